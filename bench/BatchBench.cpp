@@ -6,9 +6,12 @@
 //
 // BM_BatchWorkers/N: the same 200 files with the Monte Carlo error analysis
 // and a report row each, as the Batch Process command runs them, on N
-// worker threads; /1 is the one-worker baseline of the same run. The target
-// is /8 at most a quarter of /1 on 8 cores:
+// worker threads; /0 takes the count the command takes (one per processor
+// the process may run on, its "workers" counter), /1 is the one-worker
+// baseline of the same run. The target is /0 at most a quarter of /1 on 8
+// free cores, and /0 no slower than /1 on one (taskset -c 0):
 //     bench_BatchBench --benchmark_filter=BatchWorkers
+//     bench/batch_workers.sh build/release 5
 #include "app/QuorXPSApp.h"
 #include "shell/BatchProcessor.h"
 #include "fit/Component.h"
@@ -134,7 +137,7 @@ void BM_BatchProcessFiles(benchmark::State& state)
             bare->Write(path);
         state.ResumeTiming();
         for (const std::string& path : batch.targets)
-            benchmark::DoNotOptimize(batch.processor.ProcessFile(path).processed);
+            benchmark::DoNotOptimize(batch.processor.ProcessFiles({path}, 1));
     }
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFiles,
                                                    benchmark::Counter::kIsRate);
@@ -159,10 +162,11 @@ void BM_BatchWorkers(benchmark::State& state)
     std::filesystem::remove(rpt);
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFiles,
                                                    benchmark::Counter::kIsRate);
+    state.counters["workers"] = workers > 0 ? workers : CBatchProcessor::DefaultWorkers();
 }
 
 } // namespace
 
-BENCHMARK(BM_BatchWorkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_BatchWorkers)->Arg(1)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ApplyInMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BatchProcessFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

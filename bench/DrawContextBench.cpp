@@ -116,7 +116,10 @@ struct StretchScene {
     void Context()
     {
         QPainter painter(&image);
-        qx::qt::CQtDrawContext dc(painter, qx::qt::CQtDrawContext::ImageCaps(image));
+        qx::DeviceCaps caps;
+        caps.dpi_x = caps.dpi_y = 96.0;
+        caps.size = qx::CSize(image.width(), image.height());
+        qx::qt::CQtDrawContext dc(painter, caps);
         dc.StretchImage(source, qx::CRect(kTile.left(), kTile.top(), kTile.left() + kTile.width(),
                                           kTile.top() + kTile.height()));
     }

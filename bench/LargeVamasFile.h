@@ -14,14 +14,15 @@ namespace bench {
 constexpr int kLargeFileBlocks = 2000;
 constexpr int kLargeFilePoints = 4000;
 
-// Writes the file at `path`; false when it could not be written.
-inline bool WriteLargeVamasFile(const std::string& path)
+// Writes the file at `path` (of `blocks` blocks, about 36 KB each); false
+// when it could not be written.
+inline bool WriteLargeVamasFile(const std::string& path, int blocks = kLargeFileBlocks)
 {
     CVamasFile file;
     file.GetExperiment().SetExperimentMode(kModeNORM);
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    file.SetNumberOfBlocks(kLargeFileBlocks);
-    for (int b = 0; b < kLargeFileBlocks; ++b) {
+    file.SetNumberOfBlocks(blocks);
+    for (int b = 0; b < blocks; ++b) {
         CVamasBlock& block = *file.GetBlock(b);
         block.SetBlockIdentifier("Block " + std::to_string(b));
         block.SetSpeciesLabel("C");

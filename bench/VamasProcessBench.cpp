@@ -8,9 +8,19 @@
 // Counters (median of the rounds, with _min and _max):
 //   xylib_over_ours       xylib's whole process over ours (goal >= 5)
 //   cold_over_warm        first read over second read (goal <= 1.3)
-//   write_over_warm_read  write to a real file over the warm read (goal <= 1.5)
+//   write_over_warm_read  write to a real file over the warm read (goal <= 1)
 // and the medians of the times they come from; ours_minor_faults counts the
 // page faults of our read process.
+//
+// BM_WriteAndSaveBySize/mb: files of 1 to 500 MB. Each of 7 rounds runs a
+// process that reads the file twice and writes it without the final flush
+// (write_over_warm_read, goal <= 1 at every size), one that saves it as the
+// program does (the text to a temporary file, flushed to the disk, renamed
+// over the target) and one that writes the file's bytes to a new file and
+// flushes them (the disk's own time for the same bytes): save_over_disk.
+// write_over_warm_read_cpu is the same ratio in processor time, which a
+// loaded machine disturbs less.
+//     bench_VamasProcessBench --benchmark_filter=BySize
 #include "LargeVamasFile.h"
 
 #include <benchmark/benchmark.h>
@@ -164,5 +174,70 @@ void BM_ReadProcessAgainstXylib(benchmark::State& state)
     Report(state, "ours_minor_faults", faults);
 }
 BENCHMARK(BM_ReadProcessAgainstXylib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_WriteAndSaveBySize(benchmark::State& state)
+{
+    const int megabytes = static_cast<int>(state.range(0));
+    // A block of the large file takes about 35.5 KB of text.
+    const int blocks = std::max(1, static_cast<int>(megabytes * 1e6 / 35527.0));
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string stem = "quorxps-bench-size-" + std::to_string(getpid());
+    CTemporaryFiles files{(folder / (stem + ".vms")).string(), (folder / (stem + ".out.vms")).string()};
+    CTemporaryFiles raw{(folder / (stem + ".raw.vms")).string(), (folder / (stem + ".saved.vms")).string()};
+    if (!Run({QUORXPS_VAMAS_PROCESS, "generate", files.path, std::to_string(blocks)}).ok) {
+        state.SkipWithError("cannot write the benchmark file");
+        return;
+    }
+    const std::vector<std::string> write{QUORXPS_VAMAS_PROCESS, "write", files.path, files.out};
+    const std::vector<std::string> save{QUORXPS_VAMAS_PROCESS, "save", files.path, raw.out};
+    const std::vector<std::string> disk{QUORXPS_VAMAS_PROCESS, "disk", files.path, raw.path};
+    for (const auto* command : {&write, &save, &disk})
+        if (!Run(*command).ok) {
+            state.SkipWithError(("failed: " + command->front()).c_str());
+            return;
+        }
+    std::vector<double> warm_s, write_s, write_over_read, cpu_ratio, save_s, disk_s, save_over_disk;
+    for (auto _ : state) {
+        const CProcessRun a = Run(write);
+        const CProcessRun b = Run(save);
+        const CProcessRun c = Run(disk);
+        double warm = 0.0, written = 0.0, warm_cpu = 0.0, written_cpu = 0.0, saved = 0.0, flushed = 0.0;
+        if (!a.ok ||
+            std::sscanf(a.output.c_str(), "%lf %lf %lf %lf", &warm, &written, &warm_cpu, &written_cpu) != 4 ||
+            !b.ok || !c.ok || std::sscanf(b.output.c_str(), "%lf", &saved) != 1 ||
+            std::sscanf(c.output.c_str(), "%lf", &flushed) != 1) {
+            state.SkipWithError("a process failed");
+            return;
+        }
+        state.SetIterationTime(a.seconds + b.seconds + c.seconds);
+        warm_s.push_back(warm);
+        write_s.push_back(written);
+        write_over_read.push_back(written / warm);
+        cpu_ratio.push_back(written_cpu / warm_cpu);
+        save_s.push_back(saved);
+        disk_s.push_back(flushed);
+        save_over_disk.push_back(saved / flushed);
+    }
+    std::error_code ignored;
+    state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(files.path, ignored)) / 1e6;
+    Report(state, "warm_read_s", warm_s);
+    Report(state, "write_s", write_s);
+    Report(state, "write_over_warm_read", write_over_read);
+    Report(state, "write_over_warm_read_cpu", cpu_ratio);
+    Report(state, "save_s", save_s);
+    Report(state, "disk_s", disk_s);
+    Report(state, "save_over_disk", save_over_disk);
+}
+BENCHMARK(BM_WriteAndSaveBySize)
+    ->ArgName("mb")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(72)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 }  // namespace

@@ -1,30 +1,47 @@
 #!/usr/bin/python3
-"""The headline comparisons of QuorXPS against open tools of the field, in
-one table of ratios: each the median and range of interleaved rounds (every
-round runs each comparison's two sides one after the other), after one
-round that warms both sides and is not counted.
+"""The headline comparisons of QuorXPS against open tools of the field and
+against the floor of the same work, in one table of ratios: each the median
+and range of interleaved rounds (every round runs each comparison's two
+sides one after the other), after one round that warms both sides and is not
+counted. Each row compares the same work on both sides, and its label says
+what is timed:
 
-  read       the 72 MB VAMAS file (2,000 blocks x 4,000 points) read by a
-             fresh process, ours against xylib's (file in the page cache)
-  cold/warm  our first read in a process against a second in the same process
-  bytes      our first read against reading the same bytes into a reused buffer
-  write      our write of that file to a real file, without the final flush,
-             against our warm read
-  fit        the ten-peak GL(30) Levenberg-Marquardt fit from the same start,
-             ours against fityk's (cfityk: a script that fits less one that
-             only loads), with the chi-square each reaches
-  svd        our SVD engine against Eigen's BDCSVD (bench_SVDBench)
-  pca        our PCA of 200 spectra x 1,000 channels (bench_pca_bench)
-             against numpy.linalg.svd of a matrix of that size and kind
-  median     the 3x3 median of a 1,024 x 1,024 image against
-             scipy.ndimage.median_filter on the same image
-  startup    the program to its first painted window on the example file
-             against a minimal Qt window (offscreen platform)
+  read cold     the 72 MB VAMAS file (2,000 blocks x 4,000 points) read by a
+                fresh process from a cold page cache (the file dropped from
+                the cache with posix_fadvise before each run), whole process
+                from start to exit: ours against xylib's
+  read warm     the same, the file in the page cache
+  cold/warm     inside one process: our first read of the file (in the page
+                cache) against a second read
+  read/bytes    inside one process: our first read against reading the same
+                bytes into a reused buffer
+  write         inside one process: our write of the file's text to a real
+                file, without the final flush, against our warm read of it
+  save          inside one process: our save of the file (the text to a
+                temporary file, flushed to the disk and renamed over the
+                target) against the disk's own time to write and flush the
+                same bytes
+  fit per fit   the ten-peak Levenberg-Marquardt fit of a built-in
+                pseudo-Voigt shape from the same start on the same data
+                (ours SGL(30), fityk's PseudoVoigt with its shape fixed at
+                0.3): the fit alone, ours timed in its process, fityk's as a
+                script that fits less one that only loads
+  fit process   the same fits as whole processes: read the data, fit, report
+  svd           our SVD engine against Eigen's BDCSVD, one decomposition
+                (median of bench_SVDBench's interleaved rounds)
+  pca           our PCA of 200 spectra x 1,000 channels (bench_pca_bench)
+                against numpy.linalg.svd of a matrix of that size and kind
+  mean          the 3x3 mean filter of a 1,024 x 1,024 image against
+                scipy.ndimage.uniform_filter on the same image
+  startup frame the program to its first painted window on the example file
+                against a minimal Qt window to its first painted window,
+                whole processes (offscreen platform)
+  startup ready the program until its deferred start-up work (the element
+                libraries) is done, against the same minimal window
 
 Run it on one core, on a quiet machine, after a release build with the
-benchmarks (make build). The fit row needs cfityk (Debian package fityk,
-installed by `make bench`),
-numpy and scipy come with `make tools-deps`.
+benchmarks (make build). The fit rows need cfityk (Debian package fityk,
+installed by `make bench`), numpy and scipy come with `make tools-deps`.
   taskset -c 2 bench/headline.py [--build build/release] [--rounds 7] [--only read,write]
 """
 import argparse
@@ -47,7 +64,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 def run(command, env=None):
     """Seconds the process took from start to end, and its standard output."""
     start = time.perf_counter()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                          text=True, env=env)
     seconds = time.perf_counter() - start
     if done.returncode != 0:
         raise RuntimeError(f"{' '.join(command)} failed: {done.stderr.strip()}")
@@ -58,18 +76,36 @@ def numbers(text):
     return [float(v) for v in text.split()]
 
 
+def flush_to_disk(path):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
+def drop_from_cache(path):
+    """Drops the (clean) pages of `path` from the page cache."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
+
 def benchmark_counters(binary, pattern):
     """The counters and times of each benchmark of `binary` matching `pattern`."""
     _, out = run([binary, f"--benchmark_filter={pattern}", "--benchmark_format=json"])
+    out = out[:out.rindex("}") + 1]  # the table some programs print after the JSON
     return {b["name"]: b for b in json.loads(out)["benchmarks"]}
 
 
 class Comparison:
     """One row: `measure` returns (ours, baseline, ratio) for a round."""
 
-    def __init__(self, name, ours_label, baseline_label, ratio_label, goal, measure, unit="s"):
+    def __init__(self, name, ours_label, baseline_label, ratio_label, goal, measure):
         self.name, self.ours_label, self.baseline_label = name, ours_label, baseline_label
-        self.ratio_label, self.goal, self.measure, self.unit = ratio_label, goal, measure, unit
+        self.ratio_label, self.goal, self.measure = ratio_label, goal, measure
         self.rounds = []
         self.notes = ""
 
@@ -80,48 +116,89 @@ def comparisons(build, work):
     xylib = os.path.join(bench, "bench_xylib_read_process")
     big = os.path.join(work, "large.vms")
     out = os.path.join(work, "written.vms")
+    saved = os.path.join(work, "saved.vms")
+    raw = os.path.join(work, "raw.vms")
     run([vamas, "generate", big])
+    flush_to_disk(big)
     rows = []
 
-    def read_round():
-        ours, _ = run([vamas, "read", big])
-        theirs, _ = run([xylib, big])
-        return ours, theirs, theirs / ours
-    rows.append(Comparison("read", "ours, whole process", "xylib, whole process", "xylib / ours", ">= 5", read_round))
+    def read_round(cold):
+        def measure():
+            if cold:
+                drop_from_cache(big)
+            ours, _ = run([vamas, "read", big])
+            if cold:
+                drop_from_cache(big)
+            theirs, _ = run([xylib, big])
+            return ours, theirs, theirs / ours
+        return measure
+    rows.append(Comparison("read cold", "ours, process, cold cache", "xylib, process, cold cache", "xylib / ours",
+                           ">= 5", read_round(True)))
+    rows.append(Comparison("read warm", "ours, process, file cached", "xylib, process, file cached", "xylib / ours",
+                           ">= 5", read_round(False)))
 
     def cold_round():
         cold, warm = numbers(run([vamas, "read-twice", big])[1])
         return cold, warm, cold / warm
-    rows.append(Comparison("cold/warm", "first read", "second read", "first / second", "<= 1.3", cold_round))
+    rows.append(Comparison("cold/warm", "first read in a process", "second read, same process", "first / second",
+                           "<= 1.3", cold_round))
 
     def bytes_round():
         cold = numbers(run([vamas, "read", big])[1])[0]
         floor = numbers(run([vamas, "bytes", big])[1])[0]
         return cold, floor, cold / floor
-    rows.append(Comparison("bytes", "first read", "the bytes alone", "read / bytes", "", bytes_round))
+    rows.append(Comparison("read/bytes", "first read in a process", "its bytes into a buffer", "read / bytes", "",
+                           bytes_round))
 
     def write_round():
-        warm, written = numbers(run([vamas, "write", big, out])[1])
+        warm, written = numbers(run([vamas, "write", big, out])[1])[:2]
         return written, warm, written / warm
-    rows.append(Comparison("write", "write to a real file", "warm read", "write / read", "<= 1.5", write_round))
+    rows.append(Comparison("write", "write, no flush, in process", "warm read, in process", "write / read", "<= 1",
+                           write_round))
+
+    def save_round():
+        ours = numbers(run([vamas, "save", big, saved])[1])[0]
+        disk = numbers(run([vamas, "disk", big, raw])[1])[0]
+        return ours, disk, ours / disk
+    rows.append(Comparison("save", "save with flush + rename", "disk: write + flush, bytes", "save / disk", "",
+                           save_round))
 
     fit = os.path.join(bench, "bench_fit_process")
-    fit_row = Comparison("fit", "ours", "fityk", "ours / fityk", "", None)
+    per_fit = Comparison("fit per fit", "ours SGL(30), the fit", "fityk PseudoVoigt, the fit", "ours / fityk", "",
+                         None)
+    whole_fit = Comparison("fit process", "ours, process: read + fit", "cfityk, process: read + fit", "ours / fityk",
+                           "", None)
     if subprocess.run(["which", "cfityk"], stdout=subprocess.DEVNULL).returncode == 0:
         run([fit, "fityk", work])
+        data = os.path.join(work, "tenpeaks.dat")
+        # -n: no plotting (cfityk starts gnuplot otherwise); -q: leave after the script.
+        cfityk = ["cfityk", "-n", "-q"]
 
-        def fit_round():
-            ours_s, ours_chi, _ = numbers(run([fit, "fit"])[1])
-            fitting, text = run(["cfityk", "-q", os.path.join(work, "fit.fityk")])
-            loading, _ = run(["cfityk", "-q", os.path.join(work, "load.fityk")])
+        def fit_rounds():
+            ours_process, ours_out = run([fit, "fit", data])
+            ours_s, ours_chi, _ = numbers(ours_out)
+            fitting, text = run(cfityk + [os.path.join(work, "fit.fityk")])
+            loading, _ = run(cfityk + [os.path.join(work, "load.fityk")])
             wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", text).group(1))
-            fit_row.notes = f"chi-square: ours {ours_chi:.6g}, fityk {wssr:.6g}"
-            theirs = fitting - loading
+            per_fit.notes = f"chi-square: ours {ours_chi:.6g}, fityk {wssr:.6g}"
+            return ours_s, fitting - loading, ours_process, fitting
+
+        state = {}
+
+        def per_fit_round():
+            state["round"] = fit_rounds()
+            ours_s, theirs, _, _ = state["round"]
             return ours_s, theirs, ours_s / theirs
-        fit_row.measure = fit_round
+
+        def whole_fit_round():
+            _, _, ours_p, theirs_p = state["round"]
+            return ours_p, theirs_p, ours_p / theirs_p
+        per_fit.measure = per_fit_round
+        whole_fit.measure = whole_fit_round
     else:
-        fit_row.notes = "cfityk not installed (Debian package fityk): not measured"
-    rows.append(fit_row)
+        per_fit.notes = "cfityk not installed (Debian package fityk): not measured"
+    rows.append(per_fit)
+    rows.append(whole_fit)
 
     svd = os.path.join(bench, "bench_SVDBench")
     for shape in ("rows:4000/cols:200", "rows:1000/cols:1000"):
@@ -129,8 +206,8 @@ def comparisons(build, work):
             found = benchmark_counters(svd, f"BM_SVDecomAgainstBDCSVD/{shape}/illcond:0/")
             b = next(iter(found.values()))
             return b["ours_ms"] / 1e3, b["bdcsvd_ms"] / 1e3, b["ours_over_bdcsvd"]
-        rows.append(Comparison(f"svd {shape.replace('rows:', '').replace('/cols:', 'x')}", "ours (median of 5)",
-                               "Eigen BDCSVD (median of 5)", "ours / Eigen", "", svd_round))
+        rows.append(Comparison(f"svd {shape.replace('rows:', '').replace('/cols:', 'x')}", "ours, one (median of 7)",
+                               "Eigen BDCSVD, one (median of 7)", "ours / Eigen", "<= 1", svd_round))
 
     pca = os.path.join(bench, "bench_pca_bench")
 
@@ -149,15 +226,15 @@ def comparisons(build, work):
             times.append(time.perf_counter() - t0)
         theirs = statistics.median(times)
         return ours, theirs, ours / theirs
-    rows.append(Comparison("pca 1000x200", "ours (median of 5)", "numpy svd (median of 5)", "ours / numpy", "",
+    rows.append(Comparison("pca 1000x200", "ours PCA (median of 5)", "numpy svd (median of 5)", "ours / numpy", "",
                            pca_round))
 
-    median = os.path.join(bench, "bench_images_ops_median")
+    mean = os.path.join(bench, "bench_images_ops_mean")
 
-    def median_round():
+    def mean_round():
         import numpy as np
         from scipy import ndimage
-        found = benchmark_counters(median, "BM_ImageMedian3x3")
+        found = benchmark_counters(mean, "BM_ImageMean3x3")
         b = next(iter(found.values()))
         ours = b["real_time"] / {"ns": 1e9, "us": 1e6, "ms": 1e3, "s": 1.0}[b["time_unit"]]
         y, x = np.mgrid[0:1024, 0:1024].astype(np.int64)
@@ -165,23 +242,28 @@ def comparisons(build, work):
         times = []
         for _ in range(5):
             t0 = time.perf_counter()
-            ndimage.median_filter(image, size=3, mode="nearest")
+            ndimage.uniform_filter(image, size=3, mode="nearest")
             times.append(time.perf_counter() - t0)
         theirs = statistics.median(times)
         return ours, theirs, ours / theirs
-    rows.append(Comparison("median 3x3", "ours", "scipy (median of 5)", "ours / scipy", "", median_round))
+    rows.append(Comparison("mean 3x3", "ours", "scipy (median of 5)", "ours / scipy", "", mean_round))
 
     program = os.path.join(build, "quorxps")
     window = os.path.join(bench, "bench_minimal_qt_window")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUORXPS_DATA_DIR=os.path.join(ROOT, "data"),
                XDG_CONFIG_HOME=os.path.join(work, "config"))
+    example = os.path.join(ROOT, "examples", "SiO2-on-Si.vms")
 
-    def startup_round():
-        ours, _ = run([program, "--quit-when-shown", os.path.join(ROOT, "examples", "SiO2-on-Si.vms")], env)
-        theirs, _ = run([window, "--quit-when-shown"], env)
-        return ours, theirs, ours / theirs
-    rows.append(Comparison("startup", "quorxps on the example", "minimal Qt window", "ours / window", "",
-                           startup_round))
+    def startup_round(flag):
+        def measure():
+            ours, _ = run([program, flag, example], env)
+            theirs, _ = run([window, "--quit-when-shown"], env)
+            return ours, theirs, ours / theirs
+        return measure
+    rows.append(Comparison("startup frame", "quorxps to first frame", "minimal Qt window, frame", "ours / window",
+                           "<= 1.3", startup_round("--quit-when-shown")))
+    rows.append(Comparison("startup ready", "quorxps to ready", "minimal Qt window, frame", "ours / window", "",
+                           startup_round("--quit-when-ready")))
     return rows
 
 
@@ -209,19 +291,19 @@ def main():
             for r in active:
                 r.rounds.append(r.measure())
             print(f"round {n + 1} of {args.rounds} done", file=sys.stderr)
-    print(f"{'comparison':<15} {'ours':<24} {'baseline':<28} {'ours s':>9} {'base s':>9}  "
+    print(f"{'comparison':<14} {'ours':<29} {'baseline':<32} {'ours s':>9} {'base s':>9}  "
           f"{'ratio':<15} {'median':>7} {'range':>15}  goal")
     for r in rows:
         if r.measure is None:
-            print(f"{r.name:<15} {r.notes}")
+            print(f"{r.name:<14} {r.notes}")
             continue
         ours = statistics.median(v[0] for v in r.rounds)
         base = statistics.median(v[1] for v in r.rounds)
         mid, low, high = summary([v[2] for v in r.rounds])
-        print(f"{r.name:<15} {r.ours_label:<24} {r.baseline_label:<28} {ours:9.4f} {base:9.4f}  "
+        print(f"{r.name:<14} {r.ours_label:<29} {r.baseline_label:<32} {ours:9.4f} {base:9.4f}  "
               f"{r.ratio_label:<15} {mid:7.3f} {low:7.3f}-{high:<7.3f}  {r.goal}")
         if r.notes:
-            print(f"{'':<15} {r.notes}")
+            print(f"{'':<14} {r.notes}")
     print(f"({args.rounds} interleaved rounds after one warm-up round; times are medians)")
 
 

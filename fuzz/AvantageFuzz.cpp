@@ -49,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         labfuzz::CheckAll(blocks);
     }
+    desktop->Clear();  // the messages of one input go with it
     return 0;
 }

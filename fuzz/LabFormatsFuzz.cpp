@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static qx::CHeadlessDesktopScope desktop;
     labfuzz::LabFormatsFuzzOne(std::string(reinterpret_cast<const char*>(data), size));
+    desktop->Clear();  // the messages of one input go with it
     return 0;
 }

@@ -22,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CRBDFile().ConvertRbd(path);
     if (!folderfuzz::WrittenFilesConsistent(folder))
         __builtin_trap();
+    desktop->Clear();  // the messages of one input go with it
     return 0;
 }

@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CScientaASCII().ConvertSci(input);
     if (!folderfuzz::WrittenFilesConsistent(folder))
         __builtin_trap();
+    desktop->Clear();  // the messages of one input go with it
     return 0;
 }

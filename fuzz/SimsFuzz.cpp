@@ -8,7 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static qx::CHeadlessDesktopScope desktop;
-    if (!fuzzone::RunSims(data, size))
+    const bool ok = fuzzone::RunSims(data, size);
+    // The messages of one input go with it: a record that grew from input
+    // to input would have libFuzzer look for a leak after every one.
+    desktop->Clear();
+    if (!ok)
         __builtin_trap();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "formats/sims/CamecaASCIIFile.h"
 #include "formats/sims/EventStream.h"
 #include "formats/sims/HiddenCSVFile.h"
-#include "formats/sims/ImageLookUpRaster.h"
+#include "images/ImageZoneMap.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/sims/VelkFile.h"
 #include "formats/vendor/VendorText.h"
@@ -57,8 +57,9 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     struct RestoreLimit {
         ~RestoreLimit() { CTRIFTFile::SetTimeBinLimit(CTRIFTFile::kTimeBins); }
     } restore;
-    static ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
-    SetImageLookUpRaster(&raster);
+    CImageZoneMap& raster = CImageZoneMap::Instance();
+    raster.m_width = raster.m_height = 4;
+    raster.m_labels = {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0};
     CVamasBlock source;
     CTRIFTFile::InitWideBlock(source);
     CQuantRegion region;
@@ -132,7 +133,7 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         }
         std::remove(list.c_str());
     }
-    SetImageLookUpRaster(nullptr);
+    raster.Forget();
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string output = FuzzScratchPath("text.vms");
     for (int mode : {0, 2, 4}) {

@@ -10,5 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static qx::CHeadlessDesktopScope desktop;
     if (!fuzzone::RunStandardFormats(data, size))
         __builtin_trap();
+    desktop->Clear();  // the messages of one input go with it
     return 0;
 }

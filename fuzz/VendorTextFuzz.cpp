@@ -108,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const CPlinexStream::Failure&) {
         }
     }
+    desktop->Clear();  // the messages of one input go with it
     return 0;
 }

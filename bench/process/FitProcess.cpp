@@ -1,12 +1,15 @@
-// The ten-peak fit of the fit benchmarks in a process of its own, and the
-// same problem for fityk, the baseline of bench/headline.py:
-//   bench_fit_process fit            one Levenberg-Marquardt fit from the
-//                                    start; prints its seconds, the
-//                                    chi-square reached and the iterations
+// The ten-peak fit in a process of its own, and the same problem for fityk,
+// the baseline of bench/headline.py. Both sides fit a built-in pseudo-Voigt
+// shape (a Gaussian and a Lorentzian of one width, summed 70 : 30): ours
+// SGL(30), fityk's PseudoVoigt with its shape fixed at 0.3.
 //   bench_fit_process fityk FOLDER   writes FOLDER/tenpeaks.dat (x, y,
-//                                    sigma), FOLDER/load.fityk (data, the
-//                                    GL(30) function and the start) and
-//                                    FOLDER/fit.fityk (the same, then fit)
+//                                    sigma), FOLDER/load.fityk (the data and
+//                                    the start) and FOLDER/fit.fityk (the
+//                                    same, then the fit and its statistics)
+//   bench_fit_process fit FILE       reads the data of FILE and fits them by
+//                                    Levenberg-Marquardt from the start;
+//                                    prints the seconds of the fit, the
+//                                    chi-square reached and the iterations
 #include "app/QuorXPSApp.h"
 #include "fit/LMautofit.h"
 
@@ -17,27 +20,15 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Area of exp(-(1 - m) 4 ln2 u^2) / (1 + 4 m u^2) for m = 0.3, the
-// normalisation of the GL(30) shape (trapezoids over |u| <= 40).
-double GL30Area()
-{
-    const double four_ln2 = 4.0 * std::log(2.0);
-    const double h = 1e-4;
-    double sum = 0.0;
-    for (int i = -400000; i <= 400000; ++i) {
-        const double u = i * h;
-        const double g = std::exp(-0.7 * four_ln2 * u * u) / (1.0 + 1.2 * u * u);
-        sum += (i == -400000 || i == 400000) ? g / 2 : g;
-    }
-    return sum * h;
-}
+constexpr const char* kShape = "SGL(30)";
 
 bool WriteFityk(const std::string& folder)
 {
-    const bench::Problem& p = bench::TenPeaks();
+    const bench::Problem p = bench::MakeTenPeaks(kShape);
     const std::string data = folder + "/tenpeaks.dat";
     {
         std::ofstream out(data);
@@ -49,15 +40,13 @@ bool WriteFityk(const std::string& folder)
         if (!out)
             return false;
     }
-    char text[512];
+    // PseudoVoigt(height, center, hwhm, shape): the start's peak values,
+    // positions and half widths; the shape fixed.
     std::string load = "set verbosity = -1\n@0 < " + data + ":1:2:3:\n";
-    std::snprintf(text, sizeof text,
-                  "define GL30(area, center, fwhm) = area / fwhm / %.17g * exp(-0.7 * 4 * ln(2) * ((x - center) / fwhm)^2)"
-                  " / (1 + 1.2 * ((x - center) / fwhm)^2)\n",
-                  GL30Area());
-    load += text;
+    char text[512];
     for (const CComponent& c : p.start) {
-        std::snprintf(text, sizeof text, "F += GL30(~%.17g, ~%.17g, ~%.17g)\n", c.GetArea(), c.GetPosition(), c.GetFwhm());
+        std::snprintf(text, sizeof text, "F += PseudoVoigt(~%.17g, ~%.17g, ~%.17g, 0.3)\n",
+                      c.GetPeakValue(c.GetPosition()), c.GetPosition(), 0.5 * c.GetFwhm());
         load += text;
     }
     load += "set fitting_method = levenberg_marquardt\n";
@@ -65,6 +54,22 @@ bool WriteFityk(const std::string& folder)
     std::ofstream out(folder + "/fit.fityk");
     out << load << "fit\ninfo fit\n";
     return static_cast<bool>(out);
+}
+
+// x, y and sigma of each line of `path`.
+bool ReadData(const std::string& path, std::vector<double>& x, std::vector<double>& y, std::vector<double>& s)
+{
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr)
+        return false;
+    double a = 0.0, b = 0.0, c = 0.0;
+    while (std::fscanf(in, "%lf %lf %lf", &a, &b, &c) == 3) {
+        x.push_back(a);
+        y.push_back(b);
+        s.push_back(c);
+    }
+    std::fclose(in);
+    return !x.empty();
 }
 
 }  // namespace
@@ -75,15 +80,21 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "fityk" && argc == 3)
         return WriteFityk(argv[2]) ? 0 : 1;
-    if (command != "fit") {
-        std::fprintf(stderr, "usage: bench_fit_process fit | fityk FOLDER\n");
+    if (command != "fit" || argc != 3) {
+        std::fprintf(stderr, "usage: bench_fit_process fit FILE | fityk FOLDER\n");
         return 2;
     }
-    const bench::Problem& p = bench::TenPeaks();
-    std::vector<CComponent> components = p.start;
+    std::vector<double> x, y, s;
+    if (!ReadData(argv[2], x, y, s))
+        return 1;
+    double largest = 0.0;
+    for (double v : y)
+        largest = std::max(largest, std::fabs(v));
+    std::vector<CComponent> components, truth;
+    bench::TenPeaksModels(kShape, truth, components);
     const auto start = std::chrono::steady_clock::now();
     CLMautofit fit;
-    if (!fit.Initialise(components, 1.0, bench::kPoints, p.y.data(), p.x.data(), p.s.data(), 0, 0, p.largest))
+    if (!fit.Initialise(components, 1.0, static_cast<int>(x.size()), y.data(), x.data(), s.data(), 0, 0, largest))
         return 1;
     int converged = 0;
     int iterations = 0;

@@ -1,6 +1,8 @@
 // One VAMAS read or write in a process of its own, for the whole-process
 // benchmarks (bench/VamasProcessBench.cpp, bench/headline.py):
-//   bench_vamas_process generate FILE    writes the large benchmark file
+//   bench_vamas_process generate FILE [BLOCKS]
+//                                        writes the large benchmark file (2,000
+//                                        blocks, about 72 MB, unless BLOCKS says)
 //   bench_vamas_process read FILE        one read; prints its seconds
 //   bench_vamas_process bytes FILE       the reader's floor: the file's bytes
 //                                        read into one reused 256 KB buffer and
@@ -11,14 +13,30 @@
 //                                        a temporary file beside OUT as a save
 //                                        does, without the final flush to disk
 //                                        (the text is then dropped); prints the
-//                                        second read's seconds and the write's
+//                                        second read's seconds and the write's,
+//                                        then the processor seconds of both
+//   bench_vamas_process save FILE OUT    reads FILE, then saves it to OUT as
+//                                        the program saves (the text to a
+//                                        temporary file, flushed to the disk,
+//                                        renamed over OUT); prints the save's
+//                                        seconds
+//   bench_vamas_process disk FILE OUT    the disk's own time for the same
+//                                        bytes: FILE's bytes read into memory,
+//                                        then written to OUT (made anew) in
+//                                        pieces of 1 MB and flushed to the
+//                                        disk; prints those seconds
 #include "platform/AtomicFileWriter.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasSave.h"
 
 #include "../LargeVamasFile.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,6 +45,14 @@
 #include <vector>
 
 namespace {
+
+// The processor time of the calling thread.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 double Now()
 {
@@ -47,7 +73,8 @@ std::unique_ptr<CVamasFile> Read(const char* path, double& seconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench_vamas_process generate FILE | read FILE | bytes FILE | read-twice FILE | write FILE OUT\n");
+    std::fprintf(stderr, "usage: bench_vamas_process generate FILE [BLOCKS] | read FILE | bytes FILE | read-twice FILE | "
+                         "write FILE OUT | save FILE OUT | disk FILE OUT\n");
     return 2;
 }
 
@@ -60,7 +87,7 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     const char* path = argv[2];
     if (command == "generate")
-        return bench::WriteLargeVamasFile(path) ? 0 : 1;
+        return bench::WriteLargeVamasFile(path, argc > 3 ? std::atoi(argv[3]) : bench::kLargeFileBlocks) ? 0 : 1;
     double first = 0.0;
     if (command == "read") {
         const bool ok = Read(path, first) != nullptr;
@@ -95,10 +122,11 @@ int main(int argc, char** argv)
     if (command == "write" && argc == 4) {
         if (!Read(path, first))
             return 1;
+        const double read_cpu = ProcessorSeconds();
         const std::unique_ptr<CVamasFile> file = Read(path, second);
         if (!file)
             return 1;
-        const double start = Now();
+        const double start = Now(), start_cpu = ProcessorSeconds();
         qx::CAtomicFileWriter out(argv[3]);
         if (!out.Open()) {
             std::fprintf(stderr, "%s\n", out.GetError().c_str());
@@ -110,10 +138,54 @@ int main(int argc, char** argv)
             file->WriteText(stream);
             stream.flush();
         }
-        const double write = Now() - start;
+        const double write = Now() - start, write_cpu = ProcessorSeconds() - start_cpu;
         out.Discard();
-        std::printf("%.6f %.6f\n", second, write);
+        std::printf("%.6f %.6f %.6f %.6f\n", second, write, start_cpu - read_cpu, write_cpu);
         return 0;
+    }
+    if (command == "save" && argc == 4) {
+        const std::unique_ptr<CVamasFile> file = Read(path, first);
+        if (!file)
+            return 1;
+        const double start = Now();
+        if (!file->Write(argv[3])) {
+            std::fprintf(stderr, "%s\n", file->GetLastError().c_str());
+            return 1;
+        }
+        std::printf("%.6f\n", Now() - start);
+        return 0;
+    }
+    if (command == "disk" && argc == 4) {
+        std::vector<char> bytes;
+        {
+            std::FILE* in = std::fopen(path, "rb");
+            if (in == nullptr)
+                return 1;
+            char buffer[1 << 16];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+                bytes.insert(bytes.end(), buffer, buffer + got);
+            std::fclose(in);
+        }
+        // A new file, as a save's temporary one is.
+        unlink(argv[3]);
+        const double start = Now();
+        const int fd = open(argv[3], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return 1;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = write(fd, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 1 << 20));
+            if (wrote <= 0) {
+                close(fd);
+                return 1;
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        const bool ok = fsync(fd) == 0;
+        close(fd);
+        std::printf("%.6f\n", Now() - start);
+        return ok ? 0 : 1;
     }
     return Usage();
 }

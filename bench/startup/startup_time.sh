@@ -1,7 +1,10 @@
 #!/bin/sh
-# Start-up to the first painted main window, as whole processes, on the
-# offscreen platform: the program on the example against a Qt program that
-# shows one empty main window, in the same hyperfine run.
+# Start-up as whole processes on the offscreen platform, against a Qt
+# program that shows one empty main window (to its first painted frame):
+#   frame  the program on the example to its first painted main window
+#   ready  the same until its deferred start-up work (the element libraries)
+#          is done and it could take a command
+# in one hyperfine run (the commands alternate through the runs).
 #   bench/startup/startup_time.sh [build folder]
 set -e
 build=${1:-build/release}
@@ -10,5 +13,6 @@ export QT_QPA_PLATFORM=offscreen QUORXPS_DATA_DIR="$root/data"
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 hyperfine --warmup 3 --runs 30 -N \
-  -n "minimal Qt window" "$build/bench/bench_minimal_qt_window --quit-when-shown" \
-  -n "quorxps on the example" "$build/quorxps --quit-when-shown $root/examples/SiO2-on-Si.vms"
+  -n "minimal Qt window, first frame" "$build/bench/bench_minimal_qt_window --quit-when-shown" \
+  -n "quorxps on the example, first frame" "$build/quorxps --quit-when-shown $root/examples/SiO2-on-Si.vms" \
+  -n "quorxps on the example, ready" "$build/quorxps --quit-when-ready $root/examples/SiO2-on-Si.vms"

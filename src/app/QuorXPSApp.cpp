@@ -66,12 +66,6 @@ void CQuorXPSApp::SetErrorText(const std::string& text)
     m_last_error_text = text;
 }
 
-void CQuorXPSApp::SetErrorText(const char* text)
-{
-    if (text != nullptr)
-        SetErrorText(std::string(text));
-}
-
 const std::string& CQuorXPSApp::GetErrorText() const
 {
     return m_last_error_text;
@@ -80,11 +74,6 @@ const std::string& CQuorXPSApp::GetErrorText() const
 void CQuorXPSApp::SetCurrentFilePath(const std::string& path)
 {
     m_current_file_path = path;
-}
-
-const std::string& CQuorXPSApp::GetCurrentFilePath() const
-{
-    return m_current_file_path;
 }
 
 void CQuorXPSApp::SetInstallDirectory(const std::string& directory)

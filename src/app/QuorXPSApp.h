@@ -39,12 +39,10 @@ public:
     // The text of the last read, save or conversion error, set by the shell
     // from the result the operation returned.
     void SetErrorText(const std::string& text);
-    void SetErrorText(const char* text);  // null is ignored
     const std::string& GetErrorText() const;
     // The file data line shapes read when parsed without a file of their
     // own: the shell sets it to the document it opened last.
     void SetCurrentFilePath(const std::string& path);
-    const std::string& GetCurrentFilePath() const;
 
     // --- Names derived from the install root ----------------------------
     // On Linux there is no help file beside the program: the root is a path
@@ -81,9 +79,10 @@ public:
     void ApplyParameterFileLines(const std::vector<std::string>& lines);
     void ApplyDisplayParameterLines(const std::vector<std::string>& lines);
     // Reads a parameter file: lines up to LF (a trailing CR dropped), at
-    // most 4095 characters; a longer line ends the reading there. Empty
-    // when the file cannot be opened.
-    static std::vector<std::string> ReadParameterLines(const std::string& path);
+    // most 4095 characters; a longer line ends the reading there, and its
+    // number goes to `cut_at_line` (0 when the file was read to its end).
+    // Empty when the file cannot be opened.
+    static std::vector<std::string> ReadParameterLines(const std::string& path, std::size_t* cut_at_line = nullptr);
 
     // --- Element libraries and isotope masses (QuorXPSAppLibraries.cpp) ----
     CElementLib* GetElementLibrary() { return &m_element_library; }
@@ -174,14 +173,13 @@ public:
     int FindDocumentWithSelection() const;
     CVamasFile* FindFileWithSelection() const;
     CVamasBlock* FindFirstSelectedBlock() const;
-    // Selected blocks summed over all browsers with a file; the browsers.
+    // Selected blocks summed over all browsers with a file.
     int CountSelectedBlocks() const;
-    int CountBrowserViews() const;
-    // The selected blocks that can be copied into `target`: experiment modes
-    // both curve-like (MAP, NORM, SDP) or the same of MAPSV and SDPSV, and the
-    // same scan mode; a target of mode 8 takes the first source's modes. 0
-    // at the first incompatible source.
-    int CountCompatibleSelectedBlocks(CVamasFile* target) const;
+    // The selected blocks of `sources` that can be copied into `target`:
+    // experiment modes both curve-like (MAP, NORM, SDP) or the same of MAPSV
+    // and SDPSV, and the same scan mode; a target of mode 8 is compared as if
+    // it had the first source's modes. 0 at the first incompatible source.
+    static int CountCompatibleSelectedBlocks(const std::vector<SelectedBlocks>& sources, const CVamasFile* target);
     int ClearSelectionAllFiles(bool reset_anchor);
     // Match modes 0-4 add the blocks matching `reference` (every block
     // without one) to each selection; 5 keeps the selections. Display mode 2
@@ -233,17 +231,12 @@ public:
         kPropagateProcessing, kPropagateRegions, kPropagateComponents, kPropagateRegionErrors,
         kPropagateComponentErrors, kPropagateAnnotation, kPropagateMatch, kPropagateAutoFit, kPropagateOptions
     };
-    // Copies the source's processing, regions, components and annotations (as
-    // the options say) to every selected block of every open file, refits
-    // and adds region error bars. `stop` is asked after every target block;
-    // `progress` gets the number of targets done. The documents changed are
-    // marked modified. Runs on a worker: the caller keeps the user from
-    // changing documents meanwhile.
-    void PropagateToSelection(const std::function<bool()>& stop, const std::function<void(int)>& progress,
-                              CVamasBlock* source, const std::array<int, kPropagateOptions>& options);
-    // The same in three steps for a worker: the targets listed on the
-    // interface thread, each propagated on the worker, then the documents of
-    // the first `done` targets marked modified on the interface thread.
+    // Propagation of the source's processing, regions, components and
+    // annotations (as the options say) to every selected block of every open
+    // file, with refits and error bars, in three steps for a worker: the
+    // targets listed on the interface thread, each propagated on the worker,
+    // then the documents of the first `done` targets marked modified on the
+    // interface thread.
     struct PropagationTarget {
         int document = -1;
         CVamasFile* file = nullptr;

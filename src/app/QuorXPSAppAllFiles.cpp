@@ -65,42 +65,31 @@ int CQuorXPSApp::CountSelectedBlocks() const
     return count;
 }
 
-int CQuorXPSApp::CountBrowserViews() const
-{
-    int count = 0;
-    ForEachBrowserWithFile(m_open_browsers, [&](int, CVamasFile*) { ++count; });
-    return count;
-}
-
-int CQuorXPSApp::CountCompatibleSelectedBlocks(CVamasFile* target) const
+int CQuorXPSApp::CountCompatibleSelectedBlocks(const std::vector<SelectedBlocks>& sources, const CVamasFile* target)
 {
     if (target == nullptr)
         return 0;
-    CVamasExp& experiment = target->GetExperiment();
+    int target_mode = target->GetExperiment().GetExperimentMode();
+    int target_scan = target->GetExperiment().GetScanMode();
     int count = 0;
-    bool compatible = true;
-    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile* file) {
-        if (!compatible)
-            return;
-        const std::vector<int> selected = m_open_browsers->SelectedBlocks(i);
-        if (selected.empty())
-            return;
-        const int source_mode = file->GetExperiment().GetExperimentMode();
-        const int source_scan = file->GetExperiment().GetScanMode();
-        if (experiment.GetExperimentMode() == 8) {
-            experiment.SetExperimentMode(source_mode);
-            experiment.SetScanMode(source_scan);
+    for (const SelectedBlocks& source : sources) {
+        if (source.file == nullptr || source.blocks.empty())
+            continue;
+        const int source_mode = source.file->GetExperiment().GetExperimentMode();
+        const int source_scan = source.file->GetExperiment().GetScanMode();
+        // A target without modes takes the first source's.
+        if (target_mode == 8) {
+            target_mode = source_mode;
+            target_scan = source_scan;
         }
-        const int target_mode = experiment.GetExperimentMode();
         const bool modes_fit = (IsCurveLike(source_mode) && IsCurveLike(target_mode)) ||
                                ((source_mode == kModeMAPSV || source_mode == kModeSDPSV) && source_mode == target_mode);
-        if (!modes_fit || source_scan != experiment.GetScanMode()) {
-            compatible = false;
-            return;
-        }
-        count += static_cast<int>(selected.size());
-    });
-    return compatible ? count : 0;
+        if (!modes_fit || source_scan != target_scan)
+            return 0;
+        for (int b : source.blocks)
+            count += source.file->GetBlock(b) != nullptr ? 1 : 0;
+    }
+    return count;
 }
 
 int CQuorXPSApp::ClearSelectionAllFiles(bool reset_anchor)

@@ -14,25 +14,6 @@ namespace {
 
 bool ValidBlock(const CVamasFile& file, int block) { return file.GetBlock(block) != nullptr; }
 
-// The selected blocks of the sources that fit: the scan mode of `reference`
-// (or, without one, that of the first source with a selection).
-int CountCompatibleBlocks(const std::vector<CQuorXPSApp::SelectedBlocks>& sources, const CVamasFile* reference)
-{
-    int scan_mode = reference ? reference->GetExperiment().GetScanMode() : -1;
-    int count = 0;
-    for (const CQuorXPSApp::SelectedBlocks& source : sources) {
-        if (source.file == nullptr || source.blocks.empty())
-            continue;
-        if (scan_mode < 0)
-            scan_mode = source.file->GetExperiment().GetScanMode();
-        else if (source.file->GetExperiment().GetScanMode() != scan_mode)
-            continue;
-        for (int b : source.blocks)
-            count += ValidBlock(*source.file, b) ? 1 : 0;
-    }
-    return count;
-}
-
 std::string FileNameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -129,7 +110,7 @@ int CQuorXPSApp::CopyBlocksToFile(CVamasFile* target, const std::vector<Selected
 {
     if (target == nullptr)
         return 0;
-    const int n = CountCompatibleBlocks(sources, target);
+    const int n = CountCompatibleSelectedBlocks(sources, target);
     if (n <= 0) {
         qx::Desktop().Message("Copy failed due to mismatch in VAMAS file information");
         return 0;
@@ -169,7 +150,7 @@ int CQuorXPSApp::CopyBlocksToNewDocument(CVamasFile* target, const std::vector<S
 {
     if (target == nullptr)
         return 0;
-    const int n = CountCompatibleBlocks(sources, nullptr);
+    const int n = CountCompatibleSelectedBlocks(sources, target);
     if (n <= 0) {
         qx::Desktop().Message("Copy failed: Please select regular VAMAS blocks only");
         return 0;

@@ -3,6 +3,7 @@
 // the first key that matches handles the line.
 #include "app/QuorXPSApp.h"
 
+#include "app/ServerKeyLine.h"
 #include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 #include "quant/BackgroundTypes.h"
@@ -186,8 +187,8 @@ void SetSsiInstrument(CQuorXPSApp& app, const Line& line)
             app.member = text;                              \
     }
 
+// The server port is read by CServerKeyLine (ApplyStartupParameterLines).
 const Key kPassA[] = {
-    {"server port number =", Match::Contains, QX_INT(m_server_port, "server port number = %d")},
     {"disable html help option", Match::Contains, QX_FLAG(m_html_help_enabled, false)},
 };
 
@@ -337,7 +338,7 @@ const Key kPassC[] = {
      [](CQuorXPSApp&, const Line& line) {
          const std::string text = TextAfter(line, '=');
          CQuantRegion::SetDefaultCrossSectionText(text);
-         theDefaultRegion().SetCrossSectionFromText(text);
+         theDefaultRegion().SetFieldText(8, text);
      }},
     {"hp text bug", Match::Contains, QX_FLAG(m_hp_text_compensation, true)},
     {"emf text bug", Match::Contains, QX_FLAG(m_emf_text_compensation, true)},
@@ -449,8 +450,7 @@ const Key kPassC[] = {
 #undef QX_SITE_OPTION_KEYS
 
 // Rows 61 to 65 of pass C: the application's default type, the default
-// region's type (CRegionsList::SetDefaultRegionBackground) and
-// the class-wide default of new regions.
+// region's type and the class-wide default of new regions.
 void SetBackgroundKey(CQuorXPSApp& app, int type)
 {
     app.m_default_background_type = type;
@@ -463,9 +463,11 @@ void SetBackgroundKey(CQuorXPSApp& app, int type)
 
 }  // namespace
 
-std::vector<std::string> CQuorXPSApp::ReadParameterLines(const std::string& path)
+std::vector<std::string> CQuorXPSApp::ReadParameterLines(const std::string& path, std::size_t* cut_at_line)
 {
     std::vector<std::string> lines;
+    if (cut_at_line != nullptr)
+        *cut_at_line = 0;
     if (path.empty())
         return lines;
     std::ifstream in(path, std::ios::binary);
@@ -475,11 +477,12 @@ std::vector<std::string> CQuorXPSApp::ReadParameterLines(const std::string& path
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > 4095)
+        if (line.size() > 4095 || lines.size() >= 100000) {
+            if (cut_at_line != nullptr)
+                *cut_at_line = lines.size() + 1;
             break;
+        }
         lines.push_back(line);
-        if (lines.size() > 100000)
-            break;
     }
     return lines;
 }
@@ -487,6 +490,12 @@ std::vector<std::string> CQuorXPSApp::ReadParameterLines(const std::string& path
 void CQuorXPSApp::ApplyStartupParameterLines(const std::vector<std::string>& lines)
 {
     Apply(*this, kPassA, std::size(kPassA), lines);
+    // The port key matches as the command server's other keys do.
+    for (const std::string& line : lines) {
+        const CServerKeyLine read = CServerKeyLine::Read(line);
+        if (read.key == CServerKeyLine::Key::Port && read.valid)
+            m_server_port = read.port;
+    }
 }
 
 void CQuorXPSApp::ApplyParameterFileLines(const std::vector<std::string>& lines)

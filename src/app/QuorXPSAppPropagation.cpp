@@ -87,24 +87,6 @@ void CQuorXPSApp::MarkPropagatedDocuments(const std::vector<PropagationTarget>& 
     }
 }
 
-void CQuorXPSApp::PropagateToSelection(const std::function<bool()>& stop, const std::function<void(int)>& progress,
-                                       CVamasBlock* source, const std::array<int, kPropagateOptions>& options)
-{
-    if (source == nullptr)
-        return;
-    const std::vector<PropagationTarget> targets = CollectPropagationTargets();
-    int done = 0;
-    for (const PropagationTarget& target : targets) {
-        PropagateToTarget(source, options, target);
-        ++done;
-        if (progress)
-            progress(done);
-        if (stop && stop())
-            break;
-    }
-    MarkPropagatedDocuments(targets, done);
-}
-
 void CQuorXPSApp::RescaleAllSpectrumViews()
 {
     IOpenBrowsers* open = m_open_browsers;
@@ -116,15 +98,6 @@ void CQuorXPSApp::RescaleAllSpectrumViews()
 }
 
 namespace {
-// " Regions" and " Comps" appended where the block has them and the text lacks the word.
-void AddCalibrationScopes(const CVamasBlock& block, std::string& text)
-{
-    if (block.GetNumberOfRegions() > 0 && text.find("Regions") == std::string::npos)
-        text += " Regions";
-    if (block.GetNumberOfComponents() > 0 && text.find("Comps") == std::string::npos)
-        text += " Comps";
-}
-
 // The measured energy on `source`: the first component's position (action 1)
 // or the peak between start and end (action 0), on the binding-energy scale
 // when the text holds "BE". False when there is nothing to measure.
@@ -197,7 +170,7 @@ bool CalibrateTargets(IOpenBrowsers& open, int browser, CVamasFile& file, int n,
             text = measured_text + qx::Format(" vb = %d", n);
         else
             text = measured_text;
-        AddCalibrationScopes(*block, text);
+        block->MarkCalibrationLine(text);
         CProcessing engine;
         engine.ApplyHistoryEntry(text, block);
         block->InsertHistoryEntry(-1, text);

@@ -34,11 +34,6 @@ CSettingsDirectory::CSettingsDirectory(std::string installed, std::string user)
 {
 }
 
-CSettingsDirectory CSettingsDirectory::ForProgram(const std::string& program_directory)
-{
-    return CSettingsDirectory(InstalledDataDirectory(program_directory), UserDataDirectory());
-}
-
 std::string CSettingsDirectory::InstalledDataDirectory(const std::string& program_directory)
 {
     if (const char* named = std::getenv(kDataDirVariable); named != nullptr && named[0] != '\0')

@@ -13,10 +13,6 @@ public:
     static constexpr const char* kDataDirVariable = "QUORXPS_DATA_DIR";
 
     CSettingsDirectory(std::string installed, std::string user);
-    // The installed directory for a program in `program_directory` and the
-    // user's copy under the XDG data directory.
-    static CSettingsDirectory ForProgram(const std::string& program_directory);
-
     // $QUORXPS_DATA_DIR when set; otherwise the first of "<dir>/data" and
     // "<dir>/../share/quorxps" that exists ("<dir>/data" when neither does).
     static std::string InstalledDataDirectory(const std::string& program_directory);

@@ -83,6 +83,8 @@ void CBrowserGridView::SearchBlockComments()
         qx::Desktop().Message("No matches found in Block Comments");
         return;
     }
+    if (m_spectrum != nullptr)
+        m_spectrum->DisplayTilesByRow(matches);
     qx::Desktop().Message(qx::Format("String(s) matched %d VAMAS blocks", static_cast<int>(matches.size())));
 }
 

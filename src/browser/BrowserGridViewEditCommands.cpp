@@ -212,6 +212,8 @@ void CBrowserGridView::EditSampleId()
     m_browser.ClearSelection(false);
     m_browser.SelectBlocks(blocks, false);
     m_spectrum->RestoreTileList(2);
+    if (code == qx::IDOK && (dlg.m_update_block_id || dlg.m_update_sample_id))
+        m_spectrum->RefreshTileHeaders();
     Repaint();
 }
 

@@ -19,6 +19,8 @@ public:
     virtual void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) = 0;
     // Lays every tile out again for its current blocks.
     virtual void RefreshAllTiles() = 0;
+    // Rebuilds every tile's header from its blocks, after identifiers changed.
+    virtual void RefreshTileHeaders() {}
     // The blocks the active tile shows, in tile order.
     virtual std::vector<int> GetActiveTileBlocks() = 0;
 };

@@ -64,13 +64,10 @@ public:
     int GetNumberOfRows() const;
     // The row whose first block is `entry`, or null.
     const CBrowserItem* GetRowEntry(int entry) const;
-    // The row with list row number `row`, or null.
-    CBrowserItem* FindRow(int row);
 
     // --- Selection changes ---------------------------------------------
     int ClearSelection(bool reset_header_clicks);
     int SelectAll(bool select);
-    int SelectMatchingBlocks(bool select, int reference_block, int match_mode);
     int SelectBlocks(const std::vector<int>& blocks, bool toggle);
     int MarkBlocks(const std::vector<int>& blocks, bool select, bool toggle);
     int MarkBlocksWithColours(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
@@ -82,7 +79,6 @@ public:
     int GetSelectedBlocks(std::vector<int>& blocks, bool by_selection_order) const;
     int GetSelectedBlocksByRow(std::vector<int>& blocks) const;
     int GetSelectedBlocksByColumn(std::vector<int>& blocks) const;
-    int GetNumberOfSelectedRows() const;
     int GetRowBlocks(int block, std::vector<int>& blocks) const;
     int GetSelectedBlocksInRow(int block, std::vector<int>& blocks) const;
     int GetColumnBlocks(int block, std::vector<int>& blocks) const;

@@ -227,18 +227,3 @@ const CBrowserItem* CBrowserView::GetRowEntry(int entry) const
     return entry >= 0 && entry < GetRowArraySize() ? m_rows[static_cast<size_t>(entry)].get() : nullptr;
 }
 
-CBrowserItem* CBrowserView::FindRow(int row)
-{
-    for (auto& item : m_rows) {
-        if (!item)
-            continue;
-        for (const auto& cell : item->m_cells) {
-            if (cell.m_column >= 0) {
-                if (cell.m_row == row)
-                    return item.get();
-                break;
-            }
-        }
-    }
-    return nullptr;
-}

@@ -68,14 +68,6 @@ int CBrowserView::GetSelectedBlocksByColumn(std::vector<int>& blocks) const
     return columns;
 }
 
-int CBrowserView::GetNumberOfSelectedRows() const
-{
-    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& row) {
-        return row && std::any_of(row->m_cells.begin(), row->m_cells.end(),
-                                  [](const CBrowserColumn& c) { return c.IsSelected(); });
-    }));
-}
-
 const CBrowserColumn* CBrowserView::FindBlockCell(int block, const CBrowserItem** found_row) const
 {
     if (block < 0)

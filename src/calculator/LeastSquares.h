@@ -1,5 +1,5 @@
 // Least squares of spectra: a target explained as a linear combination of
-// basis columns, unconstrained or with non-negative coefficients. Columns
+// basis columns with non-negative coefficients. Columns
 // are arrays of `points` doubles; the solves run on CSVDecom.
 #pragma once
 
@@ -7,21 +7,6 @@
 #include <string>
 
 namespace calculator {
-
-// Singular values at or below this fraction of the largest count as zero
-// when the rank of a basis is judged.
-inline constexpr double kRankTolerance = 1e-12;
-
-// The number of basis columns that are linearly independent (singular values
-// above kRankTolerance times the largest); -1 when the matrix cannot be
-// decomposed (no columns, fewer points than columns).
-int BasisRank(std::span<const double* const> columns, int points);
-
-// x minimising |A x - target| for the columns of A. False with `message` set
-// when the columns are fewer points than columns, not independent (rank
-// deficient: no unique solution) or cannot be decomposed; x is then unchanged.
-bool SolveLeastSquares(std::span<const double* const> columns, int points, const double* target, double* x,
-                       std::string& message);
 
 // Non-negative coefficients (nB = columns.size() values) by a breadth-first
 // search over subsets of the basis: the full set first; a subset whose
@@ -33,8 +18,5 @@ bool SolveLeastSquares(std::span<const double* const> columns, int points, const
 // columns, points > 1 and all arrays are given.
 bool NonNegativeLeastSquares(std::span<const double* const> columns, std::span<double* const> work,
                              const double* target, double* coefficients, int points);
-
-// The text of a rank-deficient basis, for the user.
-std::string RankDeficientMessage(int rank, int columns);
 
 }  // namespace calculator

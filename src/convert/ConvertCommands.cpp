@@ -68,9 +68,10 @@ bool CConvertCommands::ChooseFiles(const char* title, const char* filter, std::v
     return true;
 }
 
-bool CConvertCommands::ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report)
+bool CConvertCommands::ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report,
+                                         int filterOption)
 {
-    const int result = m_dispatcher.ConvertFile(path, listFileOnly, 0);
+    const int result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption);
     if (result == 0 && !m_dispatcher.GetLastMessage().empty())
         report.push_back(m_dispatcher.GetLastMessage());
     for (const std::string& note : m_dispatcher.GetLastNotes())

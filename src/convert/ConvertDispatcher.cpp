@@ -234,6 +234,12 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
+bool IsEmptyFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 }  // namespace
 
 CConvertDispatcher::CConvertDispatcher() = default;
@@ -343,13 +349,13 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
         result = Dispatch(filter, path, listFileOnly, filterOption);
     } catch (const std::bad_alloc&) {
         result = 0;
-        m_last_message = "Not enough memory to convert " + name + ".";
+        m_last_message = name + ": there is not enough memory to convert it";
     } catch (const std::exception& e) {
         result = 0;
-        m_last_message = "Could not convert " + name + ": " + e.what();
+        m_last_message = name + ": " + e.what();
     } catch (...) {
         result = 0;
-        m_last_message = "Could not convert " + name + ": the reader failed.";
+        m_last_message = name + ": the reader failed without a reason";
     }
     if (!m_last_message.empty()) {
         path = input;
@@ -358,22 +364,27 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
         // Nothing took the file, and it is no VAMAS file either (a ".vms"
         // file goes to the VAMAS reader, which says what is wrong with it).
         result = 0;
-        m_last_message = filter.m_error_text.empty() ? "not a format this program converts: " + name
-                                                     : name + ": " + filter.m_error_text;
+        m_last_message = name + ": " + (filter.m_error_text.empty() ? "it is not a format this program converts"
+                                                                    : filter.m_error_text);
     } else if (result == 0 || m_reader_failed) {
         result = 0;
         const std::string& written = outputs.GetWriteFailure();
         const std::string& told = outputs.GetReason();
         // The reader's own message box, where it showed one, was the reason.
         if (!written.empty())
-            m_last_message = "Could not write the VAMAS file of " + name + ": " + written;
+            m_last_message = name + ": its VAMAS file could not be written: " + written;
         else if (!filter.m_error_text.empty())
             m_last_message = name + ": " + filter.m_error_text;
+        else if (!told.empty())
+            m_last_message = name + ": " + told;
         else if (qx::MessagesShown() == shown)
-            m_last_message = told.empty() ? name + " could not be converted." : told;
+            m_last_message = name + ": the reader could not convert it and gave no reason";
     }
     if (!path.empty())
         path = outputs.Actual(path);
+    // A file with nothing in it: that is the reason, whatever a reader made of it.
+    if (result == 0 && !m_last_message.empty() && IsEmptyFile(input))
+        m_last_message = name + ": the file is empty";
     if (result != 0 && !filter.m_warning_text.empty())
         m_last_notes.push_back(name + ": " + filter.m_warning_text);
     for (const std::string& note : outputs.Notes())

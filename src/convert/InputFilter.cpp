@@ -114,6 +114,23 @@ int CInputFilter::DropVamas(int code)
     return code;
 }
 
+long long CInputFilter::LineNumberAt(std::size_t offset) const
+{
+    const std::size_t end = std::min(offset, m_text.size());
+    return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), m_line_end);
+}
+
+bool CInputFilter::LastLineUnended() const
+{
+    return !m_text.empty() && m_text.back() != '\n' && m_text.back() != '\r';
+}
+
+std::string CInputFilter::UnendedLastLineWarning() const
+{
+    return "line " + std::to_string(LineNumberAt(m_text.size())) +
+           ", the last, has no line end: the file may be cut inside its last value";
+}
+
 std::string CInputFilter::NameAndFolder(const std::string& path)
 {
     const std::size_t separator = qx::LastSeparator(path);

@@ -159,6 +159,13 @@ private:
     int WriteMemberFile(std::string& path, std::string output = {});
     // Drops m_vamas_file and returns `code`.
     int DropVamas(int code);
+    // The number of the line of m_text that holds `offset` (1 for the first).
+    long long LineNumberAt(std::size_t offset) const;
+    // True when m_text has a last line without its line end, which a cut
+    // inside its last value would leave.
+    bool LastLineUnended() const;
+    // The warning for such a last line: "line N, the last, has no line end: ...".
+    std::string UnendedLastLineWarning() const;
     // The file name of `path`, " Dir:" and its folder with the trailing
     // separator; the whole path when it has no separator after its first
     // character.

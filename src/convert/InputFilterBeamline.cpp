@@ -63,7 +63,7 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
     if (read != kConverted)
         return read == kNotThisFormat ? kNotConverted : read;
     m_settings.FilterTechniqueState = kFTIR;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
     m_num_points = 0;
     m_abscissa_start = 0.0;
@@ -195,7 +195,7 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
     bool scan = false;
     while (!scan && in.Line(line)) {
@@ -282,7 +282,7 @@ int CInputFilter::ConvertMdaFile(std::string& path)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     m_ordinate_label = "Intensity";
     double scan_number = 0.0;
     int layout = 0, columns = 0;

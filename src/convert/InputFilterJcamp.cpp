@@ -17,7 +17,6 @@ using qx::Has;
 namespace {
 
 constexpr int kMaxTables = 65536;
-constexpr int kMaxValuesPerLine = 2000;
 constexpr long long kMaxTablePoints = 100000000;
 
 enum class CharKind { Other, Sign, Sqz, Dif, Dup };
@@ -251,6 +250,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
     // The records that fix the step: with all three the step is
     // (LASTX - FIRSTX) / (NPOINTS - 1), not the rounded DELTAX.
     bool firstx_seen = false, lastx_seen = false, npoints_seen = false;
+    bool in_ppm = false;  // start and step divided by the observe frequency
     // The number of the line at `position` (counted from 1).
     auto line_number = [&](std::size_t position) {
         return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_text.size())),
@@ -317,6 +317,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             if (!scan1(from(line, "##FIRSTX="), "##FIRSTX=%lg", m_abscissa_start))
                 return kBadValue;
             firstx_seen = true;
+            in_ppm = false;
         } else if (Has(line, "##LASTX=")) {
             if (!scan1(from(line, "##LASTX="), "##LASTX=%lg", m_abscissa_end))
                 return kBadValue;
@@ -373,6 +374,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         } else if (Has(line, "##FIRST=")) {
             if (!scan1(from(line, "##FIRST="), "##FIRST=%lg", m_abscissa_start))
                 return kBadValue;
+            in_ppm = false;
         } else if (Has(line, "##LAST=")) {
             if (!scan1(from(line, "##LAST="), "##LAST=%lg", m_abscissa_end))
                 return kBadValue;
@@ -416,11 +418,18 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         std::fill(values, values + n, 0.0);
         if ((m_abscissa_step == 0.0 || (kind == 1 && firstx_seen && lastx_seen && npoints_seen)) && n >= 2)
             m_abscissa_step = (m_abscissa_end - m_abscissa_start) / (n - 1);
+        // The running abscissa in the file's terms, for the check value that
+        // starts each line: a line lost or repeated moves it by whole lines.
+        // (Start and step stay in ppm after an NMR table has scaled them.)
+        const double unscale = in_ppm ? observe : 1.0;
+        const double check_start = m_abscissa_start * unscale, check_step = m_abscissa_step * unscale;
+        const double check_tolerance = 0.5 * std::fabs(check_step) + 0.5 * std::fabs(m_x_factor);
         if (kind != 1 && m_settings.FilterTechniqueState == kNMR && Has(m_abscissa_label, "FREQUENCY") &&
             observe >= 1.0) {
             m_abscissa_start /= observe;
             m_abscissa_step /= observe;
             m_abscissa_label = "Chemical Shift [ppm]";
+            in_ppm = true;
         }
         block.SetAbscissaStart(-m_abscissa_start);
         block.SetAbscissaIncrement(-m_abscissa_step);
@@ -482,14 +491,32 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             CInputFilter::DecodeSqzDif(expanded, decoded, is_end(next) ? 1 : 0);
             std::size_t pos = 0;
             double v = 0.0;
-            qx::ScanNumber(decoded, pos, v);  // the line's abscissa
-            for (int k = 0; k < kMaxValuesPerLine; ++k) {
+            const long long current_line = line_number(current_end) - 1;
+            if (qx::ScanNumber(decoded, pos, v) && n >= 2 && next_index < n && std::isfinite(check_step) &&
+                check_step != 0.0) {
+                const double running = check_start + next_index * check_step;
+                if (!(std::fabs(v * m_x_factor - running) <= check_tolerance)) {
+                    m_error_text = "line " + std::to_string(current_line) + ": its abscissa check value " +
+                                   qx::Format("%g", v * m_x_factor) + " is not the abscissa of point " +
+                                   std::to_string(next_index + 1) + " (" + qx::Format("%g", running) +
+                                   "); a line of data table " + std::to_string(index + 1) +
+                                   " is missing, repeated or damaged";
+                    return kBadValue;
+                }
+            }
+            // Every value of the line counts, however many it holds.
+            for (;;) {
                 while (pos < decoded.size() && (decoded[pos] == ',' || decoded[pos] == ';'))
                     ++pos;
                 if (!qx::ScanNumber(decoded, pos, v))
                     break;
-                if (next_index < n)
-                    values[next_index++] = v * factor;
+                if (next_index >= n) {
+                    m_error_text = "line " + std::to_string(current_line) + ": data table " +
+                                   std::to_string(index + 1) + " holds more values than the " + std::to_string(n) +
+                                   " points its header declares";
+                    return kBadValue;
+                }
+                values[next_index++] = v * factor;
             }
             current = next;
         }
@@ -508,6 +535,8 @@ int CInputFilter::ConvertJcampDx(std::string& path)
     }
     if (blocks.empty() && m_error_text.empty())
         m_error_text = "it holds no data table (##XYDATA= or ##DATA TABLE=)";
+    if (static_cast<int>(blocks.size()) >= kMaxTables)
+        m_error_text = "it holds " + std::to_string(kMaxTables) + " data tables or more, more than a file converts";
     if (blocks.empty() || static_cast<int>(blocks.size()) >= kMaxTables)
         return kNotConverted;
     const std::string output = path + ".vms";

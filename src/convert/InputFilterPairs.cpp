@@ -163,8 +163,11 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
             return kNotConverted;
         if (qx::ScanPair(line, separator, x0, y0) == 2)
             break;
-        if (lines.LastWasCut())
+        if (lines.LastWasLong()) {
+            m_error_text = "line " + std::to_string(LineNumberAt(data_start)) + " is longer than " +
+                           std::to_string(kMaxLine) + " characters, too long for a header line";
             return kNotConverted;
+        }
         ParseHeaderKeyword(std::string(line));
     }
 

@@ -23,18 +23,44 @@ std::string KeywordValue(std::string_view line)
     return colon == std::string_view::npos ? std::string() : qx::Trim(line.substr(colon + 1));
 }
 
-void ReadInt(std::string_view line, int& target)
+// How a header value read: taken, not a number (the previous value
+// stays), or a number outside what the field can hold (refused).
+enum class ValueRead { kTaken, kNotANumber, kOutOfRange };
+
+ValueRead ReadInt(std::string_view line, int& target, int least)
 {
+    const std::string value = KeywordValue(line);
     int v = 0;
-    if (qx::Scan(KeywordValue(line).c_str(), " %d ", &v) == 1)
-        target = v;
+    if (!qx::ParseIntPrefix(value, v))
+        return qx::BeginsAsNumber(value) ? ValueRead::kOutOfRange : ValueRead::kNotANumber;
+    if (v < least)
+        return ValueRead::kOutOfRange;
+    target = v;
+    return ValueRead::kTaken;
 }
 
-void ReadReal(std::string_view line, double& target)
+ValueRead ReadReal(std::string_view line, double& target)
 {
+    const std::string value = KeywordValue(line);
     double v = 0.0;
-    if (qx::Scan(KeywordValue(line).c_str(), " %lg ", &v) == 1)
-        target = v;
+    if (!qx::ParseDoublePrefix(value, v))
+        return qx::BeginsAsNumber(value) ? ValueRead::kOutOfRange : ValueRead::kNotANumber;
+    target = v;
+    return ValueRead::kTaken;
+}
+
+// What the first column of a curve holds, by the region's scan mode and
+// its column labels: energies of the export's axis, photon energies (a
+// constant-final-state scan) or point indices (fixed energies).
+enum class Axis { kEnergy, kPhotonEnergy, kIndex };
+
+Axis CurveAxis(std::string_view scan_mode, std::string_view first_label)
+{
+    if (Has(scan_mode, "FixedEnergies") || qx::EqualsNoCase(first_label, "index"))
+        return Axis::kIndex;
+    if (Has(scan_mode, "ConstantFinalState"))
+        return Axis::kPhotonEnergy;
+    return Axis::kEnergy;
 }
 
 // The integer after `key` and the one character that follows it; 0 when none reads.
@@ -143,6 +169,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     std::string source_label = "Sync";
     int values_per_curve = 0, channel = 0, scan = 0;
     double region_start = 0.0, pass_energy = 1.0;
+    std::string scan_mode;
+    std::size_t last_value_end = 0;  // where the last curve line read ends
     m_collection_time = 1.0;
     m_num_scans = 1;
     m_comment.clear();
@@ -151,6 +179,9 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     int filled = 0;
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
+    const auto line_number = [&](std::string_view at) {
+        return LineNumberAt(static_cast<std::size_t>(at.data() - m_text.data()));
+    };
     while (filled < curves && lines.Next(line)) {
         if (Has(line, "# Region:") && !inside_header) {
             inside_header = counting = true;
@@ -173,6 +204,13 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             inside_header = false;
             if (!counting)
                 continue;
+            const std::vector<std::string> columns = qx::Split(KeywordValue(line), " \t", false);
+            const Axis axis = CurveAxis(scan_mode, columns.empty() ? std::string() : columns.front());
+            // The file's own transmission column, where it has one.
+            std::size_t transmission_column = 0;
+            for (std::size_t c = 1; c < columns.size() && transmission_column == 0; ++c)
+                if (qx::EqualsNoCase(columns[c], "transmission"))
+                    transmission_column = c;
             std::string_view skipped;
             if (!lines.Next(skipped)) {
                 m_error_text = "the file ends after the column labels of region " + m_block_id;
@@ -183,6 +221,9 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                 points = first_curve_lines;
             // Each point takes a line of the text that remains.
             if (points < 1 || points > static_cast<long long>(m_text.size() - lines.Position()) / 2 + 1) {
+                m_error_text = "region " + m_block_id + " gives " + std::to_string(points) +
+                               " values a curve (\"# Values/Curve:\"), which " +
+                               (points < 1 ? "is no count of values" : "the rest of the file cannot hold");
                 m_vamas_file.reset();
                 return kBadValue;
             }
@@ -196,9 +237,12 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             block->SetExperimentalVariableValueAt(0, channel);
             block->SetExperimentalVariableValueAt(1, scan);
             m_num_points = n;
+            const char* axis_label = axis == Axis::kIndex         ? "Point Index"
+                                     : axis == Axis::kPhotonEnergy ? "Photon Energy"
+                                                                   : "Kinetic Energy";
             std::vector<std::string> labels = {"Intensity", "Transmission"};
             if (snapshot)
-                labels.insert(labels.begin(), "Kinetic Energy");
+                labels.insert(labels.begin(), axis_label);
             std::vector<double*> arrays;
             if (!SetUpVariables(*block, labels, n, arrays)) {
                 m_vamas_file.reset();
@@ -234,7 +278,7 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             int got = 0;
             bool ended = false;
             for (; got < n; ++got) {
-                double x = 0.0, y = 0.0;
+                double x = 0.0, y = 0.0, t = 1.0;
                 std::string_view data;
                 ended = !lines.Next(data);
                 if (ended || qx::ScanPair(data, 0, x, y) != 2) {
@@ -244,10 +288,23 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     ended = ended || !rest.Next(after);
                     break;
                 }
+                if (transmission_column > 0) {
+                    std::size_t pos = 0;
+                    double v = 0.0;
+                    for (std::size_t c = 0; c <= transmission_column; ++c) {
+                        if (!qx::ScanNumber(data, pos, v)) {
+                            m_error_text = "line " + std::to_string(line_number(data)) + " (region " + m_block_id +
+                                           ") has no value in its transmission column";
+                            return DropVamas(kBadValue);
+                        }
+                    }
+                    t = v;
+                }
+                last_value_end = lines.Position();
                 if (kinetic != nullptr)
-                    kinetic[got] = binding_axis ? s.FilterExcitationEnergy - x : x;
+                    kinetic[got] = binding_axis && axis == Axis::kEnergy ? s.FilterExcitationEnergy - x : x;
                 intensity[got] = y * factor;
-                transmission[got] = 1.0;
+                transmission[got] = t;
                 if (got == 0)
                     first_x = x;
                 last_x = x;
@@ -262,19 +319,23 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             }
             double step = n > 1 ? (last_x - first_x) / (n - 1) : 1.0;
             double start = region_start;
-            if (binding_axis) {
+            if (axis != Axis::kEnergy) {
+                // The curve's own first column: the header's energy is the fixed one.
+                start = first_x;
+            } else if (binding_axis) {
                 start = s.FilterExcitationEnergy - region_start;
                 step = -step;
             }
             m_abscissa_start = start;
             m_abscissa_step = step;
-            m_abscissa_label = "Kinetic Energy";
+            m_abscissa_label = axis_label;
             block->SetAbscissaStart(start);
             block->SetAbscissaIncrement(step);
             block->SetAbscissaLabel(m_abscissa_label);
-            block->SetAbscissaUnits(kUnitsDimensionless);
+            block->SetAbscissaUnits(axis == Axis::kPhotonEnergy ? kUnitsEV : kUnitsDimensionless);
             ++filled;
         } else if (inside_header) {
+            ValueRead read = ValueRead::kTaken;
             if (Has(line, "# Analyzer:"))
                 exp.SetInstrumentModelIdentifier(KeywordValue(line));
             else if (Has(line, "# Comment:"))
@@ -282,17 +343,24 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             else if (Has(line, "# Source:"))
                 source_label = Has(KeywordValue(line), "Beamline") ? "Sync" : "X-Ray";
             else if (Has(line, "# Values/Curve:"))
-                ReadInt(line, values_per_curve);
+                read = ReadInt(line, values_per_curve, 0);
             else if (Has(line, "# Number of Scans:"))
-                ReadInt(line, m_num_scans);
+                read = ReadInt(line, m_num_scans, 1);
             else if (Has(line, "# Dwell Time:"))
-                ReadReal(line, m_collection_time);
+                read = ReadReal(line, m_collection_time);
             else if (Has(line, "# Binding Energy:") || Has(line, "# Kinetic Energy:"))
-                ReadReal(line, region_start);
+                read = ReadReal(line, region_start);
             else if (Has(line, "# Pass Energy:"))
-                ReadReal(line, pass_energy);
+                read = ReadReal(line, pass_energy);
             else if (Has(line, "# Excitation Energy:"))
-                ReadReal(line, s.FilterExcitationEnergy);
+                read = ReadReal(line, s.FilterExcitationEnergy);
+            else if (Has(line, "# Scan Mode:"))
+                scan_mode = KeywordValue(line);
+            if (read == ValueRead::kOutOfRange) {
+                m_error_text = "line " + std::to_string(line_number(line)) + " (\"" + qx::Trim(line) +
+                               "\") holds a number out of range";
+                return DropVamas(kBadValue);
+            }
         }
     }
     if (filled < curves) {
@@ -300,5 +368,7 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
         m_vamas_file.reset();
         return kNotConverted;
     }
+    if (last_value_end == m_text.size() && LastLineUnended())
+        m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
     return WriteMemberFile(path);
 }

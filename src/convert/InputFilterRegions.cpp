@@ -59,7 +59,7 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read == kNotThisFormat ? kNotConverted : read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
 
@@ -174,14 +174,30 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read == kNotThisFormat ? kNotConverted : read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
 
+    // Why the file is refused, with the line where that was found.
+    const auto at = [&](std::string_view l) { return static_cast<std::size_t>(l.data() - m_text.data()); };
+    const auto refuse = [&](int code, std::size_t offset, const std::string& why) {
+        m_error_text = "line " + std::to_string(LineNumberAt(offset)) + ": " + why;
+        return DropVamas(code);
+    };
+    // A key line whose value does not read: no number, or one out of range.
+    const auto bad_value = [&](std::string_view l) {
+        return refuse(kNotConverted, at(l),
+                      "\"" + qx::Trim(l) + "\" " +
+                          (qx::BeginsAsNumber(AfterEquals(l)) ? "holds a number out of range" : "does not hold a number"));
+    };
     std::string_view line, second;
     int regions = 0;
-    if (!in.SkipLines(1) || !in.Line(second) || !KeyInteger(second, "Number of Regions=", regions))
-        return DropVamas(kNotConverted);
+    if (!in.SkipLines(1) || !in.Line(second))
+        return refuse(kNotConverted, m_text.size(), "the file ends before its \"Number of Regions=\" line");
+    if (!KeyInteger(second, "Number of Regions=", regions))
+        return qx::StartsWith(second, "Number of Regions=")
+                   ? bad_value(second)
+                   : refuse(kNotConverted, at(second), "the second line is not \"Number of Regions=\"");
     if (variant == 0) {
         std::string_view third;
         int a = 0, b = 0, c = 0;
@@ -193,7 +209,7 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
         exp.AddCommentLine(std::string(second));
     }
     if (regions < 0 || regions > kMaxRegionBlocks)
-        return DropVamas(kBadValue);
+        return refuse(kBadValue, at(second), "\"" + qx::Trim(second) + "\" holds a number out of range");
     exp.SetExperimentalVariable("Data Set", kUnitsDimensionless);
     if (!m_vamas_file->SetNumberOfBlocks(regions))
         return DropVamas(kNoVamas);
@@ -222,36 +238,37 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
             } else if (Has(line, "Lens Mode=")) {
             } else if (Has(line, "Excitation Energy=")) {
                 if (!KeyNumber(line, "Excitation Energy=", excitation))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
             } else if (detector && Has(line, "Energy Scale=Binding")) {
                 binding = true;
             } else if (v131 && Has(line, "Energy Unit=Kinetic")) {
                 binding = false;
             } else if (Has(line, "Low Energy=")) {
                 if (!KeyNumber(line, "Low Energy=", low))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
             } else if (Has(line, "High Energy=")) {
                 double high = 0.0;
                 if (!KeyNumber(line, "High Energy=", high))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
             } else if (Has(line, "Energy Step=")) {
                 if (!KeyNumber(line, "Energy Step=", step))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
             } else if (Has(line, "Step Time=")) {
                 if (!KeyNumber(line, "Step Time=", step_time))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
                 step_time /= 1000.0;
             } else if (Has(line, "Time=")) {
             } else if (Has(line, "Number of Sweeps=")) {
                 if (!KeyInteger(line, "Number of Sweeps=", sweeps))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
             } else if (Has(line, "Pass Energy=")) {
                 if (!KeyNumber(line, "Pass Energy=", pass))
-                    return DropVamas(kNotConverted);
+                    return bad_value(line);
             } else if (Has(line, "Dimension") && Has(line, "size=")) {
                 int dimension = 0, size = 0;
-                if (qx::Scan(std::string(line).c_str(), "Dimension %d size= %d ", &dimension, &size) != 2 || size < 0)
-                    return DropVamas(kNotConverted);
+                if (qx::Scan(std::string(line).c_str(), "Dimension %d size= %d ", &dimension, &size) != 2 || size < 0 ||
+                    !qx::ParseIntPrefix(AfterEquals(line), size))
+                    return bad_value(line);
                 if (!v131) {
                     points = size;
                 } else if (dimension == 1) {
@@ -263,26 +280,35 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
                 // The scale line: the text up to its '=', then `size` numbers.
                 const std::size_t eq = m_text.find('=', in.Position());
                 if (eq == std::string::npos)
-                    return DropVamas(kNotConverted);
+                    return refuse(kNotConverted, m_text.size(),
+                                  "the file ends before the scale of dimension " + std::to_string(dimension));
                 in.Seek(eq + 1);
                 for (int k = 0; k < size; ++k) {
                     double v = 0.0;
                     if (!in.Number(v))
-                        return DropVamas(kNotConverted);
+                        return refuse(kNotConverted, in.Position(),
+                                      "the scale of dimension " + std::to_string(dimension) + " holds " +
+                                          std::to_string(k) + " of the " + std::to_string(size) +
+                                          " numbers its size gives (\"" + qx::Trim(line) + "\")");
                 }
                 in.SkipRest();
             }
         }
+        const std::string region = "region " + std::to_string(i + 1) + (name.empty() ? "" : " (" + name + ")");
         if (!data)
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted, m_text.size(),
+                          "the file ends before the [Data] section of " + region + " of the " +
+                              std::to_string(regions) + " its \"Number of Regions=\" gives");
         if (variables < 0 || variables > kMaxRegionBlocks)
-            return DropVamas(kBadValue);
+            return refuse(kBadValue, in.Position(), region + " gives " + std::to_string(variables) + " columns");
         // A region without points or variables has nothing to hold; rows
         // the rest of the text cannot hold mean the input ends early.
         if (points < 1 || variables < 1)
-            return DropVamas(kBadValue);
+            return refuse(kBadValue, in.Position(), region + " gives no points (\"Dimension 1 size=\")");
         if (!Fits(in, points, variables + 1LL))
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted, in.Position(),
+                          region + " gives " + std::to_string(points) + " rows of " + std::to_string(variables) +
+                              " values, more than the rest of the file holds");
 
         m_ordinate_label = "Intensity";
         m_abscissa_label = "Kinetic Energy";
@@ -313,15 +339,31 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
                 block->AddCommentLine(date);
         }
         double first_row = 0.0;
+        // A value that does not read: where the text ends, or what stands there.
+        const auto bad_row = [&](int p) {
+            std::size_t pos = in.Position();
+            while (pos < m_text.size() && (m_text[pos] == ' ' || m_text[pos] == '\t'))
+                ++pos;
+            std::size_t stop = pos;
+            while (stop < m_text.size() && stop - pos < 40 && m_text[stop] != '\n' && m_text[stop] != '\r' &&
+                   m_text[stop] != ' ' && m_text[stop] != '\t')
+                ++stop;
+            const std::string rows = "row " + std::to_string(p + 1) + " of the " + std::to_string(points) + " of " + region;
+            if (qx::TrimView(std::string_view(m_text).substr(pos)).empty())
+                return refuse(kNotConverted, m_text.size(), "the file ends in " + rows);
+            return refuse(kNotConverted, pos, "\"" + m_text.substr(pos, stop - pos) + "\" in " + rows + " is not a number");
+        };
         for (int p = 0; p < points; ++p) {
             double x = 0.0;
             if (!in.Number(x))
-                return DropVamas(kNotConverted);
+                return bad_row(p);
             if (p == 0)
                 first_row = x;
             for (int v = 0; v < variables; ++v)
                 if (!in.Number(arrays[static_cast<std::size_t>(v)][p]))
-                    return DropVamas(kNotConverted);
+                    return bad_row(p);
+            if (in.AtEnd() && LastLineUnended() && i + 1 == regions && p + 1 == points)
+                m_warning_text = UnendedLastLineWarning();
             in.SkipRest();
         }
         if (binding) {
@@ -337,7 +379,7 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read == kNotThisFormat ? kNotConverted : read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
     exp.SetExperimentalVariable(threeColumns ? "No Sweeps" : "Sweep Index", kUnitsDimensionless);

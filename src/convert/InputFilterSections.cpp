@@ -68,7 +68,7 @@ int CInputFilter::ConvertSectionFile(std::string& path)
         return read;
     m_settings.FilterExcitationEnergy = 1486.6;
     m_settings.FilterSourceLabel = "Al";
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
 
     std::vector<std::string> header, elements;
     std::vector<double> passes, times, steps, lowers, uppers;
@@ -228,7 +228,7 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
         return read;
     m_settings.FilterExcitationEnergy = 0.0;
     m_settings.FilterSourceLabel = "Ion Gun";
-    qx::CTextCursor in(m_text, m_line_end, kMaxEasyViewLine);
+    qx::CTextCursor in(m_text, m_line_end);
 
     std::vector<std::string> header, labels;
     int channels = 0, rows = 0;
@@ -301,9 +301,11 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
         double minutes = 0.0;
         if (!ReadTimeStamp(line, minutes))
             continue;
-        if (l > 0)
-            elapsed = minutes - start_minutes;
+        // The elapsed time is the time stamp field's (up to the first tab);
+        // one that does not read keeps the previous row's.
         const std::vector<std::string_view> fields = Fields(line);
+        if (l > 0 && ReadTimeStamp(fields[0], minutes))
+            elapsed = minutes - start_minutes;
         if (fields.size() < static_cast<std::size_t>(channels) + 2)
             return DropVamas(kNotConverted);  // a row holds a number for every channel
         CVamasBlock* block = m_vamas_file->GetBlock(l);
@@ -337,6 +339,9 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
         block->AddCommentLine("");
         ++l;
     }
+    // A last row without its line end converts, with a word that its last value may be cut.
+    if (in.AtEnd() && LastLineUnended())
+        m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path, StemVmsPath(path));
 }
 
@@ -345,7 +350,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
     if (!in.SkipLines(1) || !in.Line(line))
         return kNotConverted;

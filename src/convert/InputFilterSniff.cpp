@@ -43,7 +43,7 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
         std::string_view line;
         if (first.Next(line)) {
             const std::size_t cr = line.find('\r');
-            if (first.LastWasCut() || cr != std::string_view::npos)
+            if (first.LastWasLong() || cr != std::string_view::npos)
                 m_line_end = '\r';
         }
     }
@@ -55,7 +55,13 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
     int blank_pairs = 0, comma_pairs = 0;
     long long last_tested = -1;
     std::string_view line;
-    for (long long index = 0; index < kMaxSniffLines && lines.Next(line); ++index) {
+    bool last_line = false;
+    for (long long index = 0; !last_line && index < kMaxSniffLines && lines.Next(line); ++index) {
+        // A longer line is tested by its first kMaxLine characters, and is the last one tested.
+        if (lines.LastWasLong()) {
+            line = line.substr(0, kMaxLine);
+            last_line = true;
+        }
         if (index == 0)
             first_lower = qx::ToLower(line);
         if (Has(line, "##TITLE="))
@@ -268,8 +274,6 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
             if (m_settings.FilterTechniqueState == kTofTimeBins)
                 return 29;
         }
-        if (lines.LastWasCut())
-            break;
     }
     return 0;
 }
@@ -310,10 +314,14 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
     m_error_text.clear();
     m_warning_text.clear();
     const int code = SniffTextFormat(path, 0, allowTofText);
+    // Code 1 also stands for a file that could not be read at all.
+    const bool unread = code == 1 && m_text.empty();
     const int result = ConvertRecognised(code, path);
     // A converter that knows no better reason: what the code says, in words.
     const char* format = FormatOfCode(code);
-    if (result != kConverted && m_error_text.empty() && format != nullptr) {
+    if (result != kConverted && m_error_text.empty() && unread && !path.empty()) {
+        m_error_text = "it cannot be opened or read";
+    } else if (result != kConverted && m_error_text.empty() && format != nullptr) {
         const std::string what = std::string("it reads as ") + format + ", but ";
         if (result == kNotConverted)
             m_error_text = what + "it ends before its data are complete";

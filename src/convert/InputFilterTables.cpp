@@ -51,7 +51,7 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     m_block_id = m_sample_id = qx::FileNamePart(path);
     std::string_view line;
     if (dataset) {
@@ -149,7 +149,7 @@ int CInputFilter::ConvertRegionTable(std::string& path)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     auto is_title = [](std::string_view l) { return Has(l, "Region") && Has(l, "CAE") && Has(l, "CRR"); };
 
     // First pass: the regions and the number of data lines of each.
@@ -265,7 +265,7 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     if (read != kConverted)
         return read;
     qx::WaitCursor wait;
-    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
     std::size_t first = 0;
     for (;;) {
@@ -286,10 +286,10 @@ int CInputFilter::ConvertImageStackList(std::string& path)
         ++images;
     }
     in.Seek(first);
-    // The images are named after the list file, in its own folder.
-    const std::size_t name_at = qx::LastSeparator(path) == std::string::npos ? 0 : qx::LastSeparator(path) + 1;
+    // The images are named after the path up to its last "_", which may
+    // stand in a folder's name.
     const std::size_t underscore = path.rfind('_');
-    if (images < 1 || underscore == std::string::npos || underscore == 0 || underscore < name_at)
+    if (images < 1 || underscore == std::string::npos || underscore == 0)
         return kBadValue;
     const std::string prefix = path.substr(0, underscore);
     const std::string sample = qx::FileNamePart(prefix);

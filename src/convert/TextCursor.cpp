@@ -8,25 +8,13 @@
 
 namespace qx {
 
-CTextCursor::CTextCursor(std::string_view text, char delimiter, std::size_t max_line)
-    : m_text(text), m_max_line(max_line), m_delimiter(delimiter)
+CTextCursor::CTextCursor(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter)
 {
 }
 
 bool CTextCursor::Line(std::string_view& line)
 {
-    if (m_pos >= m_text.size())
-        return false;
-    const std::size_t rest = m_text.size() - m_pos;
-    const void* hit = std::memchr(m_text.data() + m_pos, m_delimiter, rest);
-    const std::size_t end = hit == nullptr ? m_text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data());
-    line = m_text.substr(m_pos, end - m_pos);
-    m_pos = hit == nullptr ? end : end + 1;
-    if (line.size() > m_max_line)
-        line = line.substr(0, m_max_line);
-    if (m_delimiter == '\n' && !line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return true;
+    return NextLine(m_text, m_pos, m_delimiter, line);
 }
 
 bool CTextCursor::SkipLines(int count)
@@ -73,10 +61,8 @@ bool CTextCursor::LineInteger(int& value)
 
 void CTextCursor::SkipRest()
 {
-    if (m_pos >= m_text.size())
-        return;
-    const void* hit = std::memchr(m_text.data() + m_pos, m_delimiter, m_text.size() - m_pos);
-    m_pos = hit == nullptr ? m_text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data()) + 1;
+    std::string_view rest;
+    NextLine(m_text, m_pos, m_delimiter, rest);
 }
 
 bool CTextCursor::FindLineStarting(std::string_view prefix, std::string_view& line)

@@ -1,6 +1,6 @@
 // A reading position over text held in memory, as the stream-reading
 // converters walk their input: whole lines (one delimiter, a CR before an
-// LF delimiter dropped, at most a given length), and numbers read as a
+// LF delimiter dropped, however long), and numbers read as a
 // stream reads them, across blanks and line ends, in the "C" locale.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace qx {
 
 class CTextCursor {
 public:
-    CTextCursor(std::string_view text, char delimiter, std::size_t max_line = 16383);
+    CTextCursor(std::string_view text, char delimiter);
 
     // The next line; false at the end of the text.
     bool Line(std::string_view& line);
@@ -40,7 +40,6 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
-    std::size_t m_max_line;
     char m_delimiter;
 };
 

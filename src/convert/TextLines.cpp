@@ -23,40 +23,31 @@ CTextLines::CTextLines(std::string_view text, char delimiter, std::size_t max_li
 
 bool CTextLines::Next(std::string_view& line)
 {
-    if (m_stopped || m_pos >= m_text.size())
+    m_long = false;
+    if (!NextLine(m_text, m_pos, m_delimiter, line))
         return false;
-    const std::size_t rest = m_text.size() - m_pos;
-    const std::size_t window = rest < m_max_line + 1 ? rest : m_max_line + 1;
-    const void* hit = std::memchr(m_text.data() + m_pos, m_delimiter, window);
-    if (hit == nullptr) {
-        if (rest <= m_max_line) {
-            line = m_text.substr(m_pos);
-            m_pos = m_text.size();
-        } else {
-            line = m_text.substr(m_pos, m_max_line);
-            m_pos += m_max_line;
-            m_stopped = true;
-        }
-    } else {
-        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data());
-        if (end - m_pos > m_max_line) {
-            line = m_text.substr(m_pos, m_max_line);
-            m_pos += m_max_line;
-            m_stopped = true;
-        } else {
-            line = m_text.substr(m_pos, end - m_pos);
-            m_pos = end + 1;
-        }
-    }
-    if (m_delimiter == '\n' && !line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
+    m_long = line.size() > m_max_line;
     return true;
 }
 
 void CTextLines::Seek(std::size_t pos)
 {
     m_pos = pos < m_text.size() ? pos : m_text.size();
-    m_stopped = false;
+    m_long = false;
+}
+
+bool NextLine(std::string_view text, std::size_t& pos, char delimiter, std::string_view& line)
+{
+    if (pos >= text.size())
+        return false;
+    const void* hit = std::memchr(text.data() + pos, delimiter, text.size() - pos);
+    const std::size_t end =
+        hit == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    line = text.substr(pos, end - pos);
+    pos = hit == nullptr ? end : end + 1;
+    if (delimiter == '\n' && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return true;
 }
 
 bool ScanNumber(std::string_view text, std::size_t& pos, double& value)
@@ -69,6 +60,18 @@ bool ScanNumber(std::string_view text, std::size_t& pos, double& value)
         return false;
     pos = i + used;
     return true;
+}
+
+bool BeginsAsNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i < text.size() && text[i] == '.')
+        ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
 
 bool SkipChar(std::string_view text, std::size_t& pos, char c)

@@ -1,5 +1,6 @@
 #include "dataops/SpikeRemoval.h"
 
+#include "app/QuorXPSApp.h"
 #include "settings/ImportSettings.h"
 #include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
@@ -85,33 +86,6 @@ void RemoveSpikesIrregular(CVamasBlock& block, bool processed_only)
     Spikes(block, processed_only, true);
 }
 
-bool ParseSourceLineTable(const std::string& text, std::vector<double>& offsets, std::vector<double>& intensities)
-{
-    offsets.clear();
-    intensities.clear();
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.find(')', open == std::string::npos ? 0 : open);
-    if (open == std::string::npos || close == std::string::npos)
-        return false;
-    const std::string inside = qx::Trim(text.substr(open + 1, close - open - 1));
-    if (inside.empty())
-        return true;
-    std::vector<double> numbers;
-    for (const std::string& part : qx::Split(inside, ",", true)) {
-        double value = 0.0;
-        if (!qx::ParseDouble(qx::Trim(part), value))
-            return false;
-        numbers.push_back(value);
-    }
-    if (numbers.size() % 2 != 0)
-        return false;
-    for (std::size_t i = 0; i < numbers.size(); i += 2) {
-        offsets.push_back(numbers[i]);
-        intensities.push_back(numbers[i + 1] / 100.0);
-    }
-    return true;
-}
-
 bool SatelliteTableFor(double e, bool k_beta, const std::string& al_setting, const std::string& mg_setting,
                        const std::string& ups_setting, const std::string& block_source_label,
                        CSatelliteTable& table)
@@ -122,8 +96,14 @@ bool SatelliteTableFor(double e, bool k_beta, const std::string& al_setting, con
     if (al || mg) {
         table.passes = al ? 5 : 4;
         const std::string& setting = al ? al_setting : mg_setting;
-        if (!setting.empty() && ParseSourceLineTable(setting, table.offsets, table.intensities))
+        // The setting's pairs (offset, intensity in percent) replace the
+        // built-in table; a label without pairs keeps the built-in one.
+        std::vector<double> percent;
+        if (CQuorXPSApp::ParseValuePairs(setting, percent, table.offsets) && !table.offsets.empty()) {
+            for (double p : percent)
+                table.intensities.push_back(p / 100.0);
             return true;
+        }
         if (al) {
             table.offsets = {5.6, 9.6, 11.5, 19.8, 23.4};
             table.intensities = {0.01, 0.078, 0.033, 0.004, 0.004};

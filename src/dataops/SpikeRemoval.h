@@ -29,10 +29,6 @@ struct CSatelliteTable {
     int extra_passes = 0;
 };
 
-// "label (o1, i1, o2, i2, ...)": offsets and intensities in percent; false
-// unless the list holds as many offsets as intensities (possibly none).
-bool ParseSourceLineTable(const std::string& text, std::vector<double>& offsets, std::vector<double>& intensities);
-
 // The table for a source energy (Al, Mg, He I), with the settings' tables in
 // place of the built-in Al and Mg ones when given; false for other sources.
 bool SatelliteTableFor(double source_energy, bool k_beta, const std::string& al_setting,

@@ -109,34 +109,14 @@ int CBlockDisplay::HitTestCurve(CVamasFile* file, double x, double y, int subtra
         return -1;
     double x_left = 0.0, x_right = 0.0, y_left = 0.0, y_right = 0.0, bg = 0.0;
     if (file->GetExperiment().GetScanMode() != kScanIrregular) {
-        double start = 0.0, step = 0.0;
-        int count = 0;
-        block->GetAbscissa(start, step, count, 0);
-        if (!(std::fabs(step) >= 1e-300) || count != n)
+        double step = 0.0;
+        if (!block->GetDataBracket(x, x_left, step, y_left, y_right))
             return -1;
-        const double f = (x - start) / step;
-        if (!(f >= 0.0 && f < n - 1))
-            return -1;
-        const int i = static_cast<int>(f);
-        x_left = start + step * i;
         x_right = x_left + step;
-        y_left = values[i];
-        y_right = values[i + 1];
         bg = block->GetBackgroundAt(x);
     } else {
-        int an = 0;
-        double* abscissa = nullptr;
-        const int i = block->AbscissaToIndex(x);
-        const bool ok = file->GetBlockAbscissaValues(m_block_index, an, abscissa) && abscissa && an == n && i >= 1 &&
-                        i <= n - 2;
-        if (ok) {
-            x_left = abscissa[i - 1];
-            x_right = abscissa[i + 1];
-            y_left = values[i - 1];
-            y_right = values[i + 1];
-        }
-        file->FreeAbscissaBuffer();
-        if (!ok)
+        double y_middle = 0.0;
+        if (!block->GetDataBracketIrregular(x, x_left, x_right, y_left, y_right, y_middle))
             return -1;
         bg = block->GetBackgroundAtIrregular(x);
     }

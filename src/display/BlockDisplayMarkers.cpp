@@ -95,10 +95,10 @@ void CBlockDisplay::DrawMassMarkers(CVamasFile* file, qx::CDrawContext* dc, int 
     const CVamasBlock* block = LookUpBlock(file);
     if (!block || !dc || block->GetTechnique() != kTechniqueSIMS)
         return;
-    // The block's exact-mass marker list comes with the mass tables of the
-    // element library; until the block provides it there are no mass markers.
-    const std::vector<std::string> names;
-    const std::vector<double> positions, values;
+    std::vector<std::string> names;
+    std::vector<double> positions, values;
+    if (block->GetSelectedLibraryLinePositions(names, positions, values) <= 0)
+        return;
     DrawLineMarkers(dc, use_pen, names, positions, values, true);
 }
 

@@ -109,16 +109,6 @@ std::string LibrarySourceName(const std::string& label, int technique, double so
     return label;
 }
 
-int NearestInt(double value)
-{
-    const double rounded = std::floor(value + 0.5);
-    if (!(rounded >= std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (rounded > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(rounded);
-}
-
 }  // namespace
 
 CElActiveView* CElementLib::GetActiveView()
@@ -399,21 +389,6 @@ void CElementLib::CollectMarkedLines(std::vector<double>& energies, std::vector<
             names.push_back(entry.m_name);
         }
     }
-}
-
-bool CElementLib::CollectTransitionPositions(const std::string& transition, std::vector<int>& positions) const
-{
-    positions.clear();
-    const std::string wanted = qx::Trim(transition);
-    if (wanted.empty())
-        return true;
-    const int n = static_cast<int>(m_index.size());
-    for (int i = 0; i < n; ++i) {
-        const CElLibEntry* entry = IndexedEntry(i);
-        if (entry && qx::EqualsNoCase(entry->m_transition, wanted))
-            positions.push_back(NearestInt(m_index[i].m_energy));
-    }
-    return true;
 }
 
 bool CElementLib::GetIndexedFieldText(int position, int code, std::string& text) const

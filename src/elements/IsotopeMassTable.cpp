@@ -72,7 +72,7 @@ void CIsotopeMassTable::FillOnFirstUse()
     if (m_count >= 0)
         return;
     LoadBuiltInIsotopes();
-    m_count = static_cast<int>(IsotopeList().size());
+    m_count = static_cast<int>(GetIsotopes().size());
     if (m_count > 0)
         BuildLookupLists();
 }
@@ -81,7 +81,7 @@ int CIsotopeMassTable::BuildLookupLists()
 {
     if (m_count <= 0)
         return 0;
-    const std::vector<CMassTable>& list = IsotopeList();
+    const std::vector<CMassTable>& list = GetIsotopes();
     const int count = std::min<int>(m_count, static_cast<int>(list.size()));
     // The most abundant isotope of each element; the earlier on a tie.
     int slots[104];
@@ -112,7 +112,7 @@ int CIsotopeMassTable::BuildLookupLists()
 
 int CIsotopeMassTable::FindName(const std::string& name) const
 {
-    const std::vector<CMassTable>& list = IsotopeList();
+    const std::vector<CMassTable>& list = GetIsotopes();
     if (m_names.size() != m_entry_index.size())
         return -1;
     for (std::size_t i = 0; i < m_names.size(); ++i) {
@@ -129,14 +129,14 @@ double CIsotopeMassTable::GetIsotopeMass(const std::string& name)
 {
     FillOnFirstUse();
     const int p = FindName(name);
-    return p < 0 ? 0.0 : IsotopeList()[p].m_mass;
+    return p < 0 ? 0.0 : GetIsotopes()[p].m_mass;
 }
 
 double CIsotopeMassTable::GetAbundance(const std::string& name)
 {
     FillOnFirstUse();
     const int p = FindName(name);
-    return p < 0 ? -1.0 : IsotopeList()[p].m_abundance / 100.0;
+    return p < 0 ? -1.0 : GetIsotopes()[p].m_abundance / 100.0;
 }
 
 double CIsotopeMassTable::GetFormulaMass(const std::string& formula, bool show_error)
@@ -144,12 +144,6 @@ double CIsotopeMassTable::GetFormulaMass(const std::string& formula, bool show_e
     CMassCalc calc(formula);
     FillOnFirstUse();
     return FormulaResult(calc, m_names, formula, show_error);
-}
-
-double CIsotopeMassTable::EvaluateExpression(const std::string& expression, bool show_error) const
-{
-    CMassCalc calc(expression);
-    return FormulaResult(calc, {"Dummy"}, expression, show_error);
 }
 
 bool CIsotopeMassTable::ExpandCompactFormula(std::string& formula)

@@ -86,6 +86,8 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
     const int n = CFactorBlocks::CommonLength(file, blocks, true);
     if (n < 0)
         return 0;
+    // Every listed block is rotated; the pair passes and the decomposition
+    // work on the first 2000 of them.
     std::vector<double*> columns;
     for (int index : blocks) {
         file.GetBlock(index)->SaveOriginalData();
@@ -94,10 +96,9 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
         CVamasBlock* block = nullptr;
         if (!CFactorBlocks::ReadActive(file, index, points, values, block) || values == nullptr || points != n)
             return 0;
-        if (static_cast<int>(columns.size()) < kMaxImageBlocks)
-            columns.push_back(values);
+        columns.push_back(values);
     }
-    const int m = static_cast<int>(columns.size());
+    const int m = count;
     int leading = full ? std::max(10, b + 5) : std::min(b, count - 1);
     leading = std::min(leading, m - 1);
     const double pi = std::numbers::pi;

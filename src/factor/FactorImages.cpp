@@ -1,6 +1,5 @@
 #include "factor/FactorImages.h"
 
-#include "images/ImagesFromSpectra.h"
 #include "multivariate/SVDecom.h"
 #include "platform/StringUtil.h"
 #include "svd/RowKernels.h"
@@ -23,24 +22,115 @@ constexpr int kMaxKernelMatrix = 200;
 
 int CFactorImages::NextFactorDocumentNumber() { return g_factor_documents.load(); }
 
+namespace {
+
+// A new image file of `count` blocks with a fresh "MAPSV" / "MAPPING" header.
+std::unique_ptr<CVamasFile> NewFactorImageFile(int count)
+{
+    auto result = std::make_unique<CVamasFile>();
+    result->GetExperiment().SetExperimentMode(2);
+    result->GetExperiment().SetScanMode(2);
+    if (!result->SetNumberOfBlocks(count))
+        return nullptr;
+    return result;
+}
+
+// The header of an image of rows x columns pixels taken from `reference`;
+// its one variable allocated. Returns the pixel array, or null.
+double* SetUpFactorImage(CVamasBlock& block, const CVamasBlock& reference, int rows, int columns, double value)
+{
+    std::string source_label, species, transition;
+    reference.GetAnalysisSourceLabel(source_label);
+    reference.GetSpeciesLabel(species);
+    reference.GetTransitionLabel(transition);
+    double energy = 0.0;
+    if (!reference.GetSourceEnergy(energy))
+        energy = 0.0;
+    double dwell = reference.GetNumberOfScans() * reference.GetSignalCollectionTime();
+    if (!(reference.GetNumberOfScans() > 0 && reference.GetSignalCollectionTime() > 1e-20))
+        dwell = 1.0;
+    block.SetImageDimensions(rows, columns);
+    block.SetExperimentalVariableValue(value);
+    block.SetBlockIdentifier(reference.GetBlockIdentifier());
+    block.SetTechnique(reference.GetTechnique());
+    block.SetAnalyserMode(reference.GetAnalyserMode());
+    block.SetAnalysisSourceLabel(source_label);
+    block.SetSourceEnergy(energy);
+    block.SetSpeciesLabel(species);
+    block.SetTransitionLabel(transition);
+    block.SetAbscissaLabel("Kinetic Energy");
+    block.SetSignalCollectionTime(dwell);
+    block.SetNumberOfScans(1);
+    block.SetNumberOfCorrespondingVariables(1);
+    const int n = rows * columns;
+    block.AllocateOrdinates(n);
+    block.SetImageDimensions(rows, columns);
+    int count = 0;
+    double* out = nullptr;
+    if (!block.GetOrdinateArray(0, count, out) || out == nullptr || count != n)
+        return nullptr;
+    return out;
+}
+
+}  // namespace
+
 int CFactorImages::SpectraToChannelImages(const images::CImageSource& source, const std::vector<int>& blocks)
 {
     if (source.file == nullptr || source.documents == nullptr || blocks.empty())
         return 0;
+    CVamasFile& file = *source.file;
     const int columns = static_cast<int>(blocks.size());
     int rows = -1;
+    int channels = 0;
     for (int index : blocks) {
-        const CVamasBlock* block = source.file->GetBlock(index);
+        const CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
             return 0;
         const int r = block->GetNumberOfCorrespondingVariables();
+        int points = 0;
+        const double* y = nullptr;
+        if (!block->GetOrdinateArray(0, points, y) || y == nullptr)
+            return 0;
+        channels = points;
         if (r <= 2 || columns <= 2 || (rows >= 0 && r != rows))
             return 0;
         rows = r;
     }
-    // The image builder of selected spectra lays pixel (variable v, block
-    // j) at j x rows + v, with the header fields of the first block.
-    return images::ImagesFromSelectedSpectra(source, blocks) ? 1 : 0;
+    if (channels < 1 || static_cast<long long>(rows) * columns > images::kMaxPixels)
+        return 0;
+    auto result = NewFactorImageFile(channels);
+    if (!result)
+        return 0;
+    const CVamasBlock& reference = *file.GetBlock(blocks.front());
+    std::vector<double> abscissa;
+    if (!reference.GetAbscissaValues(abscissa) || static_cast<int>(abscissa.size()) != channels)
+        return 0;
+    const int technique = reference.GetTechnique();
+    double energy = 0.0;
+    if (!reference.GetSourceEnergy(energy))
+        energy = 0.0;
+    const bool photo = technique == kTechniqueXPS || technique == kTechniqueUPS;
+    std::vector<const double*> variables;
+    for (int index : blocks) {
+        const CVamasBlock& block = *file.GetBlock(index);
+        for (int v = 0; v < rows; ++v) {
+            int points = 0;
+            const double* y = nullptr;
+            if (!block.GetOrdinateArray(v, points, y) || y == nullptr || points != channels)
+                return 0;
+            variables.push_back(y);
+        }
+    }
+    for (int p = 0; p < channels; ++p) {
+        const double x = abscissa[static_cast<std::size_t>(p)];
+        double* out = SetUpFactorImage(*result->GetBlock(p), reference, rows, columns, photo ? energy - x : x);
+        if (out == nullptr)
+            return 0;
+        // Pixel (variable v, list position j) at j x rows + v.
+        for (std::size_t at = 0; at < variables.size(); ++at)
+            out[at] = variables[at][p];
+    }
+    return images::DeliverResult(source, std::move(result), "_image") ? 1 : 0;
 }
 
 int CFactorImages::CreateAbstractFactorImages(const CVamasFile& file, const double* vectors, int a, int b, int rows,
@@ -55,41 +145,12 @@ int CFactorImages::CreateAbstractFactorImages(const CVamasFile& file, const doub
         a > CVamasFile::kMaxBlocks || documents == nullptr)
         return 0;
     const CVamasBlock& reference = *file.GetBlock(0);
-    auto result = std::make_unique<CVamasFile>();
-    result->GetExperiment().SetExperimentMode(2);
-    result->GetExperiment().SetScanMode(2);
-    if (!result->SetNumberOfBlocks(a))
+    auto result = NewFactorImageFile(a);
+    if (!result)
         return 0;
-    std::string source_label, species, transition;
-    reference.GetAnalysisSourceLabel(source_label);
-    reference.GetSpeciesLabel(species);
-    reference.GetTransitionLabel(transition);
-    double energy = 0.0;
-    if (!reference.GetSourceEnergy(energy))
-        energy = 0.0;
-    double dwell = reference.GetNumberOfScans() * reference.GetSignalCollectionTime();
-    if (!(reference.GetNumberOfScans() > 0 && reference.GetSignalCollectionTime() > 1e-20))
-        dwell = 1.0;
     for (int i = 0; i < a; ++i) {
-        CVamasBlock& block = *result->GetBlock(i);
-        block.SetImageDimensions(rows, columns);
-        block.SetExperimentalVariableValue(0.0);
-        block.SetBlockIdentifier(reference.GetBlockIdentifier());
-        block.SetTechnique(reference.GetTechnique());
-        block.SetAnalyserMode(reference.GetAnalyserMode());
-        block.SetAnalysisSourceLabel(source_label);
-        block.SetSourceEnergy(energy);
-        block.SetSpeciesLabel(species);
-        block.SetTransitionLabel(transition);
-        block.SetAbscissaLabel("Kinetic Energy");
-        block.SetSignalCollectionTime(dwell);
-        block.SetNumberOfScans(1);
-        block.SetNumberOfCorrespondingVariables(1);
-        block.AllocateOrdinates(b);
-        block.SetImageDimensions(rows, columns);
-        int count = 0;
-        double* out = nullptr;
-        if (!block.GetOrdinateArray(0, count, out) || out == nullptr || count != b)
+        double* out = SetUpFactorImage(*result->GetBlock(i), reference, rows, columns, 0.0);
+        if (out == nullptr)
             return 0;
         const double* v = vectors + static_cast<std::size_t>(i) * static_cast<std::size_t>(b);
         for (int k = 0; k < columns; ++k)

@@ -40,17 +40,6 @@ public:
     static bool FillRegressionReport(CResultsTable& table, const CFactorReportSource& source, int normalise,
                                      int subtract_background, int predict, int positive);
 
-    // The values of `columns` Monte Carlo columns for `simulations` replicas
-    // (row major); the block names the peaks. No block: an empty table.
-    static void FillMonteCarloTable(CResultsTable& table, const CVamasBlock* block, int columns, int simulations,
-                                    const double* values);
-    // The n x n covariance matrix of the parameters, with their standard
-    // deviations in the saved texts.
-    static void FillErrorMatrix(CResultsTable& table, const CVamasBlock* block, int n, const double* matrix);
-    // "%d:Area", "%d:Pos." or "%d:FWHM" of parameter i, with ":" and the
-    // name of the block's component i / 3 when it has one.
-    static std::string ParameterTitle(const CVamasBlock* block, int i);
-
     // The identifier of the block `index` as the file's region list gives
     // it; empty when it has none.
     static std::string BlockName(CVamasFile& file, int index);

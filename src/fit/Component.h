@@ -152,7 +152,6 @@ public:
     void ApplyShift(double s);
     void RemoveShift();
     void ShiftPosition(double d);
-    void ShiftPositionLinkWindow(double x);
     void NegateArea();
 
     // --- Evaluation: table look-ups, no allocation -----------------------

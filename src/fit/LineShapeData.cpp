@@ -156,8 +156,9 @@ bool CLineShape::TabulateFromBlock(const CLineShapeBlockData* block)
             window.Convolve(values.data(), count);
     }
 
+    // The first index of the largest absolute value; all zeros keep the middle.
     int c = count / 2;
-    double best = std::fabs(values[static_cast<std::size_t>(c)]);
+    double best = 0.0;
     for (int i = 0; i < count; ++i)
         if (std::fabs(values[static_cast<std::size_t>(i)]) > best) {
             best = std::fabs(values[static_cast<std::size_t>(i)]);

@@ -36,10 +36,9 @@ double Combine(int code, double a, double b, double hill_factor)
 {
     if (code == kImageHill)
         return (a > kTiny && b > kTiny) ? hill_factor * std::log(1.0 + a / b) : 0.0;
-    if (!(std::fabs(b) > kTiny)) {
-        // A product with a zero factor is zero; elsewhere a keeps its value.
-        return (code == kImageProduct && !std::isnan(b)) ? 0.0 : a;
-    }
+    // Where b is zero (or not a number) a keeps its value, also in a product.
+    if (!(std::fabs(b) > kTiny))
+        return a;
     switch (code) {
     case kImageDifference:
         return a - b;
@@ -71,18 +70,15 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
     if (a == nullptr || b == nullptr || a == b)
         return result;
     const int variables = a->GetNumberOfCorrespondingVariables();
-    if (variables != b->GetNumberOfCorrespondingVariables()) {
-        result.message = "Images must have the same number of corresponding variables.";
+    // The pairs that do not match end silently.
+    if (variables != b->GetNumberOfCorrespondingVariables())
         return result;
-    }
     const bool irregular = file->GetExperiment().GetScanMode() == 1;
     const int abscissa = a->GetAbscissaVariableIndex();
-    if (irregular && abscissa >= 0 && b->GetAbscissaVariableIndex() >= 0 && abscissa != b->GetAbscissaVariableIndex()) {
-        result.message = "The two blocks have different abscissa variables.";
+    // Checked before the history line, and every variable before any value
+    // changes, so that a refused pair leaves no line and no half-done block.
+    if (irregular && abscissa >= 0 && b->GetAbscissaVariableIndex() >= 0 && abscissa != b->GetAbscissaVariableIndex())
         return result;
-    }
-    // Every variable is checked before any value changes.
-    bool divisor_nonzero = false;
     std::vector<int> used;
     for (int v = 0; v < variables; ++v) {
         if (irregular && v == abscissa)
@@ -94,12 +90,8 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
         if (!static_cast<const CVamasBlock*>(a)->GetOrdinateArray(v, na, va) ||
             !static_cast<const CVamasBlock*>(b)->GetOrdinateArray(v, nb, vb) || va == nullptr || vb == nullptr)
             return result;
-        if (na != nb) {
-            result.message = "Images must have the same number of pixels.";
+        if (na != nb)
             return result;
-        }
-        for (int i = 0; i < nb && !divisor_nonzero; ++i)
-            divisor_nonzero = std::fabs(vb[i]) > kTiny;
         used.push_back(v);
     }
     // Equal pixel counts in other shapes would pair unrelated pixels.
@@ -107,10 +99,6 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
     if (file->GetExperiment().GetExperimentMode() == kModeMAPSV && a->GetImageDimensions(wa, ha) &&
         b->GetImageDimensions(wb, hb) && (wa != wb || ha != hb)) {
         result.message = "Images must have the same width and height.";
-        return result;
-    }
-    if ((code == kImageQuotient || code == kImageRelativeDifference) && !divisor_nonzero) {
-        result.message = "Division by an image whose values are all zero: the image is unchanged.";
         return result;
     }
     BeginInPlace(*a, HistoryLine(code, tile_blocks[0], tile_blocks[1], hill));

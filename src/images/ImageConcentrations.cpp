@@ -60,13 +60,6 @@ bool BuildElements(const CVamasFile& file, const std::vector<int>& blocks, long 
 {
     for (int index : blocks) {
         const CVamasBlock& block = *file.GetBlock(index);
-        if (block.GetNumberOfRegions() != 1) {
-            Tell(message, "Error: Please define one region on image in " + block.GetBlockIdentifier());
-            return false;
-        }
-    }
-    for (int index : blocks) {
-        const CVamasBlock& block = *file.GetBlock(index);
         if (Values(block, n) == nullptr)
             return false;
         const CQuantRegion& region = *block.GetRegion(0);
@@ -106,12 +99,32 @@ bool PairImages(const CImageSource& source, const std::vector<int>& blocks, int 
                 std::vector<Element>& elements, std::string* message)
 {
     Tell(message, {});
+    if (source.file == nullptr || source.documents == nullptr || blocks.size() < 2)
+        return false;
+    const CVamasFile& file = *source.file;
+    const int mode = file.GetExperiment().GetExperimentMode();
+    // Image by image: present, of an image file, of the first's grid and
+    // with one region; then the grid's size.
     int w = 0;
     int h = 0;
-    if (source.file == nullptr || source.documents == nullptr || !SameGridImages(*source.file, blocks, w, h))
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const CVamasBlock* block = file.GetBlock(blocks[i]);
+        int bw = 0;
+        int bh = 0;
+        if (block == nullptr || (mode != kModeMAP && mode != kModeMAPSV) || !block->GetImageDimensions(bw, bh) ||
+            (i > 0 && (bw != w || bh != h)))
+            return false;
+        w = bw;
+        h = bh;
+        if (block->GetNumberOfRegions() != 1) {
+            Tell(message, "Error: Please define one region on image in " + block->GetBlockIdentifier());
+            return false;
+        }
+    }
+    if (w <= 1 || h <= 1)
         return false;
     n = static_cast<long long>(w) * h;
-    return BuildElements(*source.file, blocks, n, backgrounds, elements, message);
+    return BuildElements(file, blocks, n, backgrounds, elements, message);
 }
 
 // The copy of the element's peak image as result block i, with its regions.
@@ -200,18 +213,19 @@ bool PeakMinusBackground(const CImageSource& source, const std::vector<int>& blo
         if (block == nullptr)
             return false;
         const double rsf = divide_by_rsf ? block->GetRegion(0)->GetRSF() : 1.0;
-        if (!(std::fabs(rsf) > kTiny)) {
-            // No rate without a sensitivity factor: the raw counts keep their
-            // own dwell time.
-            continue;
-        }
-        if (!ElementRates(*source.file, e, *block, n, linear, rsf, rates))
-            return false;
-        double* out = Values(*block, n);
-        sum = Values(total, n);
-        for (long long p = 0; p < n; ++p) {
-            out[p] = rates[static_cast<std::size_t>(p)];
-            sum[p] += out[p];
+        // Without a sensitivity factor the raw peak counts stay and add
+        // nothing to the total.
+        if (std::fabs(rsf) > kTiny) {
+            if (!ElementRates(*source.file, e, *block, n, linear, rsf, rates))
+                return false;
+            double* out = Values(*block, n);
+            sum = Values(total, n);
+            if (out == nullptr || sum == nullptr)
+                return false;
+            for (long long p = 0; p < n; ++p) {
+                out[p] = rates[static_cast<std::size_t>(p)];
+                sum[p] += out[p];
+            }
         }
         block->SetNumberOfScans(1);
         block->SetSignalCollectionTime(1.0);
@@ -371,7 +385,6 @@ bool QuantifyImagesAtomicConc(const CImageSource& source, const std::vector<int>
     if (!result)
         return false;
     std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
-    std::vector<bool> quantified(static_cast<std::size_t>(k), false);
     std::vector<double> rates;
     for (int i = 0; i < k; ++i) {
         const Element& e = elements[static_cast<std::size_t>(i)];
@@ -379,9 +392,12 @@ bool QuantifyImagesAtomicConc(const CImageSource& source, const std::vector<int>
         if (block == nullptr)
             return false;
         const std::string id = block->GetBlockIdentifier();
+        block->SetBlockIdentifier(id + " %At Conc");
+        // Without a sensitivity factor the raw peak counts stay, are not
+        // thresholded and add nothing to the totals.
         const double rsf = block->GetRegion(0)->GetRSF();
         if (!(std::fabs(rsf) > kTiny))
-            continue;  // raw counts: no concentration without a sensitivity factor
+            continue;
         if (!ElementRates(*source.file, e, *block, n, false, rsf, rates))
             return false;
         std::array<double, 25> brightest{};
@@ -400,6 +416,8 @@ bool QuantifyImagesAtomicConc(const CImageSource& source, const std::vector<int>
         mean = positive > 0 ? mean / positive : 0.0;
         const double threshold = parameter * mean;
         double* out = Values(*block, n);
+        if (out == nullptr)
+            return false;
         for (long long p = 0; p < n; ++p) {
             const double v = rates[static_cast<std::size_t>(p)];
             out[p] = v;
@@ -412,12 +430,8 @@ bool QuantifyImagesAtomicConc(const CImageSource& source, const std::vector<int>
                 out[p] = -1.0;
             }
         }
-        block->SetBlockIdentifier(id + " %At Conc");
-        quantified[static_cast<std::size_t>(i)] = true;
     }
     for (int i = 0; i < k; ++i) {
-        if (!quantified[static_cast<std::size_t>(i)])
-            continue;
         CVamasBlock& block = *result->GetBlock(i);
         block.SetNumberOfScans(1);
         block.SetSignalCollectionTime(1.0);

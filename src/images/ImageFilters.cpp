@@ -9,18 +9,6 @@ namespace images {
 
 namespace {
 
-// Every tile block as an image of its active variable; false when one is not.
-bool CheckImages(CVamasFile& file, const std::vector<int>& tile_blocks)
-{
-    for (int index : tile_blocks) {
-        const CVamasBlock* block = file.GetBlock(index);
-        CImage image;
-        if (block == nullptr || !GetImage(*block, -1, image))
-            return false;
-    }
-    return true;
-}
-
 void RunKernel(const CImage& image, int code, double fraction)
 {
     switch (code) {
@@ -56,21 +44,21 @@ CInPlaceResult Run(CVamasFile* file, const std::vector<int>& tile_blocks, int co
         result.refresh = true;
         return result;
     }
-    if (tile_blocks.empty())
-        return result;
-    if (!CheckImages(*file, tile_blocks)) {
-        result.message = "The active tile holds a block that is not an image: no image was filtered.";
-        return result;
-    }
+    // Block by block; a block that is no image ends the run silently, the
+    // blocks before it filtered (and drawn again).
     for (int index : tile_blocks) {
-        CVamasBlock& block = *file->GetBlock(index);
-        BeginInPlace(block, history);
+        CVamasBlock* block = file->GetBlock(index);
+        if (block == nullptr)
+            break;
+        block->SaveOriginalData();
         CImage image;
-        GetImage(block, -1, image);
+        if (!GetImage(*block, -1, image))
+            break;
+        block->InsertHistoryEntry(-1, history);
         RunKernel(image, code, fraction);
+        result.changed = true;
     }
-    result.changed = true;
-    result.refresh = true;
+    result.refresh = result.changed;
     return result;
 }
 

@@ -25,7 +25,5 @@ void PositiveSpikeFilter(double* values, int width, int height, double fraction)
 // Outliers in flat surroundings: as OutlierFilter, but only where the four
 // side sums differ pairwise by less than |m| * (1 - fraction).
 void FlatOutlierFilter(double* values, int width, int height, double fraction);
-// 3 x 3 median of every point.
-void Median3x3(double* values, int width, int height);
 
 }  // namespace images

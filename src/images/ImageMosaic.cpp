@@ -10,11 +10,11 @@ namespace {
 
 constexpr double kUnsetFieldOfView = 1e37;
 
+// False when either side is unset (or not a number).
 bool FieldOfView(const CVamasBlock& block, double& fx, double& fy)
 {
     block.GetFieldOfView(fx, fy);
-    return fx < kUnsetFieldOfView && fy < kUnsetFieldOfView && fx > 0.0 && fy > 0.0 && std::isfinite(fx) &&
-           std::isfinite(fy);
+    return fx < kUnsetFieldOfView && fy < kUnsetFieldOfView && std::isfinite(fx) && std::isfinite(fy);
 }
 
 // floor(v) as a pixel index, clamped in floating point to [lo, hi].
@@ -105,8 +105,7 @@ void PasteImageIntoMosaic(double* mosaic, const CMapGrid& g, const CVamasBlock& 
         }
 }
 
-bool CreateImageMosaic(double degrees, const CImageSource& source, const std::vector<int>& blocks,
-                       std::string& message)
+bool CreateImageMosaic(double degrees, const CImageSource& source, const std::vector<int>& blocks)
 {
     if (source.file == nullptr || source.documents == nullptr || blocks.empty() || !std::isfinite(degrees))
         return false;
@@ -118,10 +117,8 @@ bool CreateImageMosaic(double degrees, const CImageSource& source, const std::ve
             continue;
         double fx = 0.0;
         double fy = 0.0;
-        if (!FieldOfView(*block, fx, fy)) {
-            message = qx::Format("The field of view of block %d is not set.", index);
+        if (!FieldOfView(*block, fx, fy))
             return false;
-        }
         CStagePoint p;
         // Images at one position overlap wholly: the later one wins.
         if (!ReadMosaicPosition(*block, p))

@@ -15,14 +15,11 @@ bool ReadMosaicPosition(const CVamasBlock& block, CStagePoint& point);
 
 // Pastes one image (nearest pixel, turned by `degrees` about its centre)
 // into `mosaic` (nx x ny values); images without a position, of fewer than
-// two columns or rows or of a field of view that is not positive paste
-// nothing.
+// two columns or rows or of a field of view of no extent paste nothing.
 void PasteImageIntoMosaic(double* mosaic, const CMapGrid& grid, const CVamasBlock& image, double degrees);
 
-// False, with nothing opened, when an image's field of view is unset or
-// not positive, no image has a position, or a position is not a number or
-// repeats another (then `message` says so).
-bool CreateImageMosaic(double degrees, const CImageSource& source, const std::vector<int>& blocks,
-                       std::string& message);
+// False, with nothing opened and nothing said, when an image's field of view
+// is unset, no image has a position or the positions span no range.
+bool CreateImageMosaic(double degrees, const CImageSource& source, const std::vector<int>& blocks);
 
 }  // namespace images

@@ -79,24 +79,30 @@ int MAFNoiseReduceImages(CVamasFile* file, const std::vector<int>& blocks)
 {
     if (file == nullptr || file->GetExperiment().GetExperimentMode() != 2 || blocks.empty())
         return 0;
-    std::vector<std::vector<double>> reduced;
-    reduced.reserve(blocks.size());
+    // Image by image: a failure ends the run, the images before it keep
+    // their reduced values and the failing one its history line.
     for (int index : blocks) {
-        const CVamasBlock* block = file->GetBlock(index);
-        CImage image;
-        if (block == nullptr || !GetImage(*block, 0, image) || image.width < 6 || image.height < 6 ||
-            image.Count() > kMaxPixels)
+        CVamasBlock* block = file->GetBlock(index);
+        if (block == nullptr)
             return 0;
-        reduced.emplace_back();
-        if (!MAFReduceImage(image.values, image.width, image.height, reduced.back()))
+        BeginInPlace(*block, "calc MAF Noise Reduced Image x9");
+        int width = 0;
+        int height = 0;
+        if (!block->GetImageDimensions(width, height) || width < 0 || height < 0 ||
+            static_cast<long long>(width) * height > kMaxPixels)
             return 0;
-    }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        CVamasBlock& block = *file->GetBlock(blocks[i]);
-        BeginInPlace(block, "calc MAF Noise Reduced Image x9");
-        CImage image;
-        GetImage(block, 0, image);
-        std::copy(reduced[i].begin(), reduced[i].end(), image.values);
+        int count = 0;
+        double* values = nullptr;
+        if (!block->GetOrdinateArray(0, count, values) || values == nullptr || width < 6 || height < 6)
+            return 0;
+        // Positions beyond the values read as 0 and are not written back.
+        const long long n = static_cast<long long>(width) * height;
+        std::vector<double> grid(static_cast<std::size_t>(n), 0.0);
+        std::copy(values, values + std::min<long long>(count, n), grid.begin());
+        std::vector<double> reduced;
+        if (!MAFReduceImage(grid.data(), width, height, reduced))
+            return 0;
+        std::copy(reduced.begin(), reduced.begin() + std::min<long long>(count, n), values);
     }
     return 1;
 }

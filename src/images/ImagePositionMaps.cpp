@@ -17,20 +17,20 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// One position line of the position-text layout: the count of numbers read
-// (0 when the line is no position line) and the marker.
-int ReadPositionLine(const std::string& line, CStagePoint& p, bool& is_parenthesised)
+// One position line of the position-text layout: the count of numbers read,
+// or -1 when the line is no position line (a remark in parentheses without
+// "Angle:" after them is none).
+int ReadPositionLine(const std::string& line, CStagePoint& p)
 {
-    is_parenthesised = false;
     if (StartsWith(line, "(")) {
         const std::size_t close = line.find(')', 1);
         if (close == std::string::npos || line.find("Angle:", close) == std::string::npos)
-            return 0;
+            return -1;
         double x = 0, y = 0, z = 0, angle = 0;
         int column = 0, row = 0;
         const int n = qx::Scan(line.c_str(), "( %lg m , %lg m , %lg m )  Angle: %lg Pixel ( %d , %d )", &x, &y, &z,
                                &angle, &column, &row);
-        is_parenthesised = true;
+        p.parenthesised = true;
         p.marker = line.find("PHI_AES") != std::string::npos;
         p.x = 1000.0 * x;
         p.y = -1000.0 * y;
@@ -202,13 +202,16 @@ bool ReadLayoutPosition(const CVamasBlock& block, PositionLayout layout, CStageP
         CStagePoint p;
         for (const std::string& line : lines) {
             CStagePoint q = p;
-            bool parenthesised = false;
-            const int n = ReadPositionLine(line, q, parenthesised);
+            const int n = ReadPositionLine(line, q);
             if (n < 0)
                 continue;
             numbers = n;
             p = q;
         }
+        // The marker of the last parenthesised line counts even without a
+        // position.
+        point.parenthesised = p.parenthesised;
+        point.marker = p.marker;
         if (numbers < 3)
             return false;
         point = p;
@@ -326,15 +329,21 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
     bool marker = false;
     for (int index : blocks) {
         const CVamasBlock* block = file.GetBlock(index);
+        if (block == nullptr)
+            continue;
         CStagePoint p;
-        if (block == nullptr || !ReadStagePosition(*block, layout, p))
+        const bool found = ReadStagePosition(*block, layout, p);
+        // The marker is that of the last parenthesised line read so far, in
+        // this block or an earlier one.
+        if (p.parenthesised)
+            marker = p.marker;
+        if (!found)
             continue;
         // Spectra at one position (the C 1s and O 1s of one point) share
         // its pixel; the painters settle what each map keeps there.
         range.Add(p.x, p.x, p.y, p.y);
         if (layout != PositionLayout::PositionText)
             continue;
-        marker = p.marker;
         if (marker) {
             auto near = [](const std::vector<double>& list, double v) {
                 for (double d : list)

@@ -22,6 +22,9 @@ struct CStagePoint {
     int column = 0;
     int row = 0;
     bool marker = false;
+    // The block had a parenthesised position line; `marker` is that of the
+    // last one (both set even when no position was read).
+    bool parenthesised = false;
 };
 
 // A pixel grid of nx x ny over [xmin, xmin + width] x [ymin, ymin + height].
@@ -54,7 +57,7 @@ struct CMapRange {
 bool LayoutOfMode(int mode, PositionLayout& layout);
 
 // The block's position in the layout; false when no comment line gives one
-// or it is not a number.
+// or it is not a number (the position-text marker is still filled in).
 bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point);
 
 // A map block of nx x ny zero values (one variable "Intensity") from the

@@ -20,8 +20,10 @@ bool DeliverSpectra(const CImageSource& source, std::unique_ptr<CVamasFile> file
     return true;
 }
 
-bool RegularSpectra(const CImageSource& source, const std::vector<int>& blocks, bool any_step, int ke_flag,
-                    std::unique_ptr<CVamasFile>* out, std::string* message)
+}  // namespace
+
+bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& blocks, int ke_flag,
+                            std::unique_ptr<CVamasFile>* out, std::string* message)
 {
     if (out != nullptr)
         out->reset();
@@ -30,18 +32,10 @@ bool RegularSpectra(const CImageSource& source, const std::vector<int>& blocks, 
     if (source.file == nullptr || (out == nullptr && source.documents == nullptr))
         return false;
     std::string text;
-    std::unique_ptr<CVamasFile> file = ImagesToRegularSpectra(*source.file, blocks, ke_flag == 1, text, any_step);
+    std::unique_ptr<CVamasFile> file = ImagesToRegularSpectra(*source.file, blocks, ke_flag == 1, text);
     if (message != nullptr)
         *message = text;
     return DeliverSpectra(source, std::move(file), out);
-}
-
-}  // namespace
-
-bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& blocks, int ke_flag,
-                            std::unique_ptr<CVamasFile>* out, std::string* message)
-{
-    return RegularSpectra(source, blocks, false, ke_flag, out, message);
 }
 
 bool ImagesToIrregularSpectra(const CImageSource& source, std::vector<int>& blocks, int ke_flag,
@@ -52,11 +46,6 @@ bool ImagesToIrregularSpectra(const CImageSource& source, std::vector<int>& bloc
     if (source.file == nullptr || (out == nullptr && source.documents == nullptr))
         return false;
     return DeliverSpectra(source, ImagesToIrregularSpectra(*source.file, blocks, ke_flag == 1), out);
-}
-
-bool CreateRegularSpectraFromImages(const CImageSource& source, const std::vector<int>& blocks, std::string* message)
-{
-    return RegularSpectra(source, blocks, true, 1, nullptr, message);
 }
 
 }  // namespace images

@@ -34,11 +34,5 @@ bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& 
 // each value is divided by its image's dwell time.
 bool ImagesToIrregularSpectra(const CImageSource& source, std::vector<int>& blocks, int ke_flag,
                               std::unique_ptr<CVamasFile>* out);
-// At least 3 images of one grid and one dwell time in a "MAP" or "MAPSV"
-// file as a new "_spectra" document of raw counts on the abscissa start v0,
-// step v1 - v0 as the label values stand; the dwell time rule fills
-// `message` with kDwellNotConstantMessage.
-bool CreateRegularSpectraFromImages(const CImageSource& source, const std::vector<int>& blocks,
-                                    std::string* message = nullptr);
 
 }  // namespace images

@@ -70,7 +70,8 @@ int MAFShiftFactorImages(const CImageSource& source, const std::vector<int>& blo
     const long long start = NowSeconds();
     const int K = std::max(factors, used);
     const int n = static_cast<int>(blocks.size());
-    if (K < 1 || K > n || used < 1)
+    // More factors than images would leave factor images without values.
+    if (K < 1 || K > n)
         return 0;
     // Every image read and of one size before anything is made.
     std::vector<CImage> images(blocks.size());

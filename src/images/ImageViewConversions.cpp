@@ -113,12 +113,16 @@ std::unique_ptr<CVamasFile> NormalisedCopy(CVamasFile& file)
     return result;
 }
 
-bool CopyFileToNormDocument(const CImageSource& source)
+bool CopyFileToNormDocument(const CImageSource& source, const std::function<void(CVamasFile&)>& prepare)
 {
     if (source.file == nullptr || source.documents == nullptr)
         return false;
     std::unique_ptr<CVamasFile> result = NormalisedCopy(*source.file);
-    return result && DeliverResult(source, std::move(result), kNormSuffix);
+    if (!result)
+        return false;
+    if (prepare)
+        prepare(*result);
+    return DeliverResult(source, std::move(result), kNormSuffix);
 }
 
 bool RegionCentresToSpectrum(const CImageSource& source, int block_index)
@@ -202,7 +206,7 @@ bool CorrectImagesForTransmission(const CVamasBlock& reference, const CImageSour
     for (int i = 0; i < n; ++i)
         all[static_cast<std::size_t>(i)] = i;
     int width = 0, height = 0;
-    if (!SameGridImages(file, all, width, height) || !WithinPixelLimit(width, height))
+    if (!SameGridImages(file, all, width, height))
         return false;
 
     auto result = NewResultFile(file, n);
@@ -217,9 +221,9 @@ bool CorrectImagesForTransmission(const CVamasBlock& reference, const CImageSour
         double* values = nullptr;
         if (!to.GetOrdinateArray(0, count, values) || values == nullptr || count != pixels)
             return false;
-        double dwell = 0.0;
-        if (!to.GetTotalDwellTime(dwell))
-            dwell = 0.0;
+        // Without scans or a collection time the dwell time reads as 1 s.
+        double dwell = 1.0;
+        to.GetTotalDwellTime(dwell);
         const double t = transmission[i];
         for (int k = 0; k < count; ++k) {
             const double v = values[k];

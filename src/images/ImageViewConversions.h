@@ -7,6 +7,7 @@
 
 #include "images/ImageFrame.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ bool BlocksToCorrespondingVariables(const CImageSource& source, const std::vecto
                                     std::string* message = nullptr);
 
 // A copy of every block with its data, processing, regions, components and
-// annotations. "_Norm". False for a file without blocks.
-bool CopyFileToNormDocument(const CImageSource& source);
+// annotations. "_Norm". `prepare`, when given, works on the copy before it
+// opens. False for a file without blocks.
+bool CopyFileToNormDocument(const CImageSource& source, const std::function<void(CVamasFile&)>& prepare = {});
 // That copy of `file` with the header and file information of the source,
 // not yet named or opened; null for a file without blocks.
 std::unique_ptr<CVamasFile> NormalisedCopy(CVamasFile& file);

@@ -52,14 +52,4 @@ int CountImageLuts(const CVamasBlock& block);
 bool DefineImageZone(CVamasBlock& block, int columns, int rows, bool circular, int& x1, int& y1, int& x2, int& y2,
                      int& remembered_width, int& remembered_height);
 
-// The look-up colouring of the block's active variable: each pixel's level
-// trunc(255 (v - vmin) / (vmax - vmin)) (0 for a flat image) takes the index
-// and colour of the last "Image LUT" line covering it, or -1 and the grey of
-// its level; with zones, pixels outside every zone stay grey. `colours` gets
-// one colour per pixel, `texts` one "LUT %d #Pixels %d: Mean: ..." line per
-// range of more than two pixels. False (both empty) when the values do not
-// fill the image.
-bool CalculateLutStatistics(const CVamasBlock& block, std::vector<std::string>& texts,
-                            std::vector<qx::COLORREF>& colours);
-
 }  // namespace images

@@ -102,12 +102,12 @@ bool FillRows(CVamasFile& result, const CSeries& series, bool full, bool per_sec
     return true;
 }
 
-// The images as a series; false when one is missing, the file's mode is
-// refused or a grid differs from the first's (or cannot be had).
-bool ReadSeries(const CVamasFile& file, const std::vector<int>& images, bool mapsv_only, CSeries& series)
+// The images of an irregular series; false when one is missing, the file is
+// not "MAPSV" or a grid differs from the first's (or cannot be had).
+bool ReadSeries(const CVamasFile& file, const std::vector<int>& images, CSeries& series)
 {
     const int mode = file.GetExperiment().GetExperimentMode();
-    if (images.size() < 3 || !(mode == kModeMAPSV || (!mapsv_only && mode == kModeMAP)))
+    if (images.size() < 3 || mode != kModeMAPSV)
         return false;
     if (!OneGridImages(file, images, series.width, series.height))
         return false;
@@ -121,6 +121,54 @@ bool ReadSeries(const CVamasFile& file, const std::vector<int>& images, bool map
     return WithinPixelLimit(series.width, series.height) && series.height <= CVamasFile::kMaxBlocks;
 }
 
+// The images of a regular or numbered series, image by image in the order
+// of the checks: present in a "MAP" or "MAPSV" file, with `steps` a label
+// on the line of the first two, of the first's grid, of its dwell time.
+// False, with the message the user is told where there is one.
+bool WalkSeries(const CVamasFile& file, const std::vector<int>& images, bool steps, CSeries& series,
+                std::string& message)
+{
+    const int mode = file.GetExperiment().GetExperimentMode();
+    if (images.size() < 3)
+        return false;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const CVamasBlock* block = file.GetBlock(images[i]);
+        if (block == nullptr || (mode != kModeMAP && mode != kModeMAPSV))
+            return false;
+        double label = 0.0;
+        file.GetBlockLabelVariableValue(images[i], &label);
+        series.blocks.push_back(block);
+        series.labels.push_back(label);
+        if (steps && i > 0) {
+            const std::vector<double>& v = series.labels;
+            const double d = v[1] - v[0];
+            const bool even = i == 1 ? std::fabs(d) >= 1e-6
+                                     : std::fabs(v[i] - (v[0] + static_cast<double>(i) * d)) <= 0.001 * std::fabs(d);
+            if (!even) {
+                message = "Non-sequential KE values found.\nPlease adjust Experimental Variable.";
+                return false;
+            }
+        }
+        int w = 0;
+        int h = 0;
+        if (!block->GetImageDimensions(w, h) || (i > 0 && (w != series.width || h != series.height)))
+            return false;
+        series.width = w;
+        series.height = h;
+        double dwell = 1.0;
+        block->GetTotalDwellTime(dwell);
+        if (i == 0) {
+            series.dwell = dwell;
+        } else if (dwell != series.dwell) {
+            message = kDwellMessage;
+            return false;
+        }
+    }
+    // Larger grids are refused: their pixel spectra would not fit in memory.
+    return series.width >= 1 && series.height >= 1 && series.dwell >= kTiny &&
+           WithinPixelLimit(series.width, series.height) && series.height <= CVamasFile::kMaxBlocks;
+}
+
 std::unique_ptr<CVamasFile> NewPixelFile(int rows)
 {
     auto result = std::make_unique<CVamasFile>();
@@ -130,45 +178,16 @@ std::unique_ptr<CVamasFile> NewPixelFile(int rows)
     return result;
 }
 
-bool DwellDiffers(const CSeries& series)
-{
-    for (const CVamasBlock* block : series.blocks) {
-        double dwell = 1.0;
-        block->GetTotalDwellTime(dwell);
-        if (dwell != series.dwell)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::unique_ptr<CVamasFile> ImagesToRegularSpectra(const CVamasFile& file, const std::vector<int>& images,
-                                                   bool kinetic, std::string& message, bool any_step)
+                                                   bool kinetic, std::string& message)
 {
     CSeries series;
-    if (!ReadSeries(file, images, false, series))
+    if (!WalkSeries(file, images, true, series, message))
         return nullptr;
     const std::vector<double>& v = series.labels;
     const double d = v[1] - v[0];
-    // Image by image: its step from the first, then its dwell time.
-    for (std::size_t i = 1; i < v.size(); ++i) {
-        const bool even = any_step || (i == 1 ? std::fabs(d) >= 1e-6
-                                              : std::fabs(v[i] - (v[0] + static_cast<double>(i) * d)) <=
-                                                    0.001 * std::fabs(d));
-        if (!even) {
-            message = "Non-sequential KE values found.\nPlease adjust Experimental Variable.";
-            return nullptr;
-        }
-        double dwell = 1.0;
-        series.blocks[i]->GetTotalDwellTime(dwell);
-        if (dwell != series.dwell) {
-            message = kDwellMessage;
-            return nullptr;
-        }
-    }
-    if (series.dwell < kTiny)
-        return nullptr;
     double start = v[0], step = d;
     if (!kinetic && d < 0.0) {
         double energy = 0.0;
@@ -193,7 +212,7 @@ std::unique_ptr<CVamasFile> ImagesToRegularSpectra(const CVamasFile& file, const
 std::unique_ptr<CVamasFile> ImagesToIrregularSpectra(const CVamasFile& file, std::vector<int>& images, bool kinetic)
 {
     CSeries series;
-    if (!ReadSeries(file, images, true, series))
+    if (!ReadSeries(file, images, series))
         return nullptr;
     std::string source_label;
     series.blocks[0]->GetAnalysisSourceLabel(source_label);
@@ -253,13 +272,7 @@ bool ImagesToSpectra(const CImageSource& source, std::vector<int> images, bool k
 bool ImageSetToPixelSpectra(const CImageSource& source, const std::vector<int>& images, std::string& message)
 {
     CSeries series;
-    if (!source.file || !ReadSeries(*source.file, images, false, series))
-        return false;
-    if (DwellDiffers(series)) {
-        message = kDwellMessage;
-        return false;
-    }
-    if (series.dwell < kTiny)
+    if (!source.file || !WalkSeries(*source.file, images, false, series, message))
         return false;
     auto result = NewPixelFile(series.height);
     if (!result)

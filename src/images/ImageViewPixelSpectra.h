@@ -17,10 +17,9 @@ namespace images {
 // binding energies (source energy minus the value) when the step is negative
 // and `kinetic` is off. Raw counts; each block's dwell time the images'.
 // `message` receives what the user is told ("Non-sequential KE values
-// found..." or "Dwell time is not constant within image set."). With
-// `any_step` the labels may step unevenly: the axis is taken as they stand.
+// found..." or "Dwell time is not constant within image set.").
 std::unique_ptr<CVamasFile> ImagesToRegularSpectra(const CVamasFile& file, const std::vector<int>& images,
-                                                   bool kinetic, std::string& message, bool any_step = false);
+                                                   bool kinetic, std::string& message);
 // Images of one size in a "MAPSV" file, ordered by descending label value
 // (`images` is rewritten in that order once the checks pass), on an
 // abscissa variable; counts per second.

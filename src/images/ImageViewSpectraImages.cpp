@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace images {
 
@@ -23,7 +24,8 @@ std::unique_ptr<CVamasFile> NewImageFile(int blocks)
 // values, or null.
 double* SetUpImage(CVamasBlock& block, const CVamasBlock& from, int width, int height, double label)
 {
-    if (!WithinPixelLimit(width, height))
+    // The image holds no more values than its spectra do: only an int counts them.
+    if (width < 1 || height < 1 || static_cast<long long>(width) * height > std::numeric_limits<int>::max())
         return nullptr;
     CopySpectrumHeader(from, block);
     double dwell = 1.0;

@@ -78,8 +78,8 @@ bool CorrespondingVariablesToBlocks(const CImageSource& source, const std::vecto
             const double* y = nullptr;
             if (!from.GetOrdinateArray(l, count, y) || !y || count < 1)
                 return false;
-            CVamasBlock& block = *result->GetBlock(next++);
-            block.CopyHeaderFrom(from, result->GetExperiment(), next, 0, 0, 0);
+            CVamasBlock& block = *result->GetBlock(next);
+            block.CopyHeaderFrom(from, result->GetExperiment(), next++, 0, 0, 0);
             block.ResetCalibrationShifts();
             std::string label;
             e_units units = kUnitsDimensionless;

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr const char* kTemplateNames[CImageZoneMap::kTemplateCount] = {
-    "Squares", "Circular Rings", "Rows", "Columns", "Square Rings", "Diagonal Top Right to Bottom Left",
-    "Diagonal Top Left to Bottom Right", "One Colour"};
-
 // Stripes across the image at `degrees` from the x axis.
 void FillDiagonal(double degrees, int width, int height, std::vector<int>& labels)
 {
@@ -198,11 +194,6 @@ void CImageZoneMap::FillTemplate(int index, int width, int height, std::vector<i
         break;
     }
     }
-}
-
-const char* CImageZoneMap::TemplateName(int index)
-{
-    return index >= 0 && index < kTemplateCount ? kTemplateNames[index] : "";
 }
 
 bool CImageZoneMap::BuildBitmap(const qx::COLORREF colours[16], qx::COLORREF background)

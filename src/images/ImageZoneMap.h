@@ -56,7 +56,6 @@ public:
     // Fills the map from false-colour template 0..7 (others: 0).
     void FillTemplate(int index);
     static void FillTemplate(int index, int width, int height, std::vector<int>& labels);
-    static const char* TemplateName(int index);
 
     // Paints the map into m_bitmap: label mod 16 of `colours`, colour 15 for
     // -1, on `background`. False (and no bitmap) when the map is unusable.

@@ -56,22 +56,6 @@ std::vector<int> AllBlocks(const CVamasFile& file)
 
 }  // namespace
 
-int GetFirstSelectedBlockPerColumn(const std::vector<int>& by_column, std::vector<int>& firsts)
-{
-    firsts.clear();
-    bool run_start = true;
-    for (int index : by_column) {
-        if (index < 0) {
-            run_start = true;
-            continue;
-        }
-        if (run_start)
-            firsts.push_back(index);
-        run_start = false;
-    }
-    return static_cast<int>(firsts.size());
-}
-
 std::string RegionImagesTitle(const std::string& file_name)
 {
     std::string name = file_name;

@@ -48,10 +48,6 @@ struct CRegionImagesRequest {
 constexpr const char* kKeepSpectraQuestion =
     "No regions defined for images data set.\n\n Would you like to create: %d\n spectra VAMAS files.\n\n";
 
-// The first block of every column run of a browser's by-column selection
-// (runs closed by -1); returns how many were appended to the cleared list.
-int GetFirstSelectedBlockPerColumn(const std::vector<int>& by_column, std::vector<int>& firsts);
-
 // The title of the result: the file name cut before its last "." (when not
 // its first character), then after its last folder separator (likewise),
 // with "_r_images".

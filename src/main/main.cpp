@@ -58,11 +58,13 @@ int main(int argc, char** argv)
     qx::qt::CQtHtmlBrowser::Install();
 
     std::vector<std::string> files;
-    bool quit_when_shown = false;
+    bool quit_when_shown = false, quit_when_ready = false;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--quit-when-shown")
             quit_when_shown = true;
+        else if (args[i] == "--quit-when-ready")
+            quit_when_ready = true;
         else if (args[i] == "--help" || args[i] == "-h") {
             std::printf("usage: quorxps [file.vms ...]\n");
             return 0;
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
             QApplication::quit();
             return false;
         };
+    if (quit_when_ready)  // start-up timing: leave once the deferred loads are done
+        options.when_ready = [] { QApplication::quit(); };
     if (!shell.InitInstance(options))
         return 1;
     const int code = QApplication::exec();

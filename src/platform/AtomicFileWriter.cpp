@@ -234,6 +234,15 @@ bool CAtomicFileWriter::Open()
     const CConfinedFolders* confined = CConfinedWrites::Current();
     // Confined, the name is taken as it is: a link there is refused below.
     m_target = confined ? m_path : ResolveLinks(m_path);
+    // Where unrelated files are kept, a link at the name is such a file
+    // unless it leads to an earlier text of this writer's source: the text
+    // then goes beside the link, in its folder, never where it points.
+    if (m_keep_unrelated && m_target != m_path) {
+        struct stat linked {};
+        if (m_source.empty() || stat(m_target.c_str(), &linked) != 0 || !S_ISREG(linked.st_mode) ||
+            GetSource(m_target) != m_source)
+            m_target = m_path;
+    }
     const std::string folder = Folder(m_target);
     m_name = BaseName(m_target);
     if (m_name.empty() || m_name == "." || m_name == "..") {
@@ -295,6 +304,8 @@ bool CAtomicFileWriter::Open()
         return fail("cannot create a file in " + folder + ": " + std::strerror(error));
     }
     m_failed = false;
+    m_unflushed = 0;
+    m_writeback_from = 0;
     return true;
 }
 
@@ -312,6 +323,18 @@ void CAtomicFileWriter::Write(std::string_view text)
     }
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
         m_failed = true;
+#if defined(__linux__)
+    // The disk starts on what is written while the rest is still being
+    // formed, so the flush of Commit waits only for the last piece.
+    m_unflushed += text.size();
+    if (m_unflushed >= kWritebackBytes && !m_failed && std::fflush(m_file) == 0) {
+        const off_t end = ftello(m_file);
+        if (end > m_writeback_from)
+            sync_file_range(fileno(m_file), m_writeback_from, end - m_writeback_from, SYNC_FILE_RANGE_WRITE);
+        m_writeback_from = end;
+        m_unflushed = 0;
+    }
+#endif
 }
 
 void CAtomicFileWriter::SetSource(std::string source, bool keepUnrelated)

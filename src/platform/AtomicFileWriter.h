@@ -10,6 +10,7 @@
 // folders and the target must not be a link.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ private:
     std::string m_error;
     std::string m_source;
     std::string m_written;
+    // Written text is handed to the disk in pieces of this size.
+    static constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
+    std::size_t m_unflushed = 0;
+    long long m_writeback_from = 0;
     std::FILE* m_file = nullptr;
     bool m_keep_unrelated = false;
     bool m_failed = false;

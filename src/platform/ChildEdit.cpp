@@ -33,12 +33,6 @@ void CChildEdit::MoveWindow(const CRect& rect)
     Changed();
 }
 
-void CChildEdit::Show(bool visible)
-{
-    m_visible = visible;
-    Changed();
-}
-
 void CChildEdit::SetSel(int start, int end)
 {
     const int n = static_cast<int>(m_text.size());

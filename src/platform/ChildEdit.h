@@ -26,7 +26,6 @@ public:
     const CRect& Rect() const { return m_rect; }    // device pixels of the parent
     bool IsMultiline() const { return m_multiline; }
     bool IsReadOnly() const { return m_read_only; }
-    bool IsVisible() const { return m_visible; }
     const std::string& GetText() const { return m_text; }
     int SelStart() const { return m_sel_start; }
     int SelEnd() const { return m_sel_end; }
@@ -34,7 +33,6 @@ public:
 
     void SetText(std::string text);
     void MoveWindow(const CRect& rect);
-    void Show(bool visible);
     void SetSel(int start, int end);  // -1 as end: to the end of the text
     void SetFocus();
     // The font of the text, in device pixels of the parent (a cell editor
@@ -62,7 +60,6 @@ private:
     CRect m_rect;
     bool m_multiline;
     bool m_read_only;
-    bool m_visible = true;
     bool m_wants_focus = false;
     bool m_has_font = false;
     LogFont m_font;

@@ -21,6 +21,12 @@ public:
     // (reported as closed then); until then the connection holds its place.
     virtual void CloseAfter(int delay_ms) = 0;
     virtual bool IsOpen() const = 0;
+    // The owner accepts the peer (ServerSpec::admission_timeout_ms no longer applies).
+    virtual void Admit() = 0;
+    // While held, no further line is reported and no more is read: what the
+    // peer sends meanwhile waits in the network (and a line begun does not
+    // time out). Releasing reports the lines that wait, in order.
+    virtual void HoldLines(bool hold) = 0;
     // True while lines wait because the peer does not take the replies.
     virtual bool IsReadingPaused() const { return false; }
 

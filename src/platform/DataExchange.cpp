@@ -110,15 +110,6 @@ void DDX_Radio(CDataExchange& dx, int first_id, int& value)
     }
 }
 
-void DDX_CBIndex(CDataExchange& dx, int id, int& value)
-{
-    dx.PrepareControl(id);
-    if (dx.IsSaving())
-        value = dx.Dialog().GetCurSel(id);
-    else
-        dx.Dialog().SetCurSel(id, value);
-}
-
 void DDX_CBString(CDataExchange& dx, int id, std::string& value)
 {
     dx.PrepareControl(id);
@@ -144,15 +135,6 @@ void DDX_CBString(CDataExchange& dx, int id, std::string& value)
         dlg.SetCurSel(id, found);
     else if (!list_only)
         dlg.SetDlgItemText(id, value);
-}
-
-void DDX_Slider(CDataExchange& dx, int id, int& value)
-{
-    dx.PrepareControl(id);
-    if (dx.IsSaving())
-        value = dx.Dialog().GetPos(id);
-    else
-        dx.Dialog().SetPos(id, value);
 }
 
 void DDV_MinMaxInt(CDataExchange& dx, int value, int min, int max)

@@ -5,6 +5,7 @@
 #include "platform/DialogHost.h"
 #include "platform/ReleaseHost.h"
 #include "platform/StringUtil.h"
+#include "platform/ModalScope.h"
 #include "platform/UnattendedScope.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ CDialogControl& CDialog::Add(ControlDecl decl)
         control->list->single_select = decl.Has(kStyleSingleSel);
         control->list->owner_draw = decl.Has(kStyleOwnerDrawFixed);
         control->list->virtual_rows = decl.Has(kStyleOwnerData);
-        control->list->edit_labels = decl.Has(kStyleEditLabels);
         control->list->show_header = !decl.Has(kStyleNoHeader);
     }
     m_template.controls.push_back(decl);
@@ -104,11 +104,6 @@ CDialogControl& CDialog::AddSpin(int id, CRect rect, unsigned style)
     return Add({id, ControlKind::Spin, {}, rect, style});
 }
 
-CDialogControl& CDialog::AddSlider(int id, CRect rect, unsigned style)
-{
-    return Add({id, ControlKind::Slider, {}, rect, style});
-}
-
 CDialogControl& CDialog::AddProgress(int id, CRect rect, unsigned style)
 {
     return Add({id, ControlKind::Progress, {}, rect, style});
@@ -166,7 +161,11 @@ int CDialog::DoModal()
         m_modal = false;
         return -1;
     }
-    const int result = m_host->RunModal();
+    int result = IDCANCEL;
+    {
+        const CModalScope modal;  // work from outside waits for the answer
+        result = m_host->RunModal();
+    }
     m_result = result;
     OnDestroy();
     m_modal = false;
@@ -227,12 +226,6 @@ void CDialog::ShowWindow(bool visible)
 {
     if (m_host)
         m_host->Show(visible);
-}
-
-void CDialog::BringToTop()
-{
-    if (m_host)
-        m_host->BringToTop();
 }
 
 bool CDialog::OnInitDialog()
@@ -322,28 +315,6 @@ void CDialog::CheckDlgButton(int id, int check)
     }
 }
 
-void CDialog::CheckRadioButton(int first, int last, int id)
-{
-    for (auto& c : m_controls) {
-        const int cid = c->decl.id;
-        if (c->decl.kind == ControlKind::RadioButton && cid >= first && cid <= last) {
-            const int check = cid == id ? 1 : 0;
-            if (c->check != check) {
-                c->check = check;
-                Changed(cid);
-            }
-        }
-    }
-}
-
-int CDialog::GetCheckedRadioButton(int first, int last) const
-{
-    for (const auto& c : m_controls)
-        if (c->decl.kind == ControlKind::RadioButton && c->decl.id >= first && c->decl.id <= last && c->check)
-            return c->decl.id;
-    return 0;
-}
-
 std::vector<int> CDialog::RadioGroup(int first) const
 {
     std::vector<int> group;
@@ -367,24 +338,12 @@ void CDialog::EnableControl(int id, bool enable)
     }
 }
 
-bool CDialog::IsControlEnabled(int id) const
-{
-    const CDialogControl* c = Control(id);
-    return c && c->enabled;
-}
-
 void CDialog::ShowControl(int id, bool show)
 {
     if (CDialogControl* c = Control(id)) {
         c->visible = show;
         Changed(id);
     }
-}
-
-bool CDialog::IsControlVisible(int id) const
-{
-    const CDialogControl* c = Control(id);
-    return c && c->visible;
 }
 
 void CDialog::SetReadOnly(int id, bool read_only)
@@ -412,15 +371,6 @@ void CDialog::GotoDlgCtrl(int id)
 
 void CDialog::RedrawControl(int id)
 {
-    Changed(id);
-}
-
-void CDialog::MoveControl(int id, const CRect& rect)
-{
-    CDialogControl* c = Control(id);
-    if (!c || c->decl.rect == rect)
-        return;
-    c->decl.rect = rect;
     Changed(id);
 }
 
@@ -629,17 +579,21 @@ void CDialog::UserFocus(int id)
     Dispatch(id, Notify::SetFocus);
 }
 
-void CDialog::UserReturn(int id)
+bool CDialog::UserReturn(int id)
 {
+    if (const CDialogControl* edit = Control(id);
+        edit && edit->decl.kind == ControlKind::Edit && edit->decl.Has(kStyleWantReturn))
+        return false;
     if (HasHandler(id, Notify::Return)) {
         Dispatch(id, Notify::Return);
-        return;
+        return true;
     }
     for (const auto& c : m_controls)
         if (c->decl.kind == ControlKind::PushButton && c->decl.Has(kStyleDefault)) {
             UserClick(c->decl.id);
-            return;
+            return true;
         }
+    return true;
 }
 
 void CDialog::UserClose()

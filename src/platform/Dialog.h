@@ -95,7 +95,6 @@ public:
     CDialogControl& AddListBox(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddList(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddSpin(int id, CRect rect = {}, unsigned style = kStyleAutoBuddy);
-    CDialogControl& AddSlider(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddProgress(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddOwnerDraw(int id, std::string text, std::function<void(CDrawContext&, const OwnerDrawItem&)> draw,
                                  CRect rect = {}, unsigned style = 0);
@@ -138,7 +137,6 @@ public:
     int GetResult() const { return m_result; }
     bool UpdateData(bool save_and_validate = true);
     void ShowWindow(bool visible);
-    void BringToTop();
 
     // ---- Overridables.
     virtual void DoDataExchange(CDataExchange& dx) {}
@@ -162,28 +160,26 @@ public:
     void SetDlgItemText(int id, std::string_view text);
     int IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, int check);
-    // Checks `id` and clears the other radio buttons of first..last.
-    void CheckRadioButton(int first, int last, int id);
-    int GetCheckedRadioButton(int first, int last) const;  // 0 when none
     void EnableControl(int id, bool enable);
-    bool IsControlEnabled(int id) const;
     void ShowControl(int id, bool show);
-    bool IsControlVisible(int id) const;
     void SetReadOnly(int id, bool read_only);
     void LimitText(int id, int max_chars);
     void GotoDlgCtrl(int id);
     int GetFocusId() const { return m_focus; }
     void RedrawControl(int id);
     // Moves control `id` to `rect` (dialog units).
-    void MoveControl(int id, const CRect& rect);
     // The control that takes the room a larger window gives (a table): it
     // grows right and down with the client area beyond the declared size; the
     // controls below it (right of it, or ending at its right edge) move down
     // (right) as much, and those spanning its columns widen with it. A list
     // control that asks for a preferred size (CListCtrl::SetPreferredSize)
     // opens the window large enough for it. 0: none.
-    void SetGrowingControl(int id) { m_growing = id; }
-    int GetGrowingControl() const { return m_growing; }
+    void SetGrowingControl(int id) { m_growing = id != 0 ? std::vector<int>{id} : std::vector<int>{}; }
+    // A further control stacked under the growing one(s) in the same columns:
+    // they share the height to spare; group boxes around them grow too.
+    void AddGrowingControl(int id) { m_growing.push_back(id); }
+    int GetGrowingControl() const { return m_growing.empty() ? 0 : m_growing.front(); }
+    const std::vector<int>& GetGrowingControls() const { return m_growing; }
     // The client size last reported by UserResize; the declared size before.
     CSize GetClientSize() const { return m_client_size.cx > 0 ? m_client_size : m_template.size; }
     // The user's selection in edit `id` to the clipboard (the edit's copy
@@ -211,8 +207,9 @@ public:
     void UserSelect(int id, int index);
     void UserSetPos(int id, int pos);  // a spin with kStyleAutoBuddy also sets its buddy edit's text
     void UserFocus(int id);
-    void UserReturn(int id);          // Enter in a multi-line edit without kStyleWantReturn: its handler,
-                                      // or else the default button
+    // Enter in a multi-line edit: false where the edit takes it as a new
+    // line (kStyleWantReturn); else its handler, or else the default button.
+    bool UserReturn(int id);
     void UserClose();                 // close box / Escape
     void UserResize(CSize client);    // the window's client area, in dialog units: OnSize
 
@@ -241,7 +238,7 @@ private:
     bool m_ended = false;
     int m_result = IDCANCEL;
     int m_focus = 0;
-    int m_growing = 0;
+    std::vector<int> m_growing;
     CSize m_client_size;
 };
 

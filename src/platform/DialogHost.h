@@ -31,8 +31,6 @@ public:
     virtual void CaptionChanged() = 0;
     virtual void SetFocus(int id) = 0;
     virtual void Show(bool visible) = 0;
-    // Restores a minimised window and raises it.
-    virtual void BringToTop() = 0;
     // Puts the selected text of edit `id` on the clipboard; false when the
     // host has no such edit.
     virtual bool CopyEditSelection(int id)

@@ -60,7 +60,6 @@ enum : unsigned {
     kStyleOwnerDrawFixed = 1u << 15,  // list: rows of one height painted by the owner
     kStyleOwnerData = 1u << 16,     // list: virtual rows, texts on request
     kStyleShowSelAlways = 1u << 17, // list
-    kStyleEditLabels = 1u << 18,    // list: first-column texts can be edited
     kStyleNoHeader = 1u << 19,      // list
     kStyleVertical = 1u << 20,      // slider, progress
     kStyleSunken = 1u << 21,        // static, owner draw: sunken frame

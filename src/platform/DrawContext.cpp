@@ -88,11 +88,6 @@ RasterOp CDrawContext::SetROP2(RasterOp op)
     return Exchange(m_state.rop, op);
 }
 
-FillMode CDrawContext::SetPolyFillMode(FillMode mode)
-{
-    return Exchange(m_state.fill_mode, mode);
-}
-
 MapMode CDrawContext::SetMapMode(MapMode mode)
 {
     return Exchange(m_state.map_mode, mode, true);
@@ -101,11 +96,6 @@ MapMode CDrawContext::SetMapMode(MapMode mode)
 CPoint CDrawContext::SetViewportOrg(CPoint device_origin)
 {
     return Exchange(m_state.viewport_org, device_origin, true);
-}
-
-CPoint CDrawContext::OffsetViewportOrg(int dx, int dy)
-{
-    return SetViewportOrg(CPoint(m_state.viewport_org.x + dx, m_state.viewport_org.y + dy));
 }
 
 CPoint CDrawContext::SetWindowOrg(CPoint logical_origin)
@@ -212,25 +202,6 @@ void CDrawContext::AddClipRect(const CRect& r)
     OnStateChanged();
 }
 
-void CDrawContext::SelectClipPolygon(const std::vector<CPoint>& points, FillMode mode)
-{
-    ++m_clip_serial;
-    m_state.clip = Clip{};
-    m_state.clip.kind = ClipKind::Polygon;
-    m_state.clip.polygon.reserve(points.size());
-    for (const CPoint& p : points)
-        m_state.clip.polygon.push_back(LPtoDP(p));
-    m_state.clip.polygon_mode = mode;
-    OnStateChanged();
-}
-
-void CDrawContext::SelectClipNone()
-{
-    ++m_clip_serial;
-    m_state.clip = Clip{};
-    OnStateChanged();
-}
-
 CRect CDrawContext::GetClipBox() const
 {
     CRect box(0, 0, m_caps.size.cx, m_caps.size.cy);
@@ -242,14 +213,6 @@ CRect CDrawContext::GetClipBox() const
             box.top = std::min(box.top, r.top);
             box.right = std::max(box.right, r.right);
             box.bottom = std::max(box.bottom, r.bottom);
-        }
-    } else if (clip.kind == ClipKind::Polygon && !clip.polygon.empty()) {
-        box = CRect(clip.polygon.front().x, clip.polygon.front().y, clip.polygon.front().x, clip.polygon.front().y);
-        for (const CPoint& p : clip.polygon) {
-            box.left = std::min(box.left, p.x);
-            box.top = std::min(box.top, p.y);
-            box.right = std::max(box.right, p.x);
-            box.bottom = std::max(box.bottom, p.y);
         }
     }
     return Normalised(DPtoLP(box));
@@ -301,12 +264,6 @@ void CDrawContext::DoLine(CPoint from, CPoint to)
 {
     const CPoint points[2] = {from, to};
     Polyline(points, 2);
-}
-
-void CDrawContext::FillRect(const CRect& r, const Brush& brush)
-{
-    if (brush.style == BrushStyle::Solid)
-        FillSolidRect(r, brush.colour);
 }
 
 void CDrawContext::DrawEdgeRaised(const CRect& r)

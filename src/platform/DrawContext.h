@@ -80,7 +80,6 @@ constexpr Brush SolidBrush(COLORREF c) { return Brush{BrushStyle::Solid, c}; }
 // Logical units: Text is one device pixel with y down; the others have y up.
 enum class MapMode { Text, LoMetric, HiMetric, LoEnglish, HiEnglish };
 enum class BkMode { Transparent, Opaque };
-enum class FillMode { Alternate, Winding };
 // CopyPen paints; XorPen and NotXorPen combine the pen or brush colour with
 // the picture so that drawing the same figure twice restores it.
 enum class RasterOp { CopyPen, XorPen, NotXorPen };
@@ -141,7 +140,6 @@ public:
     COLORREF SetBkColor(COLORREF colour);
     BkMode SetBkMode(BkMode mode);
     RasterOp SetROP2(RasterOp op);
-    FillMode SetPolyFillMode(FillMode mode);
     const Pen& GetPen() const { return m_state.pen; }
     const Brush& GetBrush() const { return m_state.brush; }
     const LogFont& GetFont() const { return m_state.font; }
@@ -149,7 +147,6 @@ public:
     COLORREF GetBkColor() const { return m_state.bk_colour; }
     BkMode GetBkMode() const { return m_state.bk_mode; }
     RasterOp GetROP2() const { return m_state.rop; }
-    FillMode GetPolyFillMode() const { return m_state.fill_mode; }
     // Smoothed edges of filled areas (lines and text are always smoothed).
     // Stacks of large opaque fills, each hiding the one behind, drop it for
     // speed; the curve drawn over a fill's edge hides the difference.
@@ -165,7 +162,6 @@ public:
     MapMode SetMapMode(MapMode mode);
     MapMode GetMapMode() const { return m_state.map_mode; }
     CPoint SetViewportOrg(CPoint device_origin);
-    CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_state.viewport_org; }
     CPoint SetWindowOrg(CPoint logical_origin);
     CPoint GetWindowOrg() const { return m_state.window_org; }
@@ -196,8 +192,6 @@ public:
     // ---- Clipping, given in logical units and kept in device units.
     void SelectClipRect(const CRect& r);         // replaces the clip
     void AddClipRect(const CRect& r);            // union with the clip (a rectangle when there is none)
-    void SelectClipPolygon(const std::vector<CPoint>& points, FillMode mode = FillMode::Alternate);
-    void SelectClipNone();
     bool HasClip() const { return m_state.clip.kind != ClipKind::None; }
     CRect GetClipBox() const;                    // logical, normalised; the whole surface without a clip
 
@@ -221,7 +215,6 @@ public:
     // the ray towards `start` to the ray towards `end`.
     virtual void Arc(const CRect& r, CPoint start, CPoint end) = 0;
     virtual void FillSolidRect(const CRect& r, COLORREF colour) = 0;  // no outline, ignores the raster operation
-    void FillRect(const CRect& r, const Brush& brush);
 
     // Paths: between BeginPath and EndPath the figures are collected, not drawn.
     virtual void BeginPath() = 0;
@@ -256,12 +249,10 @@ public:
     virtual void DrawFocusRect(const CRect& r);
 
 protected:
-    enum class ClipKind { None, Rects, Polygon };
+    enum class ClipKind { None, Rects };
     struct Clip {
         ClipKind kind = ClipKind::None;
         std::vector<CRect> rects;      // device units, normalised; union
-        std::vector<CPoint> polygon;   // device units
-        FillMode polygon_mode = FillMode::Alternate;
     };
     struct State {
         Pen pen = kBlackPen;
@@ -271,7 +262,6 @@ protected:
         COLORREF bk_colour = RGB(255, 255, 255);
         BkMode bk_mode = BkMode::Opaque;
         RasterOp rop = RasterOp::CopyPen;
-        FillMode fill_mode = FillMode::Alternate;
         MapMode map_mode = MapMode::Text;
         CPoint viewport_org;
         CPoint window_org;

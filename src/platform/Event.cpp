@@ -14,12 +14,6 @@ void CEvent::Set()
         m_cv.notify_one();
 }
 
-void CEvent::Reset()
-{
-    std::lock_guard lock(m_mutex);
-    m_set = false;
-}
-
 void CEvent::Wait()
 {
     std::unique_lock lock(m_mutex);

@@ -1,7 +1,6 @@
 // A thread event: set by one thread, waited for or polled by another.
 // Automatic-reset events clear themselves when a wait or poll succeeds, so
-// each Set releases one waiter once; manual-reset events stay set until
-// Reset.
+// each Set releases one waiter once; manual-reset events stay set.
 #pragma once
 
 #include <chrono>
@@ -20,7 +19,6 @@ public:
     CEvent& operator=(const CEvent&) = delete;
 
     void Set();
-    void Reset();
     // Waits without a time limit.
     void Wait();
     // Waits up to `timeout`; true when the event was set. A zero timeout polls.

@@ -103,42 +103,6 @@ void CGridCtrl::SelectRange(const CellRange& range, bool add)
     Changed();
 }
 
-void CGridCtrl::ClearSelection()
-{
-    m_selection.clear();
-    Changed();
-}
-
-bool CGridCtrl::IsCellSelected(int row, int col) const
-{
-    return std::any_of(m_selection.begin(), m_selection.end(), [&](const CellRange& r) { return r.Contains(row, col); });
-}
-
-std::vector<int> CGridCtrl::GetSelectedRows() const
-{
-    std::set<int> rows;
-    for (const CellRange& r : m_selection)
-        for (int row = r.row0; row <= r.row1; ++row)
-            rows.insert(row);
-    return {rows.begin(), rows.end()};
-}
-
-void CGridCtrl::SetFocusCell(int row, int col)
-{
-    if (!ValidCell(row, col))
-        return;
-    m_focus_row = row;
-    m_focus_col = col;
-    Changed();
-}
-
-void CGridCtrl::UserSelect(const CellRange& range, bool add)
-{
-    SelectRange(range, add);
-    if (on_selection_changed)
-        on_selection_changed();
-}
-
 void CGridCtrl::UserSetSelection(const std::vector<CellRange>& ranges)
 {
     m_selection.clear();

@@ -28,7 +28,6 @@ struct GridColumn {
 // Rows row0..row1 and columns col0..col1, inclusive.
 struct CellRange {
     int row0 = 0, col0 = 0, row1 = 0, col1 = 0;
-    bool Contains(int row, int col) const { return row >= row0 && row <= row1 && col >= col0 && col <= col1; }
     friend bool operator==(const CellRange&, const CellRange&) = default;
 };
 
@@ -68,11 +67,7 @@ public:
 
     // ---- Selection.
     void SelectRange(const CellRange& range, bool add = false);
-    void ClearSelection();
     const std::vector<CellRange>& GetSelection() const { return m_selection; }
-    bool IsCellSelected(int row, int col) const;
-    std::vector<int> GetSelectedRows() const;  // rows with a selected cell, ascending
-    void SetFocusCell(int row, int col);
     int GetFocusRow() const { return m_focus_row; }
     int GetFocusCol() const { return m_focus_col; }
 
@@ -98,7 +93,6 @@ public:
     std::function<bool(CDrawContext& dc, int row, int col, const CRect& rect, bool selected)> on_draw_cell;
 
     // ---- User actions (from the backend or a test).
-    void UserSelect(const CellRange& range, bool add);
     void UserSetSelection(const std::vector<CellRange>& ranges);
     void UserClickHeader(int col);
     void UserDoubleClick(int row, int col);

@@ -29,11 +29,6 @@ void CImageBuffer::Clear()
     m_pixels.shrink_to_fit();
 }
 
-void CImageBuffer::Fill(COLORREF colour)
-{
-    std::fill(m_pixels.begin(), m_pixels.end(), ToPixel(colour));
-}
-
 void CImageBuffer::SetPixel(int x, int y, COLORREF colour)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)

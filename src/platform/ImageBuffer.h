@@ -28,7 +28,6 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    void Fill(COLORREF colour);
     // Out-of-range coordinates are ignored (set) or give black (get).
     void SetPixel(int x, int y, COLORREF colour);
     COLORREF GetPixel(int x, int y) const;

@@ -13,7 +13,12 @@ std::vector<std::string> CLineAssembler::Feed(std::string_view bytes)
                 m_line.clear();
                 continue;
             }
-            // CR followed by another byte: the CR is dropped, this byte kept.
+            // CR followed by another byte: the CR is dropped, this byte kept;
+            // a further CR may begin the line end (CR CR LF ends the line).
+            if (c == '\r') {
+                m_after_cr = true;
+                continue;
+            }
             m_line.push_back(c);
         } else if (c == '\r') {
             m_after_cr = true;
@@ -27,12 +32,6 @@ std::vector<std::string> CLineAssembler::Feed(std::string_view bytes)
         }
     }
     return lines;
-}
-
-void CLineAssembler::Reset()
-{
-    m_line.clear();
-    m_after_cr = false;
 }
 
 std::string CLineAssembler::Frame(std::string_view text)

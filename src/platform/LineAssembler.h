@@ -1,6 +1,7 @@
 // Cuts a byte stream into text lines ended by CR LF, the command server's
-// framing: a CR followed by LF ends the line; a CR followed by anything else
-// is dropped and the byte after it kept; a line reaches at most `max_length`
+// framing: a CR followed by LF ends the line, also after further CRs (CR CR
+// LF); a CR followed by anything else is dropped and the byte after it kept;
+// a line reaches at most `max_length`
 // characters and is then cut there without a line end, the rest of it
 // becoming the next line. Bytes that do not complete a line wait for more.
 #pragma once
@@ -23,7 +24,6 @@ public:
     // The bytes of the line not yet complete.
     const std::string& Pending() const { return m_line; }
     bool HasPending() const { return !m_line.empty() || m_after_cr; }
-    void Reset();
 
     // One line as it goes on the wire: its text, then CR LF.
     static std::string Frame(std::string_view text);

@@ -57,15 +57,6 @@ bool CListCtrl::SetColumnAlign(int index, ListAlign align)
     return true;
 }
 
-bool CListCtrl::SetColumnTitle(int index, std::string title)
-{
-    if (index < 0 || index >= GetColumnCount())
-        return false;
-    m_columns[static_cast<std::size_t>(index)].title = std::move(title);
-    Invalidate();
-    return true;
-}
-
 int CListCtrl::GetTotalWidth() const
 {
     int total = 0;
@@ -138,39 +129,6 @@ std::string CListCtrl::GetItemText(int row, int column) const
     return column < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(column)] : std::string();
 }
 
-bool CListCtrl::SetItemData(int row, std::intptr_t data)
-{
-    if (virtual_rows || !ValidRow(row))
-        return false;
-    m_rows[static_cast<std::size_t>(row)].data = data;
-    return true;
-}
-
-std::intptr_t CListCtrl::GetItemData(int row) const
-{
-    if (virtual_rows || !ValidRow(row))
-        return 0;
-    return m_rows[static_cast<std::size_t>(row)].data;
-}
-
-bool CListCtrl::DeleteItem(int row)
-{
-    if (virtual_rows || !ValidRow(row))
-        return false;
-    m_rows.erase(m_rows.begin() + row);
-    if (m_focus == row)
-        m_focus = -1;
-    else if (m_focus > row)
-        --m_focus;
-    if (m_anchor == row)
-        m_anchor = -1;
-    else if (m_anchor > row)
-        --m_anchor;
-    ClampScroll();
-    Invalidate();
-    return true;
-}
-
 void CListCtrl::DeleteAllItems()
 {
     m_rows.clear();
@@ -239,26 +197,12 @@ std::vector<int> CListCtrl::GetSelectedRows() const
     return rows;
 }
 
-int CListCtrl::GetSelectedCount() const
-{
-    int count = 0;
-    for (int i = 0, n = GetItemCount(); i < n; ++i)
-        count += IsSelected(i) ? 1 : 0;
-    return count;
-}
-
 int CListCtrl::GetNextSelected(int after) const
 {
     for (int i = std::max(0, after + 1), n = GetItemCount(); i < n; ++i)
         if (IsSelected(i))
             return i;
     return -1;
-}
-
-void CListCtrl::SetFocusedRow(int row)
-{
-    m_focus = ValidRow(row) ? row : -1;
-    Invalidate();
 }
 
 void CListCtrl::SetViewGeometry(CSize client, int row_height, int header_height)
@@ -446,24 +390,6 @@ void CListCtrl::KeyNavigate(int row, bool shift, bool ctrl)
         ClickRow(row, shift, false);
     }
     EnsureVisible(row);
-}
-
-void CListCtrl::EditLabel(int row)
-{
-    if (!edit_labels || !ValidRow(row))
-        return;
-    if (on_begin_label_edit && !on_begin_label_edit(row))
-        return;
-    if (m_observer)
-        m_observer->BeginLabelEdit(row);
-}
-
-void CListCtrl::EndLabelEdit(int row, const std::string& text, bool cancelled)
-{
-    if (cancelled || !ValidRow(row))
-        return;
-    if (on_end_label_edit && on_end_label_edit(row, text))
-        SetItemText(row, 0, text);
 }
 
 void CListCtrl::Invalidate()

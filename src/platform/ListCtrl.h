@@ -7,7 +7,7 @@
 // and the geometry of the visible area (client size, row and header height)
 // live here, so hit tests and item rectangles are the same under every
 // backend. The Qt backend paints the model and feeds it the user's input;
-// tests drive the same entry points (Click, ClickColumn, EditLabel).
+// tests drive the same entry points (Click, ClickColumn).
 // Coordinates are client pixels of the list, the header included.
 #pragma once
 
@@ -61,7 +61,6 @@ public:
     class IObserver : public IChildEditHost {
     public:
         virtual void ListChanged() = 0;              // anything: repaint, recompute ranges
-        virtual void BeginLabelEdit(int row) = 0;    // show an editor over the first column of `row`
     };
 
     CListCtrl() = default;
@@ -74,7 +73,6 @@ public:
     bool owner_draw = false;       // rows painted by on_draw_item
     bool virtual_rows = false;     // texts from on_get_text, count from SetItemCount
     bool show_header = true;
-    bool edit_labels = false;
 
     // ---- Columns.
     int InsertColumn(int index, std::string title, ListAlign align = ListAlign::Left, int width = 64);
@@ -83,7 +81,6 @@ public:
     const ListColumn& GetColumn(int index) const { return m_columns.at(static_cast<std::size_t>(index)); }
     int GetColumnWidth(int index) const;
     bool SetColumnWidth(int index, int width);
-    bool SetColumnTitle(int index, std::string title);
     bool SetColumnAlign(int index, ListAlign align);
     int GetTotalWidth() const;
     // Sizes the columns to what they show: each as wide as its title plus
@@ -99,9 +96,6 @@ public:
     int InsertItem(int index, std::string text);  // the position inserted at, -1 in virtual mode
     bool SetItemText(int row, int column, std::string text);
     std::string GetItemText(int row, int column) const;
-    bool SetItemData(int row, std::intptr_t data);
-    std::intptr_t GetItemData(int row) const;
-    bool DeleteItem(int row);
     void DeleteAllItems();
     int GetItemCount() const;
     void SetItemCount(int count);  // virtual mode
@@ -111,10 +105,8 @@ public:
     void SetSelected(int row, bool selected);  // by code: no notification
     void ClearSelection();
     std::vector<int> GetSelectedRows() const;
-    int GetSelectedCount() const;
     int GetNextSelected(int after = -1) const;  // -1 when none follows
     int GetFocusedRow() const { return m_focus; }
-    void SetFocusedRow(int row);
 
     // ---- The size the list asks for when its dialog opens: room for `rows`
     // rows whole and `average_chars` average characters across (0: the
@@ -150,10 +142,6 @@ public:
     void ClickColumn(int column);                                   // a click on a column header
     void ResizeColumn(int column, int width);                       // header drag
     void KeyNavigate(int row, bool shift, bool ctrl);               // arrow keys, Page keys
-    // Label editing: starts the backend's editor (or, headless, nothing).
-    void EditLabel(int row);
-    // The editor's result; the text is kept when on_end_label_edit accepts it.
-    void EndLabelEdit(int row, const std::string& text, bool cancelled);
 
     // ---- Notifications to the owner.
     std::function<std::string(int row, int column)> on_get_text;            // virtual rows
@@ -161,8 +149,6 @@ public:
     std::function<void(const ListMouseEvent& event)> on_mouse;              // after the selection changed
     std::function<void(int column)> on_column_click;
     std::function<void()> on_selection_changed;                             // by the user
-    std::function<bool(int row)> on_begin_label_edit;                       // false refuses
-    std::function<bool(int row, const std::string& text)> on_end_label_edit; // true keeps the text
     std::function<void(int column, int width)> on_column_resized;
     std::function<void()> on_scroll;
     std::function<void()> on_client_resized;                                // the window's size changed
@@ -179,7 +165,6 @@ public:
 private:
     struct Row {
         std::vector<std::string> texts;
-        std::intptr_t data = 0;
         bool selected = false;
     };
     void ClampScroll();

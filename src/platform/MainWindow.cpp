@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/Document.h"
+#include "platform/FileDialogFolder.h"
 #include "platform/FrameWnd.h"
 #include "platform/ReleaseHost.h"
 #include "platform/View.h"
@@ -200,17 +201,6 @@ void CMainWindow::ShowStatusBar(bool show)
         m_host->StatusBarVisibilityChanged();
 }
 
-void CMainWindow::SetMessageText(std::string text)
-{
-    m_message = std::move(text);
-    for (std::size_t i = 0; i < m_panes.size(); ++i)
-        if (m_panes[i].kind == PaneKind::Message) {
-            m_pane_states[i].text = m_message;
-            if (m_host)
-                m_host->PaneChanged(m_panes[i].id);
-        }
-}
-
 CMainWindow::PaneState* CMainWindow::Pane(int id)
 {
     for (std::size_t i = 0; i < m_panes.size(); ++i)
@@ -400,9 +390,21 @@ void CMainWindow::OnIdle()
 
 bool CMainWindow::SaveAllModified()
 {
-    for (const auto& doc : m_documents)
-        if (!doc->SaveModified())
+    // A question runs the event loop, in which documents may close or open:
+    // the pass works on a list of its own and asks each document it still
+    // finds, those opened meanwhile included.
+    std::vector<CDocument*> pending = GetDocuments();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const auto held = std::find_if(m_documents.begin(), m_documents.end(),
+                                       [doc = pending[i]](const auto& d) { return d.get() == doc; });
+        if (held == m_documents.end())
+            continue;
+        if (!(*held)->SaveModified())
             return false;
+        for (const auto& d : m_documents)
+            if (std::find(pending.begin(), pending.end(), d.get()) == pending.end())
+                pending.push_back(d.get());
+    }
     return true;
 }
 
@@ -425,6 +427,9 @@ void CMainWindow::FrameActivated(CFrameWnd* frame)
     if (m_active_frame == frame)
         return;
     m_active_frame = frame;
+    // File dialogs open where the document the person turns to is.
+    if (frame && frame->GetDocument())
+        NoteWorkingFolder(frame->GetDocument()->GetPathName());
     NotifyActivation(frame ? frame->GetActiveView() : nullptr);
 }
 

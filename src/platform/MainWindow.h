@@ -78,8 +78,6 @@ public:
     bool IsToolBarVisible(int id) const;
     void ShowStatusBar(bool show);
     bool IsStatusBarVisible() const { return m_status_bar_visible; }
-    void SetMessageText(std::string text);
-    const std::string& GetMessageText() const { return m_message; }
     void SetPaneText(int id, std::string text);
     // Sets the text and sizes the pane to it.
     void SetPaneTextFitted(int id, std::string text);
@@ -150,7 +148,6 @@ private:
     std::vector<ToolBarSpec> m_tool_bars;
     std::vector<StatusPaneSpec> m_panes;
     std::vector<PaneState> m_pane_states;
-    std::string m_message;
     bool m_status_bar_visible = true;
     std::map<PaneKind, bool> m_key_locks;
     CCommandTarget* m_app_target = nullptr;

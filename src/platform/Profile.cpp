@@ -136,15 +136,6 @@ std::string CProfile::GetString(std::string_view section, std::string_view entry
     return e ? e->value : std::string(fallback);
 }
 
-int CProfile::GetInt(std::string_view section, std::string_view entry, int fallback) const
-{
-    const Entry* e = Find(section, entry);
-    int value = 0;
-    if (!e || !ParseInt(e->value, value))
-        return fallback;
-    return value;
-}
-
 bool CProfile::HasEntry(std::string_view section, std::string_view entry) const
 {
     return Find(section, entry) != nullptr;
@@ -179,11 +170,6 @@ bool CProfile::WriteString(std::string_view section, std::string_view entry, std
         }
     target->entries.push_back({name, std::move(v)});
     return Changed();
-}
-
-bool CProfile::WriteInt(std::string_view section, std::string_view entry, int value)
-{
-    return WriteString(section, entry, Format("%d", value));
 }
 
 bool CProfile::DeleteEntry(std::string_view section, std::string_view entry)

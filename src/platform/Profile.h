@@ -32,11 +32,9 @@ public:
     bool LastWriteOk() const { return m_last_write_ok; }
 
     std::string GetString(std::string_view section, std::string_view entry, std::string_view fallback = {}) const;
-    int GetInt(std::string_view section, std::string_view entry, int fallback) const;
     bool HasEntry(std::string_view section, std::string_view entry) const;
     // Line breaks in a value are stored as spaces.
     bool WriteString(std::string_view section, std::string_view entry, std::string_view value);
-    bool WriteInt(std::string_view section, std::string_view entry, int value);
     bool DeleteEntry(std::string_view section, std::string_view entry);
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/ReleaseHost.h"
 #include "platform/PropertyPage.h"
+#include "platform/ModalScope.h"
 #include "platform/UnattendedScope.h"
 
 #include <algorithm>
@@ -53,13 +54,6 @@ int CPropertySheet::GetPageIndex(const CPropertyPage* page) const
 {
     auto it = std::find(m_pages.begin(), m_pages.end(), page);
     return it == m_pages.end() ? -1 : static_cast<int>(it - m_pages.begin());
-}
-
-void CPropertySheet::SetTitle(std::string title)
-{
-    m_title = std::move(title);
-    if (m_host)
-        m_host->CaptionChanged();
 }
 
 bool CPropertySheet::CreatePageWindow(int index)
@@ -125,7 +119,11 @@ int CPropertySheet::DoModal()
         m_modal = false;
         return -1;
     }
-    const int result = m_host->RunModal();
+    int result = IDCANCEL;
+    {
+        const CModalScope modal;  // work from outside waits for the answer
+        result = m_host->RunModal();
+    }
     OnDestroy();
     DestroyPages();
     m_modal = false;

@@ -34,7 +34,6 @@ public:
     bool SetActivePage(int index);
     bool SetActivePage(const CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
 
-    void SetTitle(std::string title);
     const std::string& GetTitle() const { return m_title; }
     // Modeless sheets have no buttons unless asked for.
     bool m_show_buttons = true;

@@ -21,7 +21,7 @@ struct ServerSpec {
     std::string refusal_line;             // sent to a client beyond max_clients, then it is closed
     std::size_t max_line_length = 10000;
     int line_timeout_ms = 0;              // > 0: a line begun and not ended by then closes the connection
-    int first_line_timeout_ms = 0;        // > 0: no complete line by then after the connection closes it
+    int admission_timeout_ms = 0;         // > 0: a connection its owner has not admitted by then is closed
     std::size_t max_unsent_bytes = 0;     // > 0: while more than this waits to be sent, nothing more is read
 };
 

@@ -24,7 +24,6 @@ public:
     virtual IDialogHost* CreatePageHost(CPropertyPage& page, int index) = 0;
     virtual void ShowPage(int index) = 0;
     virtual void ApplyEnabledChanged(bool enabled) = 0;
-    virtual void CaptionChanged() = 0;
     virtual void BringToTop() = 0;
 };
 

@@ -493,18 +493,6 @@ bool ParseInt64(std::string_view text, long long& value)
     return ParseWhole(text, value, ParseInt64Prefix);
 }
 
-double ToDouble(std::string_view text, double fallback)
-{
-    double v = fallback;
-    return ParseDoublePrefix(text, v) ? v : fallback;
-}
-
-int ToInt(std::string_view text, int fallback)
-{
-    int v = fallback;
-    return ParseIntPrefix(text, v) ? v : fallback;
-}
-
 std::string ToLower(std::string_view text)
 {
     std::string out(text);

@@ -45,10 +45,6 @@ bool ParseInt64(std::string_view text, long long& value);
 bool ParseDoublePrefix(std::string_view text, double& value, std::size_t* used = nullptr);
 bool ParseIntPrefix(std::string_view text, int& value, std::size_t* used = nullptr);
 
-// Lenient conversions for fields the file format leaves free: the leading
-// number of the text, or `fallback` where there is none.
-double ToDouble(std::string_view text, double fallback = 0.0);
-int ToInt(std::string_view text, int fallback = 0);
 
 // ASCII case handling.
 std::string ToLower(std::string_view text);

@@ -1,6 +1,7 @@
 #include "platform/UnattendedScope.h"
 
 #include "platform/DesktopServices.h"
+#include "platform/DrawContext.h"
 #include "platform/ImageBuffer.h"
 #include "platform/Picture.h"
 #include "platform/Printing.h"

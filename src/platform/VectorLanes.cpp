@@ -1,11 +1,7 @@
 #include "platform/VectorLanes.h"
 
-#include <atomic>
-
 namespace qx {
 namespace {
-
-std::atomic<bool> g_wide_lanes_allowed{true};
 
 bool ProcessorHasWideLanes()
 {
@@ -19,8 +15,12 @@ bool ProcessorHasWideLanes()
 
 }  // namespace
 
-bool WideVectorLanes() { return g_wide_lanes_allowed.load(std::memory_order_relaxed) && ProcessorHasWideLanes(); }
+std::atomic<bool>& WideVectorLanesAllowed()
+{
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
 
-bool AllowWideVectorLanes(bool allow) { return g_wide_lanes_allowed.exchange(allow); }
+bool WideVectorLanes() { return WideVectorLanesAllowed().load(std::memory_order_relaxed) && ProcessorHasWideLanes(); }
 
 }  // namespace qx

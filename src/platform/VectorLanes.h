@@ -3,11 +3,13 @@
 // results, and tests switch the wide form off to compare them.
 #pragma once
 
+#include <atomic>
+
 namespace qx {
 
 // True where the processor has 256-bit lanes and they are allowed.
 bool WideVectorLanes();
-// Allows (the default) or forbids the wide lanes; returns the old setting.
-bool AllowWideVectorLanes(bool allow);
+// Whether the wide lanes are allowed (the default).
+std::atomic<bool>& WideVectorLanesAllowed();
 
 }  // namespace qx

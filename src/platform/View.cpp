@@ -108,32 +108,6 @@ void CView::ClearOverlay()
     m_host->OverlayChanged(r);
 }
 
-const COverlay* CView::GetOverlay() const
-{
-    return m_host ? &m_host->Overlay() : nullptr;
-}
-
-void CView::SetCursor(CursorShape shape)
-{
-    if (m_host)
-        m_host->SetCursor(shape);
-}
-
-int CView::TrackPopupMenu(const std::vector<MenuItem>& items, CPoint client_point)
-{
-    if (!m_host)
-        return 0;
-    const int id = m_host->TrackPopupMenu(items, client_point);
-    if (id == 0)
-        return 0;
-    CMainWindow* main = m_frame ? m_frame->GetMainWindow() : nullptr;
-    if (main)
-        main->RouteCommand(id);
-    else
-        OnCmdMsg(id);
-    return id;
-}
-
 void CView::SetCapture()
 {
     if (m_host)
@@ -149,17 +123,6 @@ void CView::ReleaseCapture()
 bool CView::HasCapture() const
 {
     return m_host && m_host->HasCapture();
-}
-
-void CView::SetFocus()
-{
-    if (m_host)
-        m_host->SetFocus();
-}
-
-bool CView::HasFocus() const
-{
-    return m_host && m_host->HasFocus();
 }
 
 CSize CView::ToDevice(CSize logical) const

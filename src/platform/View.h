@@ -92,17 +92,9 @@ public:
     // the overlay's figures when the context goes (see DrawContext.h).
     std::unique_ptr<CDrawContext> GetOverlayDC();
     void ClearOverlay();
-    const COverlay* GetOverlay() const;
-    void SetCursor(CursorShape shape);
-    // A context menu at a client point; the chosen command goes through the
-    // main window's command routing (the view's own OnCmdMsg without one).
-    // Returns the command, 0 when none was chosen.
-    int TrackPopupMenu(const std::vector<MenuItem>& items, CPoint client_point);
     void SetCapture();
     void ReleaseCapture();
     bool HasCapture() const;
-    void SetFocus();
-    bool HasFocus() const;
     bool HasWindow() const { return m_host != nullptr; }
 
     // ---- Scrolling (sizes in logical units of `mode`).

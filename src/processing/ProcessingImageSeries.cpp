@@ -21,9 +21,11 @@ bool CProcessing::IsRegularImageSeries(const CVamasFile* file, const std::vector
         int w = 0;
         int h = 0;
         double label = 0.0;
-        if (block == nullptr || !block->GetImageDimensions(w, h) || !file->GetBlockLabelVariableValue(blocks[i], &label))
+        if (block == nullptr || !block->GetImageDimensions(w, h))
             return false;
-        const double dwell = block->GetNumberOfScans() * block->GetSignalCollectionTime();
+        file->GetBlockLabelVariableValue(blocks[i], &label);
+        double dwell = 1.0;
+        block->GetTotalDwellTime(dwell);
         if (i == 0) {
             w0 = w;
             h0 = h;
@@ -41,5 +43,5 @@ bool CProcessing::IsRegularImageSeries(const CVamasFile* file, const std::vector
         if (!(std::fabs(labels[i] - expected) <= 0.001 * std::fabs(step)))
             return false;
     }
-    return true;
+    return w0 >= 1 && h0 >= 1 && dwell0 >= 1e-200;
 }

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 using processing_arrays::ActiveValues;
 using processing_arrays::SavedActiveValues;
 using processing_arrays::ComponentAbscissa;
@@ -305,6 +309,52 @@ CRandom& PoissonNoise()
     return NoiseSource<2>();
 }
 
+// v[i] += factor sqrt(|v[i]|) g[i], four values at a time where the
+// processor has 256-bit vectors (the same results either way).
+void AddRootNoisePlain(double* v, const double* g, int n, double factor)
+{
+    for (int i = 0; i < n; ++i)
+        v[i] += factor * std::sqrt(std::fabs(v[i])) * g[i];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void AddRootNoiseWide(double* v, const double* g, int n, double factor)
+{
+    const __m256d f = _mm256_set1_pd(factor);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = _mm256_loadu_pd(v + i);
+        const __m256d root = _mm256_sqrt_pd(_mm256_andnot_pd(sign, x));
+        _mm256_storeu_pd(v + i, _mm256_add_pd(x, _mm256_mul_pd(_mm256_mul_pd(f, root), _mm256_loadu_pd(g + i))));
+    }
+    AddRootNoisePlain(v + i, g + i, n - i, factor);
+}
+#endif
+
+void AddRootNoise(double* v, const double* g, int n, double factor)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        AddRootNoiseWide(v, g, n, factor);
+        return;
+    }
+#endif
+    AddRootNoisePlain(v, g, n, factor);
+}
+
+// The next `count` deviates of `random` (one a point, in order), drawn
+// together; the thread's buffer, valid until its next call.
+const double* NoiseDeviates(CRandom& random, int count)
+{
+    thread_local std::vector<double> deviates;
+    if (deviates.size() < static_cast<std::size_t>(count))
+        deviates.resize(static_cast<std::size_t>(count));
+    random.GaussianDeviates(deviates.data(), count);
+    return deviates.data();
+}
+
 }  // namespace
 
 bool CProcessing::AddNoiseToEnvelope(CVamasBlock* block)
@@ -318,9 +368,9 @@ bool CProcessing::AddNoiseToEnvelope(CVamasBlock* block)
         !processing_arrays::Values(block, block->FindMonteCarloNoiseVariable(), noise, nn))
         return false;
     const int points = std::min({n, en, nn});
-    CRandom& random = EnvelopeNoise();
+    const double* g = NoiseDeviates(EnvelopeNoise(), points);
     for (int i = 0; i < points; ++i)
-        v[i] = envelope[i] + noise[i] * random.GaussianDeviate(0);
+        v[i] = envelope[i] + noise[i] * g[i];
     return true;
 }
 
@@ -332,8 +382,6 @@ bool CProcessing::AddPoissonNoise(CVamasBlock* block)
         return false;
     const CQuantSettings* settings = GetQuantSettings();
     const double factor = (settings != nullptr && settings->m_poisson_factor > 0.0) ? settings->m_poisson_factor : 1.0;
-    CRandom& random = PoissonNoise();
-    for (int i = 0; i < n; ++i)
-        v[i] += factor * std::sqrt(std::fabs(v[i])) * random.GaussianDeviate(0);
+    AddRootNoise(v, NoiseDeviates(PoissonNoise(), n), n, factor);
     return true;
 }

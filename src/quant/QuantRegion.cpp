@@ -122,14 +122,6 @@ double CQuantRegion::GetIntersectionPosition() const
     return m_c + m_d;
 }
 
-void CQuantRegion::GetPeakWindowStatistics(double& level, double& channels, double& net_counts, double& noise) const
-{
-    level = m_background_at_peak;
-    channels = m_peak_window_channels;
-    net_counts = m_peak_window_net_counts;
-    noise = m_background_noise;
-}
-
 void CQuantRegion::ApplyShift(double x)
 {
     m_accumulated_shift += x;
@@ -216,11 +208,6 @@ void CQuantRegion::SetDefaultBackgroundType(int type)
     g_default_background_type = type;
 }
 
-int CQuantRegion::GetDefaultBackgroundType()
-{
-    return g_default_background_type;
-}
-
 void CQuantRegion::SetDefaultCrossSectionText(const std::string& text)
 {
     std::lock_guard lock(g_default_text_mutex);
@@ -236,11 +223,6 @@ std::string CQuantRegion::GetDefaultCrossSectionText()
 void CQuantRegion::SetDefaultAverageWidth(int stored_width)
 {
     g_default_average_width = stored_width;
-}
-
-int CQuantRegion::GetDefaultAverageWidth()
-{
-    return g_default_average_width;
 }
 
 void CQuantRegion::ApplyDefaultBackgroundType()

@@ -158,8 +158,6 @@ public:
     double GetIntersectionPosition() const;
     // C + T0 - accumulated shift.
     double GetFermiPosition() const { return m_c + m_t0 - m_accumulated_shift; }
-    // Background level at peak, peak-window channels, net counts, noise.
-    void GetPeakWindowStatistics(double& level, double& channels, double& net_counts, double& noise) const;
 
     // --- Shifts --------------------------------------------------------
     // Adds x to the accumulated shift, both limits, the position and, for the
@@ -193,11 +191,9 @@ public:
 
     // --- Class-wide defaults ---------------------------------------------
     static void SetDefaultBackgroundType(int type);
-    static int GetDefaultBackgroundType();
     static void SetDefaultCrossSectionText(const std::string& text);
     static std::string GetDefaultCrossSectionText();
     static void SetDefaultAverageWidth(int stored_width);
-    static int GetDefaultAverageWidth();
     // The class-wide default type; for 57, 68, 69, 77 also the cross section
     // from the default cross-section text.
     void ApplyDefaultBackgroundType();

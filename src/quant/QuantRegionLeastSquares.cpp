@@ -3,6 +3,8 @@
 
 #include "multivariate/SVDecom.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -48,5 +50,15 @@ bool CQuantRegion::FitLine(const double* u, const double* v, int count, double& 
     const bool ok = LeastSquares(columns, values, coefficients);
     a = coefficients[0];
     b = coefficients[1];
+    // The solver leaves level data a slope at the rounding level; a rise
+    // over the points that small against the level is none.
+    double low = u[0], high = u[0];
+    for (int i = 1; i < count; ++i) {
+        low = std::min(low, u[i]);
+        high = std::max(high, u[i]);
+    }
+    const double rise = std::fabs(b) * (high - low);
+    if (rise <= 1e-12 * std::max(std::fabs(a + b * low), std::fabs(a + b * high)))
+        b = 0.0;
     return ok;
 }

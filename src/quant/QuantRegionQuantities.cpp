@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -46,6 +47,34 @@ bool NetSignal(const double* y, const double* b, int n, std::vector<double>& d)
     return true;
 }
 
+// Over k channels: rate = d / t, background_rate = b / t and spread =
+// d^2 / |y| (0 where |y| is not above 1e-200), two channels a division.
+void ChannelQuotients(const double* d, const double* b, const double* y, double t, int k, double* rate,
+                      double* background_rate, double* spread)
+{
+    typedef double Pair __attribute__((vector_size(16)));
+    const Pair tt = {t, t}, tiny = {1e-200, 1e-200}, zero = {0.0, 0.0};
+    int i = 0;
+    for (; i + 2 <= k; i += 2) {
+        Pair dv, bv, yv;
+        std::memcpy(&dv, d + i, sizeof dv);
+        std::memcpy(&bv, b + i, sizeof bv);
+        std::memcpy(&yv, y + i, sizeof yv);
+        const Pair r = dv / tt, g = bv / tt;
+        const Pair ay = yv < zero ? -yv : yv;
+        const Pair q = dv * dv / ay;
+        const Pair sp = ay > tiny ? q : zero;
+        std::memcpy(rate + i, &r, sizeof r);
+        std::memcpy(background_rate + i, &g, sizeof g);
+        std::memcpy(spread + i, &sp, sizeof sp);
+    }
+    for (; i < k; ++i) {
+        rate[i] = d[i] / t;
+        background_rate[i] = b[i] / t;
+        spread[i] = std::fabs(y[i]) > 1e-200 ? d[i] * d[i] / std::fabs(y[i]) : 0.0;
+    }
+}
+
 }  // namespace
 
 // Net-signal statistics over a region's channels.
@@ -54,6 +83,7 @@ struct CQuantRegion::ChannelPass {
     int max_y_channel = 0, min_y_channel = 0;
     double max_y = 0.0, min_y = 0.0;
     int p = 0, q = 0;                     // channels of the largest and smallest net signal
+    double max_d = 0.0, min_d = 0.0;      // the net signal there
     int max_b_channel = 0, min_b_channel = 0;
     double max_b = 0.0, min_b = 0.0;
     double rate_sum = 0.0;                // S
@@ -65,8 +95,9 @@ struct CQuantRegion::ChannelPass {
     double spread_sum = 0.0;              // Q
     int spread_count = 0;
 
-    void Start(const double* y, const double* b, int first)
+    void Start(const double* y, const double* b, const std::vector<double>& d, int first)
     {
+        max_d = min_d = d[At(first)];
         max_y = min_y = y[first];
         max_y_channel = min_y_channel = p = q = max_b_channel = min_b_channel = first;
         max_b = min_b = b[first];
@@ -74,6 +105,25 @@ struct CQuantRegion::ChannelPass {
 
     // The extremes and the sums both abscissa forms share, for channel i.
     void Add(const double* y, const double* b, const std::vector<double>& d, int i)
+    {
+        AddExtremes(y, b, d, i);
+        if (std::fabs(y[i]) > 1e-200) {
+            spread_sum += d[At(i)] * d[At(i)] / std::fabs(y[i]);
+            ++spread_count;
+        }
+    }
+
+    // The same, with the spread term d^2 / |y| of the channel given (0
+    // where |y| is not above 1e-200).
+    void Add(const double* y, const double* b, const std::vector<double>& d, int i, double spread)
+    {
+        AddExtremes(y, b, d, i);
+        spread_sum += spread;
+        if (std::fabs(y[i]) > 1e-200)
+            ++spread_count;
+    }
+
+    void AddExtremes(const double* y, const double* b, const std::vector<double>& d, int i)
     {
         const double di = d[At(i)];
         if (y[i] > max_y) {
@@ -84,10 +134,14 @@ struct CQuantRegion::ChannelPass {
             min_y = y[i];
             min_y_channel = i;
         }
-        if (di > d[At(p)])
+        if (di > max_d) {
+            max_d = di;
             p = i;
-        if (di < d[At(q)])
+        }
+        if (di < min_d) {
+            min_d = di;
             q = i;
+        }
         if (b[i] > max_b) {
             max_b = b[i];
             max_b_channel = i;
@@ -98,10 +152,6 @@ struct CQuantRegion::ChannelPass {
         }
         square_sum += di * di;
         absolute_sum += std::fabs(di);
-        if (std::fabs(y[i]) > 1e-200) {
-            spread_sum += di * di / std::fabs(y[i]);
-            ++spread_count;
-        }
         ++count;
     }
 };
@@ -304,22 +354,26 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
     if (!NetSignal(y, b, n, d))
         return false;
 
+    // The quotients first, many at a time; the sums then in channel order.
+    const int k = last - first + 1;
+    thread_local std::vector<double> rates, background_rates, spreads;
+    rates.resize(At(k));
+    background_rates.resize(At(k));
+    spreads.resize(At(k));
+    ChannelQuotients(d.data() + first, b + first, y + first, t, k, rates.data(), background_rates.data(),
+                     spreads.data());
     ChannelPass r;
-    r.Start(y, b, first);
-    double rate_first = 0.0, rate_last = 0.0;
+    r.Start(y, b, d, first);
     for (int i = first; i <= last; ++i) {
         const double di = d[At(i)];
-        const double rate = di / t;
-        if (i == first)
-            rate_first = rate;
-        rate_last = rate;
-        r.Add(y, b, d, i);
+        const double rate = rates[At(i - first)];
+        r.Add(y, b, d, i, spreads[At(i - first)]);
         r.rate_sum += rate;
         r.moment += i * rate;
-        r.background_sum += b[i] / t;
-        if (di > 0.0)
-            r.positive_sum += di;
+        r.background_sum += background_rates[At(i - first)];
+        r.positive_sum += std::max(0.0, di);  // no branch: near the ends the sign is noise
     }
+    const double rate_first = rates[0], rate_last = rates[At(k - 1)];
     const int k_total = r.count;
     const double rms = std::sqrt(r.square_sum / k_total);
     const double mabs = r.absolute_sum / k_total;
@@ -350,10 +404,6 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
         m_t0 = r.background_sum * t / k_total;
     }
     if (k_total > 20) {
-        thread_local std::vector<double> rates;
-        rates.resize(At(k_total));
-        for (int i = 0; i < k_total; ++i)
-            rates[At(i)] = d[At(first + i)] / t;
         static const CSGConv filter(5, 2);
         double integral = 0.0;
         if (filter.IntegrateTotal(rates.data(), k_total, s, integral) &&
@@ -536,7 +586,7 @@ bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double 
         return false;
 
     ChannelPass r;
-    r.Start(y, b, first);
+    r.Start(y, b, d, first);
     double area = 0.0, background_area = 0.0;
     for (int i = first; i <= last; ++i) {
         const double di = d[At(i)];

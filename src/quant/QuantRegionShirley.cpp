@@ -22,21 +22,43 @@ int CQuantRegion::RunShirleyPasses(double* background, const double* data, doubl
                                    int last, int max_passes, bool test_change)
 {
     const double stop = test_change ? ShirleyStopChange(data, first, last) : 0.0;
-    int pass = 0;
-    for (pass = 0; pass < max_passes; ++pass) {
-        double area = 0.0;
-        for (int i = first; i <= last; ++i)
-            area += std::fabs(data[i] - background[i]);
-        double running = 0.0;
-        double change = 0.0;
-        for (int i = first; i <= last; ++i) {
-            running += std::fabs(data[i] - background[i]);
-            const double value = std::fabs(area) > 1e-200 ? (y1 * (area - running) + y2 * running) / area : 0.0;
-            change += std::fabs(value - background[i]);
-            background[i] = value;
+    if (max_passes <= 0 || last < first)
+        return -1;
+    // The net magnitudes |data - background| of the pass, and their sum in
+    // channel order: each pass forms those of the next as it sets the
+    // background, so the sums are the ones a separate loop would give.
+    thread_local std::vector<double> net;
+    const int count = last - first + 1;
+    if (net.size() < static_cast<std::size_t>(count))
+        net.resize(static_cast<std::size_t>(count));
+    double* a = net.data() - first;
+    double area = 0.0;
+    for (int i = first; i <= last; ++i) {
+        a[i] = std::fabs(data[i] - background[i]);
+        area += a[i];
+    }
+    for (int pass = 0; pass < max_passes; ++pass) {
+        double running = 0.0, change = 0.0, next_area = 0.0;
+        if (std::fabs(area) > 1e-200) {
+            for (int i = first; i <= last; ++i) {
+                running += a[i];
+                const double value = (y1 * (area - running) + y2 * running) / area;
+                change += std::fabs(value - background[i]);
+                background[i] = value;
+                a[i] = std::fabs(data[i] - value);
+                next_area += a[i];
+            }
+        } else {
+            for (int i = first; i <= last; ++i) {
+                change += std::fabs(background[i]);
+                background[i] = 0.0;
+                a[i] = std::fabs(data[i]);
+                next_area += a[i];
+            }
         }
         if (test_change && change < stop)
             return pass;
+        area = next_area;
     }
     return -1;
 }

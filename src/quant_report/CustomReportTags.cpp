@@ -18,34 +18,6 @@ bool Listed(const std::vector<std::string>& list, const std::string& text)
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-// The tags of one block's regions (or components) appended to the names,
-// then the items carrying each listed tag appended to its formula.
-template <typename Items>
-void AddTagSums(const Items& items, ReportTable& table)
-{
-    for (const auto& item : items)
-        if (item.GetTag() != "NoTag" && !Listed(table.names, item.GetTag())) {
-            table.names.push_back(item.GetTag());
-            table.formulas.emplace_back();
-        }
-    for (std::size_t k = 0; k < table.names.size(); ++k)
-        for (const auto& item : items)
-            if (item.GetTag() == table.names[k]) {
-                std::string& formula = table.formulas[k];
-                if (!formula.empty())
-                    formula += " + ";
-                formula += item.GetName();
-            }
-}
-
-std::vector<CQuantRegion> RegionsOf(const CVamasBlock& block)
-{
-    std::vector<CQuantRegion> regions;
-    for (int i = 0; i < block.GetNumberOfRegions(); ++i)
-        regions.push_back(*block.GetRegion(i));
-    return regions;
-}
-
 }  // namespace
 
 std::string CCustomReport::UnitsText(const CQuantRowCollector& rows, int mode)
@@ -83,13 +55,9 @@ bool CCustomReport::BuildTagSumFormulas(const CQuantRowCollector& rows, int kind
             if (block == nullptr)
                 continue;
             if (kind != 2)
-                AddTagSums(RegionsOf(*block), table);
-            if (kind != 1) {
-                std::vector<CComponent> components;
-                for (int j = 0; j < block->GetNumberOfComponents(); ++j)
-                    components.push_back(*block->GetComponent(j));
-                AddTagSums(components, table);
-            }
+                block->CollectRegionTagGroups(table.names, table.formulas);
+            if (kind != 1)
+                block->CollectComponentTagGroups(table.names, table.formulas);
         }
         return true;
     }

@@ -12,40 +12,6 @@
 
 namespace {
 
-void AddName(std::vector<std::string>& names, const std::string& name)
-{
-    if (std::find(names.begin(), names.end(), name) == names.end())
-        names.push_back(name);
-}
-
-void AddRegionNames(const CVamasBlock& block, std::vector<std::string>& names)
-{
-    for (int i = 0; i < block.GetNumberOfRegions(); ++i)
-        AddName(names, block.GetRegion(i)->GetName());
-}
-
-void AddComponentNames(const CVamasBlock& block, std::vector<std::string>& names)
-{
-    for (int j = 0; j < block.GetNumberOfComponents(); ++j)
-        AddName(names, block.GetComponent(j)->GetName());
-}
-
-bool AnyRegionNameIn(const CVamasBlock& block, const std::vector<std::string>& names)
-{
-    for (int i = 0; i < block.GetNumberOfRegions(); ++i)
-        if (std::find(names.begin(), names.end(), block.GetRegion(i)->GetName()) != names.end())
-            return true;
-    return false;
-}
-
-bool AnyComponentNameIn(const CVamasBlock& block, const std::vector<std::string>& names)
-{
-    for (int j = 0; j < block.GetNumberOfComponents(); ++j)
-        if (std::find(names.begin(), names.end(), block.GetComponent(j)->GetName()) != names.end())
-            return true;
-    return false;
-}
-
 bool IsBlockVariable(const std::string& name)
 {
     for (const char* prefix : {"$VALUE", "$PHOTON", "$OPTION", "$ACQTIME", "$PASSENERGY"})
@@ -101,16 +67,16 @@ int CQuantRowCollector::GetQuantItemNames(int kind, std::vector<std::string>& na
     const std::vector<CVamasBlock*> blocks = SelectedBlocks();
     for (const CVamasBlock* block : blocks) {
         if (kind == 2) {
-            AddComponentNames(*block, names);
+            block->CollectComponentNames(names);
         } else {
-            AddRegionNames(*block, names);
+            block->CollectRegionNames(names);
             if (kind == 5)
-                AddComponentNames(*block, names);
+                block->CollectComponentNames(names);
         }
     }
     if (warning != nullptr && kind != 5) {
         for (const CVamasBlock* block : blocks) {
-            const bool shared = kind == 2 ? AnyRegionNameIn(*block, names) : AnyComponentNameIn(*block, names);
+            const bool shared = kind == 2 ? !block->RegionNamesAreNew(names) : !block->ComponentNamesAreNew(names);
             if (shared) {
                 *warning = "Warning: Regions and Components have been assigned the same names.";
                 break;
@@ -119,7 +85,7 @@ int CQuantRowCollector::GetQuantItemNames(int kind, std::vector<std::string>& na
     }
     if (kind == 0)
         for (const CVamasBlock* block : blocks)
-            AddComponentNames(*block, names);
+            block->CollectComponentNames(names);
     std::sort(names.begin(), names.end());
     if (kind == 5) {
         const std::size_t count = names.size();

@@ -171,6 +171,7 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
     const qx::COLORREF background = item.row % 2 == 0 ? ShadeColour(window) : window;
     dc.FillSolidRect(item.rect, background);
     const qx::COLORREF old_text = dc.SetTextColor(qx::Desktop().GetSysColour(qx::SysColour::WindowText));
+    const qx::COLORREF old_back = dc.SetBkColor(background);  // the texts sit on the row's shade
     const qx::CListCtrl& list = GetListCtrl();
     for (int c = 0; c < list.GetColumnCount(); ++c) {
         qx::CRect cell = list.GetSubItemRect(item.row, c);
@@ -186,6 +187,7 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
         dc.DrawText(text, cell, flags);
     }
     dc.SetTextColor(old_text);
+    dc.SetBkColor(old_back);
 }
 
 ReportTextSource CFullReportView::TextSource() const

@@ -4,6 +4,7 @@
 #include "commands/CommandIds.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
+#include "platform/FileDialogFolder.h"
 #include "platform/FrameWnd.h"
 #include "platform/Printing.h"
 #include "quant_report/ProfileReportText.h"
@@ -91,6 +92,7 @@ void CFullReportView::OnFileSaveAs()
     spec.filter = "Text (*.TXT)|*.TXT|All Files (*.*)|*.*||";
     spec.default_ext = "TXT";
     spec.default_name = DefaultReportName(file->GetFileName());
+    spec.initial_dir = qx::FolderOfPath(file->GetFileName());
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
     if (path && !path->empty())
         SaveCompactReport(*path);

@@ -5,6 +5,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
+#include "platform/FileDialogFolder.h"
 #include "platform/StringUtil.h"
 #include "quant_report/ReportProfile.h"
 #include "quant_report/ReportText.h"
@@ -49,6 +50,7 @@ void CQReportView::OnFileSaveAs()
     spec.filter = "Text (*.txt)|*.txt|Vamas Files (*.vms)|*.vms|All Files (*.*)|*.*||";
     spec.default_ext = "txt";
     spec.default_name = DefaultReportName(file->GetFileName());
+    spec.initial_dir = qx::FolderOfPath(file->GetFileName());
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
     if (!path || path->empty())
         return;

@@ -10,11 +10,13 @@
 CReportClipBoardSelection::CReportClipBoardSelection() : qx::CDialog(kIdd, "Clipboard Selection", {417, 196})
 {
     AddEdit(kText, {5, 5, 410, 165},
-            qx::kStyleMultiline | qx::kStyleReadOnly | qx::kStyleWantReturn | qx::kStyleVScroll);
+            qx::kStyleMultiline | qx::kStyleReadOnly | qx::kStyleWantReturn | qx::kStyleVScroll |
+                qx::kStyleAutoHScroll);
     AddButton(qx::IDOK, "OK", qx::kStyleDefault | qx::kStyleGroup, {5, 175, 55, 189});
     AddButton(kSave, "Save ...", 0, {74, 175, 124, 189});
     AddButton(kCopySelection, "Copy Selection to Clipboard", 0, {150, 175, 270, 189});
     AddButton(kCopyAll, "Copy All to Clipboard", 0, {300, 175, 410, 189});
+    SetGrowingControl(kText);  // a larger window shows more of the report
     OnClicked(kCopySelection, [this] { OnCopySelection(); });
     OnClicked(kCopyAll, [this] { OnCopyAll(); });
     OnClicked(kSave, [this] { OnSave(); });

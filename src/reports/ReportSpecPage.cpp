@@ -55,6 +55,9 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     AddGroupBox(-2, "Custom Report", CRect(7, 82, 238, 334));
     AddList(kItemNames, CRect(14, 92, 231, 160), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     AddList(kTable, CRect(14, 164, 231, 232), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    // Both lists share the room a larger sheet gives.
+    SetGrowingControl(kItemNames);
+    AddGrowingControl(kTable);
     const ButtonSpec buttons[] = {
         {kRegions, "Regions", CRect(14, 30, 74, 44)},
         {kComps, "Comps", CRect(78, 30, 138, 44)},
@@ -188,6 +191,10 @@ bool CReportSpecPage::OnInitDialog()
         };
         table->list->on_column_click = [this](int column) { OnTableColumnClick(column); };
     }
+    // The columns keep their shares as the lists grow with the sheet.
+    for (const int id : {kItemNames, kTable})
+        if (qx::CDialogControl* c = Control(id); c && c->list)
+            c->list->on_client_resized = [this] { SizeColumns(); };
     SizeColumns();
     RefreshLists();
     return result;

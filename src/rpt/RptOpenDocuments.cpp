@@ -2,6 +2,7 @@
 
 #include "settings/DecimalSettings.h"
 #include "app/OpenBrowsers.h"
+#include "platform/ConfinedRead.h"
 
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,8 @@ std::vector<std::string> ReadRptFile(const std::string& path)
 {
     if (path.empty())
         return {};
-    std::ifstream in(path, std::ios::binary);
+    const qx::CConfinedRead source(path);
+    std::ifstream in(source.Path(), std::ios::binary);
     if (!in)
         return {};
     std::ostringstream text;

@@ -59,12 +59,6 @@ void CDisplaySettings::SetResidualColours(const qx::COLORREF* c, int n) { CopyIn
 void CDisplaySettings::SetRegionLimitColours(const qx::COLORREF* c, int n) { CopyIn(m_region_limit_colours, c, n); }
 void CDisplaySettings::SetEnvelopeColours(const qx::COLORREF* c, int n) { CopyIn(m_envelope_colours, c, n); }
 void CDisplaySettings::GetSpectraColours(qx::COLORREF* c, int n) const { CopyOut(m_spectra_colours, c, n); }
-void CDisplaySettings::GetBackgroundColours(qx::COLORREF* c, int n) const { CopyOut(m_background_colours, c, n); }
-void CDisplaySettings::GetComponentColours(qx::COLORREF* c, int n) const { CopyOut(m_component_colours, c, n); }
-void CDisplaySettings::GetResidualColours(qx::COLORREF* c, int n) const { CopyOut(m_residual_colours, c, n); }
-void CDisplaySettings::GetRegionLimitColours(qx::COLORREF* c, int n) const { CopyOut(m_region_limit_colours, c, n); }
-void CDisplaySettings::GetEnvelopeColours(qx::COLORREF* c, int n) const { CopyOut(m_envelope_colours, c, n); }
-void CDisplaySettings::GetSymbolShapes(int* s, int n) const { CopyOut(m_symbol_shapes, s, n); }
 
 void CDisplaySettings::SetSymbolShape(int index, int shape)
 {

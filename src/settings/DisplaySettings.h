@@ -82,12 +82,6 @@ struct CDisplaySettings {
     void SetRegionLimitColours(const qx::COLORREF* colours, int count);
     void SetEnvelopeColours(const qx::COLORREF* colours, int count);
     void GetSpectraColours(qx::COLORREF* colours, int count) const;
-    void GetBackgroundColours(qx::COLORREF* colours, int count) const;
-    void GetComponentColours(qx::COLORREF* colours, int count) const;
-    void GetResidualColours(qx::COLORREF* colours, int count) const;
-    void GetRegionLimitColours(qx::COLORREF* colours, int count) const;
-    void GetEnvelopeColours(qx::COLORREF* colours, int count) const;
-    void GetSymbolShapes(int* shapes, int count) const;
     void SetSymbolShape(int index, int shape);
     void GetBrowserBackgroundColour(qx::COLORREF& colour) const { colour = m_browser_background_colour; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ConfinedFolders.h"
 #include "platform/StringUtil.h"
+#include "platform/UsableProcessors.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 #include "rpt/ReportCalc.h"
@@ -121,6 +122,17 @@ bool CBatchProcessor::Apply(CVamasFile& templ, const std::string& template_path,
     return true;
 }
 
+std::string CBatchProcessor::ReadWarning(const CVamasFile& file)
+{
+    const std::string text = file.GetReadShortfall();
+    // One line: it goes into a reply and a report row.
+    std::string line;
+    for (const std::string& part : qx::Split(text, "\r\n", false))
+        if (!qx::Trim(part).empty())
+            line += (line.empty() ? "" : "; ") + qx::Trim(part);
+    return line;
+}
+
 bool CBatchProcessor::ApplyTemplate(CVamasFile& target)
 {
     return m_template && Apply(*m_template, m_template_path, target);
@@ -149,7 +161,9 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
         outcome.reason = "cannot be read: " + (error.empty() ? std::string("not a VAMAS file") : error);
         return;
     }
-    if (!Apply(templ, m_template_path, *target)) {
+    if (const std::string warning = ReadWarning(*target); !warning.empty()) {
+        outcome.reason = "read with a warning, left as it was: " + warning;
+    } else if (!Apply(templ, m_template_path, *target)) {
         outcome.reason =
             qx::Format("has %d blocks, the template %d", target->GetNumberOfBlocks(), templ.GetNumberOfBlocks());
     } else {
@@ -189,32 +203,9 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     }
 }
 
-CBatchProcessor::Outcome CBatchProcessor::ProcessFile(const std::string& path)
-{
-    FileResult result;
-    if (!m_template) {
-        result.outcome.path = path;
-        result.outcome.reason = "no template file";
-    } else {
-        try {
-            Process(*m_template, path, [this] { return m_first_row; }, result);
-        } catch (const std::exception& e) {
-            result.outcome.processed = false;
-            result.outcome.reason = std::string("failed: ") + e.what();
-            result.has_row = false;
-        }
-    }
-    if (result.has_row) {
-        m_report += m_first_row ? result.first_row : result.row;
-        m_first_row = false;
-    }
-    m_outcomes.push_back(result.outcome);
-    return result.outcome;
-}
-
 int CBatchProcessor::DefaultWorkers()
 {
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return qx::UsableProcessors();
 }
 
 int CBatchProcessor::ForEach(int count, int workers, const std::function<void(int index, int worker)>& item,
@@ -344,26 +335,4 @@ std::string CBatchProcessor::SummaryReport() const
     for (const Outcome& outcome : m_outcomes)
         text += outcome.path + "\t" + (outcome.processed ? "Processed" : "Failed") + "\t" + outcome.reason + "\t\r\n";
     return text;
-}
-
-std::vector<std::string> CBatchProcessor::FindTargets(const std::string& folder, const std::string& extension,
-                                                      std::size_t limit)
-{
-    std::vector<std::string> paths;
-    std::error_code error;
-    const std::string wanted = "." + qx::ToLower(extension);
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (paths.size() >= limit)
-            break;
-        std::error_code type_error;
-        if (!it->is_regular_file(type_error))
-            continue;
-        if (qx::ToLower(it->path().extension().string()) == wanted)
-            paths.push_back(it->path().string());
-    }
-    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-        const int c = qx::CompareNoCase(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return paths;
 }

@@ -2,8 +2,9 @@
 // processing history, its calibrations measured on reference blocks, its
 // regions and components (refitted on each target) and its annotations,
 // block by block. Each target is written back atomically; a target that
-// cannot be read, does not match the template or cannot be written is
-// reported with its reason and left as it was, and the others go on. The
+// cannot be read, is read with a warning (damaged), does not match the
+// template or cannot be written is reported with its reason and left as it
+// was, and the others go on. The
 // report rows come from the template's RPT companion; a summary lists every
 // target with its outcome. The targets are independent: several worker
 // threads take them in turn, each with its own copy of the template, and
@@ -54,6 +55,12 @@ public:
     const std::string& GetTffPath() const { return m_tff_path; }
     const std::string& GetError() const { return m_error; }
 
+    // What a successful read of the file met that makes it unfit to be
+    // written back over itself, on one line: its read warnings (a value cut
+    // or followed by text, a missing "end of experiment", the rest of the
+    // file not read) and the text a read leaves for a file that ends before
+    // its announced blocks. Empty when none.
+    static std::string ReadWarning(const CVamasFile& file);
     // Applies the loaded template to a file in memory; false (file
     // unchanged) when the block counts differ or no template is loaded.
     bool ApplyTemplate(CVamasFile& target);
@@ -65,26 +72,25 @@ public:
     // its blocks and regions do not match them.
     static bool ApplyRegionErrors(const Outcome& outcome, CVamasFile& file);
     // Runs item(index, worker) for every index below `count` on `workers`
-    // threads at once (0: one per processor; 1: on this thread), each
-    // worker numbered from 0 and running one item at a time. `stopped` is
-    // asked before each item; `progress` is told the number of items done.
+    // threads at once (0: DefaultWorkers; 1: on this thread), each worker
+    // numbered from 0 and running one item at a time. `stopped` is asked
+    // before each item; `progress` is told the number of items done.
     // Returns that number.
     static int ForEach(int count, int workers, const std::function<void(int index, int worker)>& item,
                        const std::function<bool()>& stopped = {}, const std::function<void(int done)>& progress = {});
 
-    // Reads `path`, applies the template, writes it back to `path` and adds
-    // its report row. The outcome is also kept for the summary.
-    Outcome ProcessFile(const std::string& path);
-    // Every target, on `workers` threads at once (0: one per processor; 1:
-    // on this thread). `stopped` is asked between files (from the workers):
+    // Every target (read, the template applied, written back to its path,
+    // its report row added; the outcome kept for the summary), on `workers` threads at once (0: DefaultWorkers; 1: on
+    // this thread). `stopped` is asked between files (from the workers):
     // once it says so, no further file is begun, and the files not begun
     // get no outcome and no row. `progress` is told, from the workers, the
     // number of files done. Returns that number.
     int ProcessFiles(const std::vector<std::string>& paths, int workers = 1,
                      const std::function<bool()>& stopped = {}, const std::function<void(int done)>& progress = {});
+    // One worker per processor the process may run on (its affinity mask).
     static int DefaultWorkers();
 
-    // Whether ProcessFile runs the Monte Carlo analysis (on by default).
+    // Whether processing runs the Monte Carlo analysis (on by default).
     void SetEstimateErrors(bool on) { m_estimate_errors = on; }
     void SetDecimals(const CRptDecimals& decimals) { m_decimals = decimals; }
 
@@ -94,11 +100,6 @@ public:
     bool HasRptCompanion() const { return !m_rpt_lines.empty(); }
     // Every target, one row each: path, "Processed" or "Failed", reason.
     std::string SummaryReport() const;
-
-    // The files of `folder` whose extension is `extension` (no dot, any
-    // case), sorted by name regardless of case, at most `limit`.
-    static std::vector<std::string> FindTargets(const std::string& folder, const std::string& extension,
-                                                std::size_t limit = 10000);
 
 private:
     struct FileResult;

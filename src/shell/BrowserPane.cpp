@@ -123,10 +123,10 @@ void CBrowserPane::RestoreTileList(int slot)
     }
 }
 
-void CBrowserPane::DisplayOnePerTile(const std::vector<int>& blocks, bool /*replace*/)
+void CBrowserPane::DisplayOnePerTile(const std::vector<int>& blocks, bool replace)
 {
     if (CQuorXPSView* view = SpectrumView()) {
-        view->DisplayBlocksOnePerTile(blocks);
+        view->DisplayBlocksOnePerTile(blocks, replace);
         view->Invalidate();
     }
 }
@@ -140,10 +140,10 @@ void CBrowserPane::DisplayTilesByRow(const std::vector<int>& /*blocks*/)
     }
 }
 
-void CBrowserPane::DisplayManyPerTile(const std::vector<int>& blocks, bool /*replace*/)
+void CBrowserPane::DisplayManyPerTile(const std::vector<int>& blocks, bool replace)
 {
     if (CQuorXPSView* view = SpectrumView()) {
-        view->DisplayBlocksInActiveTile(blocks);
+        view->DisplayBlocksInActiveTile(blocks, replace);
         view->Invalidate();
     }
 }
@@ -152,6 +152,14 @@ void CBrowserPane::RefreshAllTiles()
 {
     if (CQuorXPSView* view = SpectrumView()) {
         view->RefreshAllTiles();
+        view->Invalidate();
+    }
+}
+
+void CBrowserPane::RefreshTileHeaders()
+{
+    if (CQuorXPSView* view = SpectrumView()) {
+        view->RefreshTileHeaders();
         view->Invalidate();
     }
 }

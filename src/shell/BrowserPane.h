@@ -25,8 +25,6 @@ class CBrowserPane : private CBrowserPaneLink,
 public:
     // The export commands the pane runs for its frame.
     static const std::vector<int>& ExportCommands();
-    // The block operations it runs for its frame (BrowserPaneBlockOps.cpp).
-    static const std::vector<int>& BlockOperationCommands();
     // The commands it passes to the spectrum view beside it.
     static const std::vector<int>& SpectrumViewCommands();
 
@@ -82,6 +80,7 @@ private:
     void DisplayTilesByRow(const std::vector<int>& blocks) override;
     void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) override;
     void RefreshAllTiles() override;
+    void RefreshTileHeaders() override;
     std::vector<int> GetActiveTileBlocks() override;
 
     const CVamasFile* m_shown_file = nullptr;

@@ -15,12 +15,6 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-const std::vector<int>& CBrowserPane::BlockOperationCommands()
-{
-    static const std::vector<int> ids = {cmd::kAddRegions, cmd::kTimeToMassSelection};
-    return ids;
-}
-
 CMainFrame* CBrowserPane::MainFrame() const
 {
     qx::CFrameWnd* frame = GetParentFrame();

@@ -15,18 +15,6 @@
 
 namespace {
 
-CChildFrame::ViewFactory& SpectrumFactory()
-{
-    static CChildFrame::ViewFactory factory;
-    return factory;
-}
-
-CChildFrame::ViewFactory& BrowserFactory()
-{
-    static CChildFrame::ViewFactory factory;
-    return factory;
-}
-
 double SplitRatio()
 {
     const CDisplaySettings* settings = GetDisplaySettings();
@@ -76,12 +64,6 @@ CChildFrame::CChildFrame()
         });
 }
 
-void CChildFrame::SetViewFactories(ViewFactory spectrum, ViewFactory browser)
-{
-    SpectrumFactory() = std::move(spectrum);
-    BrowserFactory() = std::move(browser);
-}
-
 int CChildFrame::InitialLeftWidth(int width, double ratio)
 {
     if (ratio >= 0.0 && ratio <= 1.0)
@@ -101,8 +83,8 @@ int CChildFrame::LayoutLeftWidth(int width, double ratio)
 bool CChildFrame::OnCreateClient(qx::CDocument& document)
 {
     std::unique_ptr<qx::CView> spectrum =
-        SpectrumFactory() ? SpectrumFactory()() : std::make_unique<CSpectrumPane>();
-    std::unique_ptr<qx::CView> browser = BrowserFactory() ? BrowserFactory()() : std::make_unique<CBrowserPane>();
+        std::make_unique<CSpectrumPane>();
+    std::unique_ptr<qx::CView> browser = std::make_unique<CBrowserPane>();
     if (!spectrum || !browser)
         return false;
     const int width = GetClientSize().cx;

@@ -13,10 +13,6 @@ class CChildFrame : public qx::CFrameWnd {
 public:
     CChildFrame();
 
-    using ViewFactory = std::function<std::unique_ptr<qx::CView>()>;
-    // The views that frames create; unset, the spectrum view and the browser.
-    static void SetViewFactories(ViewFactory spectrum, ViewFactory browser);
-
     bool OnCreateClient(qx::CDocument& document) override;
     void RecalcLayout() override;
 

@@ -1,11 +1,13 @@
 #include "shell/CommandServer.h"
 
-#include "settings/DecimalSettings.h"
 #include "app/QuorXPSApp.h"
+#include "app/ServerKeyLine.h"
+#include "settings/DecimalSettings.h"
 #include "shell/BatchProcessor.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ConfinedWrites.h"
 #include "platform/DesktopServices.h"
+#include "platform/ModalScope.h"
 #include "platform/StringUtil.h"
 #include "platform/UnattendedScope.h"
 #include "rpt/ReportCalc.h"
@@ -14,6 +16,7 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -47,16 +50,6 @@ bool SameSecret(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
-// The text with every control character (line ends among them) shown as
-// "?", so that a reply is one line whatever the client sent.
-std::string Printable(std::string text)
-{
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return text;
-}
-
 // "path.vms" (any case) with `suffix` in place of its extension; empty when
 // the name has no ".vms" extension.
 std::string BesideVamas(const std::string& path, const std::string& suffix)
@@ -77,39 +70,53 @@ std::string CCommandServerConfig::HomeFolder()
     return home && *home ? std::string(home) : std::string();
 }
 
-CCommandServerConfig CCommandServerConfig::FromParameterLines(const std::vector<std::string>& lines)
+CCommandServerConfig CCommandServerConfig::FromParameterLines(const std::vector<std::string>& lines,
+                                                             std::size_t cut_at_line)
 {
+    using Key = CServerKeyLine::Key;
     CCommandServerConfig config;
-    for (const std::string& raw : lines) {
-        const std::string line = qx::ToLower(qx::Trim(raw));
-        const auto has = [&line](const char* key) { return line.find(key) != std::string::npos; };
-        // A text value is everything after the first "=" of the line as typed.
-        const std::size_t equals = raw.find('=');
-        const std::string value = equals == std::string::npos ? std::string() : qx::Trim(raw.substr(equals + 1));
-        int port = 0;
-        if (has("server port number =")) {
-            if (qx::Scan(line.c_str(), "server port number = %d", &port) == 1)
-                config.port = port;
-        } else if (has("server address =")) {
-            if (!value.empty())
-                config.address = value;
-        } else if (has("server token =")) {
-            config.token = value;
-        } else if (has("server allowed folder =")) {
-            if (!value.empty())
-                config.allowed_folders.push_back(value);
-        } else if (line == "server allow quit") {
-            config.allow_quit = true;
-        } else if (has("server allow quit =")) {
-            const std::string answer = qx::ToLower(value);
-            config.allow_quit = answer == "yes" || answer == "1" || answer == "true";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CServerKeyLine read = CServerKeyLine::Read(lines[i]);
+        if (read.key == Key::None)
+            continue;
+        config.port_named = config.port_named || read.key == Key::Port;
+        if (!read.valid) {
+            // The line is not repeated: it may hold the token.
+            config.problems.push_back(
+                read.key == Key::Unknown
+                    ? qx::Format("Line %d of the parameter file begins with \"server\" but is none of the command "
+                                 "server settings (%s).",
+                                 static_cast<int>(i + 1), CServerKeyLine::Form(read.key))
+                    : qx::Format("Line %d of the parameter file names a command server setting but is not of its "
+                                 "form \"%s\".",
+                                 static_cast<int>(i + 1), CServerKeyLine::Form(read.key)));
+            continue;
+        }
+        switch (read.key) {
+        case Key::Port: config.port = read.port; break;
+        case Key::Address: config.address = read.value; break;
+        case Key::Token: config.token = read.value; break;
+        case Key::AllowedFolder: config.allowed_folders.push_back(read.value); break;
+        case Key::AllowQuit: config.allow_quit = read.allow_quit; break;
+        case Key::None:
+        case Key::Unknown: break;
         }
     }
+    if (cut_at_line > 0)
+        config.problems.push_back(qx::Format("Line %d of the parameter file is longer than 4095 characters; the lines "
+                                             "after it are not read.",
+                                             static_cast<int>(cut_at_line)));
     return config;
 }
 
 std::string CCommandServerConfig::StartupRefusal() const
 {
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& problem : problems)
+            text += problem + "\n";
+        return text + "The command server is not started.";
+    }
     if (port < 1 || port > 65535)
         return qx::Format("The command server port %d is outside 1 to 65535: the command server is not started.", port);
     if (!token.empty() && token.size() < kMinTokenLength)
@@ -160,8 +167,9 @@ bool CCommandServer::Start()
     // cut by the framing and is refused, with the rest of it.
     spec.max_line_length = kMaxLine + 1;
     spec.line_timeout_ms = m_config.line_timeout_ms;
-    // A client that sends nothing (or no AUTH line) does not keep the one place.
-    spec.first_line_timeout_ms = m_config.line_timeout_ms;
+    // A client that sends nothing, or never the token, does not keep the one
+    // place: it is admitted by its first line, with a token by AUTH only.
+    spec.admission_timeout_ms = m_config.line_timeout_ms;
     spec.max_unsent_bytes = m_config.max_unsent_bytes;
     m_listener = qx::Desktop().Listen(spec, [this](std::unique_ptr<qx::IClientConnection> connection) {
         OnAccept(std::move(connection));
@@ -183,7 +191,9 @@ void CCommandServer::OnAccept(std::unique_ptr<qx::IClientConnection> connection)
 {
     if (!connection)
         return;
-    if (m_client) {
+    // One client at a time, and none for a while after a wrong token, however
+    // soon the guessing client closed.
+    if (m_client || std::chrono::steady_clock::now() < m_refusing_until) {
         connection->SendLine("QuorXPS BUSY");
         connection->Abort();
         return;
@@ -192,6 +202,7 @@ void CCommandServer::OnAccept(std::unique_ptr<qx::IClientConnection> connection)
     m_authenticated = m_config.token.empty();
     m_discarding = false;
     m_refused = false;
+    m_holding = false;
     m_waiting.clear();
     m_client->on_line = [this](const std::string& line) { OnLine(line); };
     // The connection reports its end from inside its own code: it is
@@ -216,6 +227,63 @@ void CCommandServer::CloseClient()
     m_client.reset();
 }
 
+std::string CCommandServer::Printable(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            out += lead < 0x20 || lead == 0x7F ? '?' : static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: its length, and the range of its second byte
+        // that excludes overlong forms, surrogates and values beyond U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        std::uint32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = byte(i + k);
+            valid = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            out += '?';  // a byte that is not part of valid UTF-8
+            ++i;
+            continue;
+        }
+        // C1 controls (NEL among them), line and paragraph separators, and the
+        // marks and controls that reorder text.
+        const bool unsafe = code <= 0x9F || code == 0x061C || code == 0x200E || code == 0x200F ||
+                            (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+        if (unsafe)
+            out += '?';
+        else
+            out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
 void CCommandServer::Send(const std::string& text)
 {
     if (m_client)
@@ -224,12 +292,71 @@ void CCommandServer::Send(const std::string& text)
 
 void CCommandServer::OnLine(const std::string& line)
 {
+    if (!m_client || m_refused)
+        return;
+    // The token is checked at once: it runs no command.
+    if (!m_authenticated) {
+        Authenticate(line);
+        return;
+    }
+    m_client->Admit();
     // A line that arrives while a command runs waits for it to finish, so
     // that no command changes the state another one still uses.
     m_waiting.push_back(line);
-    if (m_executing)
+    Serve();
+}
+
+void CCommandServer::Authenticate(const std::string& line)
+{
+    if (line.size() <= kMaxLine && SameSecret(line, "AUTH " + m_config.token)) {
+        m_authenticated = true;
+        m_client->Admit();
+        Send("OK");
         return;
-    while (!m_waiting.empty() && m_client && !m_refused) {
+    }
+    // Any other line (an over-long one too) is a wrong guess: the client is
+    // closed after a while, and no client is taken until then.
+    Send("ERROR AuthenticationFailed");
+    m_refused = true;
+    m_waiting.clear();
+    m_refusing_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_config.auth_failure_delay_ms);
+    m_client->CloseAfter(m_config.auth_failure_delay_ms);
+}
+
+void CCommandServer::Serve()
+{
+    if (m_executing)
+        return;  // the command that runs serves them when it is done
+    while (m_client && !m_refused) {
+        if (qx::CModalScope::IsActive()) {
+            if (m_waiting.empty())
+                return;
+            // The program waits for the person's answer to a question of its
+            // own: no command may change what the question is about, and the
+            // client's further lines wait in the network.
+            if (!m_holding) {
+                m_holding = true;
+                m_client->HoldLines(true);
+            }
+            if (!m_resume_pending) {
+                m_resume_pending = true;
+                qx::CModalScope::WhenEnded([this, alive = std::weak_ptr<int>(m_alive)] {
+                    if (!alive.lock())
+                        return;
+                    m_resume_pending = false;
+                    Serve();
+                });
+            }
+            return;
+        }
+        if (m_holding) {
+            // The lines released join the queue after those that waited.
+            m_holding = false;
+            m_client->HoldLines(false);
+            continue;
+        }
+        if (m_waiting.empty())
+            return;
         const std::string next = std::move(m_waiting.front());
         m_waiting.pop_front();
         HandleLine(next);
@@ -246,19 +373,6 @@ void CCommandServer::HandleLine(const std::string& line)
     }
     if (m_discarding) {
         m_discarding = false;  // the end of the over-long line
-        return;
-    }
-    if (!m_authenticated) {
-        if (SameSecret(line, "AUTH " + m_config.token)) {
-            m_authenticated = true;
-            Send("OK");
-        } else {
-            // The place stays taken a while, so that guesses come slowly.
-            Send("ERROR AuthenticationFailed");
-            m_refused = true;
-            m_waiting.clear();
-            m_client->CloseAfter(m_config.auth_failure_delay_ms);
-        }
         return;
     }
     const qx::IClientConnection* client = m_client.get();
@@ -286,6 +400,9 @@ std::string CCommandServer::Execute(const std::string& line, bool& close)
         // files read take the last answer given to the default-angle question.
         qx::CUnattendedScope unattended;
         CVamasExp::SuppressSourceAnalyserAnglePrompt();
+        // Files written, and files read through CConfinedRead, are opened
+        // through their checked folders.
+        qx::CConfinedWrites confined(m_paths);
         reply = Dispatch(line, close);
     }
     if (outer)
@@ -370,6 +487,8 @@ std::string CCommandServer::OpenFile(const std::string& line)
     const std::string resolved = ResolvePath(path);
     if (resolved.empty())
         return Error("PathNotAllowed", line);
+    if (!m_host.HasRoomForDocument(resolved))
+        return Error("TooManyDocuments", line);
     return m_host.OpenVamasDocument(resolved) ? "OK" : Error("FailedToReadFile", line);
 }
 
@@ -385,7 +504,6 @@ std::string CCommandServer::SaveFileCopy(const std::string& line)
     const std::string copy = resolved.empty() ? std::string() : ResolvePath(BesideVamas(resolved, "_copy.vms"));
     if (copy.empty())
         return Error("PathNotAllowed", line);
-    qx::CConfinedWrites confined(m_paths);
     return m_host.SaveVamasFileCopy(resolved, copy) ? "OK" : Error("FailedToSaveFile", line);
 }
 
@@ -457,7 +575,6 @@ bool CCommandServer::WriteReportFile() const
 {
     if (m_report_file_name.empty())
         return false;
-    qx::CConfinedWrites confined(m_paths);
     qx::CAtomicFileWriter writer(m_report_file_name);
     if (!writer.Open())
         return false;
@@ -478,8 +595,6 @@ std::string CCommandServer::Convert(const std::string& line)
     path = ResolvePath(path);
     if (path.empty())
         return Error("PathNotAllowed", line);
-    // What the converter writes stays within the allowed folders too.
-    qx::CConfinedWrites confined(m_paths);
     if (!m_host.ConvertFile(path))
         return Error("ConversionFailed", line);
     return "OK " + path;
@@ -498,7 +613,8 @@ std::string CCommandServer::Display(const std::string& line, int mode)
     if (!StillAllowed(m_target_file_name) || !StillAllowed(m_tff_file_name) ||
         (mode == 1 && !StillAllowed(m_metafile_name)))
         return Error("PathNotAllowed", line);
-    qx::CConfinedWrites confined(m_paths);
+    if (mode == 0 && !m_host.HasRoomForDocument(m_target_file_name))
+        return Error("TooManyDocuments", line);
     return m_host.DisplayFile(mode, m_target_file_name, m_tff_file_name, m_metafile_name) ? "OK"
                                                                                           : Error(failure, line);
 }
@@ -516,16 +632,19 @@ std::string CCommandServer::Apply(const std::string& line)
     m_target_file = CVamasFile::Open(path, false);
     if (!m_target_file)
         return Error("FailedToReadFile", line);
+    // What a damaged file would be written back as is not what it holds:
+    // it is left as it was.
+    if (const std::string warning = CBatchProcessor::ReadWarning(*m_target_file); !warning.empty()) {
+        m_target_file.reset();
+        return Error("ReadWarning", line) + " (" + warning + ")";
+    }
     m_target_file_name = path;
 
     if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file))
         return Error("ProcessingFailed", line);
-    {
-        // A failed write leaves the file on disk as it was.
-        qx::CConfinedWrites confined(m_paths);
-        if (!StillAllowed(path) || !m_target_file->Write(path))
-            return Error("ProcessingFailed", line);
-    }
+    // A failed write leaves the file on disk as it was.
+    if (!StillAllowed(path) || !m_target_file->Write(path))
+        return Error("ProcessingFailed", line);
 
     m_report_text.clear();
     CBatchProcessor::EstimateRegionErrors(*m_target_file);
@@ -557,6 +676,5 @@ std::string CCommandServer::ExportR(const std::string& line)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));
     std::iota(blocks.begin(), blocks.end(), 0);
-    qx::CConfinedWrites confined(m_paths);
     return file->WriteR(output, blocks) ? "OK" : Error("FailedToExportFile", line);
 }

@@ -4,18 +4,24 @@
 // text). It listens only when the parameter file sets a port, on 127.0.0.1
 // unless the configuration names another address; one client at a time.
 // Safety: an optional access token ("AUTH <token>" as the first line, at
-// least 16 characters), paths confined to the allowed folders (links
-// followed, checked again on the open folder before every write), QUIT only
-// when enabled, over-long lines refused, time-outs on the first line and on
-// a begun line, a client that does not read its replies held back, no
-// control character echoed. Everything runs on the user-interface thread; a
-// command never waits for a person and never runs inside another.
+// least 16 characters; any other line first is a failed guess, and after
+// one no client is taken for a while), paths confined to the allowed
+// folders (links followed; every file written, and every VAMAS, RPT and
+// tile-format file read, opened through its checked folder), QUIT only
+// when enabled, over-long lines refused, time-outs until the token and on a
+// begun line, a client that does not read its replies held back, no
+// control character echoed, files read with a warning never written back,
+// the documents it opens bounded by the host. Everything runs on the
+// user-interface thread; a command never waits for a person, never runs
+// inside another and never runs while the program waits for the person's
+// answer to a question of its own.
 #pragma once
 
 #include "platform/ClientConnection.h"
 #include "platform/ConfinedFolders.h"
 #include "platform/ServerSocket.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -34,15 +40,23 @@ struct CCommandServerConfig {
     bool allow_quit = false;
     // A line begun and not ended, and the first line after connecting.
     int line_timeout_ms = 30000;
-    int auth_failure_delay_ms = 1000;     // before a refused client is closed
+    // After a wrong token: the refused client is closed, and no client is
+    // taken (a new one is told BUSY), for this long.
+    int auth_failure_delay_ms = 1000;
     std::size_t max_unsent_bytes = 1 << 20;  // replies a client leaves unread before it is read no more
 
-    // The server keys of the parameter file's lines, matched as its other
-    // keys are (stripped, in any case), their text values as typed:
-    // "server port number = %d", "server address =", "server token =",
-    // "server allowed folder =" (one per line, several allowed) and
-    // "server allow quit" (alone, or "= yes", "= 1" or "= true").
-    static CCommandServerConfig FromParameterLines(const std::vector<std::string>& lines);
+    // Read from the parameter file: a line names the port key.
+    bool port_named = false;
+    // What in the parameter file keeps the server from starting, in words:
+    // a line that names a server key but is not of its form, a file not read
+    // to its end.
+    std::vector<std::string> problems;
+
+    // The server keys of the parameter file's lines (CServerKeyLine), one
+    // allowed folder per line. `cut_at_line`: the number of the line at
+    // which reading the file stopped (0: read to its end).
+    static CCommandServerConfig FromParameterLines(const std::vector<std::string>& lines,
+                                                   std::size_t cut_at_line = 0);
     // Why a server with this configuration must not start, in words; empty
     // when it may.
     std::string StartupRefusal() const;
@@ -59,6 +73,9 @@ public:
     // with that path before; true when it has a file. A document that cannot
     // read its file does not stay.
     virtual bool OpenVamasDocument(const std::string& path) = 0;
+    // Whether OpenVamasDocument (or a display) may take a document for the
+    // path: the server's documents are bounded.
+    virtual bool HasRoomForDocument(const std::string& path) = 0;
     // The open document whose path is `path` writes its file to `copy`.
     virtual bool SaveVamasFileCopy(const std::string& path, const std::string& copy) = 0;
     // The open document whose path is `path` applies the command word.
@@ -93,8 +110,14 @@ public:
 
     // One protocol line of an authenticated client: the reply ("" for none);
     // `close` is set when the client's connection ends with it. No person
-    // is asked anything meanwhile.
+    // is asked anything meanwhile, and the files it writes and the VAMAS,
+    // RPT and tile-format files it reads are opened through their checked
+    // folders (CConfinedWrites).
     std::string Execute(const std::string& line, bool& close);
+    // A reply as it goes on the wire: one line of printable text (every
+    // control character, C1 ones included, every character that breaks or
+    // reorders a line and every byte that is not valid UTF-8 become "?").
+    static std::string Printable(const std::string& text);
     // The path with its links followed when it lies within an allowed
     // folder; empty otherwise.
     std::string ResolvePath(const std::string& path) const { return m_paths.Resolve(path); }
@@ -105,6 +128,10 @@ public:
 private:
     void OnAccept(std::unique_ptr<qx::IClientConnection> connection);
     void OnLine(const std::string& line);
+    void Authenticate(const std::string& line);
+    // Runs the lines that wait, unless a command runs or a question is on
+    // the screen (then they wait for it).
+    void Serve();
     void HandleLine(const std::string& line);
     void Send(const std::string& text);
     void CloseClient();
@@ -134,7 +161,10 @@ private:
     bool m_discarding = false;  // the rest of an over-long line is dropped
     bool m_refused = false;     // a failed AUTH: the client is being closed
     bool m_executing = false;   // a command runs: lines that arrive meanwhile wait
+    bool m_resume_pending = false;  // the lines wait for a question's answer
+    bool m_holding = false;         // the connection holds the client's further lines meanwhile
     std::deque<std::string> m_waiting;
+    std::chrono::steady_clock::time_point m_refusing_until{};  // after a wrong token
 
     // Paths below are resolved (ResolvePath).
     std::unique_ptr<CBatchProcessor> m_template;

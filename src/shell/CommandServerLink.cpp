@@ -78,8 +78,28 @@ void CCommandServerLink::KeepBound(const CQuorXPSDoc* keep)
     }
 }
 
+bool CCommandServerLink::HasRoomForDocument(const std::string& path)
+{
+    if (FindDocument(path, true) != nullptr)
+        return true;  // taken again, or read anew in its place
+    int count = 0;
+    bool closable = false;
+    for (qx::CDocument* document : m_frame.GetDocuments()) {
+        auto* doc = dynamic_cast<CQuorXPSDoc*>(document);
+        if (doc == nullptr || doc->GetServerUse() == 0)
+            continue;
+        ++count;
+        closable = closable || !doc->IsModified();
+    }
+    return count < kMaxServerDocuments || closable;
+}
+
 CQuorXPSDoc* CCommandServerLink::OpenForServer(const std::string& path)
 {
+    // Changed documents are never closed unasked: with the bound reached by
+    // them, no further one is opened.
+    if (!HasRoomForDocument(path))
+        return nullptr;
     if (CQuorXPSDoc* earlier = FindDocument(path, true)) {
         // Changed since (by a command or by the user): kept as it is.
         if (earlier->IsModified()) {

@@ -4,8 +4,9 @@
 // What the server opens is bounded: a path it opened before takes that
 // document again (read anew unless it was changed), a file that cannot be
 // read leaves no window, and beyond kMaxServerDocuments the unmodified
-// document the server used least recently is closed. Documents the user
-// opened are never closed.
+// document the server used least recently is closed; when all of them have
+// been changed (processed), no further document is opened. Documents the
+// user opened are never closed, and neither are changed ones.
 #pragma once
 
 #include "shell/CommandServer.h"
@@ -23,6 +24,7 @@ public:
     ~CCommandServerLink() override;
 
     bool OpenVamasDocument(const std::string& path) override;
+    bool HasRoomForDocument(const std::string& path) override;
     bool SaveVamasFileCopy(const std::string& path, const std::string& copy) override;
     bool ProcessOpenVamasFile(const std::string& path, const std::string& command) override;
     bool ConvertFile(std::string& path) override;

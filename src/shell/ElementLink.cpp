@@ -52,7 +52,7 @@ std::vector<int> CElementLink::GetActiveTileBlockIndices()
 void CElementLink::ZoomActiveTile(double low, double high)
 {
     if (CQuorXPSView* view = View()) {
-        view->SetActiveTileAbscissaRange(low, high);
+        view->ZoomActiveTile(low, high);
         view->Invalidate();
     }
 }

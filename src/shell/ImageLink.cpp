@@ -206,9 +206,7 @@ void CImageLink::CopySelectedBlocks()
 CVamasFile* CImageLink::FindFileWithSelection(std::string& path)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    IOpenBrowsers* browsers = app ? app->GetOpenBrowsers() : nullptr;
-    const int document = app ? app->FindDocumentWithSelection() : -1;
-    CVamasFile* file = document >= 0 && browsers ? browsers->DocumentFile(document) : nullptr;
+    CVamasFile* file = app ? app->FindFileWithSelection() : nullptr;
     if (file)
         path = file->GetFileName();
     return file;

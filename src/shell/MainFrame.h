@@ -156,12 +156,16 @@ public:
 
     // Listens for command-server clients when the parameter file sets a port.
     bool StartCommandServer();
+    // Closes as the main window does, and then stops the command server.
+    bool OnClose() override;
     // Applies a template file to the targets after asking; false when the
     // user declines (MainFrameBatch.cpp).
     bool RunBatch(const std::string& template_path, std::vector<std::string> targets, bool leave_open, bool merge);
 
     // A changed main element library is offered for saving before the documents.
     bool SaveAllModified() override;
+    // Dropped files open as documents, each as a recent file would.
+    void OnDropFiles(const std::vector<std::string>& paths) override;
 
     // Every key reaches the browser beside the active spectrum view and the
     // browsers of all VAMAS windows (they keep the Ctrl state); the key goes

@@ -127,3 +127,13 @@ int CMainFrame::LoadPageLayoutAllWindows()
             open->LoadPageLayout(i, dialog.m_template_file);
     return 1;
 }
+
+void CMainFrame::OnDropFiles(const std::vector<std::string>& paths)
+{
+    auto* shell = dynamic_cast<CQuorXPSShell*>(GetAppShell());
+    if (shell == nullptr)
+        return;
+    // A file that cannot be read opens nothing and says nothing.
+    for (const std::string& path : paths)
+        shell->OpenDocumentFile(path);
+}

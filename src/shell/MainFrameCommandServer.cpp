@@ -9,11 +9,17 @@
 bool CMainFrame::StartCommandServer()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || app->m_server_port < 0)
+    if (app == nullptr)
         return false;
-    CCommandServerConfig config =
-        CCommandServerConfig::FromParameterLines(CQuorXPSApp::ReadParameterLines(app->GetParameterFilePath()));
-    config.port = app->m_server_port;
+    std::size_t cut_at_line = 0;
+    const std::vector<std::string> lines = CQuorXPSApp::ReadParameterLines(app->GetParameterFilePath(), &cut_at_line);
+    CCommandServerConfig config = CCommandServerConfig::FromParameterLines(lines, cut_at_line);
+    // Wanted when the port is set, or named by a line that does not read
+    // (which is said rather than taken as "no server").
+    if (app->m_server_port < 0 && !config.port_named)
+        return false;
+    if (app->m_server_port >= 0)
+        config.port = app->m_server_port;
     if (const std::string refusal = config.StartupRefusal(); !refusal.empty()) {
         qx::Desktop().Message(refusal, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         return false;
@@ -27,4 +33,14 @@ bool CMainFrame::StartCommandServer()
                           qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     m_command_server.reset();
     return false;
+}
+
+bool CMainFrame::OnClose()
+{
+    if (!qx::CMainWindow::OnClose())
+        return false;
+    // The windows are gone: lines still waiting reach no command.
+    m_command_server.reset();
+    m_command_server_link.reset();
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "elements/AppLibraries.h"
 #include "app/AppReferenceBlock.h"
+#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "settings/FitSettings.h"
 #include "shell/BrowserPane.h"
@@ -201,6 +202,12 @@ bool CProcessingLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const st
 {
     // The quantification link opens documents the same way.
     return CQuantLink(m_frame).OpenNewDocument(std::move(file), name);
+}
+
+void CProcessingLink::SetCurrentFilePath(const std::string& path)
+{
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->SetCurrentFilePath(path);
 }
 
 double CProcessingLink::GetDefaultReferenceEnergy()

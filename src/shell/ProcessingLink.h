@@ -38,6 +38,7 @@ public:
     bool GetLibraryEnergy(const std::string& name, double& energy) override;
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
+    void SetCurrentFilePath(const std::string& path) override;
     double GetDefaultReferenceEnergy() override;
     const CVamasBlock* GetReferenceBlock() override;
     bool PrepareSnapshot() override;

@@ -1,7 +1,6 @@
 #include "shell/QuantLink.h"
 
 #include "app/ApplicationShell.h"
-#include "settings/DisplaySettings.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "view/QuorXPSView.h"
@@ -53,18 +52,6 @@ bool CQuantLink::GetComponentColours(qx::COLORREF* colours, int count, qx::COLOR
 {
     const CQuorXPSView* view = View();
     return view && view->GetActiveTileComponentColours(colours, count, background, by_index) != 0;
-}
-
-void CQuantLink::SetComponentColours(const qx::COLORREF* colours, int count)
-{
-    CQuorXPSView* view = View();
-    if (!view || !view->SetActiveTileComponentColours(colours, count, 1))
-        return;
-    if (CDisplaySettings* settings = GetDisplaySettings()) {
-        settings->SetComponentColours(colours, count);
-        if (const CTileDisplay* tile = GetActiveTileDisplay())
-            CQuorXPSView::SetDefaultTileDisplay(*tile, false);
-    }
 }
 
 bool CQuantLink::GetRegionLimitColours(qx::COLORREF* colours, int count)

@@ -21,7 +21,6 @@ public:
     bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
     bool GetComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background, int& by_index) override;
     bool GetRegionLimitColours(qx::COLORREF* colours, int count) override;
-    void SetComponentColours(const qx::COLORREF* colours, int count) override;
     void SetActiveTileLastRegionMarker(int flag) override;
     void SetActiveTileAvWidthMarkers(int flag) override;
     void SetActiveTileRange(double x1, double x2) override;

@@ -5,6 +5,7 @@
 #include "commands/CommandIds.h"
 #include "shell/QuorXPSShell.h"
 #include "platform/DesktopServices.h"
+#include "platform/FileDialogFolder.h"
 #include "platform/StringUtil.h"
 #include "platform/View.h"
 #include "vamas/VamasFile.h"
@@ -65,7 +66,26 @@ bool CQuorXPSDoc::OnFileSave()
 {
     if (GetPathName().empty())
         return OnFileSaveAs();
-    return OnSaveDocument(GetPathName());
+    const bool warned = !m_read_warning.empty() && GetPathName() == m_warned_path;
+    if (warned) {
+        const std::string name = GetTitle().empty() ? GetPathName() : GetTitle();
+        const std::string text = name + " was read with a warning:\n\n" + m_read_warning +
+                                 "\n\nSaving it under its own name replaces the file with only what was read. "
+                                 "Save it under another name instead?\n\n"
+                                 "Yes: Save As another file.\nNo: replace " + name + ".\nCancel: save nothing.";
+        switch (qx::Desktop().Message(text, qx::MsgButtons::YesNoCancel, qx::MsgIcon::Warning)) {
+        case qx::MsgAnswer::Yes:
+            return OnFileSaveAs();
+        case qx::MsgAnswer::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    const bool saved = OnSaveDocument(GetPathName());
+    if (saved && warned)
+        m_read_warning.clear();  // the file now holds what the document holds
+    return saved;
 }
 
 bool CQuorXPSDoc::OnFileSaveAs()
@@ -75,6 +95,7 @@ bool CQuorXPSDoc::OnFileSaveAs()
     spec.filter = "QuorXPS Files (*.vms)|*.vms|All Files (*.*)|*.*||";
     spec.default_ext = "vms";
     spec.default_name = GetTitle();
+    spec.initial_dir = qx::FolderOfPath(GetPathName());
     const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);
     if (!chosen || chosen->empty())
         return false;
@@ -96,8 +117,6 @@ CVamasFile* CQuorXPSDoc::GetVamasFile() const
     switch (m_file_index) {
     case 1:
         return m_second_file.get();
-    case 2:
-        return m_third_file.get();
     default:
         return m_main_file.get();
     }
@@ -111,11 +130,6 @@ void CQuorXPSDoc::SetMainVamasFile(CVamasFile* file)
 void CQuorXPSDoc::SetSecondVamasFile(CVamasFile* file)
 {
     m_second_file.reset(file);
-}
-
-void CQuorXPSDoc::SetThirdVamasFile(CVamasFile* file)
-{
-    m_third_file.reset(file);
 }
 
 void CQuorXPSDoc::CycleFileIndex()
@@ -175,7 +189,13 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
     auto file = std::make_unique<CVamasFile>();
     const int read = file->Read(path, 0);
     m_read_error = file->GetLastError();
+    m_read_warning.clear();
+    m_warned_path.clear();
     if (read) {
+        if (std::string shortfall = file->GetReadShortfall(); !shortfall.empty()) {
+            m_read_warning = std::move(shortfall);
+            m_warned_path = path;
+        }
         SetPathName(path);
         // The file data line shapes parsed without one of their own read.
         if (CQuorXPSApp* app = GetQuorXPSApp())

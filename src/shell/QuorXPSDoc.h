@@ -38,7 +38,6 @@ public:
     // The document takes ownership; the old file is deleted.
     void SetMainVamasFile(CVamasFile* file);
     void SetSecondVamasFile(CVamasFile* file);
-    void SetThirdVamasFile(CVamasFile* file);
     void CycleFileIndex();
 
     bool IsBatchMark(const std::string& text) const { return m_batch_mark == text; }
@@ -67,6 +66,9 @@ public:
     // document keeps its own path.
     void OnSaveVamasFile();
     // Save (under the document's path, or as Save As without one) and Save As.
+    // A file that was read with a warning (blocks it never read, a cut
+    // value) is written over only when the person chooses so: Save asks,
+    // with the warning, and offers Save As.
     bool OnFileSave();
     bool OnFileSaveAs();
 
@@ -81,8 +83,11 @@ private:
     std::unique_ptr<CVamasFile> m_main_file;
     int m_file_index = 0;
     std::unique_ptr<CVamasFile> m_second_file;
-    std::unique_ptr<CVamasFile> m_third_file;
     std::string m_read_error;
+    // The warning of the read of the file at m_warned_path, until the
+    // person has chosen to write over that file.
+    std::string m_read_warning;
+    std::string m_warned_path;
     std::string m_error_text;
     std::string m_batch_mark;
     std::uint64_t m_server_use = 0;

@@ -102,10 +102,11 @@ std::vector<CQuorXPSDoc*> CQuorXPSShell::GetVamasDocuments() const
 
 void CQuorXPSShell::SetOpenErrorText(CQuorXPSDoc& doc) const
 {
-    // The application's last-error text mirrors the read's outcome.
+    // The read's message becomes the application's last-error text, which
+    // the window then shows.
     m_app.SetErrorText(doc.GetReadError());
-    doc.SetErrorText(doc.GetReadError().empty() ? std::string("Error Opening VAMAS File")
-                                                : "VAMAS File Error: " + doc.GetReadError());
+    const std::string& reason = m_app.GetErrorText();
+    doc.SetErrorText(reason.empty() ? std::string("Error Opening VAMAS File") : "VAMAS File Error: " + reason);
 }
 
 qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)

@@ -54,6 +54,8 @@ public:
         // Run once the first window has painted, before the rest of start-up;
         // false skips the rest (the program is leaving).
         std::function<bool()> when_shown;
+        // Run once the rest of start-up (the deferred loads) is done.
+        std::function<void()> when_ready;
     };
 
     // The convert and merge commands of the File menu.
@@ -112,6 +114,10 @@ private:
     void AddFileBrowserCommands();
     void OnBrowseFiles();
     void ConvertAndMerge(bool convert_first);
+    // Converts the files chosen for a merge in place (with `reuse`, a file
+    // whose VAMAS file exists stands for it); says why any failed and then
+    // answers false.
+    bool ConvertForMerging(std::vector<std::string>& paths, int filter_option, bool reuse);
     void AddToActiveFile(const std::vector<std::string>& paths);
     void ReadProfile();
     // The application's Paste (ISO file): a new empty document first, then

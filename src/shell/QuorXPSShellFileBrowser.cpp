@@ -78,9 +78,24 @@ void CQuorXPSShell::OnBrowseFiles()
         CConvertCommands::ShowReport(report);
         return;
     }
-    for (std::string& path : paths)
-        m_dispatcher->ConvertFile(path, 0, 0);
-    OpenOrMergeChosen(*this, *m_conversion_link, paths, code == CFileInfoBrowserDlg::kCombineId);
+    if (ConvertForMerging(paths, 0, false))
+        OpenOrMergeChosen(*this, *m_conversion_link, paths, code == CFileInfoBrowserDlg::kCombineId);
+}
+
+bool CQuorXPSShell::ConvertForMerging(std::vector<std::string>& paths, int filter_option, bool reuse)
+{
+    // Every failure is said once, as the Convert command says it; a merge
+    // of files of which one failed does not take place.
+    std::vector<std::string> report;
+    bool failed = false;
+    for (std::string& path : paths) {
+        if (const std::string vamas = ConvertedVamasName(path); reuse && PathExists(vamas))
+            path = vamas;
+        else
+            failed = !ConvertCommands().ConvertForOpening(path, 0, report, filter_option) || failed;
+    }
+    CConvertCommands::ShowReport(report);
+    return !failed;
 }
 
 void CQuorXPSShell::ConvertAndMerge(bool convert_first)
@@ -130,13 +145,8 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
             if (!qx::Desktop().Ask(question))
                 return;
         }
-        for (std::string& path : paths) {
-            const std::string vamas = ConvertedVamasName(path);
-            if (PathExists(vamas))
-                path = vamas;
-            else
-                m_dispatcher->ConvertFile(path, 0, 1);
-        }
+        if (!ConvertForMerging(paths, 1, true))
+            return;
     }
     if (code == CFileInfoBrowserDlg::kMergeId || code == CFileInfoBrowserDlg::kCombineId)
         OpenOrMergeChosen(*this, *m_conversion_link, paths, code == CFileInfoBrowserDlg::kCombineId);

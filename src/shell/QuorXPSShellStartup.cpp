@@ -125,16 +125,22 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         // libraries load in the round of events after, before any command can
         // reach them. Neither step runs once the shell is gone.
         m_main->Show(true);
-        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive), when_shown = options.when_shown] {
+        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive), when_shown = options.when_shown,
+                            when_ready = options.when_ready] {
             if (alive.expired() || (when_shown && !when_shown()))
                 return;
-            qx::Desktop().Post([this, alive] {
-                if (!alive.expired())
-                    FinishStartup();
+            qx::Desktop().Post([this, alive, when_ready] {
+                if (alive.expired())
+                    return;
+                FinishStartup();
+                if (when_ready)
+                    when_ready();
             });
         });
     } else {
         FinishStartup();
+        if (options.when_ready)
+            options.when_ready();
     }
     return true;
 }

@@ -46,6 +46,10 @@ public:
     {
         CQuorXPSView::SetActiveTileFonts(font, colour);
     }
+    bool SetActiveTileComponentColours(const qx::COLORREF* colours, int count) override
+    {
+        return CQuorXPSView::SetActiveTileComponentColours(colours, count, 1) != 0;
+    }
     void SetDefaultTileDisplay(const CTileDisplay& tile) override;
     void StoreTileFormatPresets() override { CQuorXPSView::StoreTileFormatPresets(); }
     void DisplayDefaultsRestored() override;

@@ -188,10 +188,7 @@ bool CDynamicSimsCalibration::ComputeSputterRate(CVamasFile& file, const std::ve
             return false;
         total = std::max(total, etch[n - 1]);
     }
-    // No sputter time: the rate cannot be known; the setting stays.
-    if (!(total > dsims::kSmall))
-        return false;
-    settings.sputter_rate = settings.depth / total;
+    settings.sputter_rate = total > dsims::kSmall ? settings.depth / total : 1.0;
     return true;
 }
 
@@ -270,14 +267,21 @@ void CDynamicSimsCalibration::CheckImplantDose(const CVamasFile& file, int impla
         CheckedAbundance(*implant, settings.elemental_rsf, messages);
 }
 
-int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const std::vector<int>& blocks)
+int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const std::vector<int>& blocks,
+                                                        const std::function<bool()>& replace_regions)
 {
     constexpr int kMinCycles = 8;
     int done = 0;
+    bool asked = false;
     for (int index : blocks) {
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
             continue;
+        if (block->GetNumberOfRegions() > 0 && !asked) {
+            asked = true;
+            if (replace_regions && !replace_regions())
+                return done;
+        }
         block->SetNumberOfRegions(0);
         int n = 0;
         if (Column(*block, block->GetActiveVariableIndex(), n) == nullptr || n < kMinCycles)

@@ -6,6 +6,7 @@
 // Yes/No questions are answered by the caller's flags.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ public:
     // computed.
     static bool ComputeRsf(CVamasFile& file, int implant, bool use_ref_signal, SDynamicSimsSettings& settings,
                            Messages& messages);
-    // Compute Sputter Rate: depth over the row's total sputter time.
+    // Compute Sputter Rate: depth over the row's total sputter time, 1 when
+    // that time is 0. False, the setting unchanged, when a block of the row
+    // before the one with the total sputter time lacks the etch-time column.
     static bool ComputeSputterRate(CVamasFile& file, const std::vector<int>& row, SDynamicSimsSettings& settings);
     // The cycle Define Depth by Cycle works on: the one selected row, the
     // last cycle with none selected; -1 without column 7. False (with the
@@ -79,9 +82,13 @@ public:
 
     // Define Surf/BG: a "Peak" region (no background) from cycle 2 to n/3
     // and a "Background" region (mean) over the last third but one cycle,
-    // on each block with 8 cycles or more; existing regions are removed
-    // first (the caller has asked). The number of blocks given regions.
-    static int DefineSurfaceAndBackground(CVamasFile& file, const std::vector<int>& blocks);
+    // on each block with 8 cycles or more, in order. At the first block that
+    // has regions `replace_regions` is asked once: false ends the command
+    // there (the blocks before keep their new regions), true removes the
+    // regions of every block before its new ones. The number of blocks
+    // given regions.
+    static int DefineSurfaceAndBackground(CVamasFile& file, const std::vector<int>& blocks,
+                                          const std::function<bool()>& replace_regions);
     static constexpr const char* kRegionsExistQuestion = "Warning: Regions already exist.\nCreate new regions?";
 
     // Define Matrix (column 6) or Define Interface (column 7) for one

@@ -17,8 +17,8 @@ public:
     static constexpr int kDefaultBins = 250000;
     static constexpr const char* kNoCalibration = "No valid time-to-mass calibration available.";
 
-    // The accepted numbers of bins: 100 to 2000001, but not 2000000.
-    static bool IsValidBinCount(int bins) { return bins >= kMinBins && bins <= kMaxBins && bins != 2000000; }
+    // The accepted numbers of bins: 100 to 2000001.
+    static bool IsValidBinCount(int bins) { return bins >= kMinBins && bins <= kMaxBins; }
     // The number the view's and the browser's commands last accepted.
     static int& RememberedViewBins();
     static int& RememberedBrowserBins();

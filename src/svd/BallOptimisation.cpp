@@ -2,6 +2,7 @@
 // their results.
 #include "svd/BallOptimisation.h"
 
+#include "svd/MatrixProduct.h"
 #include "svd/RowKernels.h"
 
 #include <algorithm>
@@ -285,9 +286,52 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     return true;
 }
 
-bool CBallOptimisation::DecomposeDense(const double* const* vectors, int n, int m)
+bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
 {
-    return m_bidiagonal.Decompose(vectors, n, m, m_U.data(), m_V.data(), m_w.data());
+    const int n = static_cast<int>(vectors.size());
+    const auto M = static_cast<std::size_t>(m);
+    const auto N = static_cast<std::size_t>(n);
+    if (!m_work_qr.Reserve(M * N) || !Allocate(m_work_tau, N) || !Allocate(m_work_factor, N * N) ||
+        !Allocate(m_work_products, N * N))
+        return false;
+    double* a = m_work_qr.data();
+    for (int j = 0; j < n; ++j)
+        std::copy(vectors[j], vectors[j] + m, a + j * M);
+    svdmat::HouseholderQR(m, n, a, m, m_work_tau.data(), m_work_blocks);
+    // The triangular factor's columns, decomposed as a square set.
+    double* R = m_work_factor.data();
+    std::vector<const double*>& cols = m_work_columns;
+    try {
+        cols.resize(N);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int j = 0; j < n; ++j) {
+        std::copy(a + j * M, a + j * M + j + 1, R + j * N);
+        cols[static_cast<std::size_t>(j)] = R + j * N;
+    }
+    if (!AllocateWorkspace(M * N, N * N, N))
+        return false;
+    double* ur = m_work_products.data();
+    if (!DecomposeDense(cols.data(), n, n, ur)) {
+        ReleaseWorkspace();
+        return false;
+    }
+    // U = Q [U_R; 0]: orthonormal to rounding, whatever the values.
+    double* U = m_U.data();
+    for (int j = 0; j < n; ++j) {
+        std::copy(ur + j * N, ur + (j + 1) * N, U + j * M);
+        std::fill(U + j * M + n, U + (j + 1) * M, 0.0);
+    }
+    svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks);
+    m_n = m_k = n;
+    m_m = m_L = m;
+    return true;
+}
+
+bool CBallOptimisation::DecomposeDense(const double* const* vectors, int n, int m, double* U)
+{
+    return m_bidiagonal.Decompose(vectors, n, m, U != nullptr ? U : m_U.data(), m_V.data(), m_w.data());
 }
 
 bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
@@ -308,8 +352,11 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
     }
     if (n == m)
         return symmetric ? DecomposeSquareSymmetric(vectors, n) : DecomposeSquare(vectors, n);
-    if (m >= 2 * n)
+    if (m >= 2 * n) {
+        if (n >= kDenseMinimum && DecomposeTallDense(vectors, m))
+            return true;
         return DecomposeTall(vectors, m);
+    }
     if (!AllocateWorkspace(std::size_t(n) * m, std::size_t(n) * n, n))
         return false;
     m_n = n;

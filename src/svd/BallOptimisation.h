@@ -6,6 +6,7 @@
 #pragma once
 
 #include "svd/BidiagonalSVD.h"
+#include "svd/WorkArray.h"
 
 #include <cstddef>
 #include <span>
@@ -151,9 +152,12 @@ private:
     // input vectors x; leaves the rotated rows and the singular values.
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
+    // A tall set of at least kDenseMinimum vectors: Householder QR, the
+    // triangular factor decomposed densely, U formed from the reflectors.
+    bool DecomposeTallDense(ConstVectorSet vectors, int m);
     // n vectors of m >= n values through bidiagonalisation into the result
-    // arrays (rows in descending order of singular value).
-    bool DecomposeDense(const double* const* vectors, int n, int m);
+    // arrays (rows in descending order of singular value); U elsewhere when given.
+    bool DecomposeDense(const double* const* vectors, int n, int m, double* U = nullptr);
     // The 2 to 5 vectors at x rotated as one group, from a cold start.
     void RotateAsOneGroup(double* const* x, int count, int length);
     void FinishRowsByW();
@@ -222,6 +226,9 @@ private:
     std::vector<double> m_work_factor_rows;
     std::vector<const double*> m_work_columns;
     std::vector<int> m_work_order;  // rows by descending singular value
+    CWorkArray<double> m_work_qr;   // the reflectors of a tall set's QR
+    std::vector<double> m_work_tau;
+    std::vector<double> m_work_blocks;
     CBidiagonalSVD m_bidiagonal;    // dense road of larger square-ish sets
     int m_n;
     int m_m;

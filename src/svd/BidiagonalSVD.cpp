@@ -2,12 +2,17 @@
 // bidiagonal and the batched plane rotations of its vectors.
 #include "svd/BidiagonalSVD.h"
 
+#include "svd/MatrixProduct.h"
 #include "svd/RowKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -16,61 +21,34 @@ using svdrows::Splat;
 using svdrows::Store2;
 using svdrows::v2d;
 
-constexpr double kBidiagEps = std::numeric_limits<double>::epsilon();
-// Rotations gathered before they are applied: small enough that a batch and
-// a cache line of columns of every vector row stay in cache together.
-constexpr std::size_t kBidiagBatch = 8192;
 // Householder reflectors applied together to each column of the vectors.
 constexpr int kBidiagReflectorBlock = 8;
-
-// (c, s, r) with c f + s g = r and c g - s f = 0.
-void BidiagRotation(double f, double g, double& c, double& s, double& r)
-{
-    if (g == 0.0) {
-        c = 1.0;
-        s = 0.0;
-        r = f;
-        return;
-    }
-    if (f == 0.0) {
-        c = 0.0;
-        s = 1.0;
-        r = g;
-        return;
-    }
-    r = std::hypot(f, g);
-    c = f / r;
-    s = g / r;
-}
-
-// The smaller singular value of [[f, g], [0, h]].
-double BidiagSmallerValue(double f, double g, double h)
-{
-    const double fa = std::fabs(f), ga = std::fabs(g), ha = std::fabs(h);
-    const double fhmn = std::min(fa, ha), fhmx = std::max(fa, ha);
-    if (fhmn == 0.0)
-        return 0.0;
-    if (ga < fhmx) {
-        const double as = 1.0 + fhmn / fhmx, at = (fhmx - fhmn) / fhmx, au = (ga / fhmx) * (ga / fhmx);
-        return fhmn * (2.0 / (std::sqrt(as * as + au) + std::sqrt(at * at + au)));
-    }
-    const double au = fhmx / ga;
-    if (au == 0.0)
-        return fhmn * fhmx / ga;
-    const double as = 1.0 + fhmn / fhmx, at = (fhmx - fhmn) / fhmx;
-    const double c = 1.0 / (std::sqrt(1.0 + (as * au) * (as * au)) + std::sqrt(1.0 + (at * au) * (at * au)));
-    return 2.0 * (fhmn * c) * au;
-}
 
 // Reflector I - tau v v^T (v[0] = 1) taking (alpha, x) to (beta, 0): x is
 // overwritten by v[1..], alpha by beta. Returns tau (0: nothing to reflect).
 double BidiagReflector(double& alpha, double* x, std::ptrdiff_t stride, int count)
 {
-    double xnorm = 0.0;
+    // The length of x, scaled by its largest magnitude where the plain sum
+    // of squares could overflow or lose its smallest values.
+    double big = 0.0;
     for (int i = 0; i < count; ++i)
-        xnorm = std::hypot(xnorm, x[i * stride]);
-    if (xnorm == 0.0)
+        big = std::max(big, std::fabs(x[i * stride]));
+    if (big == 0.0)
         return 0.0;
+    double xnorm;
+    if (big > 1e-150 && big < 1e150) {
+        double s = 0.0;
+        for (int i = 0; i < count; ++i)
+            s += x[i * stride] * x[i * stride];
+        xnorm = std::sqrt(s);
+    } else {
+        double s = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const double t = x[i * stride] / big;
+            s += t * t;
+        }
+        xnorm = big * std::sqrt(s);
+    }
     const double beta = -std::copysign(std::hypot(alpha, xnorm), alpha);
     const double tau = (beta - alpha) / beta;
     const double scale = 1.0 / (alpha - beta);
@@ -80,91 +58,204 @@ double BidiagReflector(double& alpha, double* x, std::ptrdiff_t stride, int coun
     return tau;
 }
 
-// Four doubles, unaligned, read and written through double arrays.
-typedef double BidiagV4 __attribute__((vector_size(32), aligned(8), may_alias));
+// The loops of one reduction step over a trailing column c (its rows below
+// the step's row): the pending right update c -= g y with the product v . c,
+// then the left reflector c += f v with the running sum z += r c for the
+// next right reflector. Two columns at a time share the reads of y, v and z.
+struct BidiagKernels {
+    double (*update_dot)(double* c, const double* y, const double* v, double g, int len);
+    void (*update_dot_pair)(double* c0, double* c1, const double* y, const double* v, double g0, double g1,
+                            int len, double* dots);
+    void (*reflect)(double* c, const double* v, double f, int len);
+    void (*reflect_sum)(double* c, const double* v, double* z, double f, double r, int len);
+    void (*reflect_sum_pair)(double* c0, double* c1, const double* v, double* z, double f0, double f1, double r0,
+                             double r1, int len);
+};
 
-using BidiagRotationList = const CBidiagonalSVD::Rotation*;
-
-// Applies the rotations in order to the rows (each `length` values), eight
-// columns at a time; the row written last stays in registers, since a
-// sweep's next rotation starts from it.
-inline __attribute__((always_inline)) void BidiagRotateBody(BidiagRotationList list, std::size_t count,
-                                                           double* rows, int length)
+double UpdateDotPlain(double* c, const double* y, const double* v, double g, int len)
 {
-    const auto L = static_cast<std::size_t>(length);
-    int p = 0;
-    for (; p + 8 <= length; p += 8) {
-        int held = -1;
-        BidiagV4 h0 = {0, 0, 0, 0}, h1 = h0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const CBidiagonalSVD::Rotation& r = list[k];
-            double* pa = rows + r.a * L + p;
-            double* pb = rows + r.b * L + p;
-            BidiagV4 x0, x1, y0, y1;
-            if (r.a == held) {
-                x0 = h0;
-                x1 = h1;
-                y0 = *reinterpret_cast<const BidiagV4*>(pb);
-                y1 = *reinterpret_cast<const BidiagV4*>(pb + 4);
-            } else if (r.b == held) {
-                x0 = *reinterpret_cast<const BidiagV4*>(pa);
-                x1 = *reinterpret_cast<const BidiagV4*>(pa + 4);
-                y0 = h0;
-                y1 = h1;
-            } else {
-                if (held >= 0) {
-                    *reinterpret_cast<BidiagV4*>(rows + held * L + p) = h0;
-                    *reinterpret_cast<BidiagV4*>(rows + held * L + p + 4) = h1;
-                }
-                x0 = *reinterpret_cast<const BidiagV4*>(pa);
-                x1 = *reinterpret_cast<const BidiagV4*>(pa + 4);
-                y0 = *reinterpret_cast<const BidiagV4*>(pb);
-                y1 = *reinterpret_cast<const BidiagV4*>(pb + 4);
-            }
-            const BidiagV4 c = {r.c, r.c, r.c, r.c}, s = {r.s, r.s, r.s, r.s};
-            *reinterpret_cast<BidiagV4*>(pa) = c * x0 + s * y0;
-            *reinterpret_cast<BidiagV4*>(pa + 4) = c * x1 + s * y1;
-            h0 = c * y0 - s * x0;
-            h1 = c * y1 - s * x1;
-            held = r.b;
-        }
-        if (held >= 0) {
-            *reinterpret_cast<BidiagV4*>(rows + held * L + p) = h0;
-            *reinterpret_cast<BidiagV4*>(rows + held * L + p + 4) = h1;
-        }
+    const v2d gg = Splat(g);
+    v2d s0 = Splat(0.0), s1 = Splat(0.0);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const v2d a = Load2(c + i) - gg * Load2(y + i);
+        const v2d b = Load2(c + i + 2) - gg * Load2(y + i + 2);
+        Store2(c + i, a);
+        Store2(c + i + 2, b);
+        s0 += a * Load2(v + i);
+        s1 += b * Load2(v + i + 2);
     }
-    if (p < length) {
-        for (std::size_t k = 0; k < count; ++k) {
-            const CBidiagonalSVD::Rotation& r = list[k];
-            double* pa = rows + r.a * L;
-            double* pb = rows + r.b * L;
-            for (int i = p; i < length; ++i) {
-                const double x = pa[i], y = pb[i];
-                pa[i] = r.c * x + r.s * y;
-                pb[i] = r.c * y - r.s * x;
-            }
-        }
+    double dot = svdrows::Sum(s0 + s1);
+    for (; i < len; ++i) {
+        c[i] -= g * y[i];
+        dot += v[i] * c[i];
+    }
+    return dot;
+}
+
+void UpdateDotPairPlain(double* c0, double* c1, const double* y, const double* v, double g0, double g1, int len,
+                        double* dots)
+{
+    dots[0] = UpdateDotPlain(c0, y, v, g0, len);
+    dots[1] = UpdateDotPlain(c1, y, v, g1, len);
+}
+
+void ReflectPlain(double* c, const double* v, double f, int len)
+{
+    svdrows::AddScaled(c, v, len, f);
+}
+
+void ReflectSumPlain(double* c, const double* v, double* z, double f, double r, int len)
+{
+    const v2d ff = Splat(f), rr = Splat(r);
+    int i = 0;
+    for (; i + 2 <= len; i += 2) {
+        const v2d a = Load2(c + i) + ff * Load2(v + i);
+        Store2(c + i, a);
+        Store2(z + i, Load2(z + i) + rr * a);
+    }
+    for (; i < len; ++i) {
+        c[i] += f * v[i];
+        z[i] += r * c[i];
     }
 }
 
-void BidiagRotatePlain(BidiagRotationList list, std::size_t count, double* rows, int length)
+void ReflectSumPairPlain(double* c0, double* c1, const double* v, double* z, double f0, double f1, double r0,
+                         double r1, int len)
 {
-    BidiagRotateBody(list, count, rows, length);
+    ReflectSumPlain(c0, v, z, f0, r0, len);
+    ReflectSumPlain(c1, v, z, f1, r1, len);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same on processors with 256-bit vectors and fused multiply-add.
-__attribute__((target("avx2,fma"))) void BidiagRotateWide(BidiagRotationList list, std::size_t count,
-                                                          double* rows, int length)
+#define BIDIAG_WIDE __attribute__((target("avx2,fma")))
+
+BIDIAG_WIDE double BidiagHorizontal(__m256d s)
 {
-    BidiagRotateBody(list, count, rows, length);
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
 }
+
+BIDIAG_WIDE double UpdateDotWide(double* c, const double* y, const double* v, double g, int len)
+{
+    const __m256d gg = _mm256_set1_pd(-g);
+    __m256d s0 = _mm256_setzero_pd(), s1 = s0;
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const __m256d a = _mm256_fmadd_pd(gg, _mm256_loadu_pd(y + i), _mm256_loadu_pd(c + i));
+        const __m256d b = _mm256_fmadd_pd(gg, _mm256_loadu_pd(y + i + 4), _mm256_loadu_pd(c + i + 4));
+        _mm256_storeu_pd(c + i, a);
+        _mm256_storeu_pd(c + i + 4, b);
+        s0 = _mm256_fmadd_pd(a, _mm256_loadu_pd(v + i), s0);
+        s1 = _mm256_fmadd_pd(b, _mm256_loadu_pd(v + i + 4), s1);
+    }
+    double dot = BidiagHorizontal(_mm256_add_pd(s0, s1));
+    for (; i < len; ++i) {
+        c[i] -= g * y[i];
+        dot += v[i] * c[i];
+    }
+    return dot;
+}
+
+BIDIAG_WIDE void UpdateDotPairWide(double* c0, double* c1, const double* y, const double* v, double g0, double g1,
+                                   int len, double* dots)
+{
+    const __m256d ga = _mm256_set1_pd(-g0), gb = _mm256_set1_pd(-g1);
+    __m256d s0 = _mm256_setzero_pd(), s1 = s0, t0 = s0, t1 = s0;
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const __m256d y0 = _mm256_loadu_pd(y + i), y1 = _mm256_loadu_pd(y + i + 4);
+        const __m256d v0 = _mm256_loadu_pd(v + i), v1 = _mm256_loadu_pd(v + i + 4);
+        const __m256d a0 = _mm256_fmadd_pd(ga, y0, _mm256_loadu_pd(c0 + i));
+        const __m256d a1 = _mm256_fmadd_pd(ga, y1, _mm256_loadu_pd(c0 + i + 4));
+        const __m256d b0 = _mm256_fmadd_pd(gb, y0, _mm256_loadu_pd(c1 + i));
+        const __m256d b1 = _mm256_fmadd_pd(gb, y1, _mm256_loadu_pd(c1 + i + 4));
+        _mm256_storeu_pd(c0 + i, a0);
+        _mm256_storeu_pd(c0 + i + 4, a1);
+        _mm256_storeu_pd(c1 + i, b0);
+        _mm256_storeu_pd(c1 + i + 4, b1);
+        s0 = _mm256_fmadd_pd(a0, v0, s0);
+        s1 = _mm256_fmadd_pd(a1, v1, s1);
+        t0 = _mm256_fmadd_pd(b0, v0, t0);
+        t1 = _mm256_fmadd_pd(b1, v1, t1);
+    }
+    double d0 = BidiagHorizontal(_mm256_add_pd(s0, s1)), d1 = BidiagHorizontal(_mm256_add_pd(t0, t1));
+    for (; i < len; ++i) {
+        c0[i] -= g0 * y[i];
+        c1[i] -= g1 * y[i];
+        d0 += v[i] * c0[i];
+        d1 += v[i] * c1[i];
+    }
+    dots[0] = d0;
+    dots[1] = d1;
+}
+
+BIDIAG_WIDE void ReflectWide(double* c, const double* v, double f, int len)
+{
+    const __m256d ff = _mm256_set1_pd(f);
+    int i = 0;
+    for (; i + 4 <= len; i += 4)
+        _mm256_storeu_pd(c + i, _mm256_fmadd_pd(ff, _mm256_loadu_pd(v + i), _mm256_loadu_pd(c + i)));
+    for (; i < len; ++i)
+        c[i] += f * v[i];
+}
+
+BIDIAG_WIDE void ReflectSumWide(double* c, const double* v, double* z, double f, double r, int len)
+{
+    const __m256d ff = _mm256_set1_pd(f), rr = _mm256_set1_pd(r);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m256d a = _mm256_fmadd_pd(ff, _mm256_loadu_pd(v + i), _mm256_loadu_pd(c + i));
+        _mm256_storeu_pd(c + i, a);
+        _mm256_storeu_pd(z + i, _mm256_fmadd_pd(rr, a, _mm256_loadu_pd(z + i)));
+    }
+    for (; i < len; ++i) {
+        c[i] += f * v[i];
+        z[i] += r * c[i];
+    }
+}
+
+BIDIAG_WIDE void ReflectSumPairWide(double* c0, double* c1, const double* v, double* z, double f0, double f1,
+                                    double r0, double r1, int len)
+{
+    const __m256d fa = _mm256_set1_pd(f0), fb = _mm256_set1_pd(f1);
+    const __m256d ra = _mm256_set1_pd(r0), rb = _mm256_set1_pd(r1);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m256d vv = _mm256_loadu_pd(v + i);
+        const __m256d a = _mm256_fmadd_pd(fa, vv, _mm256_loadu_pd(c0 + i));
+        const __m256d b = _mm256_fmadd_pd(fb, vv, _mm256_loadu_pd(c1 + i));
+        _mm256_storeu_pd(c0 + i, a);
+        _mm256_storeu_pd(c1 + i, b);
+        _mm256_storeu_pd(z + i, _mm256_fmadd_pd(rb, b, _mm256_fmadd_pd(ra, a, _mm256_loadu_pd(z + i))));
+    }
+    for (; i < len; ++i) {
+        c0[i] += f0 * v[i];
+        c1[i] += f1 * v[i];
+        z[i] += r0 * c0[i] + r1 * c1[i];
+    }
+}
+#undef BIDIAG_WIDE
 #endif
+
+const BidiagKernels& ChooseBidiagKernels()
+{
+    static const BidiagKernels plain{UpdateDotPlain, UpdateDotPairPlain, ReflectPlain, ReflectSumPlain,
+                                     ReflectSumPairPlain};
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const BidiagKernels wide{UpdateDotWide, UpdateDotPairWide, ReflectWide, ReflectSumWide,
+                                    ReflectSumPairWide};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return wide;
+#endif
+    return plain;
+}
 
 }  // namespace
 
 void CBidiagonalSVD::Bidiagonalise(int n, int m)
 {
+    static const BidiagKernels& kernels = ChooseBidiagKernels();
     double* a = m_a.data();
     double* y = m_y.data();
     double* z = m_z.data();
@@ -181,63 +272,39 @@ void CBidiagonalSVD::Bidiagonalise(int n, int m)
         const bool right = k < n - 2;
         if (right)
             std::fill(z + k + 1, z + m, 0.0);
-        const double* v = ck;  // v[k] = 1 implied
+        const int i0 = k + 1;
+        const int len = m - i0;
+        const double* v = ck + i0;  // v[k] = 1 implied
         // One pass over the trailing columns: the pending right update, the
         // left reflector, and the running product for the next right one.
-        for (int j = k + 1; j < n; ++j) {
-            double* cj = col(j);
-            const int i0 = k + 1;
-            // cj -= g_j y and dot = v . cj, in one loop.
-            const double gj = pending ? cj[k - 1] : 0.0;
-            if (pending)
-                cj[k] -= gj * y[k];
-            double dot = cj[k];
-            {
-                const v2d gg = Splat(gj);
-                v2d s0 = Splat(0.0), s1 = Splat(0.0);
-                int i = i0;
-                if (pending) {
-                    for (; i + 4 <= m; i += 4) {
-                        const v2d a = Load2(cj + i) - gg * Load2(y + i);
-                        const v2d b = Load2(cj + i + 2) - gg * Load2(y + i + 2);
-                        Store2(cj + i, a);
-                        Store2(cj + i + 2, b);
-                        s0 += a * Load2(v + i);
-                        s1 += b * Load2(v + i + 2);
-                    }
-                    for (; i < m; ++i) {
-                        cj[i] -= gj * y[i];
-                        dot += v[i] * cj[i];
-                    }
-                } else if (tau != 0.0) {
-                    for (; i + 4 <= m; i += 4) {
-                        s0 += Load2(cj + i) * Load2(v + i);
-                        s1 += Load2(cj + i + 2) * Load2(v + i + 2);
-                    }
-                    for (; i < m; ++i)
-                        dot += v[i] * cj[i];
-                }
-                dot += svdrows::Sum(s0 + s1);
+        // Column k + 1 adds nothing to the running product.
+        for (int j = k + 1; j < n;) {
+            const bool pair = right && j >= k + 2 && j + 1 < n;
+            const int count = pair ? 2 : 1;
+            double* c[2] = {col(j), pair ? col(j + 1) : nullptr};
+            double g[2] = {0.0, 0.0}, dots[2] = {0.0, 0.0};
+            for (int q = 0; q < count; ++q) {
+                g[q] = pending ? c[q][k - 1] : 0.0;
+                if (pending)
+                    c[q][k] -= g[q] * y[k];
             }
-            // cj -= tau dot v and z += cj[k] cj, in one loop.
-            const double f = -tau * dot;
-            cj[k] += f;
-            const bool sum = right && j >= k + 2;
-            const v2d ff = Splat(f), rr = Splat(cj[k]);
-            int i = i0;
-            if (sum) {
-                for (; i + 2 <= m; i += 2) {
-                    const v2d a = Load2(cj + i) + ff * Load2(v + i);
-                    Store2(cj + i, a);
-                    Store2(z + i, Load2(z + i) + rr * a);
-                }
-                for (; i < m; ++i) {
-                    cj[i] += f * v[i];
-                    z[i] += cj[k] * cj[i];
-                }
-            } else if (tau != 0.0) {
-                svdrows::AddScaled(cj + i0, v + i0, m - i0, f);
+            if (pair)
+                kernels.update_dot_pair(c[0] + i0, c[1] + i0, y + i0, v, g[0], g[1], len, dots);
+            else if (pending || tau != 0.0)
+                dots[0] = kernels.update_dot(c[0] + i0, y + i0, v, g[0], len);
+            double f[2], r[2];
+            for (int q = 0; q < count; ++q) {
+                f[q] = -tau * (c[q][k] + dots[q]);
+                c[q][k] += f[q];
+                r[q] = c[q][k];
             }
+            if (pair)
+                kernels.reflect_sum_pair(c[0] + i0, c[1] + i0, v, z + i0, f[0], f[1], r[0], r[1], len);
+            else if (right && j >= k + 2)
+                kernels.reflect_sum(c[0] + i0, v, z + i0, f[0], r[0], len);
+            else if (tau != 0.0)
+                kernels.reflect(c[0] + i0, v, f[0], len);
+            j += count;
         }
         pending = false;
         if (!right) {
@@ -292,18 +359,13 @@ void CBidiagonalSVD::FormLeftVectors(int n, int m, double* U) const
 void CBidiagonalSVD::FormRightVectors(int n, int m, double* V)
 {
     const auto N = static_cast<std::size_t>(n);
-    const auto M = static_cast<std::size_t>(m);
     std::fill(V, V + N * N, 0.0);
     for (int j = 0; j < n; ++j)
         V[j * N + j] = 1.0;
-    // The reflector vectors g (g[k + 1] = 1) gathered as rows of n, in
-    // blocks as for the left vectors; reflector k changes columns k + 1...
-    double* g = m_a.data();  // its first rows are free once U is formed
-    for (int k = 0; k + 2 < n; ++k) {
-        double* gk = g + k * N;
-        for (int j = k + 2; j < n; ++j)
-            gk[j] = m_a[j * M + k];
-    }
+    // The reflector vectors g (g[k + 1] = 1), in blocks as for the left
+    // vectors; reflector k changes columns k + 1...
+    double* g = m_g.data();
+    GatherRightReflectors(n, m, g);
     for (int kb = (n - 1) / kBidiagReflectorBlock * kBidiagReflectorBlock; kb >= 0; kb -= kBidiagReflectorBlock) {
         const int ke = std::min(kb + kBidiagReflectorBlock, n - 2);
         for (int j = kb + 1; j < n; ++j) {
@@ -322,179 +384,24 @@ void CBidiagonalSVD::FormRightVectors(int n, int m, double* V)
     }
 }
 
-void CBidiagonalSVD::ApplyRotations(const std::vector<Rotation>& list, double* rows, int length)
+void CBidiagonalSVD::GatherRightReflectors(int n, int m, double* g) const
 {
-    if (list.empty())
-        return;
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (wide) {
-        BidiagRotateWide(list.data(), list.size(), rows, length);
-        return;
-    }
-#endif
-    BidiagRotatePlain(list.data(), list.size(), rows, length);
-}
-
-void CBidiagonalSVD::Flush(double* U, int m, double* V, int n)
-{
-    ApplyRotations(m_left, U, m);
-    ApplyRotations(m_right, V, n);
-    m_left.clear();
-    m_right.clear();
-}
-
-void CBidiagonalSVD::QRStep(int lo, int hi, double shift)
-{
-    double* d = m_d.data();
-    double* e = m_e.data();
-    double f = shift == 0.0 ? d[lo] : (std::fabs(d[lo]) - shift) * (std::copysign(1.0, d[lo]) + shift / d[lo]);
-    double g = e[lo];
-    for (int i = lo; i < hi; ++i) {
-        double c, s, r;
-        BidiagRotation(f, g, c, s, r);
-        if (i > lo)
-            e[i - 1] = r;
-        f = c * d[i] + s * e[i];
-        e[i] = c * e[i] - s * d[i];
-        g = s * d[i + 1];
-        d[i + 1] = c * d[i + 1];
-        m_right.push_back({i, i + 1, c, s});
-        BidiagRotation(f, g, c, s, r);
-        d[i] = r;
-        f = c * e[i] + s * d[i + 1];
-        d[i + 1] = c * d[i + 1] - s * e[i];
-        if (i < hi - 1) {
-            g = s * e[i + 1];
-            e[i + 1] = c * e[i + 1];
-        }
-        m_left.push_back({i, i + 1, c, s});
-    }
-    e[hi - 1] = f;
-}
-
-void CBidiagonalSVD::ChaseRow(int i, int hi)
-{
-    double* d = m_d.data();
-    double* e = m_e.data();
-    double x = e[i];
-    e[i] = 0.0;
-    for (int j = i + 1; j <= hi && x != 0.0; ++j) {
-        double c, s, r;
-        BidiagRotation(d[j], x, c, s, r);
-        d[j] = r;
-        m_left.push_back({j, i, c, s});
-        if (j < hi) {
-            x = -s * e[j];
-            e[j] = c * e[j];
-        }
+    const auto N = static_cast<std::size_t>(n);
+    const auto M = static_cast<std::size_t>(m);
+    for (int k = 0; k + 2 < n; ++k) {
+        double* gk = g + k * N;
+        for (int j = k + 2; j < n; ++j)
+            gk[j] = m_a[j * M + k];
     }
 }
 
-void CBidiagonalSVD::ChaseColumn(int lo, int hi)
+bool CBidiagonalSVD::DecomposeByQR(int n, int m, double* U, double* V, double* w)
 {
-    double* d = m_d.data();
-    double* e = m_e.data();
-    double x = e[hi - 1];
-    e[hi - 1] = 0.0;
-    for (int j = hi - 1; j >= lo && x != 0.0; --j) {
-        double c, s, r;
-        BidiagRotation(d[j], x, c, s, r);
-        d[j] = r;
-        m_right.push_back({j, hi, c, s});
-        if (j > lo) {
-            x = -s * e[j - 1];
-            e[j - 1] = c * e[j - 1];
-        }
-    }
-}
-
-bool CBidiagonalSVD::IterateBidiagonal(int n, int m, double* U, double* V)
-{
-    double* d = m_d.data();
-    double* e = m_e.data();
-    double norm = 0.0;
-    for (int i = 0; i < n; ++i)
-        norm = std::max(norm, std::fabs(d[i]) + (i + 1 < n ? std::fabs(e[i]) : 0.0));
-    // Couplings and diagonal entries below this are rounding of the whole
-    // matrix's reduction and count as zero.
-    const double floor = std::max(0.01 * kBidiagEps * norm, std::numeric_limits<double>::min());
-    const long long limit = 6LL * n * n + 100;
-    long long steps = 0;
-    int hi = n - 1;
-    while (hi > 0) {
-        if (m_left.size() >= kBidiagBatch || m_right.size() >= kBidiagBatch)
-            Flush(U, m, V, n);
-        auto negligible = [&](int i) {
-            return std::fabs(e[i]) <= std::max(kBidiagEps * (std::fabs(d[i]) + std::fabs(d[i + 1])), floor);
-        };
-        if (negligible(hi - 1)) {
-            e[hi - 1] = 0.0;
-            --hi;
-            continue;
-        }
-        int lo = hi - 1;
-        while (lo > 0 && !negligible(lo - 1))
-            --lo;
-        if (lo > 0)
-            e[lo - 1] = 0.0;
-        if (++steps > limit)
-            return false;
-        int zero = -1;
-        for (int i = lo; i <= hi; ++i)
-            if (std::fabs(d[i]) <= floor) {
-                d[i] = 0.0;
-                zero = i;
-                break;
-            }
-        if (zero >= 0) {
-            if (zero < hi)
-                ChaseRow(zero, hi);
-            else
-                ChaseColumn(lo, hi);
-            continue;
-        }
-        double shift = BidiagSmallerValue(d[hi - 1], e[hi - 1], d[hi]);
-        const double top = std::fabs(d[lo]);
-        if ((shift / top) * (shift / top) < kBidiagEps)
-            shift = 0.0;
-        QRStep(lo, hi, shift);
-    }
-    Flush(U, m, V, n);
-    return true;
-}
-
-bool CBidiagonalSVD::Decompose(const double* const* columns, int n, int m, double* U, double* V, double* w)
-{
-    if (n < 1 || m < n || columns == nullptr || U == nullptr || V == nullptr || w == nullptr)
-        return false;
     const auto M = static_cast<std::size_t>(m);
     const auto N = static_cast<std::size_t>(n);
-    using svdrows::Allocate;
-    if (!Allocate(m_a, M * N) || !Allocate(m_tau_l, N) || !Allocate(m_tau_r, N) || !Allocate(m_y, M) ||
-        !Allocate(m_z, M) || !Allocate(m_d, N) || !Allocate(m_e, N))
-        return false;
-    try {
-        m_left.clear();
-        m_right.clear();
-        m_left.reserve(kBidiagBatch + N);
-        m_right.reserve(kBidiagBatch + N);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (int j = 0; j < n; ++j) {
-        if (columns[j] == nullptr)
-            return false;
-        std::copy(columns[j], columns[j] + m, m_a.data() + j * M);
-    }
-    Bidiagonalise(n, m);
-    for (int k = 0; k < n; ++k) {
-        m_d[k] = m_a[k * M + k];
-        m_e[k] = k + 1 < n ? m_a[(k + 1) * M + k] : 0.0;
-    }
     FormLeftVectors(n, m, U);
     FormRightVectors(n, m, V);
-    if (!IterateBidiagonal(n, m, U, V))
+    if (!m_qr.Iterate(n, m_d.data(), m_e.data(), U, m, V, n))
         return false;
     // Values made positive by turning the left vector, then largest first.
     for (int i = 0; i < n; ++i)
@@ -515,4 +422,45 @@ bool CBidiagonalSVD::Decompose(const double* const* columns, int n, int m, doubl
         w[i] = m_d[i];
     }
     return true;
+}
+
+bool CBidiagonalSVD::DecomposeByDivision(int n, int m, double* U, double* V, double* w)
+{
+    const auto M = static_cast<std::size_t>(m);
+    // The bidiagonal's vectors go to the first n rows of U's columns and to
+    // V; the reflectors, in blocks, then turn them into the matrix's.
+    if (!m_divide.Decompose(n, m_d.data(), m_e.data(), U, m, V, n, w))
+        return false;
+    if (m > n)
+        for (int j = 0; j < n; ++j)
+            std::fill(U + j * M + n, U + (j + 1) * M, 0.0);
+    svdmat::ApplyReflectors(m, n, 0, m_a.data(), 1, m, m_tau_l.data(), U, n, m, m_work);
+    // Right reflector k is stored along row k of the reduced matrix.
+    if (n > 2)
+        svdmat::ApplyReflectors(n, n - 2, 1, m_a.data(), m, 1, m_tau_r.data(), V, n, n, m_work);
+    return true;
+}
+
+bool CBidiagonalSVD::Decompose(const double* const* columns, int n, int m, double* U, double* V, double* w)
+{
+    if (n < 1 || m < n || columns == nullptr || U == nullptr || V == nullptr || w == nullptr)
+        return false;
+    const auto M = static_cast<std::size_t>(m);
+    const auto N = static_cast<std::size_t>(n);
+    using svdrows::Allocate;
+    if (!m_a.Reserve(M * N) || !Allocate(m_tau_l, N) || !Allocate(m_tau_r, N) || !Allocate(m_y, M) ||
+        !Allocate(m_z, M) || !Allocate(m_d, N) || !Allocate(m_e, N) ||
+        (n < kDivideMinimum && !Allocate(m_g, N * N)))
+        return false;
+    for (int j = 0; j < n; ++j) {
+        if (columns[j] == nullptr)
+            return false;
+        std::copy(columns[j], columns[j] + m, m_a.data() + j * M);
+    }
+    Bidiagonalise(n, m);
+    for (int k = 0; k < n; ++k) {
+        m_d[k] = m_a[k * M + k];
+        m_e[k] = k + 1 < n ? m_a[(k + 1) * M + k] : 0.0;
+    }
+    return n >= kDivideMinimum ? DecomposeByDivision(n, m, U, V, w) : DecomposeByQR(n, m, U, V, w);
 }

@@ -1,10 +1,14 @@
 // Singular value decomposition of a dense m x n matrix (m >= n) by Householder
-// bidiagonalisation and implicit-shift QR on the bidiagonal. It serves the
-// sets that the rotation sweeps cannot shrink first (square and near-square
-// ones) and the triangular factor of tall sets. The plane rotations of the QR
-// steps are gathered and applied to the vectors a cache line of columns at a
-// time, so that a batch of sweeps reads each vector row once.
+// bidiagonalisation and then, for the bidiagonal, implicit-shift QR (small
+// matrices: its rotations turn the vectors formed from the reflectors) or
+// divide and conquer (larger ones: the reflectors are applied in blocks to
+// its vectors). It serves the sets that the rotation sweeps cannot shrink
+// first (square and near-square ones) and the triangular factor of tall sets.
 #pragma once
+
+#include "svd/BidiagonalDivideConquer.h"
+#include "svd/BidiagonalQR.h"
+#include "svd/WorkArray.h"
 
 #include <cstddef>
 #include <vector>
@@ -23,35 +27,27 @@ public:
     // memory cannot be had or the QR iteration does not converge.
     bool Decompose(const double* const* columns, int n, int m, double* U, double* V, double* w);
 
-    struct Rotation {
-        int a;  // rows a and b: a <- c a + s b, b <- c b - s a
-        int b;
-        double c;
-        double s;
-    };
+    // From this many columns on, the bidiagonal is decomposed by divide and conquer.
+    static constexpr int kDivideMinimum = 64;
 
 private:
-
     void Bidiagonalise(int n, int m);
     void FormLeftVectors(int n, int m, double* U) const;
     void FormRightVectors(int n, int m, double* V);
-    bool IterateBidiagonal(int n, int m, double* U, double* V);
-    // The zero-shift or shifted QR step on rows lo..hi of the bidiagonal.
-    void QRStep(int lo, int hi, double shift);
-    // A zero d[i] (i < hi) splits the matrix: e[i] is chased out to the
-    // right with left rotations; a zero d[hi] upwards with right rotations.
-    void ChaseRow(int i, int hi);
-    void ChaseColumn(int lo, int hi);
-    void Flush(double* U, int m, double* V, int n);
-    static void ApplyRotations(const std::vector<Rotation>& list, double* rows, int length);
+    // The right reflectors' vectors as columns of n values (g[k + 1] = 1 implied).
+    void GatherRightReflectors(int n, int m, double* g) const;
+    bool DecomposeByQR(int n, int m, double* U, double* V, double* w);
+    bool DecomposeByDivision(int n, int m, double* U, double* V, double* w);
 
-    std::vector<double> m_a;      // m x n column-major; afterwards the reflectors
+    CWorkArray<double> m_a;       // m x n column-major; afterwards the reflectors
     std::vector<double> m_tau_l;  // scales of the left reflectors
     std::vector<double> m_tau_r;  // scales of the right reflectors
     std::vector<double> m_y;      // pending right update A -= y g^T
     std::vector<double> m_z;      // running sum of the next right product
     std::vector<double> m_d;      // diagonal of the bidiagonal
     std::vector<double> m_e;      // superdiagonal
-    std::vector<Rotation> m_left;
-    std::vector<Rotation> m_right;
+    std::vector<double> m_g;      // right reflectors gathered
+    std::vector<double> m_work;   // blocked reflectors
+    CBidiagonalQR m_qr;
+    CBidiagonalDivideConquer m_divide;
 };

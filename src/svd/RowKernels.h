@@ -3,6 +3,8 @@
 // compiler can keep several lanes busy.
 #pragma once
 
+#include "platform/MemoryAdvice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -183,10 +185,18 @@ inline bool RotateByPair(double* x, double* y, int n, double p, double q)
     return true;
 }
 
-// Sizes `a` to `count` zeros; false (with `a` empty) when the memory cannot be had.
+// Sizes `a` to `count` zeros; false (with `a` empty) when the memory cannot
+// be had. A large new array is backed by memory at once, with huge pages
+// where the system gives them on request.
 inline bool Allocate(std::vector<double>& a, std::size_t count)
 {
     try {
+        if (a.capacity() < count && count * sizeof(double) >= (std::size_t{64} << 10)) {
+            std::vector<double>().swap(a);
+            a.reserve(count);
+            qx::AdviseLargeBuffer(a.data(), count * sizeof(double));
+            qx::PopulateLargeBuffer(a.data(), count * sizeof(double));
+        }
         a.assign(count, 0.0);
         return true;
     } catch (const std::bad_alloc&) {

@@ -152,7 +152,6 @@ public:
     void ToggleResidual();
     void ToggleRegions();
     void ToggleComponents();
-    void SetComponentsDisplay();
     void ToggleBackground();
     void ToggleBackgroundSubtracted();
     int CycleNormaliseDisplay();
@@ -184,7 +183,6 @@ public:
     int ResetZoomToRegions(CVamasFile* file, qx::CDrawContext* dc);
     int ResetZoomToSegments(CVamasFile* file, qx::CDrawContext* dc);
     int SetZoomBox(const qx::CRect& client, qx::CPoint kept1, qx::CPoint kept2);
-    void SetZoomBoxOriginalRect(qx::CPoint c1, qx::CPoint c2);
     int SetRangesFromTransform(CVamasFile* file, qx::CDrawContext* dc);
     int GetTileTransform(CTransform& transform) const;
     int GetAbscissaRange(double& minimum, double& maximum) const;
@@ -296,7 +294,6 @@ public:
                                          int paint);
     void DrawResidualLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file);
-    void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
     // One line in the lower left corner after the tile is drawn: which file
     // Ctrl+F8 shows, lines and points both off, the region tools inactive.

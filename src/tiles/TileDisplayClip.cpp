@@ -44,29 +44,13 @@ int CTileDisplay::ClipToRegions(CVamasFile* file, qx::CDrawContext* dc)
 
 void CTileDisplay::DrawZoomBoxMark(qx::CDrawContext* dc) const
 {
-    if (!dc || !m_zoomed)
-        return;
-    const int x1 = m_zoom_transform.GetClientX1(), y1 = m_zoom_transform.GetClientY1();
-    const int x2 = m_zoom_transform.GetClientX2(), y2 = m_zoom_transform.GetClientY2();
-    const qx::Pen old_pen = dc->SelectPen(qx::kWhitePen);
-    const qx::RasterOp old_rop = dc->SetROP2(qx::RasterOp::XorPen);
-    const qx::CPoint outline[5] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
-    dc->Polyline(outline, 5);
-    dc->SetROP2(old_rop);
-    dc->SelectPen(old_pen);
+    if (m_zoomed)
+        m_zoom_transform.DrawRubberBand(dc);
 }
 
 void CTileDisplay::DrawZoomLineMark(qx::CDrawContext* dc) const
 {
-    if (!dc)
-        return;
-    qx::CPoint line[2];
-    m_zoom_transform.GetLinePoints(line[0], line[1]);
-    const qx::Pen old_pen = dc->SelectPen(qx::kWhitePen);
-    const qx::RasterOp old_rop = dc->SetROP2(qx::RasterOp::XorPen);
-    dc->Polyline(line, 2);
-    dc->SetROP2(old_rop);
-    dc->SelectPen(old_pen);
+    m_zoom_transform.DrawLine(dc);
 }
 
 int CTileDisplay::IsInZoomBox(qx::CPoint point) const

@@ -302,12 +302,11 @@ int CTileDisplay::Draw3DAxes(qx::CDrawContext* dc, CVamasFile* file, std::vector
         double ox = 0.0, oy = 0.0, oz = 0.0;
         t.GetAxesOrigin(ox, oy, oz);
         const bool labels = m_draw_tile_key && !m_draw_3D_planes;
-        const CDataPoint xr = t.GetXRange(), yr = t.GetYRange(), zr = t.GetZRange();
         int cx = 0, cy = 0, cz = 0;
-        const qx::CPoint a = t.Project(xr.m_x, oy, oz);
-        const qx::CPoint b = t.Project(xr.m_y, oy, oz, &cx);
-        const qx::CPoint c = t.Project(ox, yr.m_x, oz);
-        const qx::CPoint d = t.Project(ox, yr.m_y, oz, &cy);
+        const qx::CPoint a = t.ProjectOriginXMin();
+        const qx::CPoint b = t.ProjectOriginXMax(&cx);
+        const qx::CPoint c = t.ProjectOriginYMin();
+        const qx::CPoint d = t.ProjectOriginYMax(&cy);
         pen(w, AsColour(cx));
         if (m_draw_major_axes_lines) {
             line(a, b);
@@ -357,8 +356,8 @@ int CTileDisplay::Draw3DAxes(qx::CDrawContext* dc, CVamasFile* file, std::vector
                 label(1, AsColour(cy), d, 0, 5, std::string());
         }
         if (!m_2d_scatter_plot) {
-            const qx::CPoint e = t.Project(ox, oy, zr.m_x);
-            const qx::CPoint f = t.Project(ox, oy, zr.m_y, &cz);
+            const qx::CPoint e = t.ProjectOriginZMin();
+            const qx::CPoint f = t.ProjectOriginZMax(&cz);
             pen(w, AsColour(cz));
             if (m_draw_major_axes_lines)
                 line(e, f);

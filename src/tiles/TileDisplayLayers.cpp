@@ -166,35 +166,6 @@ void CTileDisplay::DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file)
     }
 }
 
-void CTileDisplay::DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency)
-{
-    if (m_tile_geometry != 0 || !dc || !file)
-        return;
-    const int translucent = translucency ? m_translucent : 0;
-    auto pass = [&](std::vector<CComponent>& set) {
-        for (int i = static_cast<int>(m_blocks.size()) - 1; i >= 0; --i) {
-            Guarded([&] {
-                CBlockDisplay& b = m_blocks[i];
-                if (m_combine_components) {
-                    block_layers::DrawCombinedComponents(b, file, dc, m_draw_bg_subtracted, 0, drag, set, m_colour_with_comp_index,
-                                             m_fill_combined_components, m_use_comps_for_bg, translucent,
-                                             m_use_one_fill_colour, m_draw_comp_index_outline);
-                    if (m_fill_combined_components && !m_use_comps_for_bg)
-                        block_layers::DrawCombinedComponents(b, file, dc, m_draw_bg_subtracted, 0, drag, set,
-                                                 m_colour_with_comp_index, 0, m_use_comps_for_bg, translucent,
-                                                 m_use_one_fill_colour, m_draw_comp_index_outline);
-                } else {
-                    block_layers::DrawComponents(b, file, dc, m_draw_bg_subtracted, 0, drag, set, m_colour_with_comp_index, 0);
-                }
-            });
-        }
-    };
-    std::vector<CComponent> own;
-    pass(own);
-    if (std::vector<CComponent>* primary = PrimaryComponents(file, 2))
-        pass(*primary);
-}
-
 void CTileDisplay::DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset)
 {
     if (!dc || !file || m_blocks.empty() || m_tile_geometry != 0)

@@ -467,16 +467,18 @@ int CTileDisplay::IsTableOrSlideGeometry() const { return m_tile_geometry == 4 |
 
 void CTileDisplay::CycleOffsetPlot()
 {
+    // Pressed on one tile: offset on, order reversed, order restored, off.
     int& c = OffsetPlotCounter;
     if (!m_offset_enabled_flag) {
         m_offset_enabled_flag = 1;
         c = 0;
-    } else if (c == 2) {
+    } else if (c >= 2) {
         m_offset_enabled_flag = 0;
+        c = 0;
     } else {
         m_reverse_flag = !m_reverse_flag;
+        ++c;
     }
-    c = (c + 1) % 3;
 }
 
 void CTileDisplay::ToggleResidual()
@@ -509,13 +511,6 @@ void CTileDisplay::ToggleComponents()
         m_draw_envelope = 1;
         m_draw_comp_labels = !m_draw_comp_labels;
     }
-}
-
-void CTileDisplay::SetComponentsDisplay()
-{
-    m_draw_comp_labels = 1;
-    m_draw_components = 1;
-    m_draw_envelope = 1;
 }
 
 void CTileDisplay::ToggleBackground() { m_draw_background = !m_draw_background; }

@@ -372,7 +372,6 @@ int CTileDisplay::SetZoomBox(const qx::CRect& client, qx::CPoint kept1, qx::CPoi
     return 1;
 }
 
-void CTileDisplay::SetZoomBoxOriginalRect(qx::CPoint c1, qx::CPoint c2) { m_zoom_transform.SetLinePoints(c1, c2); }
 
 int CTileDisplay::SetRangesFromTransform(CVamasFile* file, qx::CDrawContext* dc)
 {

@@ -2,6 +2,7 @@
 #include "tiles/TileFormatFile.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/ConfinedRead.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileFormatLines.h"
 
@@ -84,7 +85,8 @@ bool CTileFormatFile::Read(const std::string& path, int block_count, std::vector
             messages->push_back("not a tile-format file: " + path + " is too large");
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
+    const qx::CConfinedRead source(path);
+    std::ifstream file(source.Path(), std::ios::binary);
     if (!file) {
         if (messages)
             messages->push_back("cannot open " + path);

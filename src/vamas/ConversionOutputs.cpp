@@ -29,6 +29,14 @@ CConversionOutputs* CConversionOutputs::Active()
     return g_active;
 }
 
+bool CConversionOutputs::TellReason(const std::string& reason)
+{
+    if (g_active == nullptr)
+        return false;
+    g_active->m_reason = reason;
+    return true;
+}
+
 bool CConversionOutputs::Wrote(const std::string& path) const
 {
     for (const Written& w : m_written)

@@ -39,6 +39,11 @@ public:
     // A converter's own reason for failing that is no VAMAS write (a table
     // it could not write, for example); the last one given.
     void SetReason(const std::string& reason) { m_reason = reason; }
+    // Gives the conversion running on this thread its reason for failing
+    // ("the header checksum does not match (bytes 0-383)"); the dispatcher
+    // shows it after the file's name. False when no conversion runs: the
+    // reader then tells the person itself.
+    static bool TellReason(const std::string& reason);
     const std::string& GetReason() const { return m_reason; }
 
 private:

@@ -232,7 +232,6 @@ public:
     int GetNumberOfOrdinateValues() const { return m_number_of_ordinate_values; }
     double GetMinimumOrdinateValue(int index) const;
     double GetMaximumOrdinateValue(int index) const;
-    void SetOrdinateValueRange(int index, double minimum, double maximum);
 
     // --- Abscissa and interpolation --------------------------
     int HasAbscissaVariable() const { return m_abscissa_from_variable; }
@@ -285,7 +284,6 @@ public:
     void AppendSequenceNumberToTransition();
     void AddProcessedPrefix();
     static void AdvanceSequenceNumber();
-    static int GetSequenceNumber();
 
     // --- Fitting the components (VamasBlockFit.cpp) ----------------------
     // fit 1: Levenberg-Marquardt (after a simplex pre-fit when prefit_mode is
@@ -362,7 +360,6 @@ public:
     void SetMfpExponent(double value, int block_only);
     void SetEscapeDepthType(int type);
     void GetEscapeDepthText(std::string& text) const;
-    static double GetDefaultMfpExponent();
 
     // --- Backgrounds and region quantification ---------------------------
     // The background array from the data and every region's passes; TRUE

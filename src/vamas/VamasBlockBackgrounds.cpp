@@ -213,6 +213,12 @@ int CVamasBlock::FitParameterBackgrounds()
         if (m_background || !PrepareBackgroundArray(n, data))
             return 0;
     }
+    const bool any = std::any_of(m_regions.begin(), m_regions.end(), [](const CQuantRegion& region) {
+        const int type = region.GetBackgroundType();
+        return type >= CQuantRegion::BG_B_VALUE && type <= CQuantRegion::BG_D_VALUE;
+    });
+    if (!any)
+        return 1;
     double* b = m_background->data();
     // Kept by the thread: a recomputation allocates nothing.
     thread_local std::vector<double> peak;

@@ -437,8 +437,3 @@ void CVamasBlock::AdvanceSequenceNumber()
 {
     ++g_sequence_number;
 }
-
-int CVamasBlock::GetSequenceNumber()
-{
-    return g_sequence_number;
-}

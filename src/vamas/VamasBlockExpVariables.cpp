@@ -163,11 +163,6 @@ int CVamasBlock::GetAdditionalParameterAt(int index, std::string& label, e_units
 }
 // --- Escape depth and MFP exponent ------------------------------------
 
-double CVamasBlock::GetDefaultMfpExponent()
-{
-    return g_default_mfp_exponent;
-}
-
 double CVamasBlock::GetMfpExponent() const
 {
     const int n = std::min(m_number_of_additional_parameters, static_cast<int>(m_additional_labels.size()));

@@ -185,8 +185,8 @@ int CVamasBlock::ReadElementMarkers(CVamasTextReader& in)
 // as a comment line.
 int CVamasBlock::CountElementMarkerLines() const
 {
-    if (!m_element_markers.empty())
-        return ClampLines(static_cast<long long>(m_element_markers.size()) + 2);
+    if (const int lines = GetElementMarkerLineCount(); lines > 0)
+        return lines;
     return (!m_comment_lines.empty() && IsElementMarkerHeader(m_comment_lines.front())) ? 2 : 0;
 }
 

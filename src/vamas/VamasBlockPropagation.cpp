@@ -32,13 +32,32 @@ void ClearCalibrationShift(CVamasBlock& block)
     block.SetCalibrationShift(0.0, 1, 1, 0);
 }
 
+// True when every region's background follows from the data alone (its
+// end values and the data between them), whatever the region held before.
+bool BackgroundsFromDataAlone(const CVamasBlock& block)
+{
+    for (int r = 0; r < block.GetNumberOfRegions(); ++r) {
+        const int type = block.GetRegion(r)->GetBackgroundType();
+        if (type != CQuantRegion::BG_LINEAR && type != CQuantRegion::BG_SHIRLEY)
+            return false;
+    }
+    return true;
+}
+
 // Optimises the adjustable backgrounds (200 iterations, no initialisation)
 // and recomputes backgrounds and areas; FALSE when the background
 // calculation fails.
 bool RecomputeTakenRegions(CVamasBlock& block)
 {
-    if (block.GetNumberOfRegions() > 0)
-        block.OptimiseRegionBackgrounds(200, 0);
+    if (block.GetNumberOfRegions() > 0) {
+        // With no adjustable region the optimiser only evaluates the
+        // components and computes the backgrounds and areas, which the lines
+        // below compute again; where that gives the same results, once.
+        if (!BackgroundsFromDataAlone(block))
+            block.OptimiseRegionBackgrounds(200, 0);
+        else
+            block.FitComponents(0, nullptr, 0, 1);
+    }
     const bool background = block.CalculateBackground(0) != 0;
     block.CalculateRegionAreas();
     return background;

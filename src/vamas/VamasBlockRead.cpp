@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
 
 namespace {
@@ -574,9 +575,16 @@ int CVamasBlock::ReadBlockImageData(CVamasTextReader& in, const CVamasExp&, int 
     } catch (const std::bad_alloc&) {
         throw CVamasException(vamas_msg::kMemoryErrorImage, 1);
     }
-    for (int i = 0; i < b; ++i) {
-        for (int k = 0; k < v; ++k)
-            values[static_cast<std::size_t>(k) * static_cast<std::size_t>(b) + static_cast<std::size_t>(i)] = in.ReadDouble();
+    // Data that end early leave the values not read at 0; the image is still
+    // binned from what was read before the failure goes on to the caller.
+    std::exception_ptr failure;
+    try {
+        for (int i = 0; i < b; ++i) {
+            for (int k = 0; k < v; ++k)
+                values[static_cast<std::size_t>(k) * static_cast<std::size_t>(b) + static_cast<std::size_t>(i)] = in.ReadDouble();
+        }
+    } catch (const CVamasStreamError&) {
+        failure = std::current_exception();
     }
     const int bx = static_cast<int>(std::max(0LL, nx / bin));
     const int by = static_cast<int>(std::max(0LL, ny / bin));
@@ -609,6 +617,8 @@ int CVamasBlock::ReadBlockImageData(CVamasTextReader& in, const CVamasExp&, int 
         }
         m_ordinates[static_cast<std::size_t>(k)] = std::move(array);
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return 1;
 }
 

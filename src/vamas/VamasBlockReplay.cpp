@@ -15,29 +15,13 @@ namespace {
 
 using qx::Contains;
 
-// Puts `mark` where the calibration page composes it: behind the actual
-// energy and any marks there, before the words the writers put after the
-// marks (" BE", " ADD", a reference " vb =", " Prop = FALSE"); at the end
-// when none of them follows. So a line read back from a file reads as it
-// did before it was saved.
-void InsertCalibrationMark(std::string& line, const char* mark)
-{
-    std::size_t at = line.size();
-    const std::size_t actual = line.find("A =", line.find("Calib M ="));
-    if (actual != std::string::npos) {
-        for (const char* word : {" BE", " ADD", " vb =", " Prop = FALSE"})
-            at = std::min(at, line.find(word, actual));
-    }
-    line.insert(at, mark);
-}
-
 // Marks every calibration line without `word`; TRUE when a line was marked.
 bool MarkCalibrationLines(std::vector<std::string>& history, std::size_t count, const char* word, const char* mark)
 {
     bool marked = false;
     for (std::size_t i = 0; i < count && i < history.size(); ++i) {
         if (Contains(history[i], "Calib M =") && !Contains(history[i], word)) {
-            InsertCalibrationMark(history[i], mark);
+            history[i] += mark;
             marked = true;
         }
     }
@@ -140,9 +124,9 @@ void CVamasBlock::MarkCalibrationLine(std::string& text) const
     if (!Contains(text, "Calib M ="))
         return;
     if (GetNumberOfRegions() > 0 && !Contains(text, "Regions"))
-        InsertCalibrationMark(text, " Regions");
+        text += " Regions";
     if (GetNumberOfComponents() > 0 && !Contains(text, "Comps"))
-        InsertCalibrationMark(text, " Comps");
+        text += " Comps";
 }
 
 bool CVamasBlock::HasHistoryEntry(const char* text) const

@@ -99,7 +99,7 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
             const double x = start + step * centre;
             const double xl = start + step * lower[static_cast<std::size_t>(i)];
             const double xu = start + step * upper[static_cast<std::size_t>(i)];
-            const double w = std::max(1.1 * (xu - xl), 0.01);
+            const double w = std::min(1.1 * (xu - xl), 0.01);
             const double height = centre >= 0 && centre < n ? a[static_cast<std::size_t>(centre)] / dwell : 1.0;
             CComponent& component = m_components[static_cast<std::size_t>(i)];
             component.SetFieldText(0, qx::Format("C%.4d:%d: ", vamas_rounding::RoundToInt(x), i + 1) +

@@ -347,15 +347,6 @@ double CVamasBlock::GetMaximumOrdinateValue(int index) const
     return m_maximum_ordinates[static_cast<std::size_t>(index)];
 }
 
-void CVamasBlock::SetOrdinateValueRange(int index, double minimum, double maximum)
-{
-    if (index < 0 || index >= static_cast<int>(m_minimum_ordinates.size()) ||
-        index >= static_cast<int>(m_maximum_ordinates.size()))
-        return;
-    m_minimum_ordinates[static_cast<std::size_t>(index)] = minimum;
-    m_maximum_ordinates[static_cast<std::size_t>(index)] = maximum;
-}
-
 namespace {
 
 constexpr std::size_t kMatrixIndexVariable = 6;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -23,9 +22,6 @@ const char* CodeText(const char* const* names, int count, int code, const char* 
 }
 
 constexpr std::string_view kEndOfExperiment = "end of experiment";
-
-// Ordinate text is formed in chunks of about this size before it is written.
-constexpr std::size_t kChunk = 1 << 16;
 
 }  // namespace
 
@@ -165,23 +161,7 @@ void CVamasBlock::WriteOrdinates(CVamasTextWriter& out) const
         out.WriteReal(GetMinimumOrdinateValue(k));
         out.WriteReal(GetMaximumOrdinateValue(k));
     }
-    // Each value takes at most a formatted number and CR LF.
-    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk + qx::kFormatGBuffer + 2);
-    char* const begin = chunk.get();
-    char* at = begin;
-    for (int p = 0; p < d; ++p) {
-        for (int k = 0; k < v; ++k) {
-            const double value = arrays[static_cast<std::size_t>(k)][p];
-            at = CVamasTextWriter::FormatExactReal(at, value);
-            *at++ = '\r';
-            *at++ = '\n';
-            if (static_cast<std::size_t>(at - begin) >= kChunk) {
-                out.WriteRaw(std::string_view(begin, static_cast<std::size_t>(at - begin)));
-                at = begin;
-            }
-        }
-    }
-    out.WriteRaw(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+    out.WriteValueLines(arrays.data(), v, d);
 }
 
 int CVamasBlock::WriteBlock(CVamasTextWriter& out, const CVamasExp& header)

@@ -124,6 +124,11 @@ public:
     // misplaced "end of experiment", data that end inside the last block,
     // text after a number), naming the line; empty when nothing.
     const std::string& GetReadWarning() const { return m_read_warning; }
+    // Everything a successful read reports without failing: the read warning
+    // and the error text a short file leaves (blocks announced and missing);
+    // empty when the file was read whole. A file so read is not written over
+    // without the person's choice.
+    std::string GetReadShortfall() const;
     // Shows the read warning in a message box the first time it is asked
     // for; true when a box was shown.
     bool ShowReadWarning();

@@ -2,6 +2,7 @@
 // and the corrections made over the whole file.
 #include "vamas/VamasFile.h"
 
+#include "platform/ConfinedRead.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "fit/LineShape.h"
@@ -81,9 +82,11 @@ int CVamasFile::Read(const std::string& path, int header_only)
     bool opened = false;
     bool identified = false;
 
+    // Within confined folders, the file checked is the file read.
+    const qx::CConfinedRead source(path);
     for (const char delimiter : {'\n', '\r'}) {
         ResetForRead();
-        std::ifstream stream(path, std::ios::in | std::ios::binary);
+        std::ifstream stream(source.Path(), std::ios::in | std::ios::binary);
         if (!stream.is_open())
             continue;
         opened = true;

@@ -27,3 +27,11 @@ bool CVamasFile::ShowReadWarning()
     qx::Desktop().Message(m_read_warning, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     return true;
 }
+
+std::string CVamasFile::GetReadShortfall() const
+{
+    std::string text = m_read_warning;
+    if (!m_read_failed && !m_last_error.empty())
+        text += (text.empty() ? "" : "\n") + m_last_error;
+    return text;
+}

@@ -5,11 +5,26 @@
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 
+#include <algorithm>
 #include <exception>
+#include <new>
 
-CVamasSaveBuffer::CVamasSaveBuffer(qx::CAtomicFileWriter& file) : m_file(file)
+CVamasSaveBuffer::CVamasSaveBuffer(qx::CAtomicFileWriter& file)
+    : m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(kFirstSize))
 {
-    setp(m_buffer, m_buffer + sizeof m_buffer);
+    setp(m_buffer.get(), m_buffer.get() + m_size);
+}
+
+char* CVamasSaveBuffer::Reserve(std::size_t bytes)
+{
+    if (static_cast<std::size_t>(epptr() - pptr()) < bytes)
+        Flush();
+    return pptr();
+}
+
+void CVamasSaveBuffer::Commit(char* end)
+{
+    pbump(static_cast<int>(end - pptr()));
 }
 
 CVamasSaveBuffer::int_type CVamasSaveBuffer::overflow(int_type c)
@@ -24,7 +39,7 @@ CVamasSaveBuffer::int_type CVamasSaveBuffer::overflow(int_type c)
 
 std::streamsize CVamasSaveBuffer::xsputn(const char* s, std::streamsize n)
 {
-    if (n < static_cast<std::streamsize>(sizeof m_buffer))
+    if (n < static_cast<std::streamsize>(m_size))
         return std::streambuf::xsputn(s, n);
     Flush();
     m_file.Write(std::string_view(s, static_cast<std::size_t>(n)));
@@ -39,8 +54,18 @@ int CVamasSaveBuffer::sync()
 
 void CVamasSaveBuffer::Flush()
 {
-    m_file.Write(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
-    setp(m_buffer, m_buffer + sizeof m_buffer);
+    const auto bytes = static_cast<std::size_t>(pptr() - pbase());
+    m_file.Write(std::string_view(pbase(), bytes));
+    m_flushed += bytes;
+    // A text that has filled the buffer several times gets a larger one.
+    if (m_size < kSize && m_flushed >= 4 * m_size) {
+        const std::size_t size = std::min(kSize, 4 * m_size);
+        if (char* larger = new (std::nothrow) char[size]) {
+            m_buffer.reset(larger);
+            m_size = size;
+        }
+    }
+    setp(m_buffer.get(), m_buffer.get() + m_size);
 }
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write)

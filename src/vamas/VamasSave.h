@@ -4,7 +4,10 @@
 // it is reported so each writer can tell the user in its own words.
 #pragma once
 
+#include "vamas/VamasTextStream.h"
+
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -31,9 +34,19 @@ struct CVamasSaveResult {
 
 // The stream buffer of a save: text collected in large pieces and handed
 // to the safe file writer (which remembers a failed write for its Commit).
-class CVamasSaveBuffer : public std::streambuf {
+// The buffer starts at 64 KB and grows to 1 MB as the text does: the system
+// spends about half as long per byte on 1 MB writes as on 64 KB ones, and a
+// small file does not pay for a large buffer. The data values are formed
+// straight into the buffer.
+class CVamasSaveBuffer : public std::streambuf, public CVamasDirectOutput {
 public:
+    static constexpr std::size_t kFirstSize = std::size_t{1} << 16;
+    static constexpr std::size_t kSize = std::size_t{1} << 20;
+
     explicit CVamasSaveBuffer(qx::CAtomicFileWriter& file);
+
+    char* Reserve(std::size_t bytes) override;
+    void Commit(char* end) override;
 
 protected:
     int_type overflow(int_type c) override;
@@ -44,7 +57,9 @@ private:
     void Flush();
 
     qx::CAtomicFileWriter& m_file;
-    char m_buffer[1 << 16];
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_size = kFirstSize;
+    std::size_t m_flushed = 0;  // bytes handed to the file
 };
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write);

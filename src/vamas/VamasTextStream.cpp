@@ -220,19 +220,6 @@ std::size_t CVamasTextReader::ReadPlainNumbers(double* out, std::size_t count)
     return done;
 }
 
-bool CVamasTextReader::AtEnd()
-{
-    for (;;) {
-        while (m_begin < m_end) {
-            if (!IsBlank(m_buffer[m_begin]))
-                return false;
-            ++m_begin;
-        }
-        if (!Fill())
-            return true;
-    }
-}
-
 bool CVamasTextReader::ReadNonBlankLine(std::string& line)
 {
     for (;;) {
@@ -276,11 +263,6 @@ void CVamasTextWriter::AppendReal(std::string& out, double value, int precision)
     qx::AppendG(out, std::isfinite(value) ? value : 0.0, precision);
 }
 
-char* CVamasTextWriter::FormatReal(char* out, double value, int precision)
-{
-    return qx::FormatG(out, std::isfinite(value) ? value : 0.0, precision);
-}
-
 namespace {
 
 // "000" to "999", the first digit in the lowest byte, and the number of
@@ -318,7 +300,8 @@ void StoreBytes(char* out, std::uint64_t v)
 // decimals that hold it exactly, none for a whole number; `whole` is its
 // integer part. Writes up to 16 characters at `out` whatever the text's
 // length; returns its end.
-char* FormatMicros(char* out, bool negative, std::uint32_t whole, std::uint64_t micros)
+inline __attribute__((always_inline)) char* FormatMicros(char* out, bool negative, std::uint32_t whole,
+                                                        std::uint64_t micros)
 {
     const auto fraction = static_cast<std::uint32_t>(micros - std::uint64_t{whole} * 1000000);
     *out = '-';
@@ -339,26 +322,35 @@ char* FormatMicros(char* out, bool negative, std::uint32_t whole, std::uint64_t 
     return out + 8 - (std::countl_zero(decimals - kSixZeros) >> 3);
 }
 
+// Where the general form is fixed-point (magnitudes from 1e-4 below 1e6):
+// the fewest decimals (at most six) that read back as `value`, if any do;
+// null otherwise. When some n / 10^k does, the nearest millionths,
+// n * 10^(6-k), name the same number, so one rounding settles every k;
+// scaled / 10^6 is one correctly rounded division, as a reader's conversion
+// of the text is. Then `value` truncated is the text's integer part. (rint
+// rounds as nearbyint does and is expanded inline.)
+inline __attribute__((always_inline)) char* FormatFixedPoint(char* out, double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e6))
+        return nullptr;
+    const double scaled = std::rint(magnitude * 1e6);
+    if (scaled / 1e6 != magnitude)
+        return nullptr;
+    return FormatMicros(out, value < 0.0, static_cast<std::uint32_t>(magnitude),
+                        static_cast<std::uint64_t>(static_cast<long long>(scaled)));
+}
+
 }  // namespace
 
 char* CVamasTextWriter::FormatExactReal(char* out, double value)
 {
+    if (char* end = FormatFixedPoint(out, value))
+        return end;
     char* const end = out + qx::kFormatGBuffer;
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < 1e6) {
-        // Where the general form is fixed-point: the fewest decimals (at
-        // most six) that read back as `value`, if any do. When some n / 10^k
-        // does, the nearest millionths, n * 10^(6-k), name the same number,
-        // so one rounding settles every k; scaled / 10^6 is one correctly
-        // rounded division, as a reader's conversion of the text is. Then
-        // `value` truncated is the text's integer part. (rint rounds as
-        // nearbyint does and is expanded inline.)
-        const double scaled = std::rint(magnitude * 1e6);
-        if (scaled / 1e6 == magnitude)
-            return FormatMicros(out, value < 0.0, static_cast<std::uint32_t>(magnitude),
-                                static_cast<std::uint64_t>(static_cast<long long>(scaled)));
+    if (magnitude >= 1e-4 && magnitude < 1e6)
         return std::to_chars(out, end, value, std::chars_format::general).ptr;
-    }
     // Values too small to matter (and subnormals, which some readers refuse) are 0.
     if (!std::isfinite(value) || magnitude < 1e-300)
         value = 0.0;
@@ -379,6 +371,60 @@ void CVamasTextWriter::WriteExactReal(double value, int precision)
     std::string text;
     qx::AppendExactG(text, std::isfinite(value) ? value : 0.0, precision);
     WriteLine(text);
+}
+
+namespace {
+
+// One value as FormatExactReal writes it, and CR LF.
+inline __attribute__((always_inline)) char* FormatValueLine(char* at, double value)
+{
+    char* end = FormatFixedPoint(at, value);
+    if (end == nullptr) [[unlikely]]
+        end = CVamasTextWriter::FormatExactReal(at, value);
+    std::memcpy(end, "\r\n", 2);
+    return end + 2;
+}
+
+}  // namespace
+
+void CVamasTextWriter::WriteValueLines(const double* const* values, int variables, int points)
+{
+    if (variables <= 0 || points <= 0)
+        return;
+    // Each value takes at most a formatted number and CR LF; the values are
+    // formed in batches into the stream's own memory where it offers it.
+    constexpr std::size_t kLine = qx::kFormatGBuffer + 2;
+    constexpr int kBatch = static_cast<int>(CVamasDirectOutput::kMaxReserve / kLine);
+    auto* direct = dynamic_cast<CVamasDirectOutput*>(m_out.rdbuf());
+    std::unique_ptr<char[]> own;
+    if (direct == nullptr)
+        own = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(kBatch) * kLine);
+    int p = 0, k = 0;
+    long long left = static_cast<long long>(variables) * points;
+    while (left > 0) {
+        const int batch = static_cast<int>(std::min<long long>(left, kBatch));
+        char* const begin = direct != nullptr ? direct->Reserve(static_cast<std::size_t>(batch) * kLine) : own.get();
+        char* at = begin;
+        if (variables == 1) {
+            const double* v = values[0] + p;
+            for (int i = 0; i < batch; ++i)
+                at = FormatValueLine(at, v[i]);
+            p += batch;
+        } else {
+            for (int i = 0; i < batch; ++i) {
+                at = FormatValueLine(at, values[k][p]);
+                if (++k == variables) {
+                    k = 0;
+                    ++p;
+                }
+            }
+        }
+        if (direct != nullptr)
+            direct->Commit(at);
+        else
+            WriteRaw(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+        left -= batch;
+    }
 }
 
 void CVamasTextWriter::WriteRaw(std::string_view lines)

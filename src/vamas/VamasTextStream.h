@@ -42,8 +42,6 @@ public:
     // to `count` of them into `out`; stops early, before any other line,
     // which ReadDouble then reads. The number read.
     std::size_t ReadPlainNumbers(double* out, std::size_t count);
-    // True when only white space remains.
-    bool AtEnd();
     // The next line that holds more than white space, trimmed; false at the
     // end of the stream.
     bool ReadNonBlankLine(std::string& line);
@@ -76,6 +74,17 @@ private:
     std::string m_trailing_text;
 };
 
+// A stream buffer that lets the writer format text straight into its own
+// memory: Reserve hands out room for at least `bytes` characters (at most
+// kMaxReserve), Commit takes the text written there up to `end`.
+class CVamasDirectOutput {
+public:
+    static constexpr std::size_t kMaxReserve = std::size_t{1} << 14;
+    virtual ~CVamasDirectOutput() = default;
+    virtual char* Reserve(std::size_t bytes) = 0;
+    virtual void Commit(char* end) = 0;
+};
+
 class CVamasTextWriter {
 public:
     explicit CVamasTextWriter(std::ostream& out) : m_out(out) {}
@@ -93,15 +102,18 @@ public:
     void WriteExactReal(double value, int precision);
     // Lines already formed, each ended by CR LF, in one write.
     void WriteRaw(std::string_view lines);
+    // The values of `points` points, point after point and within a point
+    // variable after variable (values[k][p]), one a line as
+    // FormatExactReal writes it.
+    void WriteValueLines(const double* const* values, int variables, int points);
     // Raises CVamasStreamError when the stream has failed.
     void Check();
 
     // Appends `value` as WriteReal writes it, without a line end.
     static void AppendReal(std::string& out, double value, int precision = 6);
-    // The same at `out`, which has room for qx::kFormatGBuffer characters; returns the end.
-    static char* FormatReal(char* out, double value, int precision = 6);
     // The shortest text that reads back as `value` (whole numbers as integers),
-    // for data values, which six digits would round; room as for FormatReal.
+    // for data values, which six digits would round, at `out`, which has room
+    // for qx::kFormatGBuffer characters; returns the end.
     static char* FormatExactReal(char* out, double value);
 
 private:

@@ -128,13 +128,6 @@ const char* const VamasFieldNames[kNumberOfVamasFieldNames] = {
     "end of experiment",
 };
 
-bool IsVamasFieldNameWrittenToR(int field_number)
-{
-    if (field_number < 26 || field_number > 98)
-        return false;
-    return field_number != 35 && field_number != 76 && field_number != 97;
-}
-
 const char* GetUnitName(int units)
 {
     if (units < 0 || units >= kNumberOfUnits)

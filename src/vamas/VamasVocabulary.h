@@ -50,8 +50,6 @@ enum { kTechniqueAESDiff = 0, kTechniqueAESDir = 1, kTechniqueSIMS = 7, kTechniq
 // The ISO 14976 field names, entry k-1 for field number k of the list
 // ("comment line" stands twice: 9 for the experiment, 36 for the block).
 extern const char* const VamasFieldNames[kNumberOfVamasFieldNames];
-// Whether the R export writes field number k (1-based) as an element name.
-bool IsVamasFieldNameWrittenToR(int field_number);
 
 // Text of a code, or null for a code outside the table.
 const char* GetUnitName(int units);

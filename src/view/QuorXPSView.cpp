@@ -176,15 +176,6 @@ int CQuorXPSView::GetActiveTileSpectraColours(qx::COLORREF* colours, int count, 
     return 1;
 }
 
-int CQuorXPSView::SetActiveTileSpectraColours(const qx::COLORREF* colours, int count)
-{
-    CTileDisplay* tile = GetActiveTile();
-    if (!tile)
-        return 0;
-    tile->SetSpectraColours(colours, ClampColourCount(count));
-    return 1;
-}
-
 int CQuorXPSView::GetActiveTileComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background,
                                                 int& by_index) const
 {
@@ -213,29 +204,6 @@ int CQuorXPSView::GetActiveTileRegionLimitColours(qx::COLORREF* colours, int cou
         return 0;
     tile->GetRegionLimitColours(colours, ClampColourCount(count));
     background = tile->m_colour_background;
-    return 1;
-}
-
-int CQuorXPSView::ToggleColourByComponentIndex()
-{
-    CTileDisplay* tile = GetActiveTile();
-    if (!tile)
-        return 0;
-    if (tile->m_colour_with_comp_index)
-        tile->m_combine_components = 0;
-    tile->m_colour_with_comp_index = !tile->m_colour_with_comp_index;
-    return 1;
-}
-
-int CQuorXPSView::ToggleCombinedComponents()
-{
-    CTileDisplay* tile = GetActiveTile();
-    if (!tile)
-        return 0;
-    const int on = (tile->m_combine_components || tile->m_fill_combined_components) ? 0 : 1;
-    tile->m_colour_with_comp_index = on;
-    tile->m_combine_components = on;
-    tile->m_fill_combined_components = on;
     return 1;
 }
 

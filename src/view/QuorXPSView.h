@@ -103,13 +103,10 @@ public:
     int GetScanMode(int& mode) const;
     int GetActiveTileTransform(CBlockTransform& transform) const;
     int GetActiveTileSpectraColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const;
-    int SetActiveTileSpectraColours(const qx::COLORREF* colours, int count);
     int GetActiveTileComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background,
                                       int& by_index) const;
     int SetActiveTileComponentColours(const qx::COLORREF* colours, int count, int to_blocks);
     int GetActiveTileRegionLimitColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const;
-    int ToggleColourByComponentIndex();
-    int ToggleCombinedComponents();
     int SetActiveTileLastRegionMarker(int flag);
     int SetActiveTileAvWidthMarkers(int flag);
     int GetActiveTileAbscissaRange(double& minimum, double& maximum) const;
@@ -298,13 +295,6 @@ public:
     // Zone line scans of the active tile's images; the number of zones of
     // its first image (0: none made).
     int LineScanFromZones();
-    // A "_Norm" working copy of the current file; false when none opened.
-    bool CopyFileToNormDocument();
-    // The reference spectrum of the region centres of the active tile's
-    // first block; false when none opened.
-    bool RegionCentresToSpectrum();
-    // The current file's images corrected by `reference`; false when none opened.
-    bool CorrectImagesForTransmission(const CVamasBlock& reference);
     // Look-up ranges for the active tile's first image from the "Image Lookup
     // Table Range" dialog, proposed from the dragged line (on the colour bar:
     // its heights; with the histogram or line scan shown: the page's limits;
@@ -326,8 +316,6 @@ public:
     // The prompts and tool tips of the commands, for the status bar (also
     // where the view is shown without the main frame).
     static void RegisterCommandTexts();
-    // "<name>.tff" for a document path: the name up to ".vms" or its last point.
-    static std::string DefaultTffName(const std::string& path);
     void OnSaveTileFormatFile();
     void OnLoadTileFormatFile();
     void OnLoadPageLayoutFile();
@@ -342,10 +330,10 @@ public:
     // energy within each browser row); without `replace` a page of as many
     // tiles as blocks keeps its tiles and changes only their blocks.
     void DisplayOnePerTile(bool replace, bool by_energy, bool apply_defaults);
-    void DisplayBlocksOnePerTile(const std::vector<int>& blocks);
+    void DisplayBlocksOnePerTile(const std::vector<int>& blocks, bool replace = true);
     // The selection overlaid in the active tile (a first tile when there is none).
     void DisplayManyPerTile(bool replace, bool apply_defaults);
-    void DisplayBlocksInActiveTile(const std::vector<int>& blocks);
+    void DisplayBlocksInActiveTile(const std::vector<int>& blocks, bool replace = true);
     // One tile per selected browser row or column; tiles added per row.
     void DisplayTileByRow();
     void OverlayByColumn();
@@ -637,6 +625,7 @@ private:
 
     // The band of the mouse drag in device units, normalised.
     qx::CRect BandRect() const;
+    // Shows the band on the overlay in place of the previous one.
     void DrawBand();
     // Component and background drags (QuorXPSViewDrag.cpp): the pick on
     // the components page (a background when no component is hit), the live

@@ -37,8 +37,6 @@ std::string TffNameFor(const std::string& path)
 }
 }  // namespace
 
-std::string CQuorXPSView::DefaultTffName(const std::string& path) { return TffNameFor(path); }
-
 void CQuorXPSView::RegisterCommandTexts()
 {
     for (const cmd::CommandText& entry : cmd::CommandTexts())

@@ -182,26 +182,6 @@ int CQuorXPSView::LineScanFromZones()
     return zones;
 }
 
-bool CQuorXPSView::CopyFileToNormDocument()
-{
-    images::CImageSource source;
-    return GetImageSource(source) && images::CopyFileToNormDocument(source);
-}
-
-bool CQuorXPSView::RegionCentresToSpectrum()
-{
-    images::CImageSource source;
-    std::vector<int> blocks;
-    return GetImageSource(source) && GetActiveTileBlockIndices(blocks) && !blocks.empty() &&
-           images::RegionCentresToSpectrum(source, blocks[0]);
-}
-
-bool CQuorXPSView::CorrectImagesForTransmission(const CVamasBlock& reference)
-{
-    images::CImageSource source;
-    return GetImageSource(source) && images::CorrectImagesForTransmission(reference, source);
-}
-
 bool CQuorXPSView::PlaceImageLineScan(bool shift, bool create)
 {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -223,8 +203,7 @@ bool CQuorXPSView::PlaceImageLineScan(bool shift, bool create)
         x2 = x1 + (tile.m_line_scan_end.x - tile.m_line_scan_start.x);
         y2 = y1 + (tile.m_line_scan_end.y - tile.m_line_scan_start.y);
     }
-    tile.m_line_scan_start = qx::CPoint(x1, y1);
-    tile.m_line_scan_end = qx::CPoint(x2, y2);
+    tile.SetLineScanPoints(qx::CPoint(x1, y1), qx::CPoint(x2, y2));
     tile.ReleaseImageCache();
     Invalidate();
     images::CImageSource source;

@@ -29,7 +29,6 @@ void CQuorXPSView::CreateImagesFromSpectra(int mode, double angle)
     }
     if (blocks.empty())
         return;
-    std::string message;
     switch (mode) {
     case 0: images::SpectraToImages(source, blocks); break;
     case 1: images::StackSpectraToImage(source, blocks); break;
@@ -40,7 +39,7 @@ void CQuorXPSView::CreateImagesFromSpectra(int mode, double angle)
                     qx::Format("FoV Rotation Angle = %lg degrees\n\nRotate Stigmatic Images?", angle),
                     qx::kProgramName, qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
                 angle = 0.0;
-            images::CreateImageMosaic(angle, source, blocks, message);
+            images::CreateImageMosaic(angle, source, blocks);
         } else {
             images::CreatePositionMaps(mode, 0, source, blocks);
         }
@@ -51,8 +50,6 @@ void CQuorXPSView::CreateImagesFromSpectra(int mode, double angle)
     case 12: images::CovarianceImage(source, blocks, true); break;
     default: CFactorImages::SpectraToChannelImages(source, blocks); break;
     }
-    if (!message.empty())
-        qx::Desktop().MessageBox(message, qx::kProgramName, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
 }
 
 void CQuorXPSView::ConvertVariablesToBlocks()

@@ -208,11 +208,11 @@ void CQuorXPSView::DisplayOnePerTile(bool replace, bool by_energy, bool apply_de
     LayOutOnePerTile(blocks, replace, apply_defaults, false);
 }
 
-void CQuorXPSView::DisplayBlocksOnePerTile(const std::vector<int>& blocks)
+void CQuorXPSView::DisplayBlocksOnePerTile(const std::vector<int>& blocks, bool replace)
 {
     if (blocks.empty() || !LayoutPreamble(false))
         return;
-    LayOutOnePerTile(blocks, true, false, true);
+    LayOutOnePerTile(blocks, replace, false, true);
 }
 
 void CQuorXPSView::LayOutOnePerTile(std::vector<int> blocks, bool replace, bool apply_defaults, bool prepare_first)
@@ -255,11 +255,11 @@ void CQuorXPSView::DisplayManyPerTile(bool replace, bool apply_defaults)
     LayOutInActiveTile(m_browser->GetSelectedBlocksInSelectionOrder(), replace, apply_defaults);
 }
 
-void CQuorXPSView::DisplayBlocksInActiveTile(const std::vector<int>& blocks)
+void CQuorXPSView::DisplayBlocksInActiveTile(const std::vector<int>& blocks, bool replace)
 {
     if (!LayoutPreamble(false))
         return;
-    LayOutInActiveTile(blocks, true, false);
+    LayOutInActiveTile(blocks, replace, false);
 }
 
 void CQuorXPSView::LayOutInActiveTile(std::vector<int> blocks, bool replace, bool apply_defaults)

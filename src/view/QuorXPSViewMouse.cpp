@@ -22,6 +22,16 @@ constexpr int kRegionStartOffsetParameter = 6;
 constexpr int kRegionEndOffsetParameter = 7;
 constexpr int kReadoutPadding = 8;
 
+// The mass at data x for ToF time-bin and ISS spectra, data x otherwise.
+double MassOrAbscissa(const CVamasBlock* block, double x)
+{
+    if (block && block->IsToFTimeBinSpectrum())
+        return block->TimeBinToMass(x);
+    if (block && block->IsISS())
+        return block->ISSMassForEnergy(x);
+    return x;
+}
+
 // A position picked in the view goes to the element library sheet's element
 // table or exact-mass page while one of them is in front: the mass for ToF
 // time-bin and ISS spectra, the abscissa otherwise. On release the table is
@@ -31,11 +41,7 @@ void SendPickToElementSheet(IViewSheets& sheets, const CVamasBlock* block, doubl
     const bool table = sheets.IsElementTablePageActive();
     if (!block || (!table && !sheets.IsExactMassPageActive()))
         return;
-    double position = x;
-    if (block->IsToFTimeBinSpectrum())
-        position = block->TimeBinToMass(x);
-    else if (block->IsISS())
-        position = block->ISSMassForEnergy(x);
+    const double position = MassOrAbscissa(block, x);
     if (!table) {
         sheets.SelectExactMass(position, x);
         return;
@@ -101,10 +107,10 @@ qx::CRect CQuorXPSView::BandRect() const
 
 void CQuorXPSView::DrawBand()
 {
+    // The band replaces the outline on the overlay; an empty band clears it.
     const qx::CRect band = BandRect();
-    if (band.IsRectEmpty())
-        return;
-    if (auto dc = GetClientDC())
+    auto dc = GetOverlayDC();
+    if (dc && !band.IsRectEmpty())
         dc->DrawFocusRect(band);
 }
 
@@ -228,7 +234,6 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
 {
     if (!HasCapture())
         return;
-    DrawBand();
     if (m_region_drag == 1) {
         const int dx = point.x - m_press_point.x;
         m_band_start = qx::CPoint(m_drag_rect.left + dx, m_drag_rect.top);
@@ -346,7 +351,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     if (const CTileDisplay* active = GetActiveTile();
         HasCapture() && active && !active->m_toggle_label.empty() &&
         (inside(active->m_heading_rect) || inside(active->m_describe_rect) || inside(active->m_data_area_rect))) {
-        DrawBand();
+        ClearOverlay();
         ReleaseCapture();
         ToggleDisplaySwitchOption();
         return;
@@ -395,7 +400,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     if (!HasCapture())
         return;
 
-    DrawBand();
+    ClearOverlay();
     const qx::CRect device_band = BandRect();
     qx::CRect logical_band = dc->DPtoLP(qx::CRect(m_band_start.x, m_band_start.y, m_band_end.x, m_band_end.y));
     const bool click = device_band.Width() < kViewClickPixels && device_band.Height() < kViewClickPixels;
@@ -629,9 +634,12 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     if (!box || !dc || !GetActiveTileTransform(transform) || m_press_x == kUnsetMarker)
         return;
     const qx::CPoint logical = dc->DPtoLP(point);
-    const double x = transform.ToDataX(transform.ClientToX(logical.x));
+    // ToF time-bin and ISS spectra read in masses.
+    CVamasBlock* block = nullptr;
+    GetActiveBlock(block);
+    const double x = MassOrAbscissa(block, transform.ToDataX(transform.ClientToX(logical.x)));
     const double y = transform.ToDataY(transform.ClientToY(logical.y));
-    const double dx = std::fabs(x - transform.ToDataX(m_press_x));
+    const double dx = std::fabs(x - MassOrAbscissa(block, transform.ToDataX(m_press_x)));
     const double dy = std::fabs(y - transform.ToDataY(m_press_y));
     m_readout_text = FormatReadoutWithDelta(x, y, dx, dy);
     FitReadout(*box, *dc, m_readout_text);

@@ -30,6 +30,14 @@ std::string DatePrinted()
         text[0] = '\0';
     return std::string("Date printed: ") + text;
 }
+
+// The application's logo picture, printed whatever its size; null without one.
+const qx::CImageBuffer* PrintLogo(const CQuorXPSApp& app)
+{
+    if (app.m_logo_bitmap && app.m_logo_bitmap->Width() > 0 && app.m_logo_bitmap->Height() > 0)
+        return app.m_logo_bitmap.get();
+    return nullptr;
+}
 }  // namespace
 
 std::string CQuorXPSView::PrintHeaderLine(const std::string& path, int page, int pages)
@@ -137,18 +145,14 @@ void CQuorXPSView::PrintPage(qx::CDrawContext& dc, const qx::CPrintInfo& info)
         dc.TextOut(paper.left, static_cast<int>(-kHeaderLineSpacing * h1), DatePrinted());
     }
     int logo_width = 0;
-    if (app && app->m_logo_width > 0 && app->m_logo_height > 0 &&
-        app->m_logo_pixels.size() == static_cast<std::size_t>(app->m_logo_width) * app->m_logo_height) {
+    if (const qx::CImageBuffer* logo = app ? PrintLogo(*app) : nullptr) {
         // One device pixel per logo pixel, on the lower edge of the printable area.
-        qx::CImageBuffer logo(app->m_logo_width, app->m_logo_height);
-        for (int y = 0; y < app->m_logo_height; ++y)
-            for (int x = 0; x < app->m_logo_width; ++x)
-                logo.SetPixel(x, y, app->m_logo_pixels[static_cast<std::size_t>(y) * app->m_logo_width + x]);
-        const int left = app->m_logo_on_right ? device.cx - app->m_logo_width : 0;
-        dc.StretchImage(logo, dc.DPtoLP(qx::CRect(left, device.cy - app->m_logo_height, left + app->m_logo_width,
-                                                  device.cy)));
+        const int w = logo->Width();
+        const int h = logo->Height();
+        const int left = app->m_logo_on_right ? device.cx - w : 0;
+        dc.StretchImage(*logo, dc.DPtoLP(qx::CRect(left, device.cy - h, left + w, device.cy)));
         if (!app->m_logo_on_right)
-            logo_width = dc.DPtoLP(qx::CSize(app->m_logo_width, app->m_logo_height)).cx;
+            logo_width = dc.DPtoLP(qx::CSize(w, h)).cx;
     }
     const std::string footnote = app ? app->m_print_footnote : std::string();
     if (!footnote.empty()) {

@@ -22,6 +22,11 @@ bool CQuorXPSView::ReadTffForView(const std::string& path, CVamasFile*& file, CT
 {
     if (!m_view_document || !GetVamasFile(file) || path.empty())
         return false;
+    // The sections are read over the view's own tiles and page format, so
+    // that rows an older file lacks and members outside the sections keep
+    // their values; tiles beyond the view's count start from defaults.
+    in.m_tiles = m_tiles;
+    in.m_format = m_page_format;
     // The picture size of the clipboard copies travels with the file.
     in.m_picture_width = ClipboardImageWidth;
     in.m_picture_height = ClipboardImageHeight;

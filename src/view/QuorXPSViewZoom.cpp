@@ -170,7 +170,7 @@ void CQuorXPSView::ScaleActiveOrdinate(double step, int offset_change)
     const bool lower_too = m_control_down;
     WithActiveTile([step, offset_change, lower_too](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
         if (t.m_independent_intensity_range) {
-            t.m_percentage_offset = std::max(1, std::min(100, t.m_percentage_offset + offset_change));
+            t.StepPercentageOffset(offset_change);
             t.CalcRanges(t.m_tile_index, dc, f, 0);
             SetDefaultTileDisplay(t, true);
             return;

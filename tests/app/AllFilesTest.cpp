@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -142,7 +143,6 @@ TEST_F(AllFiles, FindAndCountFollowDocumentOrderAndSkipDocumentsWithoutFile)
     EXPECT_EQ(app.FindFileWithSelection(), open.DocumentFile(second));
     EXPECT_EQ(app.FindFirstSelectedBlock(), open.Block(second, 2));
     EXPECT_EQ(app.CountSelectedBlocks(), 3);
-    EXPECT_EQ(app.CountBrowserViews(), 3);
 
     open.browsers[2].selected = {7};  // out of range: the first browser with a selection still decides
     EXPECT_EQ(app.FindFirstSelectedBlock(), nullptr);
@@ -153,7 +153,6 @@ TEST_F(AllFiles, FindAndCountFollowDocumentOrderAndSkipDocumentsWithoutFile)
     EXPECT_EQ(app.ClearSelectionAllFiles(true), 0);
     app.SetOpenBrowsers(nullptr);
     EXPECT_EQ(app.FindFileWithSelection(), nullptr);
-    EXPECT_EQ(app.CountBrowserViews(), 0);
 }
 
 TEST_F(AllFiles, CompatibleSelectionsWithATarget)
@@ -176,16 +175,17 @@ TEST_F(AllFiles, CompatibleSelectionsWithATarget)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFakeBrowsers fake;
-        app.SetOpenBrowsers(&fake);
+        std::vector<CQuorXPSApp::SelectedBlocks> sources;
         for (const auto& [mode, scan] : c.sources)
-            fake.AddBrowser(fake.AddDocument(3, mode, scan), {0, 2});
-        fake.AddBrowser(fake.AddDocument(3, 0, 2), {});  // no selection: not looked at
+            sources.push_back({fake.DocumentFile(fake.AddDocument(3, mode, scan)), {0, 2}});
+        // No selection: not looked at.
+        sources.push_back({fake.DocumentFile(fake.AddDocument(3, 0, 2)), {}});
         CVamasFile target;
         target.GetExperiment().SetExperimentMode(c.target_mode);
         target.GetExperiment().SetScanMode(c.target_scan);
-        EXPECT_EQ(app.CountCompatibleSelectedBlocks(&target), c.expected);
+        EXPECT_EQ(CQuorXPSApp::CountCompatibleSelectedBlocks(sources, &target), c.expected);
     }
-    EXPECT_EQ(app.CountCompatibleSelectedBlocks(nullptr), 0);
+    EXPECT_EQ(CQuorXPSApp::CountCompatibleSelectedBlocks({}, nullptr), 0);
 }
 
 TEST_F(AllFiles, SelectingInAllFiles)
@@ -372,6 +372,18 @@ TEST_F(AllFiles, ExpressionsListAndEvaluateEachSelectedFile)
     EXPECT_TRUE(results.empty());
 }
 
+// The worker's steps: the targets listed, each propagated until `stop_after`
+// targets are done, then their documents marked modified.
+void Propagate(CQuorXPSApp& app, CVamasBlock* source, const std::array<int, CQuorXPSApp::kPropagateOptions>& options,
+               size_t stop_after = SIZE_MAX)
+{
+    const std::vector<CQuorXPSApp::PropagationTarget> targets = app.CollectPropagationTargets();
+    size_t done = 0;
+    for (; done < targets.size() && done < stop_after; ++done)
+        app.PropagateToTarget(source, options, targets[done]);
+    app.MarkPropagatedDocuments(targets, static_cast<int>(done));
+}
+
 TEST_F(AllFiles, PropagationTakesMatchingTargetsAndStopsBetweenBlocks)
 {
     const int a = open.AddDocument(3);
@@ -385,13 +397,9 @@ TEST_F(AllFiles, PropagationTakesMatchingTargetsAndStopsBetweenBlocks)
     std::array<int, CQuorXPSApp::kPropagateOptions> options{};
     options[CQuorXPSApp::kPropagateRegions] = 1;
     options[CQuorXPSApp::kPropagateMatch] = 1;
-    std::vector<int> progress;
-    int asked = 0;
-    // Stop is asked after every target: the third answer stops before the
-    // second document's block.
-    app.PropagateToSelection([&] { return ++asked == 3; }, [&](int done) { progress.push_back(done); }, &source,
-                             options);
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
+    // Stopped after the third target, as the worker stops between blocks:
+    // the second document's block is not reached.
+    Propagate(app, &source, options, 3);
     EXPECT_EQ(open.Block(a, 2)->GetNumberOfRegions(), 2);
     EXPECT_EQ(open.Block(a, 2)->GetRegion(1)->GetName(), "sR1");
     // Another element: not copied to, but its document is still changed.
@@ -404,12 +412,12 @@ TEST_F(AllFiles, PropagationTakesMatchingTargetsAndStopsBetweenBlocks)
     // Components alone take the regions too unless the setting says otherwise.
     options = {};
     options[CQuorXPSApp::kPropagateComponents] = 1;
-    app.PropagateToSelection({}, {}, &source, options);
+    Propagate(app, &source, options);
     EXPECT_EQ(open.Block(b, 0)->GetNumberOfRegions(), 2);
     EXPECT_TRUE(open.documents[c].modified);
     app.m_propagate_components_only = true;
     open.Block(b, 0)->RemoveRegion(0);
-    app.PropagateToSelection({}, {}, &source, options);
+    Propagate(app, &source, options);
     EXPECT_EQ(open.Block(b, 0)->GetNumberOfRegions(), 1);
 
     app.RescaleAllSpectrumViews();
@@ -470,6 +478,33 @@ TEST_F(AllFiles, FirstComponentCalibrationOfEveryFile)
     // A text without "A =" changes nothing.
     app.CalibrateAllFilesBySelection(1, "Calib M = 285.5", 0, 0, files, blocks);
     EXPECT_EQ(open.Block(a, 3)->GetNumberOfHistoryEntries(), 1);
+}
+
+// A range calibration: the source keeps the page's own text, measured again
+// when applied; the other targets take the measured peak and the source's index.
+TEST_F(AllFiles, RangeCalibrationOfTheSelection)
+{
+    const int a = open.AddDocument(3, 4, 0, "a.vms");
+    open.AddBrowser(a, {0, 1, 2});
+    for (int b = 0; b < 3; ++b) {
+        int n = 0;
+        double* y = nullptr;
+        ASSERT_TRUE(open.Block(a, b)->GetOrdinateArray(0, n, y));
+        y[4] = 100.0;  // a peak at 284
+    }
+    AddItems(*open.Block(a, 2), "r", 1, 0);
+    open.browsers[0].active = open.Block(a, 0);
+    std::vector<std::string> files, blocks;
+    const std::string text = "Calib M = 282 , 286 A = 284.8";
+    app.CalibrateAllFilesBySelection(0, text, 282.0, 286.0, files, blocks);
+    const std::string expected[] = {text, "Calib M = 284 A = 284.8 vb = 0", "Calib M = 284 A = 284.8 vb = 0 Regions"};
+    for (int b = 0; b < 3; ++b) {
+        std::string line;
+        ASSERT_EQ(open.Block(a, b)->GetNumberOfHistoryEntries(), 1) << b;
+        open.Block(a, b)->GetHistoryEntry(0, line);
+        EXPECT_EQ(line, expected[b]) << b;
+    }
+    EXPECT_TRUE(open.documents[a].modified);
 }
 
 TEST_F(AllFiles, AllWindowsLayoutsAndClosing)

@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "../quant/RegionTestSupport.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
@@ -63,10 +64,8 @@ TEST(QuorXPSAppDefaults, ColourTablesAndSymbols)
     EXPECT_EQ(out[2], qx::RGB(2, 2, 2));
     app.SetSymbolShape(16, 99);
     app.SetSymbolShape(-1, 99);
-    int shapes[16];
-    app.GetSymbolShapes(shapes, 16);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(shapes[i], i);
+        EXPECT_EQ(app.m_symbol_shapes[i], i);
     app.SetSymbolShape(3, 7);
     EXPECT_EQ(app.m_symbol_shapes[3], 7);
 }
@@ -104,6 +103,10 @@ TEST(ParameterFile, StartupPass)
         {"  Server Port Number = 5000  ", 5000, true},
         {"port: server port number = 5000", -1, true},
         {"server port number = 0", 0, true},
+        {"server  port number=5000", 5000, true},   // the rule of every server key
+        {"server port number = 4295004097", -1, true},  // not taken modulo 2^32
+        {"server port number = 36801.9", -1, true},
+        {"server port number = 36801abc", -1, true},
         {"DISABLE HTML HELP OPTION", -1, false},
     };
     for (const Case& c : cases) {
@@ -279,7 +282,7 @@ TEST(ParameterFile, BackgroundKeysAndDefaultRegion)
     CQuorXPSApp app;
     app.ApplyDisplayParameterLines({"BG = Shirley"});
     EXPECT_EQ(app.m_default_background_type, 2);
-    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), CQuantRegion::BG_SHIRLEY);
+    EXPECT_EQ(region_test::DefaultBackgroundType(), CQuantRegion::BG_SHIRLEY);
     EXPECT_EQ(theDefaultRegion().GetBackgroundType(), CQuantRegion::BG_SHIRLEY);
     EXPECT_EQ(CQuantRegion().GetBackgroundType(), CQuantRegion::BG_SHIRLEY) << "new regions take the application's type";
     app.ApplyDisplayParameterLines({"bg = NONE"});
@@ -299,10 +302,10 @@ TEST(ParameterFile, BackgroundKeysAndDefaultRegion)
     EXPECT_EQ(t0, 5.0);
     EXPECT_EQ(CQuantRegion::GetDefaultCrossSectionText(), "300, 1600, 10, 5");
     app.ApplyDisplayParameterLines({"bg average width = 3.7"});
-    EXPECT_EQ(CQuantRegion::GetDefaultAverageWidth(), 4);
+    EXPECT_EQ(region_test::DefaultAverageWidth(), 4);
     EXPECT_EQ(theDefaultRegion().GetAverageWidth(), 4);
     app.ApplyDisplayParameterLines({"bg average width = -3"});
-    EXPECT_EQ(CQuantRegion::GetDefaultAverageWidth(), 4);
+    EXPECT_EQ(region_test::DefaultAverageWidth(), 4);
     app.ApplyDisplayParameterLines({"av width fit"});
     EXPECT_TRUE(app.m_av_width_fit);
     EXPECT_EQ(theDefaultRegion().GetAverageWidthMode(), 1);
@@ -310,15 +313,15 @@ TEST(ParameterFile, BackgroundKeysAndDefaultRegion)
     app.ApplyDisplayParameterLines({"bg = linear", "bg average width = 0", "cross section = 0,-650,0,0"});
     theDefaultRegion().SetAverageWidthMode(0);
     theDefaultRegion().SetCrossSection(299.0, 542.0, 275.0, 9.3);
-    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), CQuantRegion::BG_LINEAR);
+    EXPECT_EQ(region_test::DefaultBackgroundType(), CQuantRegion::BG_LINEAR);
 }
 
 TEST(ParameterFile, MeanFreePathSetsTheProcessDefault)
 {
-    const double saved = CVamasBlock::GetDefaultMfpExponent();
+    const double saved = CVamasBlock().GetMfpExponent();
     CQuorXPSApp app;
     app.ApplyParameterFileLines({"Mean Free Path = 0.75"});
-    EXPECT_EQ(CVamasBlock::GetDefaultMfpExponent(), 0.75);
+    EXPECT_EQ(CVamasBlock().GetMfpExponent(), 0.75);
     app.ApplyDisplayParameterLines({"mean free path = 0.5"});
     EXPECT_EQ(CVamasBlock().GetMfpExponent(), 0.5);
     CVamasBlock temporary;
@@ -371,6 +374,10 @@ TEST(ParameterFile, ReadsTheFileWithoutTheLocale)
     EXPECT_EQ(app.m_plinex_tilt_factor, 1.5);
     EXPECT_EQ(app.m_emf_width, 12.5);
     EXPECT_EQ(app.m_kalpha_exponent, -0.6) << "a line longer than 4095 characters ends the reading";
+    std::size_t cut_at_line = 0;
+    EXPECT_EQ(CQuorXPSApp::ReadParameterLines((dir / "QuorXPS.DEF" / "ParameterFile.txt").string(), &cut_at_line).size(),
+              4u);
+    EXPECT_EQ(cut_at_line, 5u);
     if (!german)
         GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
     std::filesystem::remove_all(dir);

@@ -1,4 +1,6 @@
 #include "app/QuorXPSApp.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +29,35 @@ TEST(QuorXPSApp, ConstructingTheObjectMakesItTheApplication)
 
 namespace {
 
+// The reference block is a copy of the last block given, without its
+// experimental-variable values; none before the first.
+TEST(QuorXPSApp, ReferenceBlockKeepsTheLastCopy)
+{
+    CQuorXPSApp app;
+    EXPECT_EQ(app.GetReferenceBlock(), nullptr);
+    CVamasExp header;
+    header.SetExperimentalVariable("Etch Time", kUnitsDimensionless);
+    header.SetScanMode(1);
+    CVamasBlock first, second;
+    for (CVamasBlock* block : {&first, &second}) {
+        block->SetNumberOfCorrespondingVariables(1);
+        block->InitialiseOrdinates(4);
+        block->SetExperimentalVariableValueAt(0, 30.0);
+    }
+    first.SetBlockIdentifier("first");
+    second.SetBlockIdentifier("second");
+    ASSERT_TRUE(app.SetReferenceBlock(first, header));
+    ASSERT_TRUE(app.SetReferenceBlock(second, header));
+    ASSERT_NE(app.GetReferenceBlock(), nullptr);
+    EXPECT_EQ(app.GetReferenceBlock()->GetBlockIdentifier(), "second");
+    EXPECT_EQ(app.GetReferenceBlock()->GetExperimentalVariableValueAt(0), CVamasBlock::kUnset);
+    EXPECT_EQ(app.GetReferenceScanMode(), 1);
+}
+
 TEST(QuorXPSApp, ErrorTextAndCurrentFilePath)
 {
     CQuorXPSApp app;
     app.SetErrorText("first");
-    app.SetErrorText(static_cast<const char*>(nullptr));
     EXPECT_EQ(app.m_last_error_text, "first");
     app.SetCurrentFilePath("/data/a.vms");
     EXPECT_EQ(app.m_current_file_path, "/data/a.vms");

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 
 namespace {
@@ -36,6 +38,14 @@ protected:
                 return i;
         return -1;
     }
+    // The worker's steps over the selection of every open file.
+    void Propagate(CVamasBlock* source, const std::array<int, CQuorXPSApp::kPropagateOptions>& options)
+    {
+        const std::vector<CQuorXPSApp::PropagationTarget> targets = m_app.CollectPropagationTargets();
+        for (const CQuorXPSApp::PropagationTarget& target : targets)
+            m_app.PropagateToTarget(source, options, target);
+        m_app.MarkPropagatedDocuments(targets, static_cast<int>(targets.size()));
+    }
 };
 
 TEST_F(PropagationCalibration, CopiedRegionsFollowTheCopiedCalibration)
@@ -52,7 +62,7 @@ TEST_F(PropagationCalibration, CopiedRegionsFollowTheCopiedCalibration)
     Browser(0).SelectAll(false);
     Browser(1).SelectAll(false);
     Browser(1).SelectBlocks({index}, false);
-    m_app.PropagateToSelection({}, {}, source, {1, 1, 0, 0, 0, 0, 0, 0});
+    Propagate(source, {1, 1, 0, 0, 0, 0, 0, 0});
 
     CVamasBlock& target = *Doc(1)->GetVamasFile()->GetBlock(index);
     ASSERT_EQ(target.GetNumberOfRegions(), source->GetNumberOfRegions());
@@ -76,7 +86,7 @@ TEST_F(PropagationCalibration, ComponentErrorBarsFromMonteCarloRuns)
     Browser(1).SelectAll(false);
     Browser(1).SelectBlocks({fitted}, false);
     CVamasBlock& block = *b.GetBlock(fitted);
-    m_app.PropagateToSelection({}, {}, &block, {0, 0, 0, 0, 1, 0, 0, 0});
+    Propagate(&block, {0, 0, 0, 0, 1, 0, 0, 0});
     for (int c = 0; c < block.GetNumberOfComponents(); ++c) {
         double area = 0.0, position = 0.0, fwhm = 0.0;
         block.GetComponent(c)->GetParameterErrors(area, position, fwhm);

@@ -1,7 +1,7 @@
 // The spectrum view's mass-window and list-file commands in the running
 // shell on the headless desktop: the mass interval widths in turn, steps
-// of one mass unit, and list files turned into images and profiles that
-// open as new documents.
+// of one mass unit, and list files turned into images, look-up-zone spectra
+// and profiles that open as new documents.
 #include "ShellFixture.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats_sims/SimsFixtures.h"
@@ -129,11 +129,23 @@ TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
     ASSERT_EQ(images->GetNumberOfBlocks(), 2);
     EXPECT_EQ(images->GetBlock(0)->GetBlockIdentifier(), "A");
 
+    // The image's look-up zones, as the false-colour display leaves them in
+    // the application's zone map, give one spectrum per zone.
+    {
+        simstest::ZoneMapScope zones(4, 4, {0, 0, 1, 1, 0, 0, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1});
+        ASSERT_TRUE(Main().RouteCommand(32937));
+    }
+    ASSERT_EQ(DocumentCount(), 3);
+    CVamasFile* lut = ActiveFile();
+    EXPECT_EQ(lut->GetFileName(), m_dir.Path("run_LUTSpectra.vms"));
+    ASSERT_EQ(lut->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(lut->GetBlock(1)->GetBlockIdentifier(), "LUT 1");
+
     // Back in the sum spectrum: the IonToF profile takes no dialog.
     Activate(0);
     FocusSpectrumView();
     ASSERT_TRUE(Main().RouteCommand(32938));
-    EXPECT_EQ(DocumentCount(), 3);
+    EXPECT_EQ(DocumentCount(), 4);
     EXPECT_EQ(m_desktop.WaitCursorDepth(), 0);
 }
 

@@ -1,5 +1,6 @@
 // Deleting and reordering the blocks of the browser's file.
 #include "browser/BrowserGridView.h"
+#include "browser/dialogs/EditBlockCommentDlg.h"
 #include "platform/Dialog.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -276,6 +277,21 @@ TEST(BrowserBlocks, CommentSearchSelectsTheMatchingBlocks)
     EXPECT_EQ(offered, "anneal\r\n\r\nargon");
     EXPECT_EQ(desktop->Messages().back(), "No matches found in Block Comments");
     EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{2, 3}));
+}
+
+// The comment edit gives its lines with a bare LF; the dialog hands them
+// on with CR LF, which every reader of its text splits at.
+TEST(BrowserBlocks, CommentDialogEndsItsLinesWithCrLf)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CEditBlockCommentDlg dlg;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditBlockCommentDlg::kTextId), "");
+        d.SetText(CEditBlockCommentDlg::kTextId, "one\ntwo\r\nthree\n");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), qx::IDOK);
+    EXPECT_EQ(dlg.m_text, "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST(BrowserColours, UserSelectionColoursAreLoadedOnlyWhenTheSettingIsOn)

@@ -197,6 +197,16 @@ TEST(CopyBlocks, IntoADocumentWithoutFileTakesTheSourcesVariable)
     EXPECT_EQ(label, "Etch Time");
     EXPECT_EQ(file.GetBlock(1)->GetBlockIndex(), 1);
 
+    // A selected source of an experiment mode that is not copied (SEM).
+    BrowserCopyDocument sem;
+    CBrowserView sem_view(&sem);
+    source.document.file->GetExperiment().SetExperimentMode(7);
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    EXPECT_EQ(sem_view.CopyBlocks(false, true), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Copy failed: Please select regular VAMAS blocks only");
+    EXPECT_FALSE(sem.file);
+    source.document.file->GetExperiment().SetExperimentMode(4);
+
     // No selection anywhere: the document keeps having no file.
     BrowserCopyDocument none;
     CBrowserView other(&none);
@@ -207,12 +217,27 @@ TEST(CopyBlocks, IntoADocumentWithoutFileTakesTheSourcesVariable)
     EXPECT_FALSE(none.file);
 }
 
+namespace {
+
+// The sequence counter, read through the label it appends.
+int BrowserCopySequenceNumber()
+{
+    CVamasBlock scratch;
+    scratch.SetTransitionLabel("");
+    scratch.AppendSequenceNumberToTransition();
+    std::string label;
+    scratch.GetTransitionLabel(label);
+    return std::stoi(label);
+}
+
+}  // namespace
+
 TEST(CopyBlocks, AppendNumbersFullCopiesAndMarksProcessedOnes)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
     Source source("/data/s.vms", {0, 1, 2}, 6);
-    const int number = CVamasBlock::GetSequenceNumber();
+    const int number = BrowserCopySequenceNumber();
     desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
     ASSERT_EQ(source.view.AppendSelectedBlocks(), 3);
     CVamasFile& file = *source.document.file;
@@ -222,7 +247,7 @@ TEST(CopyBlocks, AppendNumbersFullCopiesAndMarksProcessedOnes)
         file.GetBlock(i)->GetTransitionLabel(transition);
         EXPECT_EQ(transition, "1s" + std::to_string(number)) << i;
     }
-    EXPECT_EQ(CVamasBlock::GetSequenceNumber(), number + 1);
+    EXPECT_EQ(BrowserCopySequenceNumber(), number + 1);
     desktop->QueueDialog([](qx::CDialogDriver& d) {
         d.Click(CCopyAppendDlg::kProcessedOnlyId);
         d.Click(qx::IDOK);
@@ -232,7 +257,7 @@ TEST(CopyBlocks, AppendNumbersFullCopiesAndMarksProcessedOnes)
     source.view.SelectBlocks({0}, false);
     ASSERT_EQ(source.view.AppendSelectedBlocks(), 1);
     EXPECT_EQ(file.GetBlock(9)->GetBlockIdentifier(), "Pr:C 1s");
-    EXPECT_EQ(CVamasBlock::GetSequenceNumber(), number + 1);
+    EXPECT_EQ(BrowserCopySequenceNumber(), number + 1);
 }
 
 TEST(BrowserOperationsDialog, ListsTheSelectionsAndTellsWhetherAllMatchTheSource)

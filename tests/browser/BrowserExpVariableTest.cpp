@@ -80,6 +80,8 @@ struct FakeSpectrum : IBrowserSpectrumView {
     void DisplayTilesByRow(const std::vector<int>&) override {}
     void DisplayManyPerTile(const std::vector<int>&, bool) override {}
     void RefreshAllTiles() override {}
+    int header_refreshes = 0;
+    void RefreshTileHeaders() override { ++header_refreshes; }
     std::vector<int> GetActiveTileBlocks() override { return active; }
 };
 }  // namespace
@@ -337,6 +339,7 @@ TEST(BrowserEditCommands, SourceFieldsAndIdentifiersOfTheSelection)
     EXPECT_EQ(document.file.GetBlock(0)->GetBlockIdentifier(), "%&C 1s");
     EXPECT_EQ(document.file.GetBlock(2)->GetSampleIdentifier(), "wafer");
     EXPECT_EQ(document.file.GetBlock(1)->GetBlockIdentifier(), "C 1s");
+    EXPECT_EQ(spectrum.header_refreshes, 1);
     std::vector<int> selected;
     view.GetBrowser().GetSelectedBlocks(selected, false);
     EXPECT_EQ(selected, (std::vector<int>{0, 2}));

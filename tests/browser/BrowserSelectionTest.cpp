@@ -153,7 +153,6 @@ TEST_F(BrowserGrid, NothingSelectedLeavesTheCallersListAlone)
     std::vector<int> blocks = {42, 43};
     EXPECT_EQ(view.GetSelectedBlocks(blocks, true), 0);
     EXPECT_EQ(blocks, (std::vector<int>{42, 43}));
-    EXPECT_EQ(view.GetNumberOfSelectedRows(), 0);
     for (const auto& row : view.GetRows()) {
         if (!row)
             continue;
@@ -171,7 +170,6 @@ TEST_F(BrowserGrid, QueriesByRowAndByColumn)
     EXPECT_EQ(blocks, (std::vector<int>{0, 2, -1, 7, 8, -1, 19, -1}));
     EXPECT_EQ(view.GetSelectedBlocksByColumn(blocks), 3);
     EXPECT_EQ(blocks, (std::vector<int>{0, -1, 7, -1, 2, 8, 19, -1}));
-    EXPECT_EQ(view.GetNumberOfSelectedRows(), 3);
     EXPECT_EQ(view.GetSelectedBlocksInRow(6, blocks), 3);
     EXPECT_EQ(blocks, (std::vector<int>{7, 8}));
     EXPECT_EQ(view.GetSelectedBlocksInColumn(5, blocks), 1);
@@ -198,19 +196,6 @@ TEST_F(BrowserGrid, ColumnTogglesMatchesAndMarks)
     EXPECT_EQ(blocks, (std::vector<int>{4, 10, 16}));
     view.ToggleColumnCells(1, 0);
     EXPECT_EQ(view.GetSelectedBlocks(blocks, false), 3);
-
-    view.SelectAll(false);
-    file.GetBlock(5)->SetBlockIdentifier("  %shape");
-    file.GetBlock(12)->SetBlockIdentifier("&line");
-    view.SelectMatchingBlocks(true, 0, 3);
-    view.GetSelectedBlocks(blocks, false);
-    EXPECT_EQ(blocks, (std::vector<int>{5, 12}));
-    view.SelectMatchingBlocks(true, 0, 0);  // every C 1s; 12 is renumbered
-    view.GetSelectedBlocks(blocks, true);
-    EXPECT_EQ(blocks, (std::vector<int>{5, 0, 3, 6, 9, 12, 15, 18}));
-    view.SelectMatchingBlocks(false, 0, 0);
-    view.GetSelectedBlocks(blocks, true);
-    EXPECT_EQ(blocks, (std::vector<int>{5}));
 
     view.SelectAll(false);
     EXPECT_EQ(view.MarkBlocksWithColours({9, 2, 4}, {qx::RGB(1, 2, 3), qx::RGB(4, 5, 6)}, true, false), 2);
@@ -299,6 +284,4 @@ TEST_F(BrowserGrid, EmptyFileOrNoFileGivesAnEmptyConsistentGrid)
     document.file = nullptr;
     view.Rebuild();
     EXPECT_EQ(view.GetRowArraySize(), 0);
-    EXPECT_EQ(view.SelectMatchingBlocks(true, 0, 0), 0);
-    EXPECT_EQ(view.FindRow(0), nullptr);
 }

@@ -78,6 +78,18 @@ TEST(LinearRegression, NegativeCoefficientsBecomeZero)
     EXPECT_EQ(Comments(*result.file->GetBlock(3)).back(), "Linear Regression Coefficient = 0");
 }
 
+TEST(LinearRegression, DependentBasisStillFits)
+{
+    // Basis 1 is twice basis 0: divided by their ranges the columns are equal,
+    // and the search still finds the least-squares curve.
+    auto file = MakeFile({{{1, 2, 3, 4}}, {{2, 4, 6, 8}}, {{1, 5, 2, 7}}});
+    CLinearRegression regression;
+    CNewFileResult result = regression.FitTargetsToBasis(*file, {0, 1}, {2}, false, "t");
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result.message.empty());
+    dataops_test::ExpectNear(Values(*result.file->GetBlock(1)), {1.5, 3, 4.5, 6}, 1e-6);
+}
+
 TEST(LinearRegression, BadInputBuildsNothing)
 {
     auto file = MakeFile({{{1, 2, 3, 4}}, {{2, 4, 6, 8}}, {{1, 5, 2, 7}}, {{1, 2}}, {{3, 1}}, {{0, 5}}});
@@ -87,16 +99,13 @@ TEST(LinearRegression, BadInputBuildsNothing)
         std::string message;
     };
     const Case cases[] = {
-        // Basis 1 is twice basis 0: rank deficient.
-        {{0, 1}, {2}, "The basis spectra are linearly dependent (rank 1 of 2): the least-squares solution is not "
-                      "unique."},
         {{0}, {}, ""},
         {{}, {2}, ""},
         {{0, 9}, {2}, ""},
         {{0}, {9}, ""},
         // Three basis blocks of two points: the grid is too short.
         {{3, 4, 5}, {2}, ""},
-        {std::vector<int>(201, 0), {2}, "At most 200 basis spectra can be fitted."},
+        {std::vector<int>(201, 0), {2}, ""},
     };
     for (const Case& c : cases) {
         CNewFileResult result = regression.FitTargetsToBasis(*file, c.basis, c.targets, false, "t");

@@ -142,11 +142,26 @@ TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
     EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 101.5);
     EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "run5");
 
+    // A list whose only "_" stands in its folder's name takes the prefix
+    // from that name.
+    std::filesystem::create_directories(dir.Path("run5_lists"));
+    std::string in_folder = dir.Write("run5_lists/list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n7 99.5\n");
+    ASSERT_EQ(CInputFilter(settings).ConvertImageStackList(in_folder), CInputFilter::kConverted);
+    EXPECT_EQ(in_folder, dir.Path("run5_lists/list.vms"));
+    file = convtest::ReadVamas(in_folder);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "run5");
+
     std::string missing = dir.Write("run5_list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n8 100\n");
     EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(missing), CInputFilter::kNotConverted);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("run5_list.vms")));
+    // The prefix is looked for in the whole path: only a scratch folder
+    // without "_" in its path can show a list with none.
     std::string no_underscore = dir.Write("list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n7 100\n");
-    EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(no_underscore), CInputFilter::kBadValue);
+    if (no_underscore.find('_') == std::string::npos) {
+        EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(no_underscore), CInputFilter::kBadValue);
+    }
 }
 
 }  // namespace

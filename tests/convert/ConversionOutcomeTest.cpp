@@ -67,9 +67,9 @@ TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
         std::string says;
     };
     const Case cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, "Not enough memory to convert m.qua."},
-        {"a standard exception", [] { throw std::runtime_error("bad record"); }, "Could not convert m.qua: bad record"},
-        {"anything else", [] { throw Thrown(); }, "Could not convert m.qua: the reader failed."},
+        {"out of memory", [] { throw std::bad_alloc(); }, "m.qua: there is not enough memory to convert it"},
+        {"a standard exception", [] { throw std::runtime_error("bad record"); }, "m.qua: bad record"},
+        {"anything else", [] { throw Thrown(); }, "m.qua: the reader failed without a reason"},
     };
     for (const Case& c : cases) {
         dispatcher.StandIn(readers::kPHIFile2Convert, [&](CReaderCall&) -> int {
@@ -94,13 +94,21 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     const std::string jcamp = "##TITLE=t\n##JCAMP-DX=4.24\n##NPOINTS=4\n##XYDATA=(X++(Y..Y))\n1 2 3\n";
     const std::string long_name = std::string(250, 'n') + ".txt";
     const Case cases[] = {
-        {"no reader takes it", "notes.xyz", "some words\n", "not a format this program converts: notes.xyz"},
-        {"a file without extension", "notes", "some words\n", "not a format this program converts: notes"},
+        {"no reader takes it", "notes.xyz", "some words\n", "notes.xyz: it is not a format this program converts"},
+        {"a file without extension", "notes", "some words\n", "notes: it is not a format this program converts"},
+        {"an empty file", "empty.xy", "", "empty.xy: the file is empty"},
+        {"an empty file of a text format", "empty.dx", "", "empty.dx: the file is empty"},
         {"a text format cut short", "cut.dx", jcamp, "cut.dx: the file ends inside its first data table"},
-        {"an XML that is no Raman spectrum", "specs.xml", "<?xml version=\"1.0\"?>\n<Root/>\n", ""},
+        {"an XML that is no Raman spectrum", "other.xml", "<?xml version=\"1.0\"?>\n<Root/>\n",
+         "other.xml: it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts"},
+        {"a SpecsLab Prodigy XML", "specs.xml",
+         "<?xml version=\"1.0\"?>\n<any version=\"1.6\"><sequence type_id=\"IDL:specs.de/SurfaceAnalysis/RegionDataSeq:1.0\"/>"
+         "</any>\n",
+         "specs.xml: it is a SpecsLab Prodigy XML file, which this program does not convert; export its spectra from "
+         "SpecsLab Prodigy as xy text (.xy) and convert that"},
         // The output's name (the input's and ".vms") is longer than a name may be.
         {"a write that fails", long_name, Pairs(),
-         "Could not write the VAMAS file of " + long_name + ": cannot write " + dir.Path(long_name) +
+         long_name + ": its VAMAS file could not be written: cannot write " + dir.Path(long_name) +
              ".vms: File name too long"},
     };
     for (const Case& c : cases) {
@@ -108,11 +116,42 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         std::string path = dir.Write(c.file, c.content);
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << c.name;
         EXPECT_EQ(dispatcher.GetLastMessage(), c.says) << c.name;
-        if (c.says.empty()) {
-            // The reader said it in its own box.
-            EXPECT_EQ(desktop.Messages(), std::vector<std::string>{"not a format this program converts: specs.xml"});
-        }
+        EXPECT_TRUE(desktop.Messages().empty()) << c.name;
+        fs::remove(path);
     }
+    // A bare file name in the working folder says the same.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path(""));
+    dir.Write("specs.xml", "<?xml version=\"1.0\"?>\n<!-- SpecsLab Prodigy -->\n<any/>\n");
+    std::string bare = "specs.xml";
+    EXPECT_EQ(dispatcher.ConvertFile(bare, 0, 0), 0);
+    fs::current_path(before);
+    EXPECT_EQ(dispatcher.GetLastMessage().rfind("specs.xml: it is a SpecsLab Prodigy XML file", 0), 0u)
+        << dispatcher.GetLastMessage();
+}
+
+// An output name taken by a symbolic link to a file elsewhere: the link and
+// that file are kept, and the numbered output lies in the input's folder.
+TEST_F(ConversionOutcome, ALinkOfTheOutputsNameIsKeptAndTheOutputStaysBesideTheInput)
+{
+    fs::create_directories(dir.Path("elsewhere"));
+    fs::create_directories(dir.Path("data"));
+    dir.Write("elsewhere/precious.vms", "the user's own file");
+    fs::create_symlink("../elsewhere/precious.vms", dir.Path("data/run.txt.vms"));
+    // A dangling link is kept alike.
+    fs::create_symlink("../elsewhere/gone.vms", dir.Path("data/two.txt.vms"));
+    for (const char* name : {"run.txt", "two.txt"}) {
+        SCOPED_TRACE(name);
+        std::string path = dir.Write(std::string("data/") + name, Pairs());
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+        EXPECT_EQ(path, dir.Path(std::string("data/") + name + "-1.vms"));
+        EXPECT_TRUE(convtest::ReadVamas(path));
+        EXPECT_TRUE(fs::is_symlink(dir.Path(std::string("data/") + name + ".vms")));
+    }
+    EXPECT_EQ(Content(dir.Path("elsewhere/precious.vms")), "the user's own file");
+    EXPECT_FALSE(fs::exists(dir.Path("elsewhere/precious-1.vms")));
+    EXPECT_FALSE(fs::exists(dir.Path("elsewhere/gone.vms")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("elsewhere")), fs::directory_iterator()), 1);
 }
 
 TEST_F(ConversionOutcome, ConvertOpensNothingThatFailedAndSaysWhyOnce)
@@ -133,7 +172,7 @@ TEST_F(ConversionOutcome, ConvertOpensNothingThatFailedAndSaysWhyOnce)
     EXPECT_EQ(host.opened[1], dir.Path("two.xy.vms"));
     EXPECT_EQ(desktop.Messages(),
               std::vector<std::string>{"cut.xy: the file ends inside curve 1 (region A), after 1 of its 2 values\n\n"
-                                       "not a format this program converts: notes.xyz\n\n"
+                                       "notes.xyz: it is not a format this program converts\n\n"
                                        "two.xy: the file ends early, in the header of region A; the 1 curve(s) before "
                                        "it were converted"});
 }

@@ -121,7 +121,7 @@ TEST_F(Jcamp, ExponentsOfPlainNumbersAreNoSqzDigits)
     EXPECT_EQ(CInputFilter::DecodeSqzDif("100 1.5E+03 2.5e-01 -3E-1", out, 0), 1);
     EXPECT_EQ(out, "100 1.5E+03 2.5e-01 -3E-1");
     std::string path = dir.Write("e.dx", "##TITLE=e\n##JCAMP-DX=5.00\n##FIRSTX=4\n##LASTX=1\n##NPOINTS=4\n"
-                                         "##XYDATA=(X++(Y..Y))\n1 1.5E+03 2.5e-01 -3E-1 4e+0\n##END=\n");
+                                         "##XYDATA=(X++(Y..Y))\n4 1.5E+03 2.5e-01 -3E-1 4e+0\n##END=\n");
     CInputFilter filter(settings);
     ASSERT_EQ(filter.ConvertJcampDx(path), CInputFilter::kConverted);
     auto file = ReadVamas(path);
@@ -296,6 +296,74 @@ TEST_F(Jcamp, RealInfraredSpectrum)
     EXPECT_NEAR(first_at_front ? x.front() : x.back(), -400.1963, 1e-6);
     EXPECT_NEAR(first_at_front ? x.back() : x.front(), -5000.042, 1e-6);
     EXPECT_NEAR(first_at_front ? y.front() : y.back(), 1058 * 2.840445172462317941e-05, 1e-12);
+}
+
+// Damaged tables: each data line's abscissa check value is compared with
+// the running abscissa, and a table holds no more values than it declares.
+TEST_F(Jcamp, DamagedTablesAreRefusedWithTheirLine)
+{
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/jcamp/isopropanol_ASDF.jdx", std::ios::binary);
+    const std::string real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto line_of = [&real](const std::string& start) {
+        const std::size_t at = real.find("\n" + start) + 1;
+        return real.substr(at, real.find('\n', at) + 1 - at);
+    };
+    const auto without = [&real](const std::string& line) {
+        std::string t = real;
+        t.erase(t.find(line), line.size());
+        return t;
+    };
+    const auto doubled = [&real](const std::string& line) {
+        std::string t = real;
+        t.insert(t.find(line), line);
+        return t;
+    };
+    std::string flipped = real;
+    flipped.replace(flipped.find("\n2771E227"), 9, "\n2871E227");
+    const std::string missing = "; a line of data table 1 is missing, repeated or damaged";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string starts, ends;  // of the reason
+    };
+    const Case cases[] = {
+        {"a line lost", without(line_of("2666D54")), "line 24: its abscissa check value 424.691 is not the abscissa of point ",
+         missing},
+        {"a line repeated", doubled(line_of("2610D769")), "line 24: its abscissa check value 407.816 is not the abscissa of point ",
+         missing},
+        {"a check value damaged", flipped, "line 26: its abscissa check value 448.598 is not the abscissa of point ", missing},
+        // Check values that agree, and more values than NPOINTS.
+        {"values beyond NPOINTS",
+         "##TITLE=t\n##JCAMP-DX=4.24\n##FIRSTX=1\n##LASTX=3\n##NPOINTS=3\n##XYDATA=(X++(Y..Y))\n1 10 20 30\n4 40 50\n##END=\n",
+         "line 8: data table 1 holds more values than the 3 points its header declares", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("damaged.jdx", c.text);
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kBadValue);
+        const std::string& why = filter.m_error_text;
+        EXPECT_EQ(why.rfind(c.starts, 0), 0u) << why;
+        EXPECT_TRUE(why.size() >= c.ends.size() && why.compare(why.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << why;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("damaged.jdx.vms")));
+    }
+}
+
+// A table line takes every value it holds, however many.
+TEST_F(Jcamp, ALineOfThousandsOfValuesKeepsThemAll)
+{
+    std::string text = "##TITLE=w\n##JCAMP-DX=4.24\n##NPOINTS=2500\n##XYDATA=(X++(Y..Y))\n1";
+    for (int i = 0; i < 2500; ++i)
+        text += " " + std::to_string(i);
+    std::string path = dir.Write("wide.dx", text + "\n##END=\n");
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    const std::vector<double> y = Ordinates(*file, 0);
+    ASSERT_EQ(y.size(), 2500u);
+    EXPECT_EQ(y[2000], 2000);
+    EXPECT_EQ(y[2499], 2499);
 }
 
 TEST_F(Jcamp, WithoutDataTypeTheTechniqueStateChoosesTheSource)

@@ -233,23 +233,39 @@ TEST_F(PairedData, BadFilesFailAndLeaveThePath)
         const char* name;
         std::string content;
         int expected;
+        const char* says = "";
     };
     const Case cases[] = {
         {"empty", "", CInputFilter::kNotThisFormat},
         {"no data line", "just text\nmore\n", CInputFilter::kNotConverted},
-        {"header line too long", std::string(20000, 'h') + "\n1 2\n3 4\n", CInputFilter::kNotConverted},
+        {"header line too long", "# x\n" + std::string(20000, 'h') + "\n1 2\n3 4\n", CInputFilter::kNotConverted,
+         "line 2 is longer than 16383 characters, too long for a header line"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.txt", c.content);
         const std::string before = path;
         CInputFilter filter(settings);
         EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), c.expected) << c.name;
+        EXPECT_EQ(filter.m_error_text, c.says) << c.name;
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
     }
     std::string missing = dir.Path("missing.txt");
     CInputFilter filter(settings);
     EXPECT_EQ(filter.ConvertPairedData(missing, 6, 6), CInputFilter::kNotConverted);
+}
+
+// A data line longer than the longest header line is read whole, and so
+// are the lines after it.
+TEST_F(PairedData, ALongDataLineLosesNoPoints)
+{
+    std::string text = "1 10\n2 20\n3 30" + std::string(20000, ' ') + "\n4 40\n5 50\n";
+    const std::string path = Convert("long.txt", text, 6, 6);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(y, (std::vector<double>{50, 40, 30, 20, 10}));  // binding energies, on a kinetic scale
 }
 
 TEST_F(PairedData, ASingleLineGivesOnePoint)

@@ -59,8 +59,14 @@ TEST_F(Prodigy, RealExportMatchesTheIndependentReaders)
     ASSERT_EQ(y.size(), 401u);
     EXPECT_NEAR(x[0], 1486.61 - 139.87, 1e-9);
     EXPECT_NEAR(x[1] - x[0], 0.05, 1e-9);
-    // Counts per second times dwell times scans.
+    // Counts per second times dwell times scans; the file's transmission.
     EXPECT_NEAR(y[0], 661.88211 * 5.0, 1e-6);
+    int n = 0;
+    const double* transmission = nullptr;
+    ASSERT_TRUE(block.GetOrdinateArray(1, n, transmission));
+    ASSERT_EQ(n, 401);
+    EXPECT_DOUBLE_EQ(transmission[0], 2.441281);
+    EXPECT_DOUBLE_EQ(transmission[400], 2.4232947);
 
     if (!convtest::HaveProgram("xyconv"))
         GTEST_SKIP() << "xyconv not installed";
@@ -153,7 +159,7 @@ TEST_F(Prodigy, FilesWithoutCurvesOrWithShortCurvesWriteNothing)
         {"a line that is no pair", head + "# Values/Curve: 3\n# ColumnLabels: e c\n\n1 2\nx\n3 4\n",
          CInputFilter::kBadValue, "a line is not two numbers in curve 1 (region A), after 1 of its 3 values"},
         {"count beyond the text", head + "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n1 2\n",
-         CInputFilter::kBadValue, "it reads as a SpecsLab Prodigy export, but a header value it needs does not read"},
+         CInputFilter::kBadValue, "region A gives 2000000000 values a curve (\"# Values/Curve:\"), which the rest"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.xy", c.content);
@@ -224,6 +230,125 @@ TEST_F(Prodigy, AFileThatEndsInALaterRegionHeaderKeepsTheEarlierCurvesAndSaysSo)
     auto file = ReadVamas(path);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetNumberOfBlocks(), 1);
+}
+
+// One region of three points in the scan mode given, in an export of
+// binding energies with its transmission column.
+std::string ScanModeFile(const std::string& mode, const std::string& labels, const std::string& region_energy,
+                         const std::string& rows)
+{
+    return "# Created by:        SpecsLab Prodigy, Version 4.86\n"
+           "#   Energy Axis:              Binding Energy\n#   Count Rate:   Counts\n"
+           "# Region:            Scan\n# Scan Mode:         " + mode + "\n# Values/Curve:      3\n"
+           "# Excitation Energy: 525\n" + region_energy + "\n# Cycle: 0, Curve: 0\n# ColumnLabels: " + labels +
+           "\n#\n" + rows;
+}
+
+// The abscissa is what the curve's first column holds, named as what it
+// is; the file's transmission column is kept.
+TEST_F(Prodigy, EachScanModeGetsTheAxisItsCurveHolds)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* label;
+        std::vector<double> x, transmission;
+    };
+    const Case cases[] = {
+        // The photon energy is scanned at a fixed kinetic energy of 50 eV.
+        {"constant final state",
+         ScanModeFile("ConstantFinalState", "energy counts transmission", "# Kinetic Energy:    50",
+                      "525 1 78.8\n540 2 78.8\n555 3 78.8\n"),
+         "Photon Energy", {525, 540, 555}, {78.8, 78.8, 78.8}},
+        // Points counted at fixed energies.
+        {"fixed energies", ScanModeFile("FixedEnergies", "index counts", "# Kinetic Energy:    706", "0 1\n1 2\n2 3\n"),
+         "Point Index", {0, 1, 2}, {1, 1, 1}},
+        // Binding energies 290 down from 525 eV photons: kinetic 235 up.
+        {"fixed analyser transmission",
+         ScanModeFile("FixedAnalyzerTransmission", "energy counts/s transmission", "# Binding Energy:    290",
+                      "290 1 2.5\n289.5 2 2.25\n289 3 2\n"),
+         "Kinetic Energy", {235, 235.5, 236}, {2.5, 2.25, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("mode.xy", c.text);
+        ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file);
+        CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.GetAbscissaLabel(), c.label);
+        std::vector<double> x, y;
+        convtest::BlockXY(block, x, y);
+        ASSERT_EQ(x.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(x[i], c.x[i], 1e-9) << i;
+        EXPECT_EQ(y, (std::vector<double>{1, 2, 3}));
+        int n = 0;
+        const double* t = nullptr;
+        ASSERT_TRUE(block.GetOrdinateArray(1, n, t));
+        EXPECT_EQ(std::vector<double>(t, t + n), c.transmission);
+    }
+    // Each region keeps its own mode: a constant-final-state region after
+    // an ordinary one, in snapshot layout too.
+    const std::string two = ScanModeFile("FixedAnalyzerTransmission", "energy counts", "# Binding Energy:    290",
+                                         "290 1\n289.5 2\n289 3\n") +
+                            "# Region:            CFS\n# Scan Mode:         ConstantFinalState\n"
+                            "# Kinetic Energy:    50\n# ColumnLabels: energy counts\n#\n525 4\n540 5\n555 6\n";
+    std::string path = dir.Write("two.xy", two);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Kinetic Energy");
+    EXPECT_EQ(file->GetBlock(1)->GetAbscissaLabel(), "Photon Energy");
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetAbscissaStart(), 525);
+}
+
+// Damaged variants of the real export: each is refused with its line, or
+// converted with a warning that says what may be wrong.
+TEST_F(Prodigy, DamagedRealExports)
+{
+    std::ifstream in(RealFile(), std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string good = whole.str();
+    auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // Cut inside the last value (2.4232947 becomes 2.4232, without a line end).
+    const std::string cut = good.substr(0, good.rfind("\r\n\r\n") - 3);
+    struct Case {
+        const char* name;
+        std::string text;
+        int expected;
+        const char* error;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"cut inside the last value", cut, CInputFilter::kConverted, "",
+         "line 440, the last, has no line end: the file may be cut inside its last value"},
+        {"scans beyond an int", edit("# Number of Scans:   50", "# Number of Scans:   99999999999999999999"),
+         CInputFilter::kBadValue, "line 21 (\"# Number of Scans:   99999999999999999999\") holds a number out of range",
+         ""},
+        {"negative scans", edit("# Number of Scans:   50", "# Number of Scans:   -1"), CInputFilter::kBadValue,
+         "line 21 (\"# Number of Scans:   -1\") holds a number out of range", ""},
+        {"dwell beyond a double", edit("# Dwell Time:        0.1", "# Dwell Time:        1e999"),
+         CInputFilter::kBadValue, "line 24 (\"# Dwell Time:        1e999\") holds a number out of range", ""},
+        {"transmission value missing", edit("139.82  660.66791  2.4412355", "139.82  660.66791"),
+         CInputFilter::kBadValue, "line 41 (region P 2p) has no value in its transmission column", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("damaged.xy", c.text);
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), c.expected);
+        EXPECT_EQ(filter.m_error_text, c.error);
+        EXPECT_EQ(filter.m_warning_text, c.warning);
+        EXPECT_EQ(std::filesystem::exists(dir.Path("damaged.xy.vms")), c.expected == CInputFilter::kConverted);
+        std::filesystem::remove(dir.Path("damaged.xy.vms"));
+    }
 }
 
 }  // namespace

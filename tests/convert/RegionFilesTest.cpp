@@ -230,26 +230,57 @@ TEST(RegionText, RealScientaExportConvertsEveryRow)
     block.GetCommentLines(comments);
     EXPECT_EQ(comments, (std::vector<std::string>{";", "2023-03-08"}));
 
-    // The same export with most of its data section gone ends early (1),
-    // and one that announces no regions has nothing to write: a reason, no file.
+}
+
+// Damaged variants of the real export: refused with the line and what was
+// wrong there, or converted with a warning where the last value may be cut.
+TEST(RegionText, DamagedRealScientaExports)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string text = RealScientaText();
+    auto edit = [&text](const std::string& from, const std::string& to) {
+        std::string t = text;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
     struct Bad {
         const char* name;
         std::string text;
         int result;
-        const char* reason;
+        const char* error;
+        const char* warning;
     } bad[] = {
-        {"data section cut after ten rows", text.substr(0, text.find("[Data 1]") + 9 + 10 * 44),
-         CInputFilter::kNotConverted, "ends before its data are complete"},
+        {"data section cut after ten rows", text.substr(0, text.find("[Data 1]") + 10 + 10 * 44),
+         CInputFilter::kNotConverted, "line 47: region 1 (Ag3d) gives 361 rows of 1 values, more than the rest of the file holds",
+         ""},
+        {"cut inside the last value", text.substr(0, text.rfind("\r\n\r\n") - 3), CInputFilter::kConverted, "",
+         "line 407, the last, has no line end: the file may be cut inside its last value"},
+        {"sweeps beyond an int", edit("Number of Sweeps=2", "Number of Sweeps=99999999999999999999"),
+         CInputFilter::kNotConverted, "line 15: \"Number of Sweeps=99999999999999999999\" holds a number out of range", ""},
+        {"a letter for the pass energy", edit("Pass Energy=50", "Pass Energy=fifty"), CInputFilter::kNotConverted,
+         "line 14: \"Pass Energy=fifty\" does not hold a number", ""},
+        {"size beyond its scale", edit("Dimension 1 size=361", "Dimension 1 size=3610"), CInputFilter::kNotConverted,
+         "line 9: the scale of dimension 1 holds 361 of the 3610 numbers its size gives (\"Dimension 1 size=3610\")", ""},
+        // One flipped bit turns the exponent's last digit 2 into r.
+        {"a flipped bit in a value", edit("3.81900000000000E+0002", "3.81900000000000E+000r"),
+         CInputFilter::kNotConverted, "line 49: \"r\" in row 3 of the 361 of region 1 (Ag3d) is not a number", ""},
+        {"more regions than the file holds", edit("Number of Regions=0001", "Number of Regions=0002"),
+         CInputFilter::kNotConverted,
+         "line 409: the file ends before the [Data] section of region 2 of the 2 its \"Number of Regions=\" gives", ""},
         {"no regions", "[Info]\nNumber of Regions=0\nVersion=1.3.1\n", CInputFilter::kBadValue,
-         "holds no spectra, so no VAMAS file was written"},
+         "it holds no spectra, so no VAMAS file was written", ""},
     };
     for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
         std::string p = dir.Write("bad.txt", b.text);
         CInputFilter f(settings);
-        EXPECT_EQ(f.ConvertSniffedTextFile(p, 0), b.result) << b.name;
-        EXPECT_NE(f.m_error_text.find(b.reason), std::string::npos) << b.name << ": " << f.m_error_text;
-        EXPECT_EQ(p, dir.Path("bad.txt")) << b.name;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
+        EXPECT_EQ(f.ConvertSniffedTextFile(p, 0), b.result);
+        EXPECT_EQ(f.m_error_text, b.error);
+        EXPECT_EQ(f.m_warning_text, b.warning);
+        EXPECT_EQ(std::filesystem::exists(dir.Path("bad.txt.vms")), b.result == CInputFilter::kConverted);
+        std::filesystem::remove(dir.Path("bad.txt.vms"));
     }
 }
 

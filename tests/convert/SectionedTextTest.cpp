@@ -129,9 +129,23 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     file->GetExperiment().GetCommentLines(comments);
     EXPECT_EQ(comments[0], "\"Software version\"\t\"Nantes_Easy_View 3\"");
 
-    // A last row without a line end is read like the others.
+    // A last row without a line end is read like the others, with a word
+    // that its last value may be cut.
     std::string unended = dir.Write("cut.txt", EasyViewFile(false));
-    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(unended), CInputFilter::kConverted);
+    CInputFilter unended_filter(settings);
+    EXPECT_EQ(unended_filter.ConvertEasyViewFile(unended), CInputFilter::kConverted);
+    EXPECT_EQ(unended_filter.m_warning_text, "line 6, the last, has no line end: the file may be cut inside its last value");
+    EXPECT_EQ(filter.m_warning_text, "");
+    // The elapsed time comes from the time stamp field, up to the first tab:
+    // a stamp cut by a tab keeps the previous row's time.
+    std::string split = EasyViewFile(true) + "\"01/02/2010\t00:03:00\"\t3\t9\t10\t19\n";
+    std::string split_path = dir.Write("split.txt", split);
+    ASSERT_EQ(CInputFilter(settings).ConvertEasyViewFile(split_path), CInputFilter::kConverted);
+    file = convtest::ReadVamas(split_path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(1), 2.0);
+    EXPECT_DOUBLE_EQ(file->GetBlock(2)->GetExperimentalVariableValueAt(1), 2.0);
     std::string short_row = EasyViewFile(true);
     short_row.replace(short_row.rfind("\t8\t15"), 6, "");
     std::string cut = dir.Write("short.txt", short_row);

@@ -162,6 +162,8 @@ TEST(ConvertSniffedTextFile, AMissingFileIsNotConvertedAndKeepsItsPath)
     std::string missing = dir.Path("missing.txt");
     EXPECT_EQ(filter.ConvertSniffedTextFile(missing, 0), CInputFilter::kNotConverted);
     EXPECT_EQ(missing, dir.Path("missing.txt"));
+    // Not "it reads as a JCAMP-DX file", which recognition code 1 also stands for.
+    EXPECT_EQ(filter.m_error_text, "it cannot be opened or read");
 }
 
 }  // namespace

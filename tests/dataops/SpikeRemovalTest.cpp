@@ -62,12 +62,36 @@ TEST(SatelliteRemoval, Tables)
     EXPECT_FALSE(dataops::SatelliteTableFor(1500.0, true, "", "", "", "", table));
     ASSERT_TRUE(dataops::SatelliteTableFor(21.2, false, "", "", "He I (1, 1)", "He I (3, 1)", table));
     EXPECT_EQ(table.intensities, (std::vector<double>{0.03, 0.01}));
-    ASSERT_TRUE(dataops::SatelliteTableFor(1486.6, true, "Al (4.0, 10, 9.0, 5)", "", "", "", table));
-    EXPECT_EQ(table.offsets, (std::vector<double>{4.0, 9.0}));
-    EXPECT_EQ(table.intensities, (std::vector<double>{0.1, 0.05}));
-    std::vector<double> o, i;
-    EXPECT_FALSE(dataops::ParseSourceLineTable("Al (4.0, 10, 9.0)", o, i));
-    EXPECT_TRUE(dataops::ParseSourceLineTable("Al ()", o, i));
+
+    // The Al and Mg settings as source labels: pairs of offset and percent; a
+    // piece that is not a number is skipped; a label that does not parse, or
+    // one without pairs, leaves the built-in table.
+    struct Case {
+        const char* setting;
+        std::vector<double> offsets, intensities;
+    };
+    const std::vector<double> builtin = {5.6, 9.6, 11.5, 19.8, 23.4};
+    const Case cases[] = {
+        {"Al (9.8, 6.4, 11.8, 3.2)", {9.8, 11.8}, {0.064, 0.032}},
+        {"Al (4.0, 10, x, 9.0, 5)", {4.0, 9.0}, {0.1, 0.05}},
+        {"Al (4.0, 10, 9.0, 5", {4.0, 9.0}, {0.1, 0.05}},
+        {"(9.8, 6.4)", builtin, {}},
+        {"Al (4.0, 10, 9.0)", builtin, {}},
+        {"Al ()", builtin, {}},
+        {"Al (x, y)", builtin, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_TRUE(dataops::SatelliteTableFor(1486.6, false, c.setting, "", "", "", table));
+        EXPECT_EQ(table.offsets, c.offsets);
+        if (!c.intensities.empty()) {
+            ASSERT_EQ(table.intensities.size(), c.intensities.size());
+            for (size_t k = 0; k < c.intensities.size(); ++k)
+                EXPECT_DOUBLE_EQ(table.intensities[k], c.intensities[k]);
+        } else {
+            EXPECT_EQ(table.intensities.size(), builtin.size());
+        }
+    }
 }
 
 TEST(SatelliteRemoval, SubtractsTheSatelliteImageOfTheMainLine)

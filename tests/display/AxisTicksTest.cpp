@@ -1,10 +1,13 @@
 // Axis ticks and labels on the displayed scale of a block transform.
+#include "BlockDisplayTestSupport.h"
 #include "geometry/BlockTransform.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -231,6 +234,54 @@ TEST(AxisTicks, TitleTurnsTheOtherWayUnderTheCompensations)
         EXPECT_EQ(dc.CallsOf("TextOut")[0].font.escapement, c.escapement)
             << c.printer_flag << c.printing << c.emf_flag << c.emf_copy;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The mass axis of a time-of-flight spectrum: mass grows with the square of
+// the flight time, so a plain mass step spans many times the width at low
+// mass that it spans at high mass. The wide steps get labels of their own;
+// no two labels overlap and the last keeps clear of the tile's edge.
+TEST(AxisTicks, TheMassAxisLabelsTheStretchedLowMassesWithoutCrowdingTheHighOnes)
+{
+    // m = 1e-5 t^2 + 1e-4 t + 1e-6: 0 to about 200 amu over time bins 0 to 4472.
+    display_test::BlockScene scene(std::vector<double>(4473, 1.0), 0.0, 1.0, CDataPoint(0, 4472), CDataPoint(0, 2));
+    CVamasBlock& block = scene.Block();
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAbscissaLabel("Time Bin");
+    block.SetToFMassCalibration(1e-5, 1e-4, 1e-6);
+    ASSERT_TRUE(block.IsToFTimeBinSpectrum());
+    qx::CRecordingDrawContext dc;
+    qx::LogFont font;
+    font.height = -20;
+    dc.SelectFont(font);
+    const CWinPosition position(qx::CPoint(0, 0), qx::CPoint(1000, 500));
+    scene.display.DrawAbscissaAxis(&scene.file, &dc, position, 0, nullptr, nullptr, nullptr);
+
+    std::vector<double> masses;
+    int right_end = -1000000;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut")) {
+        masses.push_back(std::stod(c.text));
+        const int w = dc.GetTextExtent(c.text).cx;
+        EXPECT_GT(c.points[0].x, right_end) << c.text << " overlaps the label before it";
+        right_end = c.points[0].x + w;
+    }
+    ASSERT_GE(masses.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(masses.begin(), masses.end()));
+    EXPECT_EQ(masses.front(), 0.0);
+    EXPECT_EQ(masses.back(), 200.0);
+    const auto below_40 = std::count_if(masses.begin(), masses.end(), [](double m) { return m > 0 && m < 40; });
+    EXPECT_GE(below_40, 3) << "0 to 40 amu spans over two fifths of the axis";
+    for (const double m : masses)  // labels fall on round masses
+        EXPECT_EQ(std::fmod(m * 2.0, 1.0), 0.0) << m;
+
+    // The room measured on each side holds half the widest label with some to spare.
+    int half = 0, height = 0;
+    scene.display.DrawAbscissaAxis(&scene.file, &dc, position, 0, &half, &height, nullptr);
+    const int L = static_cast<int>(0.6 * dc.GetTextMetrics().height);
+    EXPECT_GE(half, (dc.GetTextExtent("200").cx + 1) / 2 + L / 4);
 }
 
 }  // namespace

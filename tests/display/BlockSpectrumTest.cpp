@@ -2,6 +2,7 @@
 #include "BlockDisplayTestSupport.h"
 
 #include "platform/VectorLanes.h"
+#include "platform/headless/VectorLanesSwitch.h"
 #include "platform/headless/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>

@@ -113,12 +113,12 @@ TEST_F(ResidualDrawing, StatisticsTextOfTheFittedBlock)
     // The components are tabulated line shapes: within 0.5 % of the analytic reference.
     const std::string std_prefix = "Residual STD = ", rms_prefix = "Residual RMS = ", abbe_infix = " Residual Abbe = ";
     ASSERT_EQ(texts[0].text.rfind(std_prefix, 0), 0u);
-    EXPECT_NEAR(qx::ToDouble(texts[0].text.substr(std_prefix.size())), kStd, 5e-3 * kStd);
+    EXPECT_NEAR(std::stod(texts[0].text.substr(std_prefix.size())), kStd, 5e-3 * kStd);
     ASSERT_EQ(texts[1].text.rfind(rms_prefix, 0), 0u);
     const std::size_t abbe_at = texts[1].text.find(abbe_infix);
     ASSERT_NE(abbe_at, std::string::npos);
-    EXPECT_NEAR(qx::ToDouble(texts[1].text.substr(rms_prefix.size(), abbe_at - rms_prefix.size())), kRms, 5e-3 * kRms);
-    EXPECT_NEAR(qx::ToDouble(texts[1].text.substr(abbe_at + abbe_infix.size())), kAbbe, 5e-3 * kAbbe);
+    EXPECT_NEAR(std::stod(texts[1].text.substr(rms_prefix.size(), abbe_at - rms_prefix.size())), kRms, 5e-3 * kRms);
+    EXPECT_NEAR(std::stod(texts[1].text.substr(abbe_at + abbe_infix.size())), kAbbe, 5e-3 * kAbbe);
     EXPECT_EQ(texts[0].points[0], qx::CPoint(13, 492));
     EXPECT_EQ(texts[0].bk_mode, qx::BkMode::Opaque);
     EXPECT_EQ(dc.GetBkMode(), qx::BkMode::Opaque) << "the context's own default, restored";

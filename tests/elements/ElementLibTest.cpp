@@ -232,16 +232,6 @@ TEST(ElementLib, CollectionsFollowTheIndex)
     lib.CollectMarkedLines(energies, fwhms, names);
     EXPECT_EQ(names, (std::vector<std::string>{"Fe LMM", "Fe 3p", "O 1s"})) << "entries with a FWHM above -1";
     EXPECT_EQ(energies, (std::vector<double>{703.0, 52.7, 531.0})) << "stored energies";
-
-    std::vector<int> positions;
-    EXPECT_TRUE(lib.CollectTransitionPositions(" lmm ", positions));
-    EXPECT_EQ(positions, (std::vector<int>{703}));
-    lib.m_entries[1].m_energy = 702.5;
-    lib.BuildIndex("Al", nullptr);
-    lib.CollectTransitionPositions("LMM", positions);
-    EXPECT_EQ(positions, (std::vector<int>{703})) << "halves round up";
-    lib.CollectTransitionPositions("  ", positions);
-    EXPECT_TRUE(positions.empty());
 }
 
 TEST(ElementLib, EditingIndexedEntries)

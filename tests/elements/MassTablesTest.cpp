@@ -146,8 +146,6 @@ TEST(IsotopeTable, FormulaErrorsAndNumbers)
     EXPECT_EQ(table.GetFormulaMass(std::string(5000, '(') + "C" + std::string(5000, ')'), false), 0.0)
         << "deep nesting fails without exhausting the stack";
 
-    EXPECT_EQ(table.EvaluateExpression("2 * (3 + 4)", false), 14.0);
-    EXPECT_EQ(table.EvaluateExpression("C * 2", false), 0.0) << "no element names in a plain expression";
     EXPECT_EQ(table.GetIsotopeMass("C"), 12.0);
 
     CMassCalc calc("Zz1 + 2");

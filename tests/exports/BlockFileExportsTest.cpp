@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
+#include "images/ui/PixelRangeDlg.h"
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "reports/export/BlockFileExports.h"
 #include "reports/export/ExportHost.h"
@@ -150,6 +152,40 @@ TEST_F(BlockFileExports, CommandsAskForThePrefix)
     // Cancelled: nothing.
     CBlockFileExports::SaveQuasesFiles(m_host);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("cmdvb0000_cv0000.txt")));
+    // QUASES asks for the pixel range: first the browser selection...
+    m_desktop.QueueSaveFile(m_dir.Path("sel"));
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Checked(CPixelRangeDlg::kUseSelection), 1);
+        EXPECT_EQ(d.Text(CPixelRangeDlg::kRow2), "0");
+        d.Click(qx::IDOK);
+    });
+    CBlockFileExports::SaveQuasesFiles(m_host);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Path("selvb0003_cv0000.txt")));
+    // ...then a range of rows given in either order; the dialog's Cancel writes nothing.
+    m_desktop.QueueSaveFile(m_dir.Path("none"));
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    CBlockFileExports::SaveQuasesFiles(m_host);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("nonevb0000_cv0000.txt")));
+    m_desktop.QueueSaveFile(m_dir.Path("rng"));
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(CPixelRangeDlg::kUseSelection);
+        d.SetText(CPixelRangeDlg::kRow1, "2");
+        d.SetText(CPixelRangeDlg::kRow2, "1");
+        d.Click(qx::IDOK);
+    });
+    CBlockFileExports::SaveQuasesFiles(m_host);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Path("rngvb0001_cv0000.txt")));
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Path("rngvb0002_cv0000.txt")));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("rngvb0003_cv0000.txt")));
+    // The next use shows the range as stored, each pair in order.
+    m_desktop.QueueSaveFile(m_dir.Path("again"));
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Checked(CPixelRangeDlg::kUseSelection), 0);
+        EXPECT_EQ(d.Text(CPixelRangeDlg::kRow1), "1");
+        EXPECT_EQ(d.Text(CPixelRangeDlg::kRow2), "2");
+        d.Click(qx::IDCANCEL);
+    });
+    CBlockFileExports::SaveQuasesFiles(m_host);
     // An empty selection is told before any dialog.
     m_host.m_selected.clear();
     CBlockFileExports::SaveMultiPakFiles(m_host);

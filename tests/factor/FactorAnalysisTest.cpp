@@ -604,6 +604,21 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
+TEST(CFactorAnalysisRotate, SpectraBeyondTwoThousandAreRotatedToo)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::vector<Vec> spectra;
+    for (int j = 0; j < 2005; ++j)
+        spectra.push_back({2.0 + std::sin(0.37 * j), 2.0 + std::cos(0.11 * j), 1.0 + 0.001 * j, 3.0});
+    auto file = FactorAnalysisMakeFile(spectra);
+    const double energy = Energy(*file, 2005);
+    std::string text = "PCA Vector 0 3";
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorAnalysisRange(0, 2005)));
+    FactorAnalysisExpectRelative(Energy(*file, 2005), energy, 1e-10);
+    EXPECT_NE(FactorAnalysisValues(*file, 2004), spectra[2004]);
+    EXPECT_NE(FactorAnalysisValues(*file, 2001), spectra[2001]);
+}
+
 TEST(CFactorAnalysisRotate, ShortOrUnevenSpectraAreRefusedUnchanged)
 {
     qx::CHeadlessDesktopScope desktop;

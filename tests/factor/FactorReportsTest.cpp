@@ -265,30 +265,4 @@ TEST(CFactorReports, RegressionPredictionAndRefusals)
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
 }
 
-TEST(CFactorReports, MonteCarloTablesNameTheParameters)
-{
-    CVamasBlock block;
-    block.SetNumberOfComponents(1);
-    block.GetComponent(0)->SetName("C 1s");
-    const double values[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    CResultsTable table;
-    CFactorReports::FillMonteCarloTable(table, &block, 6, 2, values);
-    EXPECT_EQ(table.m_titles, (std::vector<std::string>{"Simulation", "1:Area:C 1s", "1:Pos.:C 1s", "1:FWHM:C 1s",
-                                                        "Comp. Sum", "Chi-sq Start", "Chi-sq End"}));
-    EXPECT_EQ(table.m_row_labels, (std::vector<std::string>{" Sim 1", " Sim 2"}));
-    EXPECT_EQ(table.m_values[1], (std::vector<double>{2, 8}));
-    CFactorReports::FillMonteCarloTable(table, &block, 6, 0, values);
-    EXPECT_EQ(table.GetRowCount(), 0);
-    EXPECT_EQ(CFactorReports::ParameterTitle(nullptr, 4), "2:Pos.");
-
-    // The error matrix: a negative diagonal value gets no standard deviation.
-    const double matrix[] = {4, 1, 1, -9};
-    CFactorReports::FillErrorMatrix(table, &block, 2, matrix);
-    std::string text;
-    ASSERT_TRUE(table.BuildClipboardText(text));
-    EXPECT_EQ(text, "\tName\t1:Area:C 1s\t1:Pos.:C 1s\t\tSTD DEV\r\n"
-                    "\t1:Area:C 1s\t4\t1\t\t2\r\n"
-                    "\t1:Pos.:C 1s\t1\t-9\r\n");
-}
-
 }  // namespace

@@ -247,6 +247,7 @@ TEST(CFactorImages, AbstractFactorImagesAreNumberedDocuments)
 TEST(CFactorImages, ChannelImagesOfSpectraWithThreeVariables)
 {
     auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment().SetExperimentIdentifier("source header");
     file->SetNumberOfBlocks(3);
     for (int j = 0; j < 3; ++j) {
         CVamasBlock& block = *file->GetBlock(j);
@@ -272,9 +273,55 @@ TEST(CFactorImages, ChannelImagesOfSpectraWithThreeVariables)
     for (int j = 0; j < 3; ++j)
         for (int v = 0; v < 3; ++v)
             EXPECT_EQ(image[static_cast<std::size_t>(3 * j + v)], 57000.0 + 10.0 * v + j);
+    // A fresh "MAPSV" / "MAPPING" header, whatever the source's.
+    EXPECT_EQ(out.GetExperiment().GetExperimentMode(), 2);
+    EXPECT_EQ(out.GetExperiment().GetScanMode(), 2);
+    std::string identifier = "unset";
+    out.GetExperiment().GetExperimentIdentifier(identifier);
+    EXPECT_EQ(identifier, "Not Specified");
     EXPECT_FALSE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, MicroFactorAnalysisRange(2)));
     file->GetBlock(2)->SetNumberOfCorrespondingVariables(2);
     EXPECT_FALSE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, MicroFactorAnalysisRange(3)));
+}
+
+TEST(CFactorImages, ChannelImagesKeepEveryVariableAndTakeImageFiles)
+{
+    // An image file whose 3 blocks hold 4 variables, the last of them the
+    // abscissa: every variable is a pixel row (12 pixels, not 9), and the
+    // photoelectron energy is source energy - abscissa.
+    auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment().SetExperimentMode(2);
+    file->GetExperiment().SetExperimentIdentifier("source header");
+    file->SetNumberOfBlocks(3);
+    for (int j = 0; j < 3; ++j) {
+        CVamasBlock& block = *file->GetBlock(j);
+        block.SetTechnique(kTechniqueXPS);
+        block.SetSourceEnergy(1486.6);
+        block.SetNumberOfCorrespondingVariables(4);
+        block.InitialiseOrdinates(5);
+        for (int v = 0; v < 4; ++v) {
+            int n = 0;
+            double* y = nullptr;
+            block.GetOrdinateArray(v, n, y);
+            for (int p = 0; p < n; ++p)
+                y[p] = v == 3 ? 1200.0 + 2.0 * p : 100.0 * p + 10.0 * v + j;
+        }
+        block.SetAbscissaFromVariable(1);
+        block.SetAbscissaVariableIndex(3);
+    }
+    Documents documents;
+    ASSERT_TRUE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, MicroFactorAnalysisRange(3)));
+    const CVamasFile& out = *documents.files[0];
+    std::string identifier = "unset";
+    out.GetExperiment().GetExperimentIdentifier(identifier);
+    EXPECT_EQ(identifier, "Not Specified");
+    ASSERT_EQ(out.GetNumberOfBlocks(), 5);
+    const Vec image = MicroFactorAnalysisValues(out, 2);
+    ASSERT_EQ(image.size(), 12u);
+    EXPECT_EQ(image[4 * 1 + 2], 200.0 + 20.0 + 1.0);
+    EXPECT_EQ(image[4 * 2 + 3], 1204.0);
+    EXPECT_NEAR(out.GetBlock(0)->GetExperimentalVariableValueAt(0), 286.6, 1e-9);
+    EXPECT_NEAR(out.GetBlock(2)->GetExperimentalVariableValueAt(0), 282.6, 1e-9);
 }
 
 TEST(CFactorImages, GaussianDeconvolutionMatchesNumpy)

@@ -255,10 +255,6 @@ TEST_F(ComponentTest, ShiftsMovePositionAndLimitsButNotALinkWindow)
     c.ApplyShift(2.0);
     EXPECT_EQ(c.GetPosition(), 102.0);
     EXPECT_EQ(c.GetPositionMin(), 0.2);
-    c.ShiftPositionLinkWindow(0.3);
-    EXPECT_EQ(c.GetPositionMin(), 0.0);
-    EXPECT_EQ(c.GetPositionMax(), 0.8);
-    c.SetParameter(8, 0.2, 0.5);
     c.ShiftPosition(10.0);
     EXPECT_EQ(c.GetPosition(), 92.0);
     EXPECT_EQ(c.GetPositionMin(), 0.0) << "the window is dropped";

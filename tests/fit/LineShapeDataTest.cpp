@@ -170,6 +170,12 @@ TEST_F(LineShapeData, MarkersChooseCentreAndNormalisation)
         else
             EXPECT_NEAR(s.Evaluate(4.0 - c.position), 120.0, 1e-6) << c.text;
     }
+
+    // A flat top centres on its first point, not on the middle one.
+    FakeFile flat;
+    flat.blocks.push_back(Regular("@FLAT", 100.0, 1.0, {1, 9, 9, 1, 0}));
+    Open(flat);
+    EXPECT_NEAR(Parsed("@FLAT").GetDataPosition(), 101.0, 1e-12);
 }
 
 TEST_F(LineShapeData, ValuesOfTheOtherSign)

@@ -1,6 +1,7 @@
 // Byte order of MultiPak values (and the shared byte reader), source names
 // and energies, region-name splitting and the transmission arithmetic.
 #include "formats/ByteReader.h"
+#include "formats/phi/MultiPakValues.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "settings/Settings.h"
 
@@ -8,33 +9,37 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-TEST(MultiPakHelpers, ByteOrderConversions)
+// The value types of the records in either byte order.
+TEST(MultiPakHelpers, ValueTypesInBothByteOrders)
 {
-    std::int32_t one = 0;
-    const unsigned char be_one[4] = {0, 0, 0, 1};
-    std::memcpy(&one, be_one, 4);
-    EXPECT_EQ(CPHIBinaryFile::SwapInt32(one), 1);
-    unsigned char bytes[4];
-    std::memcpy(bytes, &one, 4);
-    EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(bytes[3], 0);
-
-    unsigned char all[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(CPHIBinaryFile::SwapUInt32(all, 0), 4294967295.0);
-    unsigned char b128[4] = {0, 0, 0, 0x80};
-    EXPECT_EQ(CPHIBinaryFile::SwapUInt32(b128, 1), 128.0);
-    unsigned char f1[4] = {0x3F, 0x80, 0, 0};
-    EXPECT_EQ(CPHIBinaryFile::SwapFloat32(f1, 1), 1.0);
-    unsigned char d[8] = {0x40, 0x97, 0x3A, 0x66, 0x66, 0x66, 0x66, 0x66};
-    unsigned char copy[8];
-    std::memcpy(copy, d, 8);
-    EXPECT_EQ(CPHIBinaryFile::SwapFloat64(copy, 1), 1486.6);
-    EXPECT_EQ(copy[0], 0x66);  // reversed in place
-    std::memcpy(copy, d, 8);
-    EXPECT_NE(CPHIBinaryFile::SwapFloat64(copy, 0), 1486.6);
+    struct Case {
+        const char* type;
+        std::vector<unsigned char> bytes;
+        bool big_endian;
+        double expected;
+    };
+    const Case cases[] = {
+        {"u4", {0xFF, 0xFF, 0xFF, 0xFF}, false, 4294967295.0},  // unsigned, never -1
+        {"u4", {0, 0, 0, 0x80}, true, 128.0},
+        {"u4", {0, 0, 0, 1}, true, 1.0},
+        {"f4", {0x3F, 0x80, 0, 0}, true, 1.0},
+        {"f8", {0x40, 0x97, 0x3A, 0x66, 0x66, 0x66, 0x66, 0x66}, true, 1486.6},
+        {"f8", {0x66, 0x66, 0x66, 0x66, 0x66, 0x3A, 0x97, 0x40}, false, 1486.6},
+        {"u1", {200}, true, 200.0},
+    };
+    for (const Case& c : cases) {
+        CMultiPakEntry entry;
+        std::memcpy(entry.type, c.type, 2);
+        ASSERT_EQ(MultiPakValueWidth(entry.type), static_cast<int>(c.bytes.size())) << c.type;
+        double value = 0.0;
+        DecodeMultiPakValues(c.bytes.data(), entry, c.big_endian, 1, 1.0, &value);
+        EXPECT_EQ(value, c.expected) << c.type << (c.big_endian ? " big-endian" : " little-endian");
+    }
 }
 
 TEST(MultiPakHelpers, ByteReaderReadsBothOrdersWithinItsBounds)

@@ -178,6 +178,7 @@ TEST(MultiPakWriter, HeaderLinesOfUnusualBlocks)
           "AcqFileDate:  0 0 0 "}},
         {"long names are cut to four characters", 12, 0, "Ag ", "3d 5/2", " Mg K alpha ", true,
          {"SpectralRegDef: 1 1 Ag3d 1 ", "XraySource: MgKalpha 1486.6"}},
+        {"blanks go before the cut", 12, 0, "S", "2p 3/2", "Al", true, {"SpectralRegDef: 1 1 S2p3 1 "}},
     };
     for (const Case& c : cases) {
         CVamasBlock block;

@@ -80,12 +80,15 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     dir.Write("B.ASC", RegionFile({c1s, PHIAsciiRegion{"", 0, 1, 100, 200, 0, {4}}}, {"AnalTech = AES", "AnalType = SURVEY"}, ""));
     dir.Write(".h.asc", RegionFile({c1s}));
     fs::create_directory(dir.Path("x.asc"));
+    // A listed file that cannot be opened is said and skipped.
+    fs::create_symlink(dir.Path("gone"), dir.Path("c.asc"));
     std::string path = dir.Path("run.phi");
     CPHIFile_1 reader;
     ASSERT_EQ(reader.Convert(path, 0), 1);
     EXPECT_EQ(path, dir.Path("run.vms"));
-    ASSERT_EQ(reader.m_file_names.size(), 2u);
+    ASSERT_EQ(reader.m_file_names.size(), 3u);
     EXPECT_EQ(reader.m_file_names[1], dir.Path("B.ASC"));
+    EXPECT_EQ(Messages(desktop), std::vector<std::string>{"Cannot open file : " + dir.Path("c.asc")});
     CVamasFile file;
     ASSERT_TRUE(file.Read(path, 0));
     ASSERT_EQ(file.GetNumberOfBlocks(), 3);
@@ -108,7 +111,6 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     EXPECT_EQ(text, "Electron Gun");
     EXPECT_EQ(survey.GetNumberOfScans(), 1);
     EXPECT_DOUBLE_EQ(survey.GetSignalCollectionTime(), 1.0);
-    EXPECT_TRUE(Messages(desktop).empty());
 }
 
 TEST(PHIAscii, SourceEnergyAndOptions)

@@ -3,6 +3,8 @@
 // reader (tests/tools/multipak_reference.py) finds in it.
 #include "formats/phi/PHIBinaryFile.h"
 
+#include "convert/ConvertDispatcher.h"
+
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -104,6 +109,48 @@ TEST(PHIRealFile, ConvertsToAVamasFileBesideIt)
     ASSERT_TRUE(file.Read(path, 0));
     ASSERT_EQ(file.GetNumberOfBlocks(), 1);
     ExpectBlockMatchesReference(*file.GetBlock(0));
+}
+
+// Damaged copies of the real file: the conversion says what is wrong and
+// where, after the file's name, and writes nothing.
+TEST(PHIRealFile, DamagedCopiesSayWhy)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CScopedSettings settings;
+    qxtest::CTempDir dir;
+    std::ifstream in(kRealFile, std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t binary = good.find('\n', good.find("EOFH")) + 1;
+    const auto lines_before = [&](std::size_t n) { return std::count(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n), '\n'); };
+    std::string regions = good;
+    regions.replace(regions.find("NoSpectralReg: 1"), 16, "NoSpectralReg: 2");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"cut in the text header", good.substr(0, 3000),
+         "the file ends at line " + std::to_string(lines_before(3000) + 1) +
+             " of its text header, before the \"EOFH\" line that closes it"},
+        {"more regions than defined", regions,
+         "the text header gives 2 spectral regions (\"NoSpectralReg:\") but defines 1"},
+        {"cut in the directory", good.substr(0, binary + 50),
+         "the file ends in the directory after the text header (byte " + std::to_string(binary) +
+             "): its first entry takes 96 bytes, 50 are left"},
+        {"cut in the values", good.substr(0, good.size() - 100),
+         "entry 1 of the directory (byte " + std::to_string(binary) + ") gives 1751 x 1 values, beyond the end of the file (it has " +
+             std::to_string(good.size() - 100) + " bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = dir.Write("SnO2.spe", c.bytes);
+        CConvertDispatcher dispatcher;
+        std::string path = input;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        EXPECT_EQ(dispatcher.GetLastMessage(), "SnO2.spe: " + c.message);
+        EXPECT_TRUE(desktop->Messages().empty());
+        EXPECT_FALSE(fs::exists(dir.Path("SnO2.vms")));
+    }
 }
 
 }  // namespace

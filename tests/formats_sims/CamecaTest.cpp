@@ -70,7 +70,7 @@ TEST_F(Cameca, ImsProfile)
     // Mixed-case extensions reach no depth-profile reader: no reader takes the file.
     std::string mixed = dir.Write("p.Dp_Ascii", kIms);
     ASSERT_EQ(dispatcher.ConvertFile(mixed, 0, 0), 0);
-    EXPECT_EQ(dispatcher.GetLastMessage(), "not a format this program converts: p.Dp_Ascii");
+    EXPECT_EQ(dispatcher.GetLastMessage(), "p.Dp_Ascii: it is not a format this program converts");
     EXPECT_FALSE(std::filesystem::exists(mixed + ".vms"));
 }
 

@@ -3,7 +3,6 @@
 // (tests/tools/sims_list_reference.py).
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/EventStream.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertDispatcher.h"
@@ -160,11 +159,12 @@ TEST_F(IniList, ChainOfTheFourOperations)
     std::vector<int> entries(32 * 32, -1);
     for (int i = 0; i < 16; ++i)
         entries[static_cast<std::size_t>(i)] = i % 3;
-    ImageLookUpRaster raster{32, 32, entries};
-    SetImageLookUpRaster(&raster);
-    path = list;
-    const int lut_result = CTRIFTFile().IniToLutSpectra(path);
-    SetImageLookUpRaster(nullptr);
+    int lut_result = 0;
+    {
+        simstest::ZoneMapScope raster(32, 32, entries);
+        path = list;
+        lut_result = CTRIFTFile().IniToLutSpectra(path);
+    }
     ASSERT_EQ(lut_result, 1);
     auto lut = convtest::ReadVamas(path);
     ASSERT_NE(lut, nullptr);
@@ -191,7 +191,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
-// Layers of one millisecond: 1000 / P whole cycles, 8 for P = 125 us.
+// Layers of one millisecond: about 1000 / P whole cycles.
 TEST_F(IniList, ProfileLayersOfOneMillisecond)
 {
     std::vector<std::uint32_t> values;
@@ -222,6 +222,18 @@ TEST_F(IniList, ProfileLayersOfOneMillisecond)
         const std::vector<double> v = Values(*file->GetBlock(0));
         ASSERT_EQ(static_cast<int>(v.size()), c.layers);
         EXPECT_EQ(v[0], 40.0 / c.layers);
+    }
+    // The layer length comes from the run's time in double precision: at
+    // 125 us, 123,457 cycles give 7 cycles per layer, 50,000 give 8.
+    dir.Write("p.ini", "Cycle period us=125\n");
+    for (const auto& [cycles, per_layer] : {std::pair{123457, 7}, std::pair{50000, 8}}) {
+        source.SetAdditionalParameter("KORE LIST FILE Number of cycles", kUnitsDimensionless, cycles);
+        std::string path = list;
+        ASSERT_EQ(CTRIFTFile().IniToProfile(path, &source, 1, 0.0), 1);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(simstest::Parameter(*file->GetBlock(0), "KORE PROFILE FILE cycles per layer"), per_layer);
+        EXPECT_EQ(Values(*file->GetBlock(0)).size(), static_cast<std::size_t>(cycles / per_layer));
     }
 }
 

@@ -1,7 +1,6 @@
 // IonToF (.grd) and ToF SIMS (.lst) list files: conversion to a sum
 // spectrum and the chain of the four list-file operations, against numpy
 // sums (tests/tools/sims_list_reference.py); bad input.
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/TRIFTFile.h"
 
@@ -44,16 +43,6 @@ std::vector<double> ListFileSparse(const std::vector<std::pair<int, double>>& en
         out[static_cast<std::size_t>(k)] = v;
     return out;
 }
-
-// Registers a raster for one scope.
-class RasterScope {
-public:
-    explicit RasterScope(ImageLookUpRaster raster) : m_raster(std::move(raster)) { SetImageLookUpRaster(&m_raster); }
-    ~RasterScope() { SetImageLookUpRaster(nullptr); }
-
-private:
-    ImageLookUpRaster m_raster;
-};
 
 std::unique_ptr<CVamasFile> ReadBack(const std::string& path)
 {
@@ -104,7 +93,7 @@ TEST_F(ListFiles, GrdChainOfTheFourOperations)
     EXPECT_EQ(w * h, 16);
 
     {
-        RasterScope raster({4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}});
+        simstest::ZoneMapScope raster(4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0});
         path = found;
         ASSERT_EQ(CTRIFTFile().IonToFToLutSpectra(path), 1);
         auto lut = ReadBack(path);
@@ -173,7 +162,7 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
         std::vector<int> entries(32 * 32, -1);
         for (int i = 0; i < 16; ++i)
             entries[static_cast<std::size_t>(i)] = i % 3;
-        RasterScope raster({32, 32, entries});
+        simstest::ZoneMapScope raster(32, 32, entries);
         path = list;
         ASSERT_EQ(CTRIFTFile().KoreToLutSpectra(path), 1);
         auto lut = ReadBack(path);
@@ -274,7 +263,7 @@ TEST_F(ListFiles, RefusedOperationsWriteNothing)
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
     }
     // A LUT raster of another size than the file's map.
-    RasterScope raster({64, 64, std::vector<int>(64 * 64, 0)});
+    simstest::ZoneMapScope raster(64, 64, std::vector<int>(64 * 64, 0));
     std::string path = grd;
     desktop->Clear();
     EXPECT_EQ(CTRIFTFile().IonToFToLutSpectra(path), 0);
@@ -344,17 +333,18 @@ TEST_F(ListFiles, BadInputAndOutputNames)
 
 TEST_F(ListFiles, LutEntriesCount)
 {
-    EXPECT_EQ(CTRIFTFile::CountLutEntries(), -1);
+    EXPECT_EQ(CTRIFTFile::CountLutEntries(), 0);
     const struct {
-        ImageLookUpRaster raster;
+        int width, height;
+        std::vector<int> labels;
         int expected;
     } cases[] = {
-        {{0, 4, {3, 3}}, 0},
-        {{2, 2, {-1, -1, -1, -1}}, 0},
-        {{2, 2, {0, 4, -1, 2}}, 5},
+        {0, 4, {3, 3}, 0},
+        {2, 2, {-1, -1, -1, -1}, 0},
+        {2, 2, {0, 4, -1, 2}, 5},
     };
     for (const auto& c : cases) {
-        RasterScope scope(c.raster);
+        simstest::ZoneMapScope scope(c.width, c.height, c.labels);
         EXPECT_EQ(CTRIFTFile::CountLutEntries(), c.expected);
     }
 }

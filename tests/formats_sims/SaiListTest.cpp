@@ -5,7 +5,6 @@
 #include "formats_sims/SimsFixtures.h"
 
 #include "convert/ConvertDispatcher.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 
@@ -189,11 +188,11 @@ TEST(SaiList, ListOperationsChain)
     EXPECT_EQ(SaiListValues(*image_file->GetBlock(1)),
               (std::vector<double>{7, 10, 15, 14, 8, 12, 12, 10, 9, 10, 9, 6, 8, 8, 6, 10}));
 
-    const ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
-    SetImageLookUpRaster(&raster);
     std::string lut = folder;
-    ASSERT_EQ(CTRIFTFile().SaiToLutSpectra(lut, image_file->GetBlock(0)), 1);
-    SetImageLookUpRaster(nullptr);
+    {
+        simstest::ZoneMapScope raster(4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0});
+        ASSERT_EQ(CTRIFTFile().SaiToLutSpectra(lut, image_file->GetBlock(0)), 1);
+    }
     EXPECT_EQ(lut, folder + "/R0_LUTSpectra.vms");
     auto lut_file = convtest::ReadVamas(lut);
     ASSERT_TRUE(lut_file);

@@ -5,7 +5,6 @@
 // and the expected sums: tests/tools/sims_series_reference.py.
 #include "formats_sims/SimsFixtures.h"
 #include "formats_sims/SpcFixtures.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "app/QuorXPSApp.h"
@@ -261,12 +260,13 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
     EXPECT_TRUE(desktop->Messages().empty());
 
     // LUT spectra of the folder: two entries.
-    ImageLookUpRaster raster{4, 4, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}};
-    SetImageLookUpRaster(&raster);
     merged.reset();
-    path = dir.Path("b.xyt");
-    const int lut = CTRIFTFile().ConvertFolderToLutSpectra(path, host);
-    SetImageLookUpRaster(nullptr);
+    int lut = 0;
+    {
+        simstest::ZoneMapScope raster(4, 4, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1});
+        path = dir.Path("b.xyt");
+        lut = CTRIFTFile().ConvertFolderToLutSpectra(path, host);
+    }
     ASSERT_EQ(lut, 1);
     EXPECT_EQ(merged_path, dir.Path("b.xyt.vms"));
     ASSERT_NE(merged, nullptr);

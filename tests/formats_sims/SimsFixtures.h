@@ -5,6 +5,7 @@
 
 #include "convert/ConvertFixtures.h"
 #include "formats/ByteReader.h"
+#include "images/ImageZoneMap.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
@@ -116,6 +117,22 @@ inline std::string Xtspc(const std::vector<std::vector<Event>>& pixels, int extr
     }
     return header + table + records;
 }
+
+// The application's image zone map, which the LUT operations read, as the
+// false-colour display would leave it, for one scope.
+class ZoneMapScope {
+public:
+    ZoneMapScope(int width, int height, std::vector<int> labels)
+    {
+        CImageZoneMap& map = CImageZoneMap::Instance();
+        map.m_width = width;
+        map.m_height = height;
+        map.m_labels = std::move(labels);
+    }
+    ~ZoneMapScope() { CImageZoneMap::Instance().Forget(); }
+    ZoneMapScope(const ZoneMapScope&) = delete;
+    ZoneMapScope& operator=(const ZoneMapScope&) = delete;
+};
 
 inline std::vector<double> Values(const CVamasBlock& block, int variable = 0)
 {

@@ -222,13 +222,12 @@ TEST_F(UnitMass, StoreSumsByNominalMass)
     EXPECT_EQ(reader.GetBlockStoreSize(), 60);
     for (const SlotRow& row : kSlots) {
         SCOPED_TRACE(row.slot);
-        const CVamasBlock* block = reader.GetStoredBlock(row.slot);
-        ASSERT_NE(block, nullptr);
-        const std::vector<double> v = Values(*block);
+        ASSERT_NE(reader.m_block_store_filled[static_cast<std::size_t>(row.slot)], 0);
+        const std::vector<double> v = Values(reader.m_block_store[static_cast<std::size_t>(row.slot)]);
         EXPECT_NEAR(std::accumulate(v.begin(), v.end(), 0.0), row.sum, 1e-7 * row.sum);
         EXPECT_NEAR(Weighted(v), row.weighted, 1e-7 * row.weighted);
     }
-    EXPECT_EQ(reader.GetStoredBlock(0), nullptr);
+    EXPECT_EQ(reader.m_block_store_filled[0], 0);
     reader.ResetBlockStore();
     EXPECT_EQ(reader.GetBlockStoreSize(), 0);
 }

@@ -2,7 +2,6 @@
 // event-form 4 x 4 file against numpy sums
 // (tests/tools/sims_list_reference.py); the histogram form; bad files.
 #include "formats_sims/SimsFixtures.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertDispatcher.h"
@@ -66,11 +65,12 @@ TEST_F(Xyt, EventFormOperations)
     EXPECT_EQ(Values(*images->GetBlock(0)), kXytImage0);
     EXPECT_EQ(Values(*images->GetBlock(1)), kXytImage1);
 
-    ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
-    SetImageLookUpRaster(&raster);
-    path = input;
-    const int lut_result = CTRIFTFile().XytToLutSpectra(path);
-    SetImageLookUpRaster(nullptr);
+    int lut_result = 0;
+    {
+        simstest::ZoneMapScope raster(4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0});
+        path = input;
+        lut_result = CTRIFTFile().XytToLutSpectra(path);
+    }
     ASSERT_EQ(lut_result, 1);
     auto lut = convtest::ReadVamas(path);
     ASSERT_NE(lut, nullptr);

@@ -446,6 +446,13 @@ TEST_F(ColumnTables, DitEdges)
         {"plain", head + "0\t1\t2\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {2, 4}}},
         {"empty field between tabs", head + "0\t1\t\t2\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {2, 4}}},
         {"short row", head + "0\t1\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {0, 4}}},
+        // A line of 4,096 characters or more fails the file; one less converts.
+        {"a row of 4,095 characters", head + "0\t1\t2" + std::string(4090, ' ') + "\n1\t3\t4\n2\t5\t6\n", 1,
+         {"Mass 28", "Mass 16"}, {{1, 3, 5}, {2, 4, 6}}},
+        {"a row of 4,096 characters", head + "0\t1\t2" + std::string(4091, ' ') + "\n1\t3\t4\n2\t5\t6\n", 0, {}, {}},
+        {"a last row of 5,000 characters", head + "0\t1\t2\n1\t3\t4\n2\t5\t6" + std::string(4995, ' ') + "\n", 0, {}, {}},
+        {"a heading line of 5,000 characters", "Si\tO" + std::string(4996, ' ') + "\n28\t16\nSputter Time\tSi\tO\n0\t1\t2\n1\t3\t4\n",
+         0, {}, {}},
         {"total column last", "Si\tO\ttotal\n28\t16\nSputter Time\tSi\tO\tT\n0\t1\t2\t3\n1\t4\t5\t6\n", 1,
          {"Mass 28", "Mass 16", "Mass 0"}, {{1, 4}, {2, 5}, {3, 6}}},
         {"one data row", head + "0\t1\t2\n", 0, {}, {}},

@@ -262,7 +262,7 @@ TEST_F(Raman, XmlEdges)
         {"another element among the points fails the file",
          XmlSpectrum(kProperties, "", 3, false) + "    <J/>\n  </SpectrumData>\n", 0, {},
          "Failed to write VAMAS file"},
-        {"no spectrum at all", "<Root>\n</Root>\n", 0, {}, "not a format this program converts: e.xml"},
+        {"no spectrum at all", "<Root>\n</Root>\n", 0, {}, "e.xml: it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // The resampling column readers (.irr, .irm, .irs, .irl): the grid each
 // block gets and the values interpolated or binned onto it.
+#include "formats/standard/AscendingInterpolator.h"
 #include "formats/standard/NistSTDFiles.h"
 
 #include "../convert/ConvertFixtures.h"
@@ -55,11 +56,16 @@ TEST(Resampling, InterpolationFollowsTheLeadingRun)
     // Below the table: the first pair; above: the last; at the doubled 1
     // the zero-width pair gives its own value.
     const Case cases[] = {{-1, -10}, {0.5, 5}, {1, 20}, {2, 30}, {4, 50}};
+    standard_formats::CAscendingInterpolator at(xs, ys, 4);
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(CNistSTDFiles::InterpolateLinear(xs, ys, 4, c.x), c.y) << c.x;
+        EXPECT_DOUBLE_EQ(at.At(c.x), c.y) << c.x;
     const double same_x[] = {2, 2};
     const double same_y[] = {7, 9};
-    EXPECT_DOUBLE_EQ(CNistSTDFiles::InterpolateLinear(same_x, same_y, 2, 5), 7);
+    EXPECT_DOUBLE_EQ(standard_formats::CAscendingInterpolator(same_x, same_y, 2).At(5), 7);
+    // Beyond a zero-width pair at the end: its first value.
+    const double pair_x[] = {1, 2, 2};
+    const double pair_y[] = {5, 7, 9};
+    EXPECT_DOUBLE_EQ(standard_formats::CAscendingInterpolator(pair_x, pair_y, 3).At(3), 7);
 }
 
 // Binned values from tests/tools/standard_binning_reference.py.

@@ -170,14 +170,6 @@ TEST_F(ScanFiles, BeamlineScanEdges)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ScanFiles, InterpolationKeepsTheValueOfAZeroWidthPair)
-{
-    const std::vector<double> xs{1, 2, 2}, ys{5, 7, 9};
-    EXPECT_EQ(CASCIIColumnsFile::InterpolateBblColumn(xs, ys, 3.0), 7.0);
-    EXPECT_EQ(CASCIIColumnsFile::InterpolateBblColumn({1, 2}, {5, 7}, 0.0), 3.0);
-    EXPECT_EQ(CASCIIColumnsFile::InterpolateBblColumn({1, 2}, {5}, 1.5), 1.0);
-}
-
 TEST_F(ScanFiles, FolderOfScansGivesOneFileEach)
 {
     Copy("dbb");

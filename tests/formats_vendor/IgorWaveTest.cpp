@@ -4,6 +4,7 @@
 #include "formats/vendor/ScientaIgor.h"
 
 #include "app/QuorXPSApp.h"
+#include "convert/ConvertDispatcher.h"
 #include "formats/FormatServices.h"
 #include "formats/vendor/TransFunctParameters.h"
 #include "platform/headless/DialogDriver.h"
@@ -375,6 +376,83 @@ void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// Sets the checksum of a little-endian version-5 wave at byte 0 again, so
+// that an edited header field, not the checksum, is what is refused.
+void Reseal(std::vector<unsigned char>& bytes)
+{
+    std::uint16_t sum = 0;
+    bytes[2] = bytes[3] = 0;
+    for (std::size_t at = 0; at < 384; at += 2)
+        sum = static_cast<std::uint16_t>(sum + (bytes[at] | (bytes[at + 1] << 8)));
+    const std::uint16_t check = static_cast<std::uint16_t>(-sum);
+    bytes[2] = static_cast<unsigned char>(check);
+    bytes[3] = static_cast<unsigned char>(check >> 8);
+}
+
+std::string Text(const std::vector<unsigned char>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<unsigned char> Replaced(std::vector<unsigned char> bytes, const std::string& from, const std::string& to)
+{
+    std::string text = Text(bytes);
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(from.size(), to.size());
+    std::copy(to.begin(), to.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+}
+
+// Damaged variants of the real SES wave: each is refused with what is wrong
+// and where, through the converter's entry and the dispatcher alike.
+TEST(IgorWave, DamagedRealWavesSayWhy)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const auto good = Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw");
+    ASSERT_EQ(good.size(), 4000u);
+    auto flipped = good;
+    for (std::size_t bit = 0; bit < 64; ++bit)
+        flipped[16 + bit * 5] ^= static_cast<unsigned char>(1u << (bit % 8));
+    auto one_bit = good;
+    one_bit[100] ^= 0x04;
+    const std::string note = "the note of the wave at byte 0 (from byte 3272)";
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int result;  // of the reading steps: -1 headers, 0 values or note, 2 the end inside the header
+        std::string error;
+    } cases[] = {
+        {"64 flipped bits", flipped, -1, "the header checksum of the wave at byte 0 does not match (bytes 0 to 383): the file is damaged"},
+        {"one flipped bit", one_bit, -1, "the header checksum of the wave at byte 0 does not match (bytes 0 to 383): the file is damaged"},
+        {"a detector channel key renamed", Replaced(good, "Detector First Y-Channel=", "Detector Frist Y-Channel="), 0,
+         note + " has no \"Detector First Y-Channel=\" line beside the other detector channels, which the intensities need"},
+        {"the low energy key renamed", Replaced(good, "Low Energy=", "Low Enrgy=x"), 0,
+         note + " has no \"Low Energy=\" line, which the energy axis needs"},
+        {"a letter for the low energy", Replaced(good, "Low Energy=138", "Low Energy=x38"), 0,
+         note + ": \"Low Energy=x38\" does not hold a number"},
+        {"cut inside the note", {good.begin(), good.begin() + 3500}, 0,
+         "the file ends inside the note of the wave at byte 0 (it starts at byte 3272 and takes 696 bytes)"},
+        {"cut inside the header", {good.begin(), good.begin() + 300}, 2,
+         "the file ends inside the header of the wave at byte 0 (300 of its 384 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScientaIgor reader;
+        EXPECT_EQ(ReadAll(reader, c.bytes, false), c.result);
+        EXPECT_EQ(reader.GetError(), c.error);
+        EXPECT_EQ(reader.m_block_count, 0);
+        // The dispatcher shows the reason after the file's name, and writes nothing.
+        const std::string path = dir.Write("Ag_0001.ibw", Text(c.bytes));
+        CConvertDispatcher dispatcher;
+        std::string chosen = path;
+        EXPECT_EQ(dispatcher.ConvertFile(chosen, 0, 0), 0);
+        EXPECT_EQ(dispatcher.GetLastMessage(), "Ag_0001.ibw: " + c.error);
+        EXPECT_FALSE(fs::exists(path + ".vms"));
+    }
+}
+
 // Damaged waves fail without a crash and write nothing.
 TEST(IgorWave, DamagedWavesFail)
 {
@@ -406,6 +484,7 @@ TEST(IgorWave, DamagedWavesFail)
         } else {
             Put32(bytes, c.at, c.value);
         }
+        Reseal(bytes);
         CScientaIgor reader;
         EXPECT_NE(ReadAll(reader, bytes, false), 1);
         EXPECT_EQ(reader.m_block_count, 0);

@@ -661,6 +661,11 @@ TEST(PlinexFile, DescribeFiles)
         {"brace line of its own", edit("Transmission Function = {", "Transmission Function\n{"),
          "Failed to write VAMAS file"},
         {"data before the count", "Kinetic Energy Intensity\nx\n1 2\n", "Failed to write VAMAS file"},
+        // A second count of 0 leaves no points to fill (this once wrote through a null array).
+        {"a count, then a count of 0",
+         "Object name = C 1s\nTechnique = XPS\n# ordinate values = 5\n# ordinate values = 0\n"
+         "Kinetic Energy Intensity\n1 10\n2 20\n3 30\n4 40\n5 50\n",
+         "Failed to write VAMAS file"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);

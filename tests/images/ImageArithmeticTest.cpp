@@ -21,8 +21,8 @@ TEST(ImageArithmetic, EachCodeWithGuardedPoints)
     const Case cases[] = {
         {0, {8, 12, 4, 3, 4, 2}, "calc Image Processing: vb0 + vb1"},
         {1, {4, 4, 4, 3, 6, 2}, "calc Image Processing: vb0 - vb1"},
-        // A zero factor gives zero; NaN leaves the point.
-        {2, {12, 32, 0, 3, -5, 0}, "calc Image Processing: vb0 x vb1"},
+        // Where b is zero or not a number a keeps its value, also in a product.
+        {2, {12, 32, 4, 3, -5, 2}, "calc Image Processing: vb0 x vb1"},
         {3, {3, 2, 4, 3, -5, 2}, "calc Image Processing: vb0 / vb1"},
         {4, {2, 1, 4, 3, -6, 2}, "calc Image Processing: (vb0 - vb1)/ vb1"},
         {9, {8, 12, 4, 3, 4, 2}, "calc Image Processing: vb0 + vb1"},
@@ -75,23 +75,26 @@ TEST(ImageArithmetic, RefusalsChangeNothing)
     images::CInPlaceResult r = images::ImageArithmetic(file.get(), {0}, 0);
     EXPECT_FALSE(r.changed);
     EXPECT_TRUE(r.refresh);
-    // Mismatched sizes, division by a zero image.
+    // Mismatched sizes end silently; images of other shapes are told.
     r = images::ImageArithmetic(file.get(), {0, 3}, 0);
-    EXPECT_EQ(r.message, "Images must have the same number of pixels.");
+    EXPECT_FALSE(r.changed);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_FALSE(r.refresh);
     auto shapes = MakeImageFile({Img(4, 2), Img(2, 4)});
     r = images::ImageArithmetic(shapes.get(), {0, 1}, 0);
     EXPECT_EQ(r.message, "Images must have the same width and height.");
     EXPECT_EQ(Values(*shapes->GetBlock(0)), TestImage(4, 2));
+    EXPECT_EQ(Values(*file->GetBlock(0)), TestImage(3, 3));
+    EXPECT_TRUE(History(*file->GetBlock(0)).empty());
+    // Division by an all-zero image runs and leaves a as it was.
     auto zero = MakeImageFile({{2, 2, {1, 2, 3, 4}}, {2, 2, {0, 0, 0, 0}}});
     for (int code : {3, 4}) {
         r = images::ImageArithmetic(zero.get(), {0, 1}, code);
-        EXPECT_FALSE(r.changed);
-        EXPECT_FALSE(r.message.empty());
+        EXPECT_TRUE(r.changed);
+        EXPECT_TRUE(r.message.empty());
     }
-    EXPECT_EQ(Values(*file->GetBlock(0)), TestImage(3, 3));
     EXPECT_EQ(Values(*zero->GetBlock(0)), (std::vector<double>{1, 2, 3, 4}));
-    EXPECT_TRUE(History(*file->GetBlock(0)).empty());
-    EXPECT_TRUE(History(*zero->GetBlock(0)).empty());
+    EXPECT_EQ(History(*zero->GetBlock(0)).size(), 2u);
     EXPECT_FALSE(images::ImageArithmetic(file.get(), {0, 9}, 0).changed);
 }
 

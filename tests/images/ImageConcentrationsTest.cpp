@@ -107,14 +107,17 @@ TEST(PeakMinusBackground, RatesPerElementAndTotal)
     EXPECT_EQ(Values(*documents.Last().GetBlock(1)), (std::vector<double>{2, 0, 1, 3}));
 }
 
-TEST(PeakMinusBackground, ZeroSensitivityKeepsCountsAndDwell)
+TEST(PeakMinusBackground, ZeroSensitivityKeepsTheRawCounts)
 {
+    // The counts stay, out of the total, and like every result they read
+    // as 1 scan of 1 s.
     auto file = ElementSet(0.0);
     Documents documents;
     ASSERT_TRUE(images::PeakMinusBackgroundImages(Source(*file, documents), {0, 1, 2}, true));
     const CVamasFile& out = documents.Last();
     EXPECT_EQ(Values(*out.GetBlock(0)), (std::vector<double>{10, 5, 0, 8}));
-    EXPECT_EQ(out.GetBlock(0)->GetNumberOfScans(), 2);
+    EXPECT_EQ(out.GetBlock(0)->GetNumberOfScans(), 1);
+    EXPECT_EQ(out.GetBlock(0)->GetSignalCollectionTime(), 1.0);
     EXPECT_EQ(Values(*out.GetBlock(2)), (std::vector<double>{2, 0, 1, 3}));
 }
 
@@ -152,6 +155,15 @@ TEST(PeakMinusBackground, PairingErrors)
     EXPECT_EQ(message, "Error: Too many peak regions per element.");
     EXPECT_FALSE(images::PeakMinusBackgroundImages(Source(*file, documents), {0, 3}, false, &message));
     EXPECT_EQ(message, "Error: Please define one region on image in Image 3");
+    // Image by image: the region count of an image is told before a later
+    // image of another size, or a grid one pixel wide, fails silently.
+    auto odd = MakeImageFile({Img(1, 4), Img(1, 4), Img(2, 2)});
+    odd->GetBlock(1)->SetBlockIdentifier("Second");
+    SetRegion(*odd->GetBlock(0), "Fe 2p", "");
+    for (const std::vector<int>& list : {std::vector<int>{0, 1, 2}, std::vector<int>{0, 1}}) {
+        EXPECT_FALSE(images::PeakMinusBackgroundImages(Source(*odd, documents), list, false, &message));
+        EXPECT_EQ(message, "Error: Please define one region on image in Second");
+    }
     // An element with only a background fails silently.
     EXPECT_FALSE(images::PeakMinusBackgroundImages(Source(*file, documents), {0, 2}, false, &message));
     EXPECT_TRUE(message.empty());
@@ -195,6 +207,22 @@ TEST(AtomicConcentration, RelativeThresholdOfTheBrightestPixels)
     EXPECT_EQ(Values(*documents.Last().GetBlock(0))[25], 0.0);
     EXPECT_EQ(Values(*documents.Last().GetBlock(1))[25], 100.0);
     EXPECT_NEAR(Values(*documents.Last().GetBlock(0))[0], 100.0 * 200 / 205, 1e-12);
+}
+
+TEST(AtomicConcentration, ZeroSensitivityCountsShareTheOthersTotals)
+{
+    // O 1s has RSF 0: its counts stay unthresholded, out of the totals, and
+    // become 100 x counts / total of Fe 2p.
+    auto file = TwoElements({30, 0, 60, 1}, {10, 20, 20, 1}, 2, 2);
+    file->GetBlock(1)->GetRegion(0)->SetParameter(1, 0.0);
+    file->GetBlock(1)->SetNumberOfScans(3);
+    Documents documents;
+    ASSERT_TRUE(images::QuantifyImagesAtomicConc(Source(*file, documents), {0, 1}, 0, 0.5));
+    const CVamasBlock& oxygen = *documents.Last().GetBlock(1);
+    EXPECT_EQ(Values(oxygen), (std::vector<double>{100.0 * 10 / 30, 0, 100.0 * 20 / 60, 0}));
+    EXPECT_EQ(oxygen.GetBlockIdentifier(), "Image 1 %At Conc");
+    EXPECT_EQ(oxygen.GetNumberOfScans(), 1);
+    EXPECT_EQ(Values(*documents.Last().GetBlock(0)), (std::vector<double>{100, 0, 100, 0}));
 }
 
 TEST(AtomicConcentration, LargeGridsCreateNothing)

@@ -57,15 +57,26 @@ TEST(ImageSmoothing, SmallAndConstantImages)
     EXPECT_NEAR(Values(*file->GetBlock(2))[0], (4 * v[0] + 2 * v[1] + 2 * v[3] + v[4]) / 9, 1e-12);
 }
 
-TEST(ImageSmoothing, ABlockThatIsNoImageRefusesTheTile)
+TEST(ImageSmoothing, ABlockThatIsNoImageEndsTheRunSilently)
 {
-    auto file = MakeImageFile({Img(4, 4), Img(4, 4)});
+    auto file = MakeImageFile({Img(4, 4), Img(4, 4), Img(4, 4)});
     vamas_test::FillBlock(*file->GetBlock(1), std::vector<double>(7, 1.0));
-    const images::CInPlaceResult r = images::FilterImages(file.get(), {0, 1}, 2);
-    EXPECT_FALSE(r.changed);
-    EXPECT_FALSE(r.message.empty());
-    EXPECT_EQ(Values(*file->GetBlock(0)), TestImage(4, 4));
-    EXPECT_TRUE(History(*file->GetBlock(0)).empty());
+    const images::CInPlaceResult r = images::FilterImages(file.get(), {0, 1, 2}, 2);
+    EXPECT_TRUE(r.message.empty());
+    // The image before it is filtered, the one after it is not.
+    EXPECT_TRUE(r.changed);
+    EXPECT_NE(Values(*file->GetBlock(0)), TestImage(4, 4));
+    EXPECT_EQ(History(*file->GetBlock(0)), std::vector<std::string>{"calc Image Filter 2"});
+    EXPECT_TRUE(History(*file->GetBlock(1)).empty());
+    EXPECT_EQ(Values(*file->GetBlock(2)), TestImage(4, 4));
+    EXPECT_TRUE(History(*file->GetBlock(2)).empty());
+    // The first block no image: nothing changes and nothing is drawn again.
+    auto first = MakeImageFile({Img(4, 4), Img(4, 4)});
+    vamas_test::FillBlock(*first->GetBlock(0), std::vector<double>(7, 1.0));
+    const images::CInPlaceResult none = images::FilterImages(first.get(), {0, 1}, 2);
+    EXPECT_FALSE(none.changed);
+    EXPECT_FALSE(none.refresh);
+    EXPECT_EQ(Values(*first->GetBlock(1)), TestImage(4, 4));
 }
 
 std::vector<double> Spiked(double value)
@@ -135,18 +146,6 @@ TEST(ImageOutliers, RepeatedPassesEachAddAHistoryLine)
     EXPECT_EQ(History(*once->GetBlock(0)), std::vector<std::string>{"calc Image Filter Spikes [12.5]"});
     once->GetBlock(0)->RestoreOriginalData();
     EXPECT_EQ(Values(*once->GetBlock(0)), TestImage(5, 5));
-}
-
-TEST(ImageMedian, AgreesWithScipy)
-{
-    std::vector<double> v = TestImage(6, 5);
-    images::Median3x3(v.data(), 6, 5);
-    ExpectNear(v, {1.75, 4.0, 7.5, 8.0, 8.0, 6.25, 1.75, 4.0, 5.75, 7.0, 7.5, 7.5, 3.0, 3.75, 4.25,
-                   5.75, 6.25, 7.5, 3.0, 3.0, 3.5, 4.25, 4.5, 8.25, 3.75, 0.5, 0.5, 1.0, 4.5, 8.25},
-               0.0);
-    std::vector<double> one = {3.0};
-    images::Median3x3(one.data(), 1, 1);
-    EXPECT_EQ(one[0], 3.0);
 }
 
 }  // namespace

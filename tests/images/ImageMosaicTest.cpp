@@ -31,8 +31,7 @@ TEST(ImageMosaic, TwoImagesSideBySide)
                       400.0);
     file->GetBlock(0)->SetBlockIdentifier("Si 2p");
     Documents docs;
-    std::string message;
-    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}));
     EXPECT_EQ(docs.titles, std::vector<std::string>{"sample_image"});
     const CVamasBlock& mosaic = *docs.Last().GetBlock(0);
     ExpectSize(mosaic, 1024, 296);
@@ -59,13 +58,12 @@ TEST(ImageMosaic, OneSquareImageAndOverlaps)
     auto file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0.00005 m , 0 m , 0 m )  Angle: 0 degrees"}, 16,
                       100.0);
     Documents docs;
-    std::string message;
-    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}));
     ExpectSize(*docs.Last().GetBlock(0), 1024, 1028);
     // The later image wins where they overlap; turned by 90 degrees a
     // constant image covers the same footprint.
     for (double degrees : {0.0, 90.0}) {
-        ASSERT_TRUE(images::CreateImageMosaic(degrees, Source(*file, docs), {0, 1}, message));
+        ASSERT_TRUE(images::CreateImageMosaic(degrees, Source(*file, docs), {0, 1}));
         const std::vector<double> v = Values(*docs.Last().GetBlock(0));
         int w = 0;
         int h = 0;
@@ -77,34 +75,38 @@ TEST(ImageMosaic, OneSquareImageAndOverlaps)
 
 TEST(ImageMosaic, Refusals)
 {
-    std::string message;
     Documents docs;
     // An image without a field of view, even without a position.
     auto file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "no position"}, 8, 100.0);
     file->GetBlock(1)->SetFieldOfView(1e37, 100.0);
-    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
-    EXPECT_FALSE(message.empty());
-    // A field of view of 0.
-    file->GetBlock(1)->SetFieldOfView(0.0, 100.0);
-    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}));
     // A position that is not a number is no position.
     file = Tiles({"( nan m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
-    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}));
     // No position at all.
     file = Tiles({"nothing"}, 8, 100.0);
-    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}));
     EXPECT_TRUE(docs.files.empty());
+
+    // A field of view of 0 is set: that image is pasted nowhere, the others are.
+    file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0.0001 m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
+    file->GetBlock(1)->SetFieldOfView(0.0, 100.0);
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}));
+    const std::vector<double> pasted = Values(*docs.Last().GetBlock(0));
+    EXPECT_EQ(std::count(pasted.begin(), pasted.end(), 2.0), 0);
+    EXPECT_GT(std::count(pasted.begin(), pasted.end(), 1.0), 0);
+    docs.files.clear();
 
     // An image without a position is left out of the others' mosaic.
     file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "no position"}, 8, 100.0);
-    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}));
     for (double v : Values(*docs.Last().GetBlock(0)))
         EXPECT_NE(v, 2.0);
 
     // Two images at one position overlap wholly: the later one is pasted
     // over the earlier, like any overlap.
     file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0 m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
-    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}));
     const std::vector<double> v = Values(*docs.Last().GetBlock(0));
     EXPECT_EQ(v[v.size() / 2 + 512], 2.0);
     EXPECT_EQ(std::count(v.begin(), v.end(), 1.0), 0);

@@ -47,29 +47,37 @@ TEST(ImageNoiseReduction, ConstantAndZeroImages)
     ExpectNear(Values(*file->GetBlock(1)), std::vector<double>(42, 0.0), 0.0);
 }
 
-TEST(ImageNoiseReduction, RefusesWithNothingChanged)
+TEST(ImageNoiseReduction, StopsAtTheFirstFailingImage)
 {
+    // Images 6 x 6, 5 x 40 and 7 x 7: the images before a failure stay
+    // reduced, the failing one keeps its values with its history line, the
+    // ones after it are not touched.
     struct Case {
         const char* what;
         std::vector<int> blocks;
         int mode;
+        std::vector<bool> reduced;
+        std::vector<bool> marked;
     };
     const Case cases[] = {
-        {"too narrow an image after a good one", {0, 1}, 2},
-        {"a missing block between good ones", {0, 7, 2}, 2},
-        {"no image set", {0, 2}, 0},
-        {"no blocks", {}, 2},
+        {"too narrow an image after a good one", {0, 1, 2}, 2, {true, false, false}, {true, true, false}},
+        {"a missing block between good ones", {0, 7, 2}, 2, {true, false, false}, {true, false, false}},
+        {"no image set", {0, 2}, 0, {false, false, false}, {false, false, false}},
+        {"no blocks", {}, 2, {false, false, false}, {false, false, false}},
     };
     for (const Case& c : cases) {
         auto file = MakeImageFile({Img(6, 6), Img(5, 40), Img(7, 7)});
         file->GetExperiment().SetExperimentMode(c.mode);
         EXPECT_EQ(images::MAFNoiseReduceImages(file.get(), c.blocks), 0) << c.what;
         for (int b = 0; b < 3; ++b) {
-            EXPECT_TRUE(History(*file->GetBlock(b)).empty()) << c.what;
+            const std::vector<std::string> history = History(*file->GetBlock(b));
+            EXPECT_EQ(history, c.marked[b] ? std::vector<std::string>{"calc MAF Noise Reduced Image x9"}
+                                           : std::vector<std::string>{})
+                << c.what << " " << b;
             int w = 0;
             int h = 0;
             file->GetBlock(b)->GetImageDimensions(w, h);
-            ExpectNear(Values(*file->GetBlock(b)), TestImage(w, h), 0.0);
+            EXPECT_EQ(Values(*file->GetBlock(b)) != TestImage(w, h), c.reduced[b]) << c.what << " " << b;
         }
     }
     EXPECT_EQ(images::MAFNoiseReduceImages(nullptr, {0}), 0);

@@ -231,3 +231,40 @@ TEST(ImagePositionMaps, Refusals)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImagePositionMaps, PositionTextMarkerAndRemarks)
+{
+    // Twelve spectra row by row, four X positions a row: only the first
+    // carries a parenthesised line, marked "PHI_AES"; the others give their
+    // place in the description form, so the marker of that first line still
+    // holds for them. A later remark in parentheses is no position line and
+    // leaves the position read before it.
+    std::vector<std::vector<std::string>> comments;
+    for (int i = 0; i < 12; ++i) {
+        const int column = i % 4;
+        const int row = i / 4;
+        comments.push_back({i == 0 ? std::string("( 0 m , 0 m , 0 m )  Angle: 0 PHI_AES")
+                                   : qx::Format("Description : ( %d , %d , 0 )", column, row),
+                            "(remark) recorded by operator"});
+    }
+    auto file = Spectra(comments);
+    std::vector<int> all;
+    for (int i = 0; i < 12; ++i) {
+        ImagePositionMapsAddRegion(*file->GetBlock(i), "N 1s");
+        all.push_back(i);
+    }
+    images::CStagePoint p;
+    ASSERT_TRUE(images::ReadStagePosition(*file->GetBlock(5), PositionLayout::PositionText, p));
+    EXPECT_EQ(p.x, 1.0);
+    EXPECT_EQ(p.y, -1.0);
+    Documents docs;
+    ASSERT_TRUE(images::CreatePositionMaps(5, 0, Source(*file, docs), all));
+    ExpectSize(*docs.Last().GetBlock(0), 4, 4);
+    // X over -0.15..3.15 and Y over -2.1..0.1: block 5 at (1, -1) lands on
+    // column floor(4 x 1.15 / 3.3 + 0.5) = 1 and row floor(4 x 1.1 / 2.2 + 0.5) = 2.
+    EXPECT_EQ(Values(*docs.Last().GetBlock(0))[2 * 4 + 1], 5.0);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Image series to pixel spectra: the series test, the regular and irregular
 // conversions and the regular spectra of the transmission page.
 #include "images/ImageSeriesSpectra.h"
+#include "images/ImageViewPixelSpectra.h"
 
 #include "processing/Processing.h"
 
@@ -127,8 +128,6 @@ TEST(ImageSeriesSpectra, DwellTimesAndModes)
     EXPECT_FALSE(CProcessing::IsRegularImageSeries(file.get(), blocks));
     EXPECT_FALSE(images::ImagesToRegularSpectra(Source(*file, docs), blocks, 1, &out, &message));
     EXPECT_EQ(message, images::kDwellNotConstantMessage);
-    EXPECT_FALSE(images::CreateRegularSpectraFromImages(Source(*file, docs), blocks, &message));
-    EXPECT_EQ(message, images::kDwellNotConstantMessage);
     EXPECT_TRUE(docs.files.empty());
 
     // Irregular: descending label order, counts per second, E - v.
@@ -162,20 +161,38 @@ TEST(ImageSeriesSpectra, DwellTimesAndModes)
     EXPECT_TRUE(docs.files.empty());
 }
 
-TEST(ImageSeriesSpectra, RegularSpectraForTheTransmissionPage)
+
+}  // namespace
+
+namespace {
+
+TEST(ImageSeriesSpectra, ChecksComeImageByImage)
 {
-    auto file = Series({20, 22, 21});
-    Documents docs;
+    // The second image breaks the step or the dwell time, the third has
+    // another grid: the user hears of the second before the third fails.
+    auto file = MakeImageFile({Img(3, 2), Img(3, 2), Img(2, 3)});
+    file->GetExperiment().SetExperimentMode(0);
+    for (int m = 0; m < 3; ++m)
+        file->SetBlockLabelVariableValue(m, 10.0 + m);
+    file->SetBlockLabelVariableValue(1, 10.0);
     std::string message;
-    ASSERT_TRUE(images::CreateRegularSpectraFromImages(Source(*file, docs), {0, 1, 2}, &message));
-    EXPECT_TRUE(message.empty());
-    ASSERT_EQ(docs.titles, std::vector<std::string>{"sample_spectra"});
-    const CVamasBlock& row = *docs.Last().GetBlock(0);
-    EXPECT_EQ(row.GetAbscissaStart(), 20.0);
-    EXPECT_EQ(row.GetAbscissaIncrement(), 2.0);
-    EXPECT_EQ(Values(row, 2), (std::vector<double>{TestImage(3, 2)[2], TestImage(3, 2)[2] + 100, TestImage(3, 2)[2] + 200}));
-    EXPECT_FALSE(images::CreateRegularSpectraFromImages(Source(*file, docs), {0, 1}, &message));
-    EXPECT_EQ(docs.files.size(), 1u);
+    EXPECT_EQ(images::ImagesToRegularSpectra(*file, {0, 1, 2}, true, message), nullptr);
+    EXPECT_EQ(message, images::kNonSequentialMessage);
+
+    file->GetBlock(1)->SetSignalCollectionTime(2.0);
+    Documents docs;
+    message.clear();
+    EXPECT_FALSE(images::ImageSetToPixelSpectra(Source(*file, docs), {0, 1, 2}, message));
+    EXPECT_EQ(message, images::kDwellNotConstantMessage);
+    EXPECT_TRUE(docs.files.empty());
+
+    // The series test compares total dwell times, 1 s for an image without
+    // scans as for one scan of 1 s.
+    auto series = Series({10, 11, 12});
+    series->GetBlock(0)->SetNumberOfScans(0);
+    EXPECT_TRUE(CProcessing::IsRegularImageSeries(series.get(), {0, 1, 2}));
+    series->GetBlock(1)->SetSignalCollectionTime(2.0);
+    EXPECT_FALSE(CProcessing::IsRegularImageSeries(series.get(), {0, 1, 2}));
 }
 
 }  // namespace

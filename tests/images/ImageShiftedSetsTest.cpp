@@ -174,6 +174,12 @@ TEST(ImageShiftedSets, RefusesUnsuitableSets)
     Documents docs;
     ASSERT_EQ(images::MAFShiftFactorImages(Source(*file, docs), {0, 1, 2}, 1, 2), 1);
     EXPECT_EQ(docs.Last().GetNumberOfBlocks(), 5);
+    // No factor in use: the factors are made, none carries the comment.
+    ASSERT_EQ(images::MAFShiftFactorImages(Source(*file, docs), {0, 1, 2}, 2, 0), 1);
+    ASSERT_EQ(docs.Last().GetNumberOfBlocks(), 5);
+    std::vector<std::string> comments;
+    docs.Last().GetBlock(0)->GetCommentLines(comments);
+    EXPECT_TRUE(comments.empty());
 }
 
 }  // namespace

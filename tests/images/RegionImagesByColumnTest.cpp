@@ -52,13 +52,8 @@ std::unique_ptr<CVamasFile> ImageSet()
     return file;
 }
 
-TEST(RegionImagesByColumn, ColumnsAndTitles)
+TEST(RegionImagesByColumn, Titles)
 {
-    std::vector<int> firsts{99};
-    EXPECT_EQ(images::GetFirstSelectedBlockPerColumn({3, 4, -1, 7, -1, -1, 2, -1}, firsts), 3);
-    EXPECT_EQ(firsts, (std::vector<int>{3, 7, 2}));
-    EXPECT_EQ(images::GetFirstSelectedBlockPerColumn({}, firsts), 0);
-
     const std::pair<const char*, const char*> titles[] = {
         {"C:\\data\\set.vms", "set_r_images"},
         {"/home/me/set.vms", "set_r_images"},

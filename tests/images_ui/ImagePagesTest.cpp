@@ -156,7 +156,7 @@ TEST(ImageProcessingPage, SquareRootAndSquareInPlaceOverEveryVariable)
     // The peak-model and column commands are available.
     for (int id : {CImageProcessing::kConvertRegionsToImages, CImageProcessing::kConvertComponentsToImages,
                    CImageProcessing::kRegionsByColumns})
-        EXPECT_TRUE(page.IsControlEnabled(id)) << id;
+        EXPECT_TRUE(page.Control(id)->enabled) << id;
 }
 
 TEST(ImageProcessingPage, PredictFitsEveryVariableAndLeavesRefusedTargetsAlone)

@@ -62,10 +62,11 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     ASSERT_TRUE(sheet.SetActivePage(&page));
     // Opened without an active view: no scale chosen.
     EXPECT_EQ(page.m_scale_type, -1);
-    EXPECT_EQ(page.GetCheckedRadioButton(CImageScales::kScaleGrey, 1570), 0);
-    EXPECT_TRUE(page.IsControlEnabled(CImageScales::kAddFalseColour));
-    EXPECT_TRUE(page.IsControlEnabled(CImageScales::kCalc));
-    EXPECT_TRUE(page.IsControlEnabled(CImageScales::kOrderFalseColours));
+    for (int id = CImageScales::kScaleGrey; id <= 1570; ++id)
+        if (const qx::CDialogControl* c = page.Control(id); c && c->decl.kind == qx::ControlKind::RadioButton)
+            EXPECT_EQ(c->check, 0) << id;
+    for (int id : {CImageScales::kAddFalseColour, CImageScales::kCalc, CImageScales::kOrderFalseColours})
+        EXPECT_TRUE(page.Control(id)->enabled) << id;
 
     context.has_tile = true;
     page.UserClick(CImageScales::kRefresh);
@@ -120,6 +121,13 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     EXPECT_EQ(context.tile.m_colour_scale_max, 900.0);
     EXPECT_EQ(context.tile.m_colour_scale_min, 3.0);
     EXPECT_EQ(page.GetDlgItemText(CImageScales::kScaleMax), "900");
+    // Values read from the controls but not applied stay on the page.
+    page.UserSetText(CImageScales::kGreenMax, "42");
+    page.UserClick(CImageScales::kCalc);  // reads the controls; no file, so no calculator
+    page.UserClick(CImageScales::kAddFalseColour);
+    EXPECT_EQ(page.m_green_max, 42.0);
+    EXPECT_EQ(page.GetDlgItemText(CImageScales::kGreenMax), "42");
+    EXPECT_EQ(context.tile.m_overlay_green_max, 7.0);
 
     // The zone and the line-scan line go to the view.
     const int rescales = context.rescales;

@@ -227,6 +227,11 @@ TEST(CorrectImagesForTransmission, DividesByDwellAndReference)
     ExpectSize(*result.GetBlock(1), 2, 2);
     // The source is unchanged.
     EXPECT_EQ(Values(*images->GetBlock(0)), (std::vector<double>{200, 0, -5, 40}));
+
+    // An image without scans has a dwell time of 1 s.
+    images->GetBlock(0)->SetNumberOfScans(0);
+    ASSERT_TRUE(images::CorrectImagesForTransmission(*reference->GetBlock(0), Source(*images, documents)));
+    EXPECT_EQ(Values(*documents.Last().GetBlock(0)), (std::vector<double>{400.0, 1.0, 1.0, 80.0}));
 }
 
 TEST(CorrectImagesForTransmission, RefusesWhatDoesNotFit)

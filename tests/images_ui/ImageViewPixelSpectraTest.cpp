@@ -182,6 +182,10 @@ TEST(SpectraToImages, RowsStacksAndCovariance)
     // Two variables are too few for the whole selection.
     auto two = images_ui_test::Spectra(2, 4, 2);
     EXPECT_FALSE(images::SpectraToImages(images_test::Source(*two, documents), {0, 1}));
+    // A block of more than 10,000,000 values is one image like any other.
+    auto large = images_ui_test::Spectra(1, 3333334, 3);
+    ASSERT_TRUE(images::SpectraToImages(images_test::Source(*large, documents), {0}));
+    images_test::ExpectSize(*documents.Last().GetBlock(0), 3333334, 3);
 
     // Stacked: the last selected spectrum is the first row.
     ASSERT_TRUE(images::StackSpectraToImage(source, {0, 1, 2}));

@@ -139,7 +139,6 @@ TEST(ImageZoneMap, Templates)
         }
     EXPECT_EQ(d5[0], 0);
     EXPECT_EQ(d5[15 * 16 + 15], 9);
-    EXPECT_STREQ(CImageZoneMap::TemplateName(1), "Circular Rings");
 }
 
 TEST(ImageZoneMap, SizeChangesAndBitmap)

@@ -85,7 +85,7 @@ TEST(SyntheticMap, ZoneQuantificationTableRecoversThePlantedConcentrations)
     EXPECT_EQ(line, "%Concentration\r");
     while (std::getline(lines, line))
         if (line.size() > 1)
-            percent.push_back(qx::ToDouble(line.substr(0, line.find('\t'))));
+            percent.push_back(std::stod(line.substr(0, line.find('\t'))));
     const double planted[9] = {60, 30, 10, 10, 20, 70, 20, 60, 20};
     // Three standard deviations of the Poisson counts of the smallest zone
     // come to about 0.13 %.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,6 +70,33 @@ TEST(CRandom, GaussianSequenceHoldsTheSecondValue)
     u.UniformDeviate(0);
     u.UniformDeviate(0);
     EXPECT_EQ(g.UniformDeviate(0), u.UniformDeviate(0));
+}
+
+TEST(CRandom, BatchedDeviatesContinueTheSingleSequence)
+{
+    // Batches of odd and even sizes, a batch that starts on the held second
+    // value of a pair, single draws in between: the same deviates as single
+    // draws throughout (the transcendental functions to a few units in their
+    // last place), and the uniform stream left where single draws leave it.
+    CRandom batched, single;
+    std::vector<double> out;
+    double largest = 0.0;
+    for (int count : {1, 2, 7, 64, 129, 400, 3, 1000, 13, 41, 5000}) {
+        out.assign(static_cast<std::size_t>(count), 0.0);
+        batched.GaussianDeviates(out.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const double expected = single.GaussianDeviate(0);
+            largest = std::max(largest, std::fabs(out[static_cast<std::size_t>(i)] - expected) /
+                                            std::max(std::fabs(expected), 1e-3));
+        }
+        const double next = single.GaussianDeviate(0);
+        EXPECT_NEAR(batched.GaussianDeviate(0), next, 2e-15 * std::max(std::fabs(next), 1e-3)) << "after " << count;
+    }
+    EXPECT_LE(largest, 2e-15);
+    EXPECT_EQ(batched.UniformDeviate(0), single.UniformDeviate(0));
+    batched.GaussianDeviates(nullptr, 5);
+    batched.GaussianDeviates(out.data(), 0);
+    EXPECT_EQ(batched.UniformDeviate(0), single.UniformDeviate(0)) << "an empty batch draws nothing";
 }
 
 TEST(CRandom, UniformDistribution)

@@ -20,6 +20,7 @@ namespace {
 struct Context : IAnnotationContext {
     CVamasBlock block;
     int modified = 0;
+    int repaints = 0;
     CVamasBlock* GetActiveBlock() override { return &block; }
     bool HasView() override { return true; }
     bool GetActiveTransform(CBlockTransform& t) override
@@ -28,7 +29,7 @@ struct Context : IAnnotationContext {
         t.SetDataRect(CDataPoint(0.0, 0.0), CDataPoint(10.0, 100.0));
         return true;
     }
-    void InvalidateView() override {}
+    void InvalidateView() override { ++repaints; }
     void SetModified() override { ++modified; }
     void RefreshAllTiles() override {}
 };
@@ -49,11 +50,17 @@ TEST(AnnotationSheetWindow, OpensListsAddsAndCloses)
     qx::CListCtrl& list = sheet.GetHistoryPage().List(CAnnotationHistPage::kList);
     ASSERT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(list.on_get_text(0, 1), "Title");
+    // The two columns share the list's width: no sideways scrolling.
+    ASSERT_EQ(list.GetColumnCount(), 2);
+    ASSERT_GT(list.GetClientSize().cx, 100);
+    EXPECT_EQ(list.GetColumnWidth(0), list.GetClientSize().cx / 2);
+    EXPECT_EQ(list.GetColumnWidth(1), list.GetClientSize().cx / 2);
 
     ASSERT_TRUE(sheet.SetActivePage(5));  // the Text page
     QApplication::processEvents();
     EXPECT_EQ(sheet.IsActivePage(CAnnotationPrSh::kText), 1);
     EXPECT_EQ(sheet.IsActivePage(CAnnotationPrSh::kHistory), 0);
+    const int repaints = context.repaints;
     sheet.GetTextPage().UserClick(CAnnotTextPage::kApply);
     ASSERT_EQ(context.block.GetNumberOfAnnotations(), 2);
     EXPECT_EQ(context.block.GetAnnotation(1)->GetCommand().rfind("annot text Display 0.5 0.5", 0), 0u);
@@ -61,6 +68,7 @@ TEST(AnnotationSheetWindow, OpensListsAddsAndCloses)
               context.block.GetAnnotation(1)->GetCommand());
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(context.modified, 1);
+    EXPECT_GT(context.repaints, repaints) << "the spectrum shows the new text";
 
     sheet.OnClose();  // what the close box and Escape call
     QApplication::processEvents();

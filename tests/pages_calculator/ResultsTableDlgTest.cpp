@@ -46,6 +46,13 @@ TEST(ResultsTableDlg, ListsSavesAndCopiesTheTable)
     desktop->QueueSaveFile(path);
     dialog.UserClick(CResultsTableDlg::kSaveReportFile);
     EXPECT_EQ(ReadFile(path), "\tRow\tValue\n\ta\t1.500000e+00\n\tb\t2.000000e+00\n");
+    std::vector<qx::DesktopCall> asked;
+    for (const qx::DesktopCall& call : desktop->Calls())
+        if (call.kind == "SaveFile")
+            asked.push_back(call);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Save Report");
+    EXPECT_EQ(asked[0].caption, "Text (*.TXT)|*.TXT|All Files (*.*)|*.*||");
 
     // The copy goes through the clipboard selection dialog.
     desktop->QueueDialog([](qx::CDialogDriver& d) {

@@ -3,7 +3,6 @@
 #include "FakeDisplayTarget.h"
 
 #include "pages/display/ClipboardImageSize.h"
-#include "pages/display/FeedBackBox.h"
 #include "pages/display/FootnoteDlg.h"
 #include "pages/display/SetAllTileFonts.h"
 #include "pages/display/TileFmtDlg.h"
@@ -112,23 +111,6 @@ TEST(SmallDialogs, FootnoteCalibrationAndVerticalTextExchangeTheirMembers)
     EXPECT_EQ(vertical.DoModal(), qx::IDCANCEL);
     EXPECT_EQ(vertical.m_printer, 0);
     EXPECT_EQ(vertical.m_emf_files, 1);
-}
-
-TEST(SmallDialogs, FeedBackBoxKeepsItsTextInItsMember)
-{
-    class CReadoutDlg : public qx::CDialog {
-    public:
-        CReadoutDlg() : CDialog(0, "Read-out") { AddEdit(103); }
-        void DoDataExchange(qx::CDataExchange& dx) override { box.DoDataExchange(dx); }
-        CFeedBackBox box{103};
-    };
-    CReadoutDlg dialog;
-    dialog.box.m_text = "x = 284.6";
-    dialog.UpdateData(false);
-    EXPECT_EQ(dialog.GetDlgItemText(103), "x = 284.6");
-    dialog.SetDlgItemText(103, "x = 285.0");
-    dialog.UpdateData(true);
-    EXPECT_EQ(dialog.box.m_text, "x = 285.0");
 }
 
 TEST(SetAllTileFonts, OneFontForTheActiveTileOnly)

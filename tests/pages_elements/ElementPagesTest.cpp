@@ -289,6 +289,20 @@ TEST(ElEntryPopupDlg, HashMiscWritesTheDoubletOfTheLinkedCurrentComponent)
     }
 }
 
+TEST(ElEditor, TileFormatButtonsStepTheViewsFormatForwardAndBack)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        d.Click(CElEditor::kNextTileFormat);
+        d.Click(CElEditor::kNextTileFormat);
+        d.Click(CElEditor::kPreviousTileFormat);
+    });
+    EXPECT_EQ(view.steps, (std::vector<bool>{true, true, false}));
+}
+
 TEST(ElEditor, LinkedBlocksOfTheBrowserSelectionAboveTheThreshold)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -300,6 +300,8 @@ TEST_F(PagesFixture, CalibrationByRowToAReferenceIntensityWorksOnACopy)
     EXPECT_EQ(context.modified, 0);
     ASSERT_TRUE(context.opened);
     EXPECT_EQ(context.opened_name, "scan1_Norm");
+    EXPECT_EQ(context.opened->GetFileName(), "scan1_Norm");
+    EXPECT_EQ(context.current_path, "scan1_Norm") << "the copy becomes the current file";
     CVamasBlock& copy0 = *context.opened->GetBlock(0);
     CVamasBlock& copy1 = *context.opened->GetBlock(1);
     const std::string standardize = qx::Format("calc standardize %lg %lg", area0, 1000.0);
@@ -322,13 +324,18 @@ TEST_F(PagesFixture, CalibrationByRowToAReferenceIntensityWorksOnACopy)
     const CVamasBlock& by_max = *context.opened->GetBlock(0);
     EXPECT_NEAR(by_max.GetRegion(0)->GetMaxData(), 1000.0, 1e-5 * 1000.0);
 
-    // A reference intensity out of its range is reported and nothing runs.
+    // A reference intensity out of its range is reported, and the command
+    // goes on with the value typed.
     context.opened.reset();
     page.m_reference_to_max = 0;
     page.UpdateData(false);
     page.SetDlgItemText(CCalibPrPage::kReference, "1e9");
+    const std::size_t messages = desktop->Calls().size();
     page.ApplyByRow(true);
-    EXPECT_FALSE(context.opened);
+    ASSERT_GT(desktop->Calls().size(), messages);
+    EXPECT_EQ(desktop->Calls()[messages].text.rfind("Enter a number between", 0), 0u);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(History(*context.opened->GetBlock(0)).back(), qx::Format("calc standardize %lg %lg", area0, 1e9));
     EXPECT_EQ(Block(0).GetNumberOfHistoryEntries(), 0);
 }
 

@@ -71,6 +71,7 @@ public:
         opened_name = name;
         return true;
     }
+    void SetCurrentFilePath(const std::string& path) override { current_path = path; }
     bool GetLibraryEnergy(const std::string& name, double& energy) override
     {
         if (name != "C 1s")
@@ -96,6 +97,7 @@ public:
     std::string quant_position;
     std::unique_ptr<CVamasFile> opened;
     std::string opened_name;
+    std::string current_path;
     int rescales = 0;
     int repaints = 0;
     int modified = 0;

@@ -104,6 +104,12 @@ TEST_F(CompListFixture, TableShowsComponentsAndCaption)
     ASSERT_EQ(list.GetItemCount(), 13);
     EXPECT_EQ(list.GetItemText(8, 0), "Pos. Constr.");
     EXPECT_EQ(Cell(10, 0), "2");
+
+    // A cell shows at most the first 255 characters of a longer field.
+    Comp(1).m_name = std::string(300, 'n');
+    std::string caption;
+    comps.Fill(caption);
+    EXPECT_EQ(Cell(0, 1), std::string(255, 'n'));
 }
 
 TEST_F(CompListFixture, ConstraintLanguageGivesTheLinks)

@@ -51,8 +51,7 @@ TEST_F(ComponentPageFixture, FitComponentsOnTheWorkerWithEitherMethod)
     for (int method : {1, 0}) {
         SCOPED_TRACE(method);
         Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
-        Page().CheckRadioButton(CComponentPage::IDC_MARQUARDT, CComponentPage::IDC_SIMPLEX,
-                                method == 1 ? CComponentPage::IDC_SIMPLEX : CComponentPage::IDC_MARQUARDT);
+        Page().UserClick(method == 1 ? CComponentPage::IDC_SIMPLEX : CComponentPage::IDC_MARQUARDT);
         const int runs = context.worker_runs;
         const int modified = context.modified;
         Page().UserClick(CComponentPage::IDC_FIT);
@@ -88,6 +87,38 @@ TEST_F(ComponentPageFixture, TableGrowsWithThePageAndRefills)
     Page().List(CComponentPage::IDC_COMPONENT_LIST).DeleteAllItems();
     Page().UserResize(qx::CSize(300, 320));
     EXPECT_GT(Page().List(CComponentPage::IDC_COMPONENT_LIST).GetItemCount(), 0);
+}
+
+// Columns are a quarter of the table wide, the last half as wide again; a
+// table that fits but for that extra half shows whole, its last column
+// taking the room that is left; wider tables keep their widths and scroll.
+TEST_F(ComponentPageFixture, TheLastColumnTakesOnlyTheRoomLeftWhereTheTableWouldFitWithoutIt)
+{
+    qx::CListCtrl& list = Page().List(CComponentPage::IDC_COMPONENT_LIST);
+    const int W = 800;
+    list.SetViewGeometry(qx::CSize(W, 400), list.GetRowHeight(), list.GetHeaderHeight());
+    const CComponent peak = *Block().GetComponent(0);
+    for (const int count : {2, 3, 5}) {
+        SCOPED_TRACE(count);
+        Block().ClearComponents();
+        Block().AppendComponents(std::vector<CComponent>(static_cast<std::size_t>(count), peak));
+        Page().RefreshFromActiveBlock();
+        ASSERT_EQ(list.GetColumnCount(), count + 1);
+        int total = 1;
+        for (int c = 0; c < list.GetColumnCount(); ++c)
+            total += list.GetColumnWidth(c);
+        const int last = list.GetColumnWidth(count);
+        EXPECT_EQ(list.GetColumnWidth(1), W / 4);
+        if (count == 2) {
+            EXPECT_EQ(last, 3 * W / 8) << "room to spare: the last column is half as wide again";
+        } else if (count == 3) {
+            EXPECT_LE(total, W) << "no scroll bar";
+            EXPECT_GE(last, W / 4 * 4 / 5);
+        } else {
+            EXPECT_EQ(last, 3 * W / 8) << "a table that cannot fit scrolls";
+            EXPECT_GT(total, W);
+        }
+    }
 }
 
 TEST_F(ComponentPageFixture, FitWithoutComponentsCreatesOne)

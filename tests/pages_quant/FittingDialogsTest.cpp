@@ -4,6 +4,7 @@
 #include "QuantPagesTestSupport.h"
 
 #include "fit/LineShape.h"
+#include "pages_display/FakeDisplayTarget.h"
 #include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/CompList.h"
 #include "pages/quant/ConstraintAdjustDlg.h"
@@ -12,6 +13,8 @@
 #include "pages/quant/LineshapeListDlg.h"
 #include "platform/ListCtrl.h"
 #include "platform/headless/DialogDriver.h"
+#include "platform/headless/RecordingDrawContext.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -159,31 +162,42 @@ struct TileComponents : ::testing::Test {
 
 TEST_F(TileComponents, ColourEditedInTheIndexDialogReachesTheTile)
 {
-    // Ctrl-click on the Comp Index cell of A opens the colour index dialog.
+    // Ctrl-click on the Comp Index cell of A opens the colour index dialog,
+    // whose rows show the active tile's component colours.
+    test::CFakeDisplayTarget target;
+    CTileDisplay& tile = target.tiles[0];
+    const CTileDisplay::ColourTable before = tile.m_colour_synth_comps;
+    CScopedSettings settings;
     const qx::CRect cell = list.GetSubItemRect(10, 1);
     desktop->QueueColour(qx::RGB(1, 2, 3));
-    desktop->QueueDialog([](qx::CDialogDriver& d) {
+    qx::COLORREF row_text = 0;
+    desktop->QueueDialog([&row_text](qx::CDialogDriver& d) {
         qx::CListCtrl& colours = d.List(CCompIndexSelectionDlg::IDC_COLOUR_LIST);
+        qx::CRecordingDrawContext dc;
+        colours.on_draw_item(dc, qx::ListDrawItem{3, colours.GetItemRect(3)});
+        for (const auto& call : dc.CallsOf("DrawText"))
+            if (call.text == " 3 :")
+                row_text = call.text_colour;
         colours.Click(colours.GetItemRect(4).CenterPoint(), qx::ListMouse::RightDown);
         d.Click(qx::IDCANCEL);
     });
     list.Click(cell.CenterPoint(), qx::ListMouse::LeftDown, false, /*ctrl=*/true);
-    ASSERT_EQ(context.tile_colours.size(), 16u) << "the edit reaches the tile at once, whatever the dialog's end";
-    EXPECT_EQ(context.tile_colours[4], qx::RGB(1, 2, 3));
-    EXPECT_EQ(context.tile_colours[3], qx::RGB(0, 30, 0)) << "the others as the tile had them";
+    EXPECT_EQ(row_text, before[3]) << "a row is written in its colour";
+    EXPECT_EQ(tile.m_colour_synth_comps[4], qx::RGB(1, 2, 3)) << "the edit reaches the tile at once, whatever the dialog's end";
+    EXPECT_EQ(tile.m_colour_synth_comps[3], before[3]) << "the others as the tile had them";
+    EXPECT_EQ(settings.m_component_colours[4], qx::RGB(1, 2, 3)) << "and the program's defaults";
 
-    // Without the tile's colours a right click only selects.
+    // Without an active tile a right click only selects.
+    target.active = -1;
     CCompIndexSelectionDlg plain;
-    bool edited = false;
-    plain.on_colours_changed = [&edited](const std::array<qx::COLORREF, 16>&) { edited = true; };
     desktop->QueueDialog([](qx::CDialogDriver& d) {
         qx::CListCtrl& colours = d.List(CCompIndexSelectionDlg::IDC_COLOUR_LIST);
         colours.Click(colours.GetItemRect(5).CenterPoint(), qx::ListMouse::RightDown);
         d.Click(qx::IDOK);
     });
     plain.DoModal();
-    EXPECT_FALSE(edited);
     EXPECT_EQ(plain.GetSelectedIndex(), 5);
+    EXPECT_EQ(tile.m_colour_synth_comps[5], before[5]);
 }
 
 TEST_F(TileComponents, SelectLineShapeBlocksSelectsTheNamedBlocksEverywhere)

@@ -376,6 +376,16 @@ TEST(MonteCarloTables, TitlesRowsAndStandardDeviationColumn)
 
     CMonteCarloDlg none(nullptr, 6, 2, values);
     EXPECT_TRUE(none.m_table.m_titles.empty());
+    CMonteCarloDlg no_simulations(&block, 6, 0, values);
+    EXPECT_EQ(no_simulations.m_table.GetRowCount(), 0);
+
+    // A negative diagonal value gets no standard deviation.
+    const double negative[] = {4, 1, 1, -9};
+    CMCErrorMatrixDlg odd(&block, 2, negative);
+    ASSERT_TRUE(odd.m_table.BuildClipboardText(text));
+    EXPECT_EQ(text, "\tName\t1:Area:C 1s\t1:Pos.:C 1s\t\tSTD DEV\r\n"
+                    "\t1:Area:C 1s\t4\t1\t\t2\r\n"
+                    "\t1:Pos.:C 1s\t1\t-9\r\n");
 }
 
 }  // namespace

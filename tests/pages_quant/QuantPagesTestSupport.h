@@ -83,10 +83,6 @@ public:
     }
     void InvalidateView(bool) override { ++repaints; }
     void NotifyLimitsChanged() override { ++limits_changed; }
-    void SetComponentColours(const qx::COLORREF* colours, int count) override
-    {
-        tile_colours.assign(colours, colours + count);
-    }
     void SetModified() override { ++modified; }
     bool IsWorkerRunning() const override { return worker_running; }
     int TakeElementTableSelection() override { return -1; }
@@ -137,7 +133,6 @@ public:
     int defaults_taken = 0;
     int limits_changed = 0;
     // The component colours last given to the active tile.
-    std::vector<qx::COLORREF> tile_colours;
 };
 
 // One open document, `file`, whose browser selects `selected`: what the

@@ -8,6 +8,7 @@
 #include "pages/quant/QuantifyDlg.h"
 #include "pages/sims/OrderRegions.h"
 #include "platform/ListCtrl.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessSheetHost.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,26 @@ TEST_F(QuantifySheetFixture, RegionsPageCommands)
         page.UserClick(button);
         EXPECT_EQ(shown, purpose);
     }
+}
+
+// Error bars are results the file does not keep: the table shows them and
+// the document stays unmodified.
+TEST_F(QuantifySheetFixture, ErrorBarsFillTheTableWithoutModifyingTheDocument)
+{
+    Block().AddRegion(MakeRegion("A", 1202.0, 1218.0));
+    Block().CalculateBackground();
+    Block().CalculateRegionAreas();
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    CRegionsPage& page = sheet.GetRegionsPage();
+    const int modified = context.modified;
+    page.UserClick(CRegionsPage::IDC_ERROR_BARS);
+    EXPECT_EQ(context.worker_runs, 1);
+    double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
+    ASSERT_TRUE(Block().GetRegion(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd));
+    EXPECT_GT(area_sd, 0.0);
+    EXPECT_EQ(page.List(CRegionsPage::IDC_REGIONS_LIST).GetItemText(11, 1), qx::Format("%lg", area_sd));
+    EXPECT_EQ(context.modified, modified);
 }
 
 TEST_F(QuantifySheetFixture, UpdateValidatesTheExponentAndSetsTheCalibration)

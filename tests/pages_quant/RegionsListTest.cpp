@@ -1,6 +1,7 @@
 // The regions list headless: the transposed table, the cell editor and its
 // commit, region creation and the copy buffer.
 #include "QuantPagesTestSupport.h"
+#include "../quant/RegionTestSupport.h"
 
 #include "settings/QuantSettings.h"
 #include "pages/quant/BG_TypeDlg.h"
@@ -120,6 +121,12 @@ TEST_F(RegionsListFixture, FillShowsTheActiveBlockTransposed)
     EXPECT_EQ(list.GetColumnWidth(27), 180);
     EXPECT_EQ(Cell(0, 27), "R26");
     EXPECT_EQ(CRegionsList::ColumnCaption(52), "BA");
+
+    // A cell holds 255 characters: a longer name shows its beginning.
+    const std::string long_name(300, 'x');
+    Block().GetRegion(0)->SetName(long_name);
+    regions.Fill(id);
+    EXPECT_EQ(Cell(0, 1), long_name.substr(0, 255));
 }
 
 TEST_F(RegionsListFixture, FitTextToWidthShortensWithDots)
@@ -205,8 +212,7 @@ TEST_F(RegionsListFixture, BadInputShowsInputErrorAndChangesNothing)
         const char* text;
     };
     const Case cases[] = {
-        {1, "0"}, {1, "-2"}, {1, "abc"}, {2, "1204"}, {2, "5000"}, {3, "1200"}, {2, "900,950"}, {4, "Not a type"},
-        {5, "-3"}, {6, "x"},
+        {1, "abc"}, {1, "nan"}, {2, "x"}, {4, "Not a type"}, {5, "-3"}, {6, "x"}, {8, "1,inf,2,3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -225,6 +231,31 @@ TEST_F(RegionsListFixture, BadInputShowsInputErrorAndChangesNothing)
         EXPECT_EQ(now.GetBackgroundType(), before.GetBackgroundType());
         EXPECT_EQ(now.GetStartOffset(), before.GetStartOffset());
     }
+}
+
+// What the region's row takes is committed, also a sensitivity factor of 0
+// (the region then adds nothing to the totals) and limits that leave the
+// data: the background computation fails, says so, and the commit goes on.
+TEST_F(RegionsListFixture, AcceptedValuesAreCommittedEvenWhenTheBackgroundFails)
+{
+    AddRegions({"A", "B"});
+    ClickCell(1, 1);
+    Commit("0");
+    EXPECT_EQ(Block().GetRegion(0)->GetRSF(), 0.0);
+    EXPECT_EQ(Block().GetRegion(0)->GetConcentration(), 0.0);
+    EXPECT_DOUBLE_EQ(Block().GetRegion(1)->GetConcentration(), 100.0);
+    EXPECT_EQ(regions.GetCurrentRow(), 2);
+
+    const std::size_t messages = desktop->Messages().size();
+    const int modified = context.modified;
+    Commit("5000");
+    ASSERT_EQ(desktop->Messages().size(), messages + 1);
+    EXPECT_EQ(desktop->Messages().back(), "Input Error: Failed to calculate background.\nProbably cause: Av Width too big.");
+    EXPECT_EQ(Block().GetRegion(0)->GetStart(), 1204.0) << "the pair kept ascending";
+    EXPECT_EQ(Block().GetRegion(0)->GetEnd(), 5000.0);
+    EXPECT_EQ(Block().GetRegion(0)->GetArea(), 0.0) << "no results outside the data";
+    EXPECT_GT(context.modified, modified);
+    EXPECT_EQ(regions.GetCurrentRow(), 3);
 }
 
 TEST_F(RegionsListFixture, CommandsOfTheNameAndTagRows)
@@ -283,7 +314,7 @@ TEST_F(RegionsListFixture, NewBackgroundTypeOffersToInitialiseItsCoefficients)
     EXPECT_DOUBLE_EQ(c, 1250.0);
     EXPECT_DOUBLE_EQ(d, 0.5);
     EXPECT_DOUBLE_EQ(t0, min);
-    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), Block().GetRegion(0)->GetBackgroundType());
+    EXPECT_EQ(region_test::DefaultBackgroundType(), Block().GetRegion(0)->GetBackgroundType());
 
     const std::size_t messages = desktop->Messages().size();
     ClickCell(4, 1);
@@ -307,7 +338,7 @@ TEST_F(RegionsListFixture, AverageWidthCommitSwitchesTheTileMarkers)
     ClickCell(5, 1);
     Commit("3");
     EXPECT_EQ(context.av_width_markers, 0);
-    EXPECT_EQ(CQuantRegion::GetDefaultAverageWidth(), 4);
+    EXPECT_EQ(region_test::DefaultAverageWidth(), 4);
 }
 
 TEST_F(RegionsListFixture, CreateRegionFromTheDisplayedRange)

@@ -175,10 +175,19 @@ TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(editor->selectedText().toStdString(), "1.0");
     QTest::keyClicks(editor, "2.5");
+    const int modified = m_context.modified, repaints = m_context.repaints;
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     CVamasBlock& block = *m_context.GetActiveBlock();
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetRSF(), 2.5);
+    // The concentrations follow the new factor; the document is modified and
+    // the spectrum painted again.
+    double total = 0.0;
+    for (int i = 0; i < block.GetNumberOfRegions(); ++i)
+        total += block.GetRegion(i)->GetArea() / block.GetRegion(i)->GetRSF();
+    EXPECT_NEAR(block.GetRegion(0)->GetConcentration(), 100.0 * block.GetRegion(0)->GetArea() / 2.5 / total, 1e-9);
+    EXPECT_EQ(m_context.modified, modified + 1);
+    EXPECT_GT(m_context.repaints, repaints);
 
     auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_TRUE(next) << "the editor keeps the keyboard on the next row";
@@ -189,9 +198,13 @@ TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
     // Typing right away reaches the cell.
     QTest::keyClick(next, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(next, "1200");
+    const double area = block.GetRegion(0)->GetArea();
+    const int limits = m_context.limits_changed;
     QTest::keyClick(next, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1200.0);
+    EXPECT_NE(block.GetRegion(0)->GetArea(), area) << "the area of the narrower region";
+    EXPECT_EQ(m_context.limits_changed, limits + 1) << "the view hears of the new limits";
     EXPECT_TRUE(m_desktop->messages.empty()) << m_desktop->messages.front();
 }
 

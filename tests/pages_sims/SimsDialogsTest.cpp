@@ -61,8 +61,9 @@ TEST(SimsDialogs, RangesRefuseOk)
         {[] { return std::make_unique<CDSIMSSputterRateDlg>(); }, CDSIMSSputterRateDlg::kRate, "12.5", true},
         {[] { return std::make_unique<CNoMassBinsDlg>(); }, CNoMassBinsDlg::kBins, "99", false},
         {[] { return std::make_unique<CNoMassBinsDlg>(); }, CNoMassBinsDlg::kBins, "100", true},
-        {[] { return std::make_unique<CNoMassBinsDlg>(); }, CNoMassBinsDlg::kBins, "2000000", false},
+        {[] { return std::make_unique<CNoMassBinsDlg>(); }, CNoMassBinsDlg::kBins, "2000000", true},
         {[] { return std::make_unique<CNoMassBinsDlg>(); }, CNoMassBinsDlg::kBins, "2000001", true},
+        {[] { return std::make_unique<CNoMassBinsDlg>(); }, CNoMassBinsDlg::kBins, "2000002", false},
         {[] { return std::make_unique<CKoreProfileParamDlg>(); }, CKoreProfileParamDlg::kCyclesPerLayer, "0", false},
         {[] { return std::make_unique<CKoreProfileParamDlg>(); }, CKoreProfileParamDlg::kEtchTime, "1000000000", true},
     };

@@ -1,9 +1,10 @@
 // Paths from outside confined to folders: every way a path can lead out
 // (dot-dot, absolute paths, links to folders and to files not yet there,
 // link chains and loops) against the ways that stay in; a link put in after
-// the check; and writes checked on the open folder.
+// the check; and writes and reads checked on the open folder.
 #include "platform/AtomicFileWriter.h"
 #include "platform/ConfinedFolders.h"
+#include "platform/ConfinedRead.h"
 #include "platform/ConfinedWrites.h"
 
 #include "../support/TempDir.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -140,6 +142,50 @@ TEST_F(Confined, WritesAreCheckedOnTheOpenFolder)
     // Outside a scope, links are written through as before.
     EXPECT_TRUE(save(dir.Path("out-dangling")));
     EXPECT_EQ(FileText(outside.Path("new.txt")), "new");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Confined, ReadsAreCheckedOnTheOpenFolder)
+{
+    const auto read = [](const std::string& path) {
+        const qx::CConfinedRead source(path);
+        return source.Path().empty() ? std::string("-") : FileText(source.Path());
+    };
+    outside.Write("file.txt", "secret");
+    ::mkfifo(dir.Path("pipe").c_str(), 0600);
+    fs::create_symlink("file.txt", dir.Path("sub/link.txt"));
+    const std::string checked = folders.Resolve(dir.Path("sub/file.txt"));
+    {
+        qx::CConfinedWrites confined(folders);
+        const struct {
+            std::string path;
+            std::string text;
+        } cases[] = {
+            {checked, "x"},
+            {dir.Path("sub/link.txt"), "-"},      // a link in its place is not followed
+            {dir.Path("out-folder/file.txt"), "-"},
+            {outside.Path("file.txt"), "-"},
+            {dir.Path("sub"), "-"},               // a folder
+            {dir.Path("pipe"), "-"},              // not a regular file: not waited on
+            {dir.Path("sub/missing.txt"), "-"},
+            {"", "-"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(read(c.path), c.text) << c.path;
+        // The checked folder becomes a link out before the read, or after it
+        // was opened.
+        const qx::CConfinedRead opened(checked);
+        fs::rename(dir.Path("sub"), dir.Path("was-sub"));
+        fs::create_symlink(outside.Path(""), dir.Path("sub"));
+        EXPECT_EQ(read(checked), "-");
+        ASSERT_FALSE(opened.Path().empty());
+        EXPECT_EQ(FileText(opened.Path()), "x");
+    }
+    // Outside a scope the path is read as it is.
+    EXPECT_EQ(read(checked), "secret");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
+#include "platform/FileDialogFolder.h"
 #include "platform/ImageBuffer.h"
 #include "platform/Picture.h"
 #include "platform/PropertyPage.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "support/DialogFixtures.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -124,6 +128,48 @@ TEST(PropertySheet, ModelessSheetClosesAndFreesItself)
     EXPECT_TRUE(sheet->m_b.IsCreated());
     sheet->OnClose();  // Escape
     EXPECT_TRUE(closed);
+}
+
+}  // namespace
+
+namespace {
+
+// A file dialog opens in the folder its caller names, else that of the name
+// it offers, else where the person last chose a file; folders that are gone
+// are passed over.
+TEST(FileDialogFolder, TheNamedFolderThenTheOfferedNamesThenTheLastChosen)
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const std::string named = dir.Path("named"), offered = dir.Path("offered"), last = dir.Path("last");
+    for (const std::string& folder : {named, offered, last})
+        std::filesystem::create_directory(folder);
+    const std::string gone = dir.Path("gone");
+    struct Case {
+        std::string initial_dir, default_name, expected;
+    };
+    const std::vector<Case> before = {{named, offered + "/a.vms", named},
+                                      {gone, offered + "/a.vms", offered},
+                                      {"", "a.vms", ""},
+                                      {"", gone + "/a.vms", ""}};
+    for (const Case& c : before) {
+        qx::FileDialogSpec spec;
+        spec.initial_dir = c.initial_dir;
+        spec.default_name = c.default_name;
+        EXPECT_EQ(qx::FileDialogStartFolder(spec), c.expected) << c.initial_dir << " | " << c.default_name;
+    }
+    desktop->QueueSaveFile(last + "/b.txt");
+    ASSERT_TRUE(qx::Desktop().ChooseSaveFile({}));
+    qx::FileDialogSpec bare;
+    bare.default_name = "a.vms";
+    desktop->QueueCancel();
+    EXPECT_FALSE(qx::Desktop().ChooseOpenFiles(bare));
+    EXPECT_EQ(desktop->Calls().back().folder, last);
+    EXPECT_EQ(qx::FolderDialogStartFolder(gone), last);
+    qx::NoteWorkingFolder(gone + "/c.vms");
+    EXPECT_EQ(qx::WorkingFolder(), last) << "a folder that does not exist is not noted";
+    std::filesystem::remove(last);
+    EXPECT_EQ(qx::WorkingFolder(), "") << "nor kept once gone";
 }
 
 }  // namespace

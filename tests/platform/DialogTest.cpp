@@ -216,21 +216,14 @@ TEST(Dialog, ModelessDialogsLiveUntilDestroyed)
     EXPECT_TRUE(deleted);
 }
 
-TEST(Dialog, ResizeReportsEachNewSizeOnceAndMovedControlsKeepTheirRectangle)
+TEST(Dialog, ResizeReportsEachNewSizeOnce)
 {
-    // A page that keeps its edit's right edge 7 units inside its own.
     struct DialogTestResizingPage : qx::CPropertyPage {
         DialogTestResizingPage() : CPropertyPage(1, "Resizing", qx::CSize(100, 60))
         {
             AddEdit(10, qx::CRect(7, 7, 93, 21));
         }
-        void OnSize(qx::CSize client) override
-        {
-            sizes.push_back(client);
-            qx::CRect rect = Control(10)->decl.rect;
-            rect.right = client.cx - 7;
-            MoveControl(10, rect);
-        }
+        void OnSize(qx::CSize client) override { sizes.push_back(client); }
         std::vector<qx::CSize> sizes;
     };
     qx::CHeadlessDesktopScope desktop;
@@ -246,7 +239,6 @@ TEST(Dialog, ResizeReportsEachNewSizeOnceAndMovedControlsKeepTheirRectangle)
     host->Resize(qx::CSize(0, 80));    // an empty window: ignored
     EXPECT_EQ(page.sizes, (std::vector<qx::CSize>{qx::CSize(150, 80)}));
     EXPECT_EQ(page.GetClientSize(), qx::CSize(150, 80));
-    EXPECT_EQ(page.Control(10)->decl.rect, qx::CRect(7, 7, 143, 21));
     sheet.DestroyWindow();
 }
 
@@ -325,6 +317,29 @@ TEST(PropertySheet, ApplyRefusedByAPageShowsThatPage)
         s.Cancel();
     });
     EXPECT_EQ(sheet.DoModal(), qx::IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter in an edit that wants it is a new line; in another multi-line edit it presses the default button.
+TEST(Dialog, EnterIsANewLineOnlyWhereTheEditWantsIt)
+{
+    qx::CHeadlessDesktopScope desktop;
+    test::CNotesDlg dlg;
+    desktop->QueueDialog([](CDialogDriver& d) {
+        d.SetText(test::CNotesDlg::kNotes, "one");
+        d.Return(test::CNotesDlg::kNotes);
+        EXPECT_FALSE(d.Ended());
+        d.SetText(test::CNotesDlg::kNotes, d.Text(test::CNotesDlg::kNotes) + "two");
+        d.SetText(test::CNotesDlg::kField, "x");
+        d.Return(test::CNotesDlg::kField);
+        EXPECT_TRUE(d.Ended());
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+    EXPECT_EQ(dlg.m_notes, "one\ntwo");
+    EXPECT_EQ(dlg.m_field, "x");
 }
 
 }  // namespace

@@ -41,15 +41,13 @@ TEST(GridCtrl, SelectionOfCellRangesAndFocus)
     qx::CGridCtrl grid = MakeGrid();
     int changes = 0;
     grid.on_selection_changed = [&] { ++changes; };
-    grid.UserSelect({3, 2, 1, 0}, false);  // dragged up and left
+    grid.UserSetSelection({{3, 2, 1, 0}});  // dragged up and left
     EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{1, 0, 3, 2}}));
     EXPECT_EQ(grid.GetFocusRow(), 1);
-    grid.UserSelect({0, 1, 0, 1}, true);
-    EXPECT_TRUE(grid.IsCellSelected(0, 1));
-    EXPECT_FALSE(grid.IsCellSelected(0, 0));
-    EXPECT_EQ(grid.GetSelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+    grid.UserSetSelection({{3, 2, 1, 0}, {0, 1, 0, 1}});
+    EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{1, 0, 3, 2}, {0, 1, 0, 1}}));
     EXPECT_EQ(changes, 2);
-    grid.UserSelect({2, 0, 7, 9}, false);
+    grid.UserSetSelection({{2, 0, 7, 9}});
     EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{2, 0, 3, 2}})) << "clipped to the grid";
     grid.SetRowCount(3);
     EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{2, 0, 2, 2}}));
@@ -101,7 +99,7 @@ TEST(GridCtrl, SelfSortOrdersStoredRowsByNumberThenText)
         return s;
     };
     grid.SelectRange({0, 0, 1, 1});
-    grid.SetFocusCell(2, 0);  // "c"
+    grid.SelectRange({2, 0, 2, 0}, true);  // the focus on "c"
     std::vector<std::pair<int, qx::SortOrder>> sorted;
     grid.on_sort = [&](int col, qx::SortOrder order) { sorted.emplace_back(col, order); };
 

@@ -23,7 +23,9 @@ TEST(LineAssembler, CutsLinesAtCrLf)
         {{"VERSION\r\nNEW_BATCH_SET\r\n"}, {"VERSION", "NEW_BATCH_SET"}, ""},
         {{"VER", "SION\r", "\nOPEN"}, {"VERSION"}, "OPEN"},
         {{"A\rB\r\n"}, {"AB"}, ""},                 // a CR without LF is dropped
-        {{"A\r\rB\r\n"}, {"A\rB"}, ""},             // ...and the byte after it kept, even a CR
+        {{"A\r\rB\r\n"}, {"AB"}, ""},               // ...and the byte after it kept
+        {{"X\r\r\nOK\r\n"}, {"X", "OK"}, ""},       // CR CR LF ends a line
+        {{"X\r", "\r", "\r\n"}, {"X"}, ""},
         {{"\r\n\r\n"}, {"", ""}, ""},
         {{"ab\ncd\r\n"}, {"ab\ncd"}, ""},           // a bare LF is text
         {{long_chunk}, {std::string(10000, 'x'), std::string(5, 'x')}, ""},

@@ -114,12 +114,12 @@ TEST(ListCtrl, VirtualRowsTakeTheirTextsFromTheCallback)
     EXPECT_EQ(list.GetItemText(20001, 0), "");
     list.ClickRow(3);
     list.ClickRow(6, true, false);
-    EXPECT_EQ(list.GetSelectedCount(), 4);
+    EXPECT_EQ(list.GetSelectedRows().size(), 4u);
     list.SetItemCount(2);
-    EXPECT_EQ(list.GetSelectedCount(), 0);
+    EXPECT_TRUE(list.GetSelectedRows().empty());
 }
 
-TEST(ListCtrl, ColumnsResizeAndLabelsEditThroughTheOwner)
+TEST(ListCtrl, ColumnsResizeThroughTheOwnerAndKeepTheirTexts)
 {
     qx::CListCtrl list;
     MakeTable(list, 3);
@@ -128,19 +128,8 @@ TEST(ListCtrl, ColumnsResizeAndLabelsEditThroughTheOwner)
     list.ResizeColumn(1, -5);
     EXPECT_EQ(resized, (std::pair<int, int>{1, 0}));
 
-    list.edit_labels = true;
-    list.on_end_label_edit = [](int, const std::string& text) { return !text.empty(); };
-    list.EndLabelEdit(1, "Sample A", false);
-    list.EndLabelEdit(2, "", false);
-    list.EndLabelEdit(0, "cancelled", true);
-    EXPECT_EQ(list.GetItemText(1, 0), "Sample A");
-    EXPECT_EQ(list.GetItemText(2, 0), "row2");
-    EXPECT_EQ(list.GetItemText(0, 0), "row0");
-
     list.DeleteColumn(0);
     EXPECT_EQ(list.GetItemText(1, 1), "10") << "texts move with their columns";
-    list.DeleteItem(0);
-    EXPECT_EQ(list.GetItemCount(), 2);
 }
 
 }  // namespace

@@ -74,13 +74,12 @@ TEST_F(ProfileTest, ValuesAreKeptExactlyAndBadLinesIgnored)
     {
         std::ofstream out(Path(), std::ios::binary);
         out << "; comment\r\n[Recent File List]\r\nFile1= /path with spaces/a=b.vms \r\ngarbage line\r\n"
-               "[Other]\nCount=12\nBad=12x\n";
+               "[Other]\nCount=12\n";
     }
     qx::CProfile profile(Path());
     ASSERT_TRUE(profile.Load());
     EXPECT_EQ(profile.GetString("Recent File List", "File1"), " /path with spaces/a=b.vms ");
-    EXPECT_EQ(profile.GetInt("Other", "Count", -1), 12);
-    EXPECT_EQ(profile.GetInt("Other", "Bad", -1), -1);
+    EXPECT_EQ(profile.GetString("Other", "Count"), "12");
     EXPECT_FALSE(profile.WriteString("Other", "", "x"));
     EXPECT_TRUE(profile.WriteString("Other", "Text", "two\nlines"));
     EXPECT_EQ(profile.GetString("Other", "Text"), "two lines");

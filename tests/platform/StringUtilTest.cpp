@@ -132,9 +132,11 @@ TEST(Parse, NumbersReadTheSameUnderAnyLocale)
     EXPECT_TRUE(qx::ParseDoublePrefix(text, d, &used));
     EXPECT_EQ(d, 1.25);
     EXPECT_EQ(used, 4u);
-    EXPECT_EQ(qx::ToDouble("  3.5xyz"), 3.5);
-    EXPECT_EQ(qx::ToInt("12abc"), 12);
-    EXPECT_EQ(qx::ToInt("abc", -1), -1);
+    EXPECT_TRUE(qx::ParseDoublePrefix("  3.5xyz", d));
+    EXPECT_EQ(d, 3.5);
+    EXPECT_TRUE(qx::ParseIntPrefix("12abc", i));
+    EXPECT_EQ(i, 12);
+    EXPECT_FALSE(qx::ParseIntPrefix("abc", i));
 
     double a = 0, b = 0;
     EXPECT_EQ(qx::Scan("( 1.5 , 2.25 ", "( %lg , %lg ", &a, &b), 2);
@@ -160,7 +162,7 @@ TEST(Parse, BadTextFailsAndLeavesTheValueAlone)
     std::size_t used = 7;
     EXPECT_FALSE(qx::ParseDoublePrefix("nan 1", d, &used));
     EXPECT_EQ(used, 0u);
-    EXPECT_EQ(qx::ToDouble("1e999", -1.0), -1.0);
+    EXPECT_FALSE(qx::ParseDoublePrefix("1e999", d));
 }
 
 TEST(Text, CaseTrimAndSplit)

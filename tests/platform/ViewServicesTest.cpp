@@ -25,13 +25,8 @@ using qx::CRect;
 
 class CMenuView : public qx::CView {
 public:
-    CMenuView()
-    {
-        AddCommand(501, [this] { chosen.push_back(501); });
-    }
     void OnDraw(qx::CDrawContext& dc) override { clip = dc.GetClipBox(); }
     std::string OnToolTip(CPoint p) override { return p.x < 100 ? "C 1s: 284.8 eV" : ""; }
-    std::vector<int> chosen;
     CRect clip;
 };
 
@@ -90,21 +85,9 @@ TEST(ViewServices, InvalidatedRectanglesRepaintWithTheirUnionAsClip)
     EXPECT_TRUE(h.host.LastPaintClip().IsRectEmpty());
 }
 
-TEST(ViewServices, ContextMenusRouteTheChoiceCursorsAndToolTips)
+TEST(ViewServices, ToolTipsComeFromTheView)
 {
     Hosted h;
-    const std::vector<qx::MenuItem> menu = {qx::MenuItem::Command("&Properties...", 501), qx::MenuItem::Separator(),
-                                            qx::MenuItem::Command("&Delete", 502)};
-    h.host.menu_answers = {501, 0};
-    EXPECT_EQ(h.view.TrackPopupMenu(menu, CPoint(30, 40)), 501);
-    EXPECT_EQ(h.view.chosen, std::vector<int>{501});
-    EXPECT_EQ(h.host.LastMenu().size(), 3u);
-    EXPECT_EQ(h.host.LastMenuPoint(), CPoint(30, 40));
-    EXPECT_EQ(h.view.TrackPopupMenu(menu, CPoint(30, 40)), 0) << "dismissed";
-    EXPECT_EQ(h.view.chosen.size(), 1u);
-
-    h.view.SetCursor(qx::CursorShape::SizeWE);
-    EXPECT_EQ(h.host.Cursor(), qx::CursorShape::SizeWE);
     EXPECT_EQ(h.host.ToolTipAt(CPoint(10, 10)), "C 1s: 284.8 eV");
     EXPECT_EQ(h.host.ToolTipAt(CPoint(300, 10)), "");
 }

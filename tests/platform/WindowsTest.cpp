@@ -150,6 +150,46 @@ TEST(Windows, FailedSaveKeepsTheDocumentOpenAndModified)
     EXPECT_FALSE(main.HasWindow());
 }
 
+TEST(Windows, ClosingAsksEveryChangedDocumentWhileTheListChanges)
+{
+    // While "Save changes to a.vms?" is shown, b.vms is closed and d.vms
+    // opened with many others (work the event loop runs meanwhile); the
+    // close asks about every changed document it still finds, and nothing
+    // else.
+    qx::CHeadlessDesktopScope desktop;
+    CLog log;
+    qx::CMainWindow main;
+    main.Create();
+    const auto open = [&](const char* path, bool changed) {
+        auto& doc = main.AddDocument(std::make_unique<CTestDoc>(log));
+        doc.SetPathName(path);
+        main.OpenFrame(std::make_unique<CSplitFrame>(log), doc);
+        doc.SetModifiedFlag(changed);
+        return &doc;
+    };
+    open("/data/a.vms", true);
+    qx::CDocument* b = open("/data/b.vms", true);
+    open("/data/c.vms", true);
+    for (int i = 0; i < 20; ++i)
+        open("/data/unchanged.vms", false);
+    desktop->QueueAnswer(
+        [&] {
+            b->SetModifiedFlag(false);
+            main.CloseDocument(b);
+            open("/data/d.vms", true);
+            for (int i = 0; i < 20; ++i)
+                open("/data/unchanged.vms", false);
+        },
+        qx::MsgAnswer::Yes);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_TRUE(main.OnClose());
+    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Save changes to a.vms?", "Save changes to c.vms?",
+                                                             "Save changes to d.vms?"}));
+    EXPECT_EQ(log.saved, (std::vector<std::string>{"/data/a.vms", "/data/d.vms"}));
+    EXPECT_FALSE(main.HasWindow());
+}
+
 TEST(Windows, ActivationAndStatusPanes)
 {
     qx::CHeadlessDesktopScope desktop;
@@ -172,8 +212,6 @@ TEST(Windows, ActivationAndStatusPanes)
     f->SetActiveView(left);
     EXPECT_EQ(left->m_activations, 1);
     EXPECT_EQ(right->m_deactivations, 1);
-    main.SetMessageText("Ready");
-    EXPECT_EQ(main.GetPaneText(0), "Ready");
     main.ShowToolBar(139, false);
     EXPECT_FALSE(main.IsToolBarVisible(139));
     EXPECT_TRUE(main.IsToolBarVisible(128));

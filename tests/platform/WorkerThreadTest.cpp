@@ -25,8 +25,6 @@ TEST(Event, AutomaticResetReleasesOneWaitOrPoll)
     manual.Set();
     EXPECT_TRUE(manual.Poll());
     EXPECT_TRUE(manual.Wait(0ms));
-    manual.Reset();
-    EXPECT_FALSE(manual.Wait(1ms));
 }
 
 TEST(WorkerThread, StopMidwayLeavesNothingRunning)

@@ -271,6 +271,76 @@ TEST_F(DialogLayout, AGrowingTableOpensForItsRowsAndGrowsWithTheWindow)
     dialog.DestroyWindow();
 }
 
+// Two tables stacked in one frame share the height a larger window gives;
+// the frame grows around them and what lies below both moves down by all of it.
+TEST_F(DialogLayout, StackedGrowingTablesShareTheRoomAndTheirFrameGrows)
+{
+    enum { kFrame = 1, kNames = 2, kTable = 3, kButton = 4 };
+    class CStackDlg : public qx::CDialog {
+    public:
+        CStackDlg() : CDialog(0, "Stack", qx::CSize(200, 215))
+        {
+            AddGroupBox(kFrame, "Custom", qx::CRect(7, 4, 193, 205));
+            AddList(kNames, qx::CRect(14, 14, 186, 94));
+            AddList(kTable, qx::CRect(14, 98, 186, 178));
+            AddButton(kButton, "Clear", 0, qx::CRect(14, 184, 60, 198));
+            SetGrowingControl(kNames);
+            AddGrowingControl(kTable);
+        }
+    };
+    CStackDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    window->show();
+    QApplication::processEvents();
+    auto* host = qx::qt::CQtDialogHost::Of(dialog);
+    QWidget* frame = host->ControlWidget(kFrame);
+    QWidget* names = host->ControlWidget(kNames);
+    QWidget* table = host->ControlWidget(kTable);
+    QWidget* button = host->ControlWidget(kButton);
+    const QRect f = frame->geometry(), n = names->geometry(), t = table->geometry(), b = button->geometry();
+    window->resize(window->size() + QSize(100, 200));
+    QApplication::processEvents();
+    EXPECT_EQ(names->geometry(), n.adjusted(0, 0, 100, 100));
+    EXPECT_EQ(table->geometry(), t.adjusted(0, 100, 100, 200));
+    EXPECT_EQ(button->geometry(), b.translated(0, 200));
+    EXPECT_EQ(frame->geometry(), f.adjusted(0, 0, 100, 200));
+    for (const std::string& fault : LayoutFaults(window))
+        ADD_FAILURE() << fault;
+    dialog.DestroyWindow();
+}
+
+// A list in a column of a form layout takes the height the window gives;
+// the buttons in the column beside it stay at the top.
+TEST_F(DialogLayout, AListInAFormColumnTakesTheWindowsHeight)
+{
+    enum { kValues = 1, kRemove = 2 };
+    class CColumnsDlg : public qx::CDialog {
+    public:
+        CColumnsDlg() : CDialog(0, "Values")
+        {
+            BeginColumns();
+            AddList(kValues, qx::CRect(7, 7, 167, 220));
+            NextColumn();
+            AddButton(kRemove, "Remove Spikes");
+            EndColumns();
+        }
+    };
+    CColumnsDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    window->show();
+    QApplication::processEvents();
+    QWidget* list = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kValues);
+    QWidget* button = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kRemove);
+    const QRect l = list->geometry(), b = button->geometry();
+    window->resize(window->size() + QSize(0, 300));
+    QApplication::processEvents();
+    EXPECT_GE(list->height(), l.height() + 290) << "the list grows in height, not only in width";
+    EXPECT_EQ(button->geometry().top(), b.top());
+    dialog.DestroyWindow();
+}
+
 // The editor over a table cell is an item view's editor: one line as high as
 // its cell (a multi-line style only lets Enter reach the model), frameless,
 // its text centred vertically; Ctrl+A from the model selects the text, and

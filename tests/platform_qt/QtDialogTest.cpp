@@ -340,3 +340,33 @@ TEST(QtDialog, PropertySheetShowsEveryTab)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QtDialog, EnterInAMultiLineEditIsANewLineWhereTheEditWantsItElseTheDefaultButton)
+{
+    test::CQtTestDesktopScope desktop;
+    test::CNotesDlg dlg;
+    bool open_after_enter = false;
+    During([&] {
+        auto* comment = Widget<QPlainTextEdit>(dlg, test::CNotesDlg::kNotes);
+        ASSERT_TRUE(comment);
+        comment->setFocus();
+        QTest::keyClicks(comment, "first");
+        QTest::keyClick(comment, Qt::Key_Return);
+        QTest::keyClicks(comment, "second");
+        QTest::keyClick(comment, Qt::Key_Enter);  // the keypad's
+        QTest::keyClicks(comment, "third");
+        open_after_enter = CQtDialogHost::Of(dlg)->Window()->isVisible();
+        auto* field = Widget<QPlainTextEdit>(dlg, test::CNotesDlg::kField);
+        field->setFocus();
+        QTest::keyClicks(field, "x");
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK) << "Enter in the plain multi-line edit presses OK";
+    EXPECT_TRUE(open_after_enter) << "Enter in the comment leaves the dialog open";
+    EXPECT_EQ(dlg.m_notes, "first\nsecond\nthird");
+    EXPECT_EQ(dlg.m_field, "x");
+}
+
+}  // namespace

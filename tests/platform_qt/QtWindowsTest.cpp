@@ -318,6 +318,19 @@ TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
     const QRect d = dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow()->geometry();
     EXPECT_EQ(c.left(), d.left());
     EXPECT_FALSE(c.intersects(d));
+    // Cascaded, the windows overlap a title bar apart, each of a usable size.
+    m_main->ArrangeFrames(qx::FrameArrangement::Cascade);
+    QTest::qWait(10);
+    const QSize area = Host()->Area()->viewport()->size();
+    const QRect e = dynamic_cast<CQtFrameHost*>(first->Host())->SubWindow()->geometry();
+    const QRect f = dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow()->geometry();
+    EXPECT_NE(e.topLeft(), f.topLeft());
+    EXPECT_EQ(f.topLeft() - e.topLeft(), QPoint(f.left() - e.left(), f.left() - e.left())) << "down and right alike";
+    for (const QRect& r : {e, f}) {
+        EXPECT_GE(r.width(), area.width() / 2);
+        EXPECT_GE(r.height(), area.height() / 2);
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(r));
+    }
 }
 
 TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
@@ -461,6 +474,86 @@ TEST_F(QtWindows, NestedSplitsStackTwoViewsInAColumn)
     EXPECT_NEAR(m.height(), 120, 2);
     EXPECT_GT(l.top(), m.bottom());
     EXPECT_EQ(l.left(), m.left());
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a maximised window leaves the next one maximised, and a window
+// restored by the person has a usable size; a person who works with
+// windows restored gets the next one restored too when one closes.
+TEST_F(QtWindows, ClosingAMaximisedWindowKeepsTheNextMaximisedAndRestoredWindowsHaveASize)
+{
+    qx::CFrameWnd* first = Open(0.6, "/data/run1.vms");
+    qx::CFrameWnd* second = Open(0.6, "/data/run2.vms");
+    qx::CFrameWnd* third = Open(0.6, "/data/run3.vms");
+    QMdiSubWindow* first_sub = dynamic_cast<CQtFrameHost*>(first->Host())->SubWindow();
+    QMdiSubWindow* second_sub = dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow();
+    const QSize area = Host()->Area()->viewport()->size();
+
+    third->Close();
+    QTest::qWait(10);
+    ASSERT_EQ(m_main->GetFrames().size(), 2u);
+    QMdiSubWindow* active = Host()->Area()->activeSubWindow();
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(active->isMaximized()) << "the window under a closed maximised one is maximised in turn";
+    EXPECT_GE(m_main->GetActiveFrame()->GetClientSize().cx, area.width() * 9 / 10);
+
+    // Restored, every window has a normal size of its own, not its minimum.
+    active->showNormal();
+    QTest::qWait(10);
+    for (QMdiSubWindow* sub : {first_sub, second_sub}) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        EXPECT_GE(sub->width(), area.width() / 2) << sub->windowTitle().toStdString();
+        EXPECT_GE(sub->height(), area.height() / 2) << sub->windowTitle().toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(sub->geometry())) << sub->windowTitle().toStdString();
+    }
+    EXPECT_EQ(first->GetShowState(), qx::FrameShow::Normal);
+
+    // The person keeps windows restored: a window closing leaves the other as it was.
+    m_main->GetActiveFrame()->Close();
+    QTest::qWait(10);
+    ASSERT_EQ(m_main->GetFrames().size(), 1u);
+    QMdiSubWindow* last = dynamic_cast<CQtFrameHost*>(m_main->GetFrames().front()->Host())->SubWindow();
+    EXPECT_FALSE(last->isMaximized());
+    EXPECT_GE(last->width(), area.width() / 2);
+    EXPECT_GE(last->height(), area.height() / 2);
+}
+
+// A window opened before the main window has its size (a file named on the
+// command line) fills the area again when a window opened over it closes,
+// and gets its normal size when first restored.
+TEST_F(QtWindows, AWindowOpenedInATinyAreaGetsItsNormalSizeWhenRestored)
+{
+    Host()->Window()->resize(120, 90);
+    QTest::qWait(10);
+    qx::CFrameWnd* frame = Open(0.6);
+    Host()->Window()->resize(1200, 900);
+    QTest::qWait(10);
+    QMdiSubWindow* sub = dynamic_cast<CQtFrameHost*>(frame->Host())->SubWindow();
+    ASSERT_TRUE(sub->isMaximized());
+    qx::CFrameWnd* report = Open(0.6, "/data/report");
+    QTest::qWait(10);
+    Host()->Window()->resize(1000, 800);
+    QTest::qWait(10);
+    if (!sub->isMaximized()) {
+        const QSize area = Host()->Area()->viewport()->size();
+        EXPECT_GE(sub->width(), area.width() / 2) << "a window restored behind has its normal size";
+        EXPECT_GE(sub->height(), area.height() / 2);
+    }
+    Host()->Window()->resize(1200, 900);
+    QTest::qWait(10);
+    report->Close();
+    QTest::qWait(10);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->size(), Host()->Area()->viewport()->size()) << "the window fills the area again";
+    sub->showNormal();
+    QTest::qWait(10);
+    const QSize area = Host()->Area()->viewport()->size();
+    EXPECT_GE(sub->width(), area.width() / 2);
+    EXPECT_GE(sub->height(), area.height() / 2);
 }
 
 }  // namespace

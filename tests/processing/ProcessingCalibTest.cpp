@@ -187,24 +187,25 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     EXPECT_DOUBLE_EQ(bare.GetRegion(0)->GetShift(), 0.5);
 }
 
-TEST(ProcessingReplay, MarksStandWhereTheCalibrationPagePutsThem)
+// The marks go at the end of the line, behind any words after the actual
+// energy; a saved line reads back marked the same way.
+TEST(ProcessingReplay, MarksAreAppendedAndComeBackAfterASave)
 {
     CVamasBlock block;
     MakeCarbon(block, 285.0);
     block.AddRegion(ProcessingCalibRegion(1200.0, 1205.0));
     block.SetNumberOfComponents(1);
     const std::pair<const char*, const char*> cases[] = {
-        {"Calib M = 284.5 A = 285 BE ADD", "Calib M = 284.5 A = 285 Regions Comps BE ADD"},
-        {"Calib M = 282 , 288 A = 285 BE ADD vb = 2", "Calib M = 282 , 288 A = 285 Regions Comps BE ADD vb = 2"},
-        {"Calib M = 1201 A = 1200.5 ADD Prop = FALSE", "Calib M = 1201 A = 1200.5 Regions Comps ADD Prop = FALSE"},
-        {"Calib M = 284.5 A = 285 eV BE ADD", "Calib M = 284.5 A = 285 eV Regions Comps BE ADD"},
+        {"Calib M = 284.5 A = 285 BE ADD", "Calib M = 284.5 A = 285 BE ADD Regions Comps"},
+        {"Calib M = 282 , 288 A = 285 BE ADD vb = 2", "Calib M = 282 , 288 A = 285 BE ADD vb = 2 Regions Comps"},
+        {"Calib M = 1201 A = 1200.5 ADD Prop = FALSE", "Calib M = 1201 A = 1200.5 ADD Prop = FALSE Regions Comps"},
+        {"Calib M = 284.5 A = 285 eV BE ADD", "Calib M = 284.5 A = 285 eV BE ADD Regions Comps"},
         {"Calib M = 284.5 A = 285", "Calib M = 284.5 A = 285 Regions Comps"},
     };
     for (const auto& [line, marked] : cases) {
         std::string text = line;
         block.MarkCalibrationLine(text);
         EXPECT_EQ(text, marked);
-        // A saved line reads back marked the same way.
         CVamasBlock read;
         MakeCarbon(read, 285.0);
         read.AddRegion(ProcessingCalibRegion(1200.0, 1205.0));

@@ -76,7 +76,7 @@ TEST(BackgroundTypes, ParametersShiftsCrossSectionsAndStepsFollowTheType)
     const std::set<int> falling = {37, 72};
     const std::set<int> fitted_steps = {36, 37, 43, 61, 72, 73};
     const std::string saved_text = CQuantRegion::GetDefaultCrossSectionText();
-    const int saved_type = CQuantRegion::GetDefaultBackgroundType();
+    const int saved_type = region_test::DefaultBackgroundType();
     CQuantRegion::SetDefaultCrossSectionText("7, 8, 9, 10");
     for (int code = 0; code < kNumberOfBackgroundTypes; ++code) {
         const BackgroundTypeInfo& type = *FindBackgroundTypeInfo(code);

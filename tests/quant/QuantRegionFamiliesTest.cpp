@@ -468,6 +468,13 @@ TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)
     EXPECT_NEAR(pd, -15.0, 1e-9);
     EXPECT_NEAR(pt, 10.0, 1e-9);
     EXPECT_NEAR(out[20], y[20], 1e-9);
+    // Level data: slope 0, so no crossing.
+    const std::vector<double> level(30, 42.0);
+    ASSERT_TRUE(reg.RegressionBackground(out.data(), level.data(), 5, 25, 42.0, 42.0, 1.0, 1.0));
+    reg.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_EQ(pc, 0.0);
+    EXPECT_NEAR(pd, 42.0, 1e-12);
+    EXPECT_EQ(pt, 0.0);
 
     // Power fit: exact on a power law, refused with a value that is not positive.
     std::vector<double> px, pv;

@@ -193,6 +193,17 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
     rr.CalculateQuantities(g.y.data(), g.n, g.x0, g.step, 1.0, b.data(), nullptr, 0, 1, false, 0);
     EXPECT_EQ(rr.GetPosition(), 285.0);
     EXPECT_EQ(rr.GetFwhm(), 16.0);
+    // Full Extrapolate: the positive and the negative net rates of every
+    // channel of the block, inside the region (2 .. 8) and outside, times
+    // 1e12 and the step.
+    {
+        const std::vector<double> y(12, 10.0);
+        const std::vector<double> fb = {4, 12, 10, 7, 13, 10, 9, 10, 15, 10, 6, 11};  // net 6 -2 0 3 -3 0 1 0 -5 0 4 -1
+        CQuantRegion full = MakeRegion(CQuantRegion::BG_FULL_EXTRAPOLATE, 1.0, 4.0);
+        ASSERT_TRUE(full.CalculateQuantities(y.data(), 12, 0.0, 0.5, 2.0, fb.data(), nullptr, 0, 1, false, 0));
+        EXPECT_DOUBLE_EQ(full.GetMaxHeight(), 1e12 * 0.5 * (6 + 3 + 1 + 4) / 2.0);
+        EXPECT_DOUBLE_EQ(full.GetMinHeight(), 1e12 * 0.5 * (-2 - 3 - 5 - 1) / 2.0);
+    }
 }
 
 TEST(QuantRegionQuantities, Concentrations)

@@ -45,6 +45,21 @@ inline Spectrum PeakOnStep(int n, double x0, double step, double centre, double 
     return s;
 }
 
+// The class-wide defaults as a new region takes them.
+inline int DefaultBackgroundType()
+{
+    CQuantRegion r(0);
+    r.ApplyDefaultBackgroundType();
+    return r.GetBackgroundType();
+}
+
+inline int DefaultAverageWidth()
+{
+    CQuantRegion r(0);
+    r.ApplyDefaultAverageWidth();
+    return r.GetAverageWidth();
+}
+
 inline CQuantRegion MakeRegion(int type, double start, double end, int shown_width = 0)
 {
     CQuantRegion r(type);

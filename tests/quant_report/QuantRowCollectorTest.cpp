@@ -16,7 +16,8 @@ namespace {
 
 double Number(const CBrowserQuantInfo& row, int column)
 {
-    return qx::ToDouble(Column(row, column), -1e300);
+    double value = 0.0;
+    return qx::ParseDoublePrefix(Column(row, column), value) ? value : -1e300;
 }
 
 std::vector<std::string> Names(const QuantRows& rows)

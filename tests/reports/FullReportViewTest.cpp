@@ -1,5 +1,6 @@
 #include "reports/ReportViewFixture.h"
 #include "support/TempDir.h"
+#include "platform/headless/RecordingDrawContext.h"
 
 #include "quant_report/StandardReportColumns.h"
 #include "vamas/VamasBlock.h"
@@ -91,6 +92,32 @@ TEST(FullReportView, ShadeAndDefaultName)
     EXPECT_EQ(CFullReportView::DefaultReportName("/data/sample.vms"), "sample.txt");
     EXPECT_EQ(CFullReportView::DefaultReportName(""), "report.txt");
     EXPECT_EQ(CFullReportView::DefaultReportName("/data/a.vm"), "report.txt");
+}
+
+// Rows 0, 2, 4 ... are shaded; every text sits on its row's colour, with no
+// box of another behind it.
+TEST(FullReportView, TextsSitOnTheShadeOfTheirRow)
+{
+    ExampleReport example;
+    CFullReportView view(CFullReportView::KIND_REGIONS);
+    view.OnUpdate(nullptr, 0);
+    ASSERT_GE(view.GetRows().size(), 2u);
+    const qx::COLORREF window = qx::Desktop().GetSysColour(qx::SysColour::Window);
+    qx::CRecordingDrawContext dc;
+    for (int row : {0, 1}) {
+        dc.ClearCalls();
+        qx::ListDrawItem item;
+        item.row = row;
+        item.rect = view.GetListCtrl().GetItemRect(row);
+        view.GetListCtrl().on_draw_item(dc, item);
+        const qx::COLORREF shade = row % 2 == 0 ? CFullReportView::ShadeColour(window) : window;
+        ASSERT_FALSE(dc.CallsOf("FillSolidRect").empty());
+        EXPECT_EQ(dc.CallsOf("FillSolidRect").front().colour, shade) << row;
+        const auto texts = dc.CallsOf("DrawText");
+        ASSERT_FALSE(texts.empty());
+        for (const qx::DrawCall& t : texts)
+            EXPECT_TRUE(t.bk_mode == qx::BkMode::Transparent || t.bk_colour == shade) << row << " " << t.text;
+    }
 }
 
 TEST(FullReportView, CopyAndSave)

@@ -2,7 +2,7 @@
 #include "support/TestPaths.h"
 
 #include "platform/DesktopServices.h"
-#include "platform/HtmlHistory.h"
+#include "platform/headless/HtmlHistory.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessHtmlBrowser.h"
 #include "reports/HelpViewer.h"

@@ -2,6 +2,7 @@
 // shell's documents and browser panes on the headless desktop: documents in
 // opening order, every window of a document, and the main frame's commands.
 #include "app/QuorXPSApp.h"
+#include "browser/BrowserView.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -62,7 +63,7 @@ TEST_F(AllFilesShell, SelectionsOfEveryWindowInOpeningOrder)
     ASSERT_EQ(docs.size(), 2u);
     // A second window on the second (active) document.
     ASSERT_TRUE(Main().RouteCommand(57648));
-    ASSERT_EQ(m_app.CountBrowserViews(), 3);
+    ASSERT_EQ(docs[1]->GetFrames().size(), 2u);
 
     EXPECT_EQ(m_app.ClearSelectionAllFiles(false), 1);
     EXPECT_EQ(m_app.CountSelectedBlocks(), 0);
@@ -90,7 +91,7 @@ TEST_F(AllFilesShell, SelectionsOfEveryWindowInOpeningOrder)
     CVamasFile target;
     target.GetExperiment().SetExperimentMode(8);
     target.GetExperiment().SetScanMode(docs[0]->GetVamasFile()->GetExperiment().GetScanMode());
-    EXPECT_EQ(m_app.CountCompatibleSelectedBlocks(&target), 3 * blocks);
+    EXPECT_EQ(CQuorXPSApp::CountCompatibleSelectedBlocks(CBrowserView::SelectedBlocksAllFiles(), &target), 3 * blocks);
 
     // Ctrl pressed over a spectrum view reaches the browser of every window.
     spectrum->OnKeyDown(qx::VK_CONTROL, {});

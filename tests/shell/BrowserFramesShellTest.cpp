@@ -13,10 +13,13 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "platform/headless/RecordingDrawContext.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
+#include "commands/CommandIds.h"
+#include "browser/dialogs/EditBlockCommentDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,74 @@ TEST_F(BrowserFrames, ActivatingABrowserBringsTheQuantificationSheetToItsFile)
     Frame(0)->SetActiveView(Frame(0)->GetPane(1));
     const int columns_a = sheet->GetRegionsPage().GetRegionsList().GetColumnCount();
     EXPECT_NE(columns_a, columns_b) << "the regions list follows the browser now in front";
+}
+
+// The spectrum view beside the browser answers the browser's selection
+// commands: moving up with Ctrl keeps the tile (and its zoom), moving up
+// without it lays a new one out; a comment search shows one tile
+// per browser row of its matches.
+TEST_F(BrowserFrames, MovesAndCommentSearchesReachTheSpectrumView)
+{
+    // A depth profile: each species has a column of blocks over the etch times.
+    std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms", m_dir.Path("d.vms"));
+    ASSERT_TRUE(Start({m_dir.Path("d.vms")}));
+    auto* view = dynamic_cast<CQuorXPSView*>(Frame(0)->GetPane(0));
+    ASSERT_NE(view, nullptr);
+    CBrowserView& browser = Browser(0);
+    // A block with another above it in its column.
+    int lower = -1;
+    std::vector<int> column;
+    for (int b = 0; b < Doc(0)->GetVamasFile()->GetNumberOfBlocks() && lower < 0; ++b)
+        if (browser.GetColumnBlocks(b, column) >= 0 && column.size() > 1 && column[1] == b)
+            lower = b;
+    ASSERT_GE(lower, 0);
+    const int upper = column[0];
+
+    // The tile of the lower block zoomed into part of its range, then one
+    // move up: the range that the move leaves in the tile.
+    const auto range_after = [&](int command) {
+        view->DisplayBlocksOnePerTile({lower});
+        CTileDisplay* tile = view->GetActiveTile();
+        EXPECT_NE(tile, nullptr);
+        if (tile == nullptr)
+            return std::pair{0.0, 0.0};
+        double low = 0.0, high = 0.0;
+        tile->GetAbscissaRange(low, high);
+        qx::CRecordingDrawContext dc;
+        tile->SetAbscissaRange(Doc(0)->GetVamasFile(), &dc, low + 0.25 * (high - low), low + 0.5 * (high - low));
+        FocusSpectrumView();
+        EXPECT_TRUE(Main().RouteCommand(command));
+        std::vector<int> shown;
+        EXPECT_TRUE(view->GetActiveTileBlockIndices(shown));
+        EXPECT_EQ(shown, std::vector<int>{upper});
+        EXPECT_EQ(view->GetTileCount(), 1);
+        double after_low = 0.0, after_high = 0.0;
+        if (view->GetActiveTile() != nullptr)
+            view->GetActiveTile()->GetAbscissaRange(after_low, after_high);
+        return std::pair{(after_low - low) / (high - low), (after_high - low) / (high - low)};
+    };
+    const auto kept = range_after(cmd::kMoveUpAdding);
+    EXPECT_NEAR(kept.first, 0.25, 1e-9) << "Ctrl+Up keeps the tile and its zoom";
+    EXPECT_NEAR(kept.second, 0.5, 1e-9);
+    const auto laid_out = range_after(cmd::kMoveUp);
+    EXPECT_GT(laid_out.second - laid_out.first, 0.5) << "Up lays a new tile out over the whole block";
+
+    // Two matches in two rows of one column, shown overlaid before the
+    // search: afterwards two tiles, one per row.
+    CVamasFile* file = Doc(0)->GetVamasFile();
+    file->GetBlock(upper)->AddCommentLine("needle one");
+    file->GetBlock(lower)->AddCommentLine("a second needle");
+    view->DisplayBlocksInActiveTile({upper, lower});
+    ASSERT_EQ(view->GetTileCount(), 1);
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CEditBlockCommentDlg::kTextId, "needle");
+        d.Click(qx::IDOK);
+    });
+    Frame(0)->SetActiveView(Frame(0)->GetPane(1));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kFindComment));
+    std::vector<std::vector<int>> tiles;
+    ASSERT_TRUE(view->GetTilesBlockIndices(tiles));
+    EXPECT_EQ(tiles, (std::vector<std::vector<int>>{{upper}, {lower}}));
 }
 
 }  // namespace

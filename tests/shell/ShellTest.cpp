@@ -15,6 +15,7 @@
 #include "shell/ReportLink.h"
 #include "reports/FullReportView.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "platform/FileDialogFolder.h"
 #include "platform/headless/DialogDriver.h"
 #include "shell/SpectrumPane.h"
 #include "pages/annotations/AnnotationPrSh.h"
@@ -36,6 +37,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/ListCtrl.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessFrameHost.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -127,8 +129,9 @@ TEST_F(Shell, AChangedElementLibraryIsOfferedForSavingWithTheDocuments)
     EXPECT_TRUE(Main().SaveAllModified());
     EXPECT_EQ(save_dialogs(), 0) << "an unchanged library is not offered";
     library.SetModified();
+    // A name typed without an extension gets the library's.
     const std::string path = m_dir.Path("changed.lib");
-    m_desktop.QueueSaveFile(path);
+    m_desktop.QueueSaveFile(m_dir.Path("changed"));
     EXPECT_TRUE(Main().SaveAllModified());
     EXPECT_EQ(save_dialogs(), 1);
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -212,7 +215,7 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     // data line shapes parsed without a file of their own read.
     Main().OnIdle();
     EXPECT_EQ(Main().GetPaneText(CMainFrame::kFilePane), Example());
-    EXPECT_EQ(m_app.GetCurrentFilePath(), Example());
+    EXPECT_EQ(m_app.m_current_file_path, Example());
     EXPECT_EQ(m_app.FindCurrentVamasFile(), doc->GetVamasFile());
     // Data line shapes read its blocks through the connected service.
     const auto shapes = GetLineShapeServices().find_current_file();
@@ -297,6 +300,22 @@ TEST_F(Shell, FailedOpensKeepTheProgramRunning)
     EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), 0);
 }
 
+// Files dropped on the main window open as documents, as from the recent
+// list; one that cannot be read opens nothing and says nothing.
+TEST_F(Shell, DroppedFilesOpenAsDocuments)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string path = CopyExample("dropped.vms");
+    m_desktop.Clear();
+    Main().OnDropFiles({m_dir.Path("missing.vms"), path});
+    EXPECT_TRUE(m_desktop.Messages().empty());
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(m_shell->GetRecentFileList()[0], path);
+    m_desktop.RunPosted();
+}
+
 TEST_F(Shell, AboutShowsTheProgramsVersion)
 {
     ASSERT_TRUE(Start({}));
@@ -378,6 +397,97 @@ TEST_F(Shell, ModifiedDocumentAsksAndSavesAtomically)
     EXPECT_FALSE(Main().IsDocumentMenuShown());
 }
 
+// A file read with a warning holds blocks the document never read: Save
+// writes over it only when the person chooses so, and offers Save As.
+TEST_F(Shell, SaveAsksBeforeWritingOverAFileReadWithAWarning)
+{
+    // The example declares 3 of its 4 blocks: the fourth is never read.
+    std::string text = ReadAll(Example());
+    std::size_t at = 0;
+    for (int line = 1; line < 21; ++line)
+        at = text.find('\n', at) + 1;
+    ASSERT_EQ(text.substr(at, 2), "4\r");
+    text[at] = '3';
+    const std::string path = m_dir.Write("short.vms", text);
+    const std::string copy = m_dir.Path("copy.vms");
+    ASSERT_TRUE(Start({path}));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    ASSERT_EQ(doc->GetVamasFile()->GetNumberOfBlocks(), 3);
+    const std::string warning = doc->GetVamasFile()->GetReadWarning();
+    ASSERT_NE(warning.find("the rest of the file is not read"), std::string::npos) << warning;
+    const std::string question = "short.vms was read with a warning:\n\n" + warning +
+                                 "\n\nSaving it under its own name replaces the file with only what was read. "
+                                 "Save it under another name instead?\n\nYes: Save As another file.\n"
+                                 "No: replace short.vms.\nCancel: save nothing.";
+    doc->SetModifiedFlag();
+
+    // Cancel, and closing then cancelled: nothing is written.
+    m_desktop.Clear();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Cancel);
+    ASSERT_TRUE(Main().RouteCommand(cmd::kFileSave));
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{question});
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueAnswer(qx::MsgAnswer::Cancel);
+    EXPECT_FALSE(Main().CloseDocument(doc));
+    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Yes: Save As; the file read stays as it was, the document now names the copy.
+    m_desktop.Clear();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueSaveFile(copy);
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_EQ(doc->GetPathName(), copy);
+    CVamasFile saved;
+    ASSERT_TRUE(saved.Read(copy, 0));
+    EXPECT_EQ(saved.GetNumberOfBlocks(), 3);
+    // Saving the copy asks nothing.
+    m_desktop.Clear();
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_TRUE(m_desktop.Messages().empty());
+
+    // No, the person's explicit choice: the file read is replaced, once.
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    doc->SetPathName(path);
+    m_desktop.Clear();
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{question});
+    CVamasFile replaced;
+    ASSERT_TRUE(replaced.Read(path, 0));
+    EXPECT_EQ(replaced.GetNumberOfBlocks(), 3);
+    EXPECT_TRUE(replaced.GetReadWarning().empty());
+    m_desktop.Clear();
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_TRUE(m_desktop.Messages().empty());
+}
+
+// A file that announces more blocks than it holds is read short as well: Save asks.
+TEST_F(Shell, SaveAsksBeforeWritingOverAFileMissingAnnouncedBlocks)
+{
+    std::string text = ReadAll(Example());
+    std::size_t at = 0;
+    for (int line = 1; line < 21; ++line)
+        at = text.find('\n', at) + 1;
+    ASSERT_EQ(text.substr(at, 2), "4\r");
+    text[at] = '5';
+    const std::string path = m_dir.Write("missing.vms", text);
+    ASSERT_TRUE(Start({path}));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    ASSERT_EQ(doc->GetVamasFile()->GetNumberOfBlocks(), 4);
+    doc->SetModifiedFlag();
+    m_desktop.Clear();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Cancel);
+    ASSERT_TRUE(Main().RouteCommand(cmd::kFileSave));
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_NE(m_desktop.Messages()[0].find("Missing block 4"), std::string::npos) << m_desktop.Messages()[0];
+    EXPECT_EQ(ReadAll(path), text);
+}
+
 TEST_F(Shell, FailedSaveKeepsTheDocumentModifiedAndTheFile)
 {
     const std::string path = CopyExample("run.vms");
@@ -445,6 +555,46 @@ TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().text, "Save VAMAS File");
     EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
+// Save As opens in the document's folder; dialogs that name none open where
+// the active document is, or in the folder of the file last chosen since.
+TEST_F(Shell, FileDialogsStartWhereTheDocumentIsElseWhereThePersonLastWas)
+{
+    qx::ForgetWorkingFolder();
+    for (const char* folder : {"a", "b", "c"})
+        std::filesystem::create_directory(m_dir.Path(folder));
+    const std::string in_a = CopyExample("a/run.vms");
+    const std::string in_b = CopyExample("b/other.vms");
+    ASSERT_TRUE(Start({in_a, in_b}));
+    const auto frame_of = [this](const std::string& path) -> qx::CFrameWnd* {
+        for (qx::CFrameWnd* frame : Main().GetFrames())
+            if (frame->GetDocument() && frame->GetDocument()->GetPathName() == path)
+                return frame;
+        return nullptr;
+    };
+    // The folder the last file dialog opened in.
+    const auto asked = [this](int command) {
+        m_desktop.Clear();
+        m_desktop.QueueCancel();
+        Main().RouteCommand(command);
+        for (const qx::DesktopCall& call : m_desktop.Calls())
+            if (call.kind == "SaveFile" || call.kind == "OpenFiles")
+                return call.folder;
+        return std::string("no dialog");
+    };
+    ASSERT_TRUE(frame_of(in_a) && frame_of(in_b));
+    frame_of(in_a)->Activate();
+    EXPECT_EQ(asked(cmd::kFileSaveAs), m_dir.Path("a"));
+    EXPECT_EQ(asked(cmd::kLoadTffFile), m_dir.Path("a"));
+    frame_of(in_b)->Activate();
+    EXPECT_EQ(asked(cmd::kFileSaveAs), m_dir.Path("b"));
+
+    // A copy saved in c: the next dialog without a folder of its own opens there.
+    m_desktop.QueueSaveFile(m_dir.Path("c/copy.vms"));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kSaveVamasFile));
+    EXPECT_EQ(asked(cmd::kLoadTffFile), m_dir.Path("c"));
+    EXPECT_EQ(asked(cmd::kFileSaveAs), m_dir.Path("b")) << "Save As stays with the document";
 }
 
 TEST_F(Shell, NewWindowShowsTheSameDocumentAndCyclingAlternates)
@@ -928,6 +1078,47 @@ TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)
     EXPECT_FALSE(first_line.empty());
 }
 
+// Create Regions on High Res. Spectra from the browser: after the question
+// (the blocks have regions), each selected block holds the region of its
+// label, and the spectrum beside the browser is painted again.
+TEST_F(Shell, AddRegionsReplacesTheSelectedBlocksRegionsAndRepaintsTheSpectra)
+{
+    ASSERT_TRUE(Start({Example()}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+    ASSERT_TRUE(browser);
+    frame->SetActiveView(browser);
+    CVamasFile& file = *ActiveDoc()->GetVamasFile();
+    const std::vector<int> selected = browser->GetSelectedBlocks();
+    ASSERT_FALSE(selected.empty());
+    ASSERT_GT(file.GetBlock(selected[0])->GetNumberOfRegions(), 1);
+    qx::CHeadlessViewHost* spectra = dynamic_cast<qx::CHeadlessFrameHost*>(frame->Host())->ViewHost(0);
+    ASSERT_TRUE(spectra);
+
+    // No keeps the regions.
+    const int before = file.GetBlock(selected[0])->GetNumberOfRegions();
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    ASSERT_TRUE(Main().RouteCommand(cmd::kAddRegions));
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0], "Create Regions From Element/Transitions.\nExisting regions will be deleted.\nContinue?");
+    EXPECT_EQ(file.GetBlock(selected[0])->GetNumberOfRegions(), before);
+
+    const int painted = spectra->Invalidations();
+    const bool modified = ActiveDoc()->IsModified();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Main().RouteCommand(cmd::kAddRegions));
+    for (int index : selected) {
+        const CVamasBlock& block = *file.GetBlock(index);
+        ASSERT_EQ(block.GetNumberOfRegions(), 1) << index;
+        std::string species, transition;
+        block.GetSpeciesLabel(species);
+        block.GetTransitionLabel(transition);
+        EXPECT_EQ(block.GetRegion(0)->GetName(), species + " " + transition) << index;
+    }
+    EXPECT_GT(spectra->Invalidations(), painted) << "the spectrum view repaints";
+    EXPECT_EQ(ActiveDoc()->IsModified(), modified) << "the command leaves the modified flag";
+}
+
 TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
 {
     ASSERT_TRUE(Start({}));
@@ -1056,6 +1247,31 @@ TEST_F(Shell, MergeNoSortKeepsTheOrderOfTheClicksInTheFileBrowser)
                                                 "Files corresponding to selected Files = 1\n\n",
                                                 0),
               0u);
+    EXPECT_EQ(Main().GetDocuments().size(), documents);
+    CFileInfoBrowserDlg::FileBrowserMode() = saved_mode;
+}
+
+// A file that fails to convert for a merge is said once, in the words of
+// the Convert command, and nothing is merged.
+TEST_F(Shell, AFailedConversionForAMergeIsSaidAndMergesNothing)
+{
+    ASSERT_TRUE(Start({}));
+    std::filesystem::create_directory(m_dir.Path("conv"));
+    {
+        std::ofstream(m_dir.Path("conv/a.txt")) << "0 0\n1 1\n2 4\n3 9\n4 16\n5 25\n";
+        std::ofstream empty(m_dir.Path("conv/empty.xy"));
+    }
+    m_app.m_default_directory = m_dir.Path("conv");
+    const int saved_mode = CFileInfoBrowserDlg::FileBrowserMode();
+    CFileInfoBrowserDlg::FileBrowserMode() = 9;  // every file of the folder
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        d.List(CFileInfoBrowserDlg::kListId).ClickRow(0);
+        d.List(CFileInfoBrowserDlg::kListId).ClickRow(1, false, true);
+        d.Click(CFileInfoBrowserDlg::kMergeId);
+    });
+    const size_t documents = Main().GetDocuments().size();
+    ASSERT_TRUE(Main().RouteCommand(32952));  // Convert and Merge No Sort
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{"empty.xy: the file is empty"});
     EXPECT_EQ(Main().GetDocuments().size(), documents);
     CFileInfoBrowserDlg::FileBrowserMode() = saved_mode;
 }

@@ -1,7 +1,9 @@
 // Batch processing over a temporary folder: copies of the example without
 // their analysis take the example's regions and components exactly as the
-// template applied by hand to one copy does; bad targets are reported and
-// left as they were, and the others finish.
+// template applied by hand to one copy does; bad targets, damaged ones read
+// with a warning among them, are reported and left as they were, and the
+// others finish; the workers are as many as the processors the process may
+// use.
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -15,15 +17,27 @@
 
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The files of a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
 
 std::string Example()
 {
@@ -98,9 +112,7 @@ TEST_F(BatchFixture, FolderMatchesApplyingByHand)
     ASSERT_TRUE(batch.LoadTemplate(templ)) << batch.GetError();
     EXPECT_EQ(batch.GetRptPath(), dir.Path("template.rpt"));
 
-    const std::vector<std::string> targets = CBatchProcessor::FindTargets(dir.Path("run"), "vms");
-    ASSERT_EQ(targets.size(), 3u);
-    EXPECT_EQ(targets[1], Target("b.VMS"));
+    const std::vector<std::string> targets = {Target("a.vms"), Target("b.VMS"), Target("c.vms")};
     batch.ProcessFiles(targets);
 
     // By hand: the template applied to one bare copy in memory.
@@ -151,7 +163,7 @@ TEST_F(BatchFixture, BadTargetsAreReportedAndLeftAsTheyWere)
     CBatchProcessor batch;
     batch.SetEstimateErrors(false);
     ASSERT_TRUE(batch.LoadTemplate(templ));
-    batch.ProcessFiles(CBatchProcessor::FindTargets(dir.Path("run"), "vms"));
+    batch.ProcessFiles(FilesIn(dir.Path("run")));
     ::chmod(Target("locked.vms").c_str(), 0644);
 
     const auto& outcomes = batch.GetOutcomes();
@@ -183,6 +195,111 @@ TEST_F(BatchFixture, BadTargetsAreReportedAndLeftAsTheyWere)
     EXPECT_EQ(rows, 1 + 3);
 }
 
+// The lines of a text, each with its line end.
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i)
+        text += lines[i];
+    return text;
+}
+
+TEST_F(BatchFixture, TargetsReadWithAWarningAreLeftAsTheyWere)
+{
+    // Damaged copies of a bare target, each with the template's four blocks:
+    // written back they would hold what the reader made of the damage.
+    WriteBareCopy(Target("good.vms"));
+    const std::vector<std::string> lines = LinesOf(ReadAll(Target("good.vms")));
+    const std::size_t n = lines.size();
+    ASSERT_GT(n, 10u);
+    ASSERT_EQ(qx::Trim(lines[n - 1]), "end of experiment");
+    const std::string eol = lines[n - 1].substr(std::string("end of experiment").size());
+    const std::string last_value = qx::Trim(lines[n - 2]);
+    ASSERT_GE(last_value.size(), 2u);
+    std::size_t count_line = 0;
+    for (std::size_t i = 0; i + 1 < n && count_line == 0; ++i)
+        if (qx::Trim(lines[i]) == "4" && qx::Trim(lines[i + 1]) == "Survey")
+            count_line = i;
+    ASSERT_GT(count_line, 0u);
+    const auto with_line = [&](std::size_t index, const std::string& text) {
+        std::vector<std::string> changed = lines;
+        changed[index] = text + eol;
+        return Joined(changed, n);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int blocks;  // as read
+    } damaged[] = {
+        {"cut-in-last-value.vms", Joined(lines, n - 2) + last_value.substr(0, last_value.size() - 1), 4},
+        {"values-end-early.vms", Joined(lines, n - 6), 4},
+        {"letter-in-value.vms", with_line(n - 3, "45x2"), 4},
+        {"two-numbers.vms", with_line(n - 3, "45 2"), 4},
+        {"no-end-of-experiment.vms", Joined(lines, n - 1), 4},
+        {"more-blocks-announced.vms", with_line(count_line, "5"), 4},
+        // The rest of the file is not read: saved, its last block would be lost.
+        {"fewer-blocks-announced.vms", with_line(count_line, "3"), 3},
+    };
+    for (const auto& d : damaged) {
+        dir.Write("run/" + std::string(d.name), d.text);
+        std::unique_ptr<CVamasFile> read = CVamasFile::Open(Target(d.name), false);
+        ASSERT_TRUE(read) << d.name;
+        EXPECT_EQ(read->GetNumberOfBlocks(), d.blocks) << d.name;
+        EXPECT_FALSE(CBatchProcessor::ReadWarning(*read).empty()) << d.name;
+    }
+
+    CBatchProcessor batch;
+    batch.SetEstimateErrors(false);
+    ASSERT_TRUE(batch.LoadTemplate(templ));
+    batch.ProcessFiles(FilesIn(dir.Path("run")), 2);
+    ASSERT_EQ(batch.GetOutcomes().size(), std::size(damaged) + 1);
+    for (const auto& outcome : batch.GetOutcomes()) {
+        const std::string name = std::filesystem::path(outcome.path).filename().string();
+        if (name == "good.vms") {
+            EXPECT_TRUE(outcome.processed);
+            continue;
+        }
+        EXPECT_FALSE(outcome.processed) << name;
+        EXPECT_EQ(outcome.reason.rfind("read with a warning, left as it was: ", 0), 0u) << outcome.reason;
+        EXPECT_EQ(outcome.reason.find('\n'), std::string::npos) << outcome.reason;
+    }
+    for (const auto& d : damaged)
+        EXPECT_EQ(ReadAll(Target(d.name)), d.text) << d.name;
+    const std::string summary = batch.SummaryReport();
+    EXPECT_NE(summary.find(Target("letter-in-value.vms") + "\tFailed\tread with a warning, left as it was: Warning: line "),
+              std::string::npos)
+        << summary;
+}
+
+TEST(BatchWorkers, OnePerProcessorTheProcessMayUse)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int workers = CBatchProcessor::DefaultWorkers();
+    sched_setaffinity(0, sizeof(all), &all);
+    EXPECT_EQ(workers, 1);
+    EXPECT_EQ(CBatchProcessor::DefaultWorkers(), CPU_COUNT(&all));
+}
+
 TEST_F(BatchFixture, TemplateWithNothingToApplyIsRefused)
 {
     WriteBareCopy(dir.Path("bare.vms"));
@@ -198,7 +315,9 @@ TEST_F(BatchFixture, TemplateWithNothingToApplyIsRefused)
     EXPECT_FALSE(batch.LoadTemplate(dir.Path("bare.vms")));
     EXPECT_NE(batch.GetError().find("no regions"), std::string::npos) << batch.GetError();
     EXPECT_FALSE(batch.LoadTemplate(dir.Path("missing.vms")));
-    EXPECT_FALSE(batch.ProcessFile(dir.Path("bare.vms")).processed);
+    batch.ProcessFiles({dir.Path("bare.vms")});
+    ASSERT_EQ(batch.GetOutcomes().size(), 1u);
+    EXPECT_FALSE(batch.GetOutcomes()[0].processed);
 }
 
 TEST_F(BatchFixture, WorkersGiveTheRowsOfOneWorkerInFileOrder)
@@ -255,7 +374,8 @@ TEST_F(BatchFixture, MonteCarloStepGivesRegionDeviations)
     WriteBareCopy(Target("a.vms"));
     CBatchProcessor batch;
     ASSERT_TRUE(batch.LoadTemplate(templ));
-    const CBatchProcessor::Outcome outcome = batch.ProcessFile(Target("a.vms"));
+    ASSERT_EQ(batch.ProcessFiles({Target("a.vms")}), 1);
+    const CBatchProcessor::Outcome outcome = batch.GetOutcomes().back();
     EXPECT_TRUE(outcome.processed);
     EXPECT_FALSE(batch.GetReport().empty());
 

@@ -74,6 +74,26 @@ protected:
         EXPECT_TRUE(file->Write(path));
         return path;
     }
+    // A copy, named `name`, of a small file of one block.
+    std::string OneBlockCopy(const std::string& name)
+    {
+        const std::string one = m_dir.Path("one-block.vms");
+        if (!fs::exists(one)) {
+            std::unique_ptr<CVamasFile> file =
+                CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+            EXPECT_TRUE(file);
+            while (file && file->GetNumberOfBlocks() > 1)
+                file->RemoveBlock(file->GetNumberOfBlocks() - 1);
+            EXPECT_TRUE(file && file->Write(one));
+        }
+        fs::copy_file(one, m_dir.Path(name));
+        return m_dir.Path(name);
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     CMainFrame& Main() { return *m_shell->GetMainFrame(); }
     static CQuorXPSView* SpectrumView(CQuorXPSDoc& doc)
     {
@@ -243,33 +263,60 @@ TEST_F(BatchShell, ServerSettingsFromTheParameterFile)
                       m_dir.Path("") + "\nServer Allow Quit = no\n"));
     auto client = m_desktop.ConnectClient();
     ASSERT_TRUE(client);
-    EXPECT_EQ(Ask(*client, "VERSION"), "ERROR AuthenticationFailed");
-    client = m_desktop.ConnectClient();
-    ASSERT_TRUE(client);
     EXPECT_EQ(Ask(*client, "AUTH Secret-0123456789"), "OK");
     EXPECT_EQ(Ask(*client, "QUIT"), "ERROR InvalidCommand QUIT");
     EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE /etc/hostname"), "ERROR PathNotAllowed OPEN_VAMASFILE /etc/hostname");
+    client->Close();
+    m_desktop.RunPosted();
+    client = m_desktop.ConnectClient();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(Ask(*client, "VERSION"), "ERROR AuthenticationFailed");
+    m_shell.reset();
+
+    // Every spelling of the token key asks for the token.
+    for (const char* token_line : {"server token=Secret-0123456789", "server  token = Secret-0123456789",
+                                   "SERVER\tTOKEN =Secret-0123456789", "  server token    =   Secret-0123456789  "}) {
+        ASSERT_TRUE(Start(std::string("server port number=6123\n") + token_line + "\n")) << token_line;
+        client = m_desktop.ConnectClient();
+        ASSERT_TRUE(client) << token_line;
+        EXPECT_EQ(Ask(*client, "VERSION"), "ERROR AuthenticationFailed") << token_line;
+        m_shell.reset();
+    }
 }
 
 TEST_F(BatchShell, ServerRefusedAtStartUp)
 {
     const struct {
-        const char* parameters;
+        std::string parameters;
         const char* message;
     } cases[] = {
         {"server port number = 70000\n", "The command server port 70000 is outside 1 to 65535"},
         {"server port number = 0\n", "The command server port 0 is outside 1 to 65535"},
         {"server port number = 6123\nserver token = short\n", "The command server token is shorter than 16"},
+        {"server port number = -1\n", "The command server port -1 is outside 1 to 65535"},
+        {"server port number = 4295004097\n", "Line 1 of the parameter file names a command server setting"},
+        {"server port number = 36801.9\n", "Line 1 of the parameter file names a command server setting"},
+        {"server port number = 36801abc\n", "Line 1 of the parameter file names a command server setting"},
+        {"port: server port number = 6123\n", "Line 1 of the parameter file names a command server setting"},
+        {"server port number = 6123\nserver token =\n", "Line 2 of the parameter file names a command server setting"},
+        {"server port number = 6123\n# server token = Secret-0123456789\n", "Line 2 of the parameter file"},
+        {"server port number = 6123\nserver tokn = Secret-0123456789\n",
+         "Line 2 of the parameter file begins with \"server\" but is none"},
+        {"server port number = 6123\nserver allow quit = maybe\n", "Line 2 of the parameter file names"},
+        // A line too long ends the reading: the token after it is not read.
+        {"server port number = 6123\n# " + std::string(5000, '-') + "\nserver token = Secret-0123456789\n",
+         "Line 2 of the parameter file is longer than 4095 characters"},
     };
     for (const auto& c : cases) {
+        const std::string shown = c.parameters.substr(0, 80);
         m_desktop.Clear();
-        ASSERT_TRUE(Start(c.parameters)) << c.parameters;
-        EXPECT_EQ(m_desktop.ConnectClient(), nullptr) << c.parameters;
+        ASSERT_TRUE(Start(c.parameters)) << shown;
+        EXPECT_EQ(m_desktop.ConnectClient(), nullptr) << shown;
         const std::vector<std::string> messages = m_desktop.Messages();
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                                 [&](const std::string& m) { return m.rfind(c.message, 0) == 0; }),
                   1)
-            << c.parameters;
+            << shown;
         m_shell.reset();
     }
 }
@@ -340,6 +387,92 @@ TEST_F(BatchShell, ServerDocumentsAreBounded)
     EXPECT_EQ(open_with(paths[2]), 0);
     EXPECT_EQ(open_with(paths[3]), 1);
     EXPECT_EQ(open_with(paths.back()), 1);
+
+    // Changed documents are never closed unasked: once they fill the bound,
+    // a further file is refused with the reason, and a display too.
+    for (const std::string& path : paths)
+        if (open_with(path) == 1) {
+            ASSERT_EQ(Ask(*client, "PROC_VAMASFILE iSVD " + path), "OK") << path;
+        }
+    const std::string extra = copy("extra.vms");
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE " + extra), "ERROR TooManyDocuments OPEN_VAMASFILE " + extra);
+    EXPECT_EQ(open_with(extra), 0);
+    EXPECT_EQ(Ask(*client, "LOAD_TEMPLATE " + kept), "OK");
+    EXPECT_EQ(Ask(*client, "APPLY " + extra), "OK");
+    std::ofstream(m_dir.Path("page.tff")) << "";
+    EXPECT_EQ(Ask(*client, "LOAD_TFF " + m_dir.Path("page.tff")), "OK");
+    EXPECT_EQ(Ask(*client, "DISPLAY"), "ERROR TooManyDocuments DISPLAY");
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), start + CCommandServerLink::kMaxServerDocuments);
+    // A file the server has open already is taken again.
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE " + paths.back()), "OK");
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), start + CCommandServerLink::kMaxServerDocuments);
+}
+
+TEST_F(BatchShell, AQuestionOnTheScreenHoldsTheServersLines)
+{
+    // A client changes two documents and closes the program; while "Save
+    // changes to a.vms?" waits for the person, a second client opens 60
+    // files (which, run then, would open and close documents under the
+    // question).
+    const std::string parameters =
+        "server port number = 6123\nserver allow quit\nserver allowed folder = " + m_dir.Path("") + "\n";
+    std::vector<std::string> files;
+    for (int i = 0; i < 60; ++i)
+        files.push_back(OneBlockCopy("f" + std::to_string(i) + ".vms"));
+    const std::string a = OneBlockCopy("a.vms");
+    const std::string b = OneBlockCopy("b.vms");
+    const std::string a_before = ReadAll(a);
+    const std::string b_before = ReadAll(b);
+    std::shared_ptr<qx::CFakeClient> other;
+    std::size_t received_meanwhile = 0;
+    const auto open_all_meanwhile = [&] {
+        other = m_desktop.ConnectClient();
+        ASSERT_TRUE(other);
+        for (const std::string& path : files)
+            other->SendLine("OPEN_VAMASFILE " + path);
+        received_meanwhile = other->Received().size();
+    };
+    const auto change_both_and_quit = [&] {
+        auto first = m_desktop.ConnectClient();
+        ASSERT_TRUE(first);
+        for (const std::string& path : {a, b}) {
+            ASSERT_EQ(Ask(*first, "OPEN_VAMASFILE " + path), "OK");
+            ASSERT_EQ(Ask(*first, "PROC_VAMASFILE iSVD " + path), "OK");
+        }
+        first->SendLine("QUIT");
+        m_desktop.RunPosted();
+    };
+
+    // a.vms saved, b.vms discarded; the lines of the client that came
+    // meanwhile never run.
+    ASSERT_TRUE(Start(parameters));
+    m_desktop.QueueAnswer(open_all_meanwhile, qx::MsgAnswer::Yes);
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    change_both_and_quit();
+    EXPECT_EQ(received_meanwhile, 1u) << "a command ran while the question was on the screen";
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Received().size(), 1u);
+    EXPECT_FALSE(Main().HasWindow());
+    EXPECT_EQ(m_desktop.Messages(), (std::vector<std::string>{"Save changes to a.vms?", "Save changes to b.vms?"}));
+    EXPECT_NE(ReadAll(a), a_before) << "a.vms was not saved";
+    EXPECT_EQ(ReadAll(b), b_before);
+    m_shell.reset();
+
+    // Cancelled: the program stays, and the lines that waited are served
+    // after the question, in order.
+    fs::remove(a);
+    fs::copy_file(b, a);
+    m_desktop.Clear();
+    ASSERT_TRUE(Start(parameters));
+    m_desktop.QueueAnswer(open_all_meanwhile, qx::MsgAnswer::Cancel);
+    change_both_and_quit();
+    EXPECT_EQ(received_meanwhile, 1u) << "a command ran while the question was on the screen";
+    const std::vector<std::string> replies = other->Received();
+    ASSERT_EQ(replies.size(), 1 + files.size());
+    for (std::size_t i = 1; i < replies.size(); ++i)
+        EXPECT_EQ(replies[i], "OK") << files[i - 1];
+    EXPECT_TRUE(Main().HasWindow());
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{"Save changes to a.vms?"});
 }
 
 TEST_F(BatchShell, ServerCommandsOnRealDocuments)

@@ -2,6 +2,7 @@
 // menus, accelerator table, tool bars, status pane and document frame.
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
+#include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSShell.h"
 #include "shell/ReportLink.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -192,8 +194,15 @@ TEST_F(ShellWindow, AReportWindowShowsItsOwnMenus)
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/report_spec");
     QDir().mkpath(dir);
     Window()->grab().save(dir + QStringLiteral("/components_report.png"));
+    ASSERT_EQ(main->GetFrames().size(), 2u);
+    auto* report = dynamic_cast<CFullReportView*>(main->GetActiveView());
+    ASSERT_TRUE(report) << "the report window is in front";
+    EXPECT_EQ(report->GetKind(), CFullReportView::KIND_COMPONENTS);
     main->RouteCommand(32951);  // Close Report
     QTest::qWait(600);
+    ASSERT_EQ(main->GetFrames().size(), 1u) << "the report window closed";
+    EXPECT_EQ(main->GetDocuments().size(), 1u) << "its document stays open";
+    EXPECT_TRUE(dynamic_cast<CSpectrumPane*>(main->GetActiveFrame()->GetPane(0)));
     EXPECT_EQ(Titles(Window()->menuBar()),
               (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
 }
@@ -259,8 +268,12 @@ TEST_F(ShellWindow, TheWindowMenuListsEachFrameOnce)
     ASSERT_EQ(main->GetFrames().size(), 1u);
     EXPECT_EQ(listed(), std::vector<std::string>{"&1 SiO2-on-Si.vms"});
     EXPECT_EQ(listed().size(), 1u) << "opening the menu again does not add to it";
+    qx::CDocument* doc = main->GetActiveDocument();
     main->RouteCommand(57648);  // New Window
     ASSERT_EQ(main->GetFrames().size(), 2u);
+    EXPECT_EQ(main->GetDocuments().size(), 1u);
+    for (qx::CFrameWnd* frame : main->GetFrames())
+        EXPECT_EQ(frame->GetDocument(), doc) << "both windows show the one document";
     const std::vector<std::string> two = listed();
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].substr(0, 3), "&1 ");
@@ -349,20 +362,36 @@ TEST_F(ShellWindow, ZoomBoxesLeaveNothingBehindOnTheWindow)
 
     WarningLog log;
     QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, from);  // the pane and tile become active
+    const CTileDisplay& active = *pane->GetActiveTile();
+    const double full_low = active.m_min_abscissa, full_high = active.m_max_abscissa;
     drag();
     EXPECT_TRUE(host->Overlay().IsEmpty()) << "the band is erased at the release";
-    ASSERT_EQ(pane->GetActiveTile()->m_zoomed, 1);
+    ASSERT_EQ(active.m_zoomed, 1);
+    EXPECT_EQ(active.m_min_abscissa, full_low) << "a pending box does not zoom";
     EXPECT_EQ(shown(), repainted()) << "the pending box is part of the picture";
 
     for (const int command : {32787, 32789}) {  // Zoom In, Reset Zoom (F4)
         drag();
-        ASSERT_EQ(pane->GetActiveTile()->m_zoomed, 1);
+        ASSERT_EQ(active.m_zoomed, 1);
         const QImage boxed = shown();
+        // The box in data units: a quarter of the pane's width, inside the interval shown.
+        const double box_low = active.m_zoom_transform.GetDataXMin(), box_high = active.m_zoom_transform.GetDataXMax();
+        ASSERT_GT(box_low, active.m_min_abscissa);
+        ASSERT_LT(box_high, active.m_max_abscissa);
+        ASSERT_LT(box_high - box_low, 0.5 * (active.m_max_abscissa - active.m_min_abscissa));
         main->RouteCommand(command);
         const QImage after = shown();
         EXPECT_NE(after, boxed) << command;
         EXPECT_EQ(after, repainted()) << "no box is left on the window after " << command;
         EXPECT_TRUE(host->Overlay().IsEmpty());
+        EXPECT_EQ(active.m_zoomed, 0) << command;
+        if (command == 32787) {
+            EXPECT_DOUBLE_EQ(active.m_min_abscissa, box_low) << "Zoom In shows the box";
+            EXPECT_DOUBLE_EQ(active.m_max_abscissa, box_high);
+        } else {
+            EXPECT_DOUBLE_EQ(active.m_min_abscissa, full_low) << "Reset Zoom shows the whole interval again";
+            EXPECT_DOUBLE_EQ(active.m_max_abscissa, full_high);
+        }
     }
     const std::vector<std::string> warnings = WarningLog::Take();
     for (const std::string& w : warnings)
@@ -403,7 +432,17 @@ TEST_F(ShellWindow, ArrowKeysInAnOpenMenuAreTheMenus)
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     right.setTimestamp(QDateTime::currentMSecsSinceEpoch());
     QApplication::sendEvent(dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget())->viewport(), &right);
-    EXPECT_NE(pane->GetActiveTile()->GetBlockIndices(), shown);
+    // Move Right: the tile shows the block of the browser's next column in
+    // the same row, and the browser selects it.
+    auto* browser = dynamic_cast<CBrowserPane*>(main->GetActiveFrame()->GetPane(1));
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<int> row;
+    ASSERT_TRUE(browser->Browser().GetRowBlocks(shown[0], row));
+    const auto at = std::find(row.begin(), row.end(), shown[0]);
+    ASSERT_TRUE(at != row.end() && at + 1 != row.end()) << "the example has a block right of the first";
+    EXPECT_EQ(pane->GetActiveTile()->GetBlockIndices(), std::vector<int>{*(at + 1)});
+    EXPECT_EQ(browser->GetSelectedBlocks(), std::vector<int>{*(at + 1)});
 }
 
 }  // namespace

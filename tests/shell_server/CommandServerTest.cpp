@@ -1,7 +1,9 @@
 // The command server's protocol over the headless desktop's in-memory
 // connections: every command with its replies and the files it writes, the
 // error replies, and the safe defaults (token, allowed folders, QUIT,
-// over-long lines, one client at a time).
+// over-long lines, one client at a time, lines held while the program asks
+// a question, damaged files left alone, the server keys of the parameter
+// file).
 #include "shell_server/FakeServerHost.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -18,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -233,6 +237,7 @@ TEST_F(ServerFixture, TokenAndQuit)
 {
     config.token = "s3cret";
     config.allow_quit = true;
+    config.auth_failure_delay_ms = 0;  // the next guess is taken at once
     auto wrong = Connect();
     EXPECT_EQ(Reply(*wrong, "VERSION"), "ERROR AuthenticationFailed");
     EXPECT_FALSE(wrong->IsOpen());
@@ -377,14 +382,35 @@ TEST_F(ServerFixture, NoQuestionWaitsAndNoLineRunsInsideAnother)
 TEST_F(ServerFixture, RepliesCarryNoControlCharacters)
 {
     auto client = Connect();
-    // CR CR LF keeps a CR in the line: it must not end the reply.
+    // CR CR LF ends a line; a CR without LF is dropped.
     const std::size_t before = client->Received().size();
-    client->Send("X\r\r\nOK\r\n");
+    client->Send("X\r\r\nY\rZ\r\n");
     desktop->RunPosted();
-    const auto received = client->Received();
-    ASSERT_EQ(received.size(), before + 1);
-    EXPECT_EQ(received.back(), "ERROR InvalidCommand X??OK");
+    EXPECT_EQ(client->Received(), (std::vector<std::string>{client->Received()[0], "ERROR InvalidCommand X",
+                                                            "ERROR InvalidCommand YZ"}));
+    EXPECT_EQ(client->Received().size(), before + 2);
     EXPECT_EQ(Reply(*client, std::string("HELLO\x01\x1b[2J\x7f")), "ERROR InvalidCommand HELLO??[2J?");
+    EXPECT_EQ(Reply(*client, "HELLO \xc2\x85\xe2\x80\xae"), "ERROR InvalidCommand HELLO ??");
+
+    // Characters that end, break or reorder a line, and bytes that are not
+    // UTF-8, become "?"; other text stays as it is.
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"a\x85" "b\x9f" "c", "a?b?c"},                          // C1 bytes alone: not UTF-8
+        {"\xc2\x80\xc2\x85\xc2\x9f", "???"},                     // C1 controls, U+0085 (NEL) among them
+        {"x\xe2\x80\xa8y\xe2\x80\xa9z", "x?y?z"},                // U+2028, U+2029
+        {"\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "??????"},  // bidirectional controls
+        {"\xff\xfe", "??"},                                       // never UTF-8
+        {"\xc0\xaf", "??"},                                       // overlong "/"
+        {"\xed\xa0\x80", "???"},                                 // a surrogate
+        {"\xe2\x80", "??"},                                       // cut sequence
+        {"\xf4\x90\x80\x80", "????"},                             // beyond U+10FFFF
+        {"C:\\Daten\\M\xc3\xbcller \xc2\xb5m \xe2\x82\xac \xf0\x9f\x98\x80", "C:\\Daten\\M\xc3\xbcller \xc2\xb5m \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCommandServer::Printable(c.text), c.shown) << c.text;
 }
 
 TEST_F(ServerFixture, WithoutAHomeFolderNoPathIsAllowed)
@@ -416,11 +442,125 @@ TEST_F(ServerFixture, WithoutAHomeFolderNoPathIsAllowed)
 TEST_F(ServerFixture, ARefusedTokenHoldsThePlaceAWhile)
 {
     config.token = "0123456789abcdef";
+    config.auth_failure_delay_ms = 300;
     auto client = Connect();
+    EXPECT_FALSE(client->IsAdmitted());
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Say(*client, "AUTH 0123456789abcdeX"), (std::vector<std::string>{"ERROR AuthenticationFailed"}));
-    EXPECT_EQ(client->CloseDelay(), 1000);
+    EXPECT_EQ(client->CloseDelay(), 300);
     EXPECT_FALSE(client->IsOpen());
     EXPECT_FALSE(server->HasClient());
+    // However soon the guessing client went, no other is taken meanwhile.
+    auto next = desktop->ConnectClient();
+    EXPECT_EQ(next->Received(), std::vector<std::string>{"QuorXPS BUSY"});
+    EXPECT_FALSE(next->IsOpen());
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(350));
+    auto later = desktop->ConnectClient();
+    ASSERT_TRUE(later->IsOpen());
+
+    // Every line before the token is a failed guess, an over-long one too:
+    // it does not keep the place (nor the time limit stopped).
+    later->Send(std::string(CCommandServer::kMaxLine + 5000, 'A') + "\r\n");
+    desktop->RunPosted();
+    EXPECT_EQ(later->Received().back(), "ERROR AuthenticationFailed");
+    EXPECT_FALSE(later->IsOpen());
+    EXPECT_FALSE(later->IsAdmitted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+
+    // Only the token admits a client; without a token its first line does.
+    auto right = desktop->ConnectClient();
+    EXPECT_EQ(Reply(*right, "AUTH 0123456789abcdef"), "OK");
+    EXPECT_TRUE(right->IsAdmitted());
+    config.token.clear();
+    right->Close();
+    server.reset();
+    auto open = Connect();
+    EXPECT_FALSE(open->IsAdmitted());
+    EXPECT_EQ(Reply(*open, "VERSION"), kVersion);
+    EXPECT_TRUE(open->IsAdmitted());
+}
+
+TEST_F(ServerFixture, LinesWaitWhileTheProgramAsksAQuestion)
+{
+    auto client = Connect();
+    // A question of the program's own (a message box, a modal dialog): a
+    // line that arrives meanwhile runs only once it is answered.
+    std::size_t replies_meanwhile = 0;
+    desktop->QueueAnswer(
+        [&] {
+            client->SendLine("VERSION");
+            desktop->RunPosted();
+            replies_meanwhile = client->Received().size();
+        },
+        qx::MsgAnswer::Yes);
+    EXPECT_TRUE(qx::Desktop().Ask("Save changes to a.vms?"));
+    EXPECT_EQ(replies_meanwhile, 1u);
+    desktop->RunPosted();
+    EXPECT_EQ(client->Received().back(), kVersion);
+
+    desktop->QueueDialog([&](qx::CDialogDriver&) {
+        client->SendLine("NEW_BATCH_SET");
+        desktop->RunPosted();
+        replies_meanwhile = client->Received().size();
+    });
+    qx::CDialog dialog(1, "Question", {100, 50});
+    dialog.DoModal();
+    EXPECT_EQ(replies_meanwhile, 2u);
+    desktop->RunPosted();
+    EXPECT_EQ(client->Received().back(), "OK");
+}
+
+TEST_F(ServerFixture, AFileReadWithAWarningIsNotWrittenBack)
+{
+    // The example with a letter in one of its last values, and without its
+    // "end of experiment" line: both read, with a warning.
+    std::string text = ReadAll(example);
+    const std::size_t end = text.rfind("end of experiment");
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t last = text.rfind('\n', end - 2);
+    std::string letter = text;
+    letter.replace(last + 1, end - last - 1, "45x2\r\n");
+    const std::string cut = dir.Write("cut.vms", text.substr(0, end));
+    const std::string bad = dir.Write("letter.vms", letter);
+    auto client = Connect();
+    ASSERT_EQ(Reply(*client, "LOAD_TEMPLATE " + example), "OK");
+    ASSERT_EQ(Reply(*client, "LOAD_TFF " + dir.Write("page.tff", "")), "OK");
+    for (const std::string& path : {cut, bad}) {
+        const std::string before = ReadAll(path);
+        const std::string reply = Reply(*client, "APPLY " + path);
+        EXPECT_EQ(reply.rfind("ERROR ReadWarning APPLY " + path + " (Warning: ", 0), 0u) << reply;
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(Reply(*client, "DISPLAY"), "ERROR FailedToDisplay DISPLAY");  // no target
+    }
+    fs::copy_file(example, dir.Path("sound.vms"));
+    EXPECT_EQ(Reply(*client, "APPLY " + dir.Path("sound.vms")), "OK");
+}
+
+TEST_F(ServerFixture, AFolderSwappedAfterTheCheckIsNotReadThrough)
+{
+    // The client names a file in a folder; between the check and the read
+    // the folder becomes a link to another holding a file of that name.
+    qxtest::CTempDir outside;
+    fs::copy_file(example, outside.Path("a.vms"));
+    fs::create_directory(dir.Path("sub"));
+    fs::copy_file(example, dir.Path("sub/a.vms"));
+    bool read_inside = false;
+    bool read_outside = false;
+    host.during = [&] {
+        read_inside = CVamasFile::Open(dir.Path("sub/a.vms"), false) != nullptr;
+        fs::rename(dir.Path("sub"), dir.Path("sub-moved"));
+        fs::create_directory_symlink(outside.Path(""), dir.Path("sub"));
+        read_outside = CVamasFile::Open(dir.Path("sub/a.vms"), false) != nullptr;
+    };
+    auto client = Connect();
+    EXPECT_EQ(Reply(*client, "OPEN_VAMASFILE " + dir.Path("sub/a.vms")), "OK");  // the fake host's answer
+    EXPECT_TRUE(read_inside);
+    EXPECT_FALSE(read_outside) << "a file outside the allowed folders was read";
+    // Outside a command the same path is read as it now is.
+    EXPECT_TRUE(CVamasFile::Open(dir.Path("sub/a.vms"), false));
+    host.during = nullptr;
+    EXPECT_EQ(Reply(*client, "EXPORT_R " + dir.Path("sub/a.vms")),
+              "ERROR PathNotAllowed EXPORT_R " + dir.Path("sub/a.vms"));
 }
 
 TEST(CommandServerConfig, ParameterFileKeys)
@@ -443,14 +583,60 @@ TEST(CommandServerConfig, ParameterFileKeys)
     EXPECT_EQ(set.allowed_folders, (std::vector<std::string>{"/Data/A", "/data/b"}));
     EXPECT_TRUE(set.allow_quit);
 
+    EXPECT_TRUE(set.problems.empty());
+
+    // Every key by one rule: any case, any blanks between its words and
+    // around "=", at the start of the line. A line that names a server key
+    // otherwise, or begins with "server" and names none, is a problem and
+    // changes nothing.
     const struct {
         const char* line;
-        bool allow;
-    } quit[] = {{"server allow quit", true},      {"Server Allow Quit = Yes", true}, {"server allow quit = 1", true},
-                {"server allow quit = true", true}, {"server allow quit = no", false}, {"server allow quit = 0", false},
-                {"server allow quit =", false},     {"# server allow quit off", false}};
-    for (const auto& q : quit)
-        EXPECT_EQ(CCommandServerConfig::FromParameterLines({q.line}).allow_quit, q.allow) << q.line;
+        int port;
+        const char* token;
+        bool allow_quit;
+        bool problem;
+    } lines[] = {
+        {"server port number=6001", 6001, "", false, false},
+        {"SERVER   PORT\tNUMBER   =   6001  ", 6001, "", false, false},
+        {"server port number = -1", -1, "", false, false},  // read; refused at start-up
+        {"server port number = 4295004097", -1, "", false, true},
+        {"server port number = 36801.9", -1, "", false, true},
+        {"server port number = 36801abc", -1, "", false, true},
+        {"server port number =", -1, "", false, true},
+        {"port: server port number = 5000", -1, "", false, true},
+        {"server token=T0ken", -1, "T0ken", false, false},
+        {"server  token = T0ken", -1, "T0ken", false, false},
+        {"server token =", -1, "", false, true},
+        {"# server token = T0ken", -1, "", false, true},
+        {"server tokn = T0ken", -1, "", false, true},
+        {"servertoken = T0ken", -1, "", false, true},
+        {"server allow quit", -1, "", true, false},
+        {"Server Allow Quit = Yes", -1, "", true, false},
+        {"server allow quit=1", -1, "", true, false},
+        {"server allow quit = true", -1, "", true, false},
+        {"server allow quit = no", -1, "", false, false},
+        {"server allow quit = 0", -1, "", false, false},
+        {"server allow quit =", -1, "", false, true},
+        {"server allow quit = maybe", -1, "", false, true},
+        {"# server allow quit off", -1, "", false, true},
+        {"observer token = x", -1, "", false, false},
+        {"kalpha exponent = 0.6", -1, "", false, false},
+    };
+    for (const auto& l : lines) {
+        const CCommandServerConfig c = CCommandServerConfig::FromParameterLines({"", l.line});
+        EXPECT_EQ(c.port, l.port) << l.line;
+        EXPECT_EQ(c.token, l.token) << l.line;
+        EXPECT_EQ(c.allow_quit, l.allow_quit) << l.line;
+        ASSERT_EQ(c.problems.size(), l.problem ? 1u : 0u) << l.line;
+        if (l.problem) {
+            EXPECT_EQ(c.problems[0].rfind("Line 2 of the parameter file ", 0), 0u) << c.problems[0];
+            EXPECT_EQ(c.problems[0].find("T0ken"), std::string::npos) << "the line is repeated: " << c.problems[0];
+        }
+    }
+    // A file not read to its end.
+    const CCommandServerConfig cut = CCommandServerConfig::FromParameterLines({"server port number = 6001"}, 2);
+    ASSERT_EQ(cut.problems.size(), 1u);
+    EXPECT_EQ(cut.problems[0], "Line 2 of the parameter file is longer than 4095 characters; the lines after it are not read.");
 }
 
 TEST(CommandServerConfig, StartupRefusals)
@@ -467,6 +653,7 @@ TEST(CommandServerConfig, StartupRefusals)
         {70000, "", "The command server port 70000 is outside 1 to 65535"},
         {65536, "", "The command server port 65536 is outside"},
         {5000, "0123456789abcde", "The command server token is shorter than 16 characters"},
+        {-1, "", "The command server port -1 is outside 1 to 65535"},
     };
     for (const auto& c : cases) {
         CCommandServerConfig config;
@@ -478,6 +665,13 @@ TEST(CommandServerConfig, StartupRefusals)
         else
             EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
     }
+    // A problem in the file keeps even a sound configuration from starting.
+    CCommandServerConfig config = CCommandServerConfig::FromParameterLines(
+        {"server port number = 5000", "server tokn = 0123456789abcdef0123"});
+    EXPECT_EQ(config.StartupRefusal(),
+              "Line 2 of the parameter file begins with \"server\" but is none of the command server settings "
+              "(server port number, server address, server token, server allowed folder or server allow "
+              "quit).\nThe command server is not started.");
 }
 
 } // namespace

@@ -16,6 +16,7 @@ class CFakeHost : public ICommandServerHost {
 public:
     std::vector<std::string> calls;
     bool succeed = true;
+    bool room = true;  // HasRoomForDocument's answer
     int closes = 0;
     // Runs inside every call, before it is recorded (a question, a line
     // arriving meanwhile...).
@@ -27,6 +28,7 @@ public:
         calls.push_back("open " + path);
         return succeed && std::filesystem::exists(path);
     }
+    bool HasRoomForDocument(const std::string&) override { return room; }
     bool SaveVamasFileCopy(const std::string& path, const std::string& copy) override
     {
         Meanwhile();

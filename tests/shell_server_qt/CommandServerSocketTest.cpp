@@ -1,6 +1,8 @@
 // The command server on a real loopback socket (Qt backend): a second
 // client, an over-long line and a client that stops mid-line are refused
-// cleanly while the event loop keeps running; 1,000 commands and 50
+// cleanly while the event loop keeps running; a wrong token keeps every
+// client out for a while; lines wait in the network while a question is on
+// the screen; 1,000 commands and 50
 // connect/disconnect cycles leave no file descriptors or memory behind; and
 // the standard-library Python client runs every command.
 #include "platform_qt/QtTestDesktop.h"
@@ -10,6 +12,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "shell/CommandServer.h"
+#include "platform/ModalScope.h"
 #include "vamas/VamasFile.h"
 
 #include <QProcess>
@@ -83,6 +86,27 @@ struct Client {
     QByteArray buffer;
     std::vector<std::string> lines;
 };
+
+// A plain non-blocking socket connected to the port (a receive buffer of
+// `receive_buffer` bytes when given); -1 when it cannot connect.
+int PlainClient(int port, int receive_buffer = 0)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    if (receive_buffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
 
 int OpenDescriptors()
 {
@@ -160,7 +184,8 @@ TEST_F(SocketFixture, RefusesCleanlyAndStaysResponsive)
 TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
 {
     config.token = "0123456789abcdef";
-    config.auth_failure_delay_ms = 300;
+    // Delays wide enough for a loaded machine.
+    config.auth_failure_delay_ms = 1000;
     server = std::make_unique<CCommandServer>(host, config);
     ASSERT_TRUE(server->Start());
     // Connected, and nothing sent: closed after the line time-out.
@@ -179,18 +204,113 @@ TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
     ASSERT_TRUE(next.WaitLines(1));
     EXPECT_EQ(next.lines[0], "QuorXPS BUSY");
     EXPECT_TRUE(guess.WaitClosed());
-    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_GE(clock.elapsed(), 900);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000));
+
+    // A guesser that closes at once gains nothing: no guess is taken until
+    // the delay is over.
+    QTest::qWait(1100);
+    clock.restart();
+    int busy = 0;
+    int answered = 0;
+    while (clock.elapsed() < 800) {
+        Client quick(server->Port());
+        if (!quick.WaitLines(1))
+            break;
+        if (quick.lines[0] == "QuorXPS BUSY") {
+            ++busy;
+            continue;
+        }
+        ++answered;
+        quick.Send("AUTH 0123456789abcdeY\r\n");
+        quick.socket.disconnectFromHost();
+    }
+    EXPECT_EQ(answered, 1) << busy << " refused meanwhile";
+
+    // An over-long line before the token is a wrong guess too: the client
+    // does not keep the place.
+    QTest::qWait(1100);
+    Client flood(server->Port());
+    ASSERT_TRUE(flood.WaitLines(1));
+    flood.Send(std::string(30000, 'A') + "\r\n");
+    ASSERT_TRUE(flood.WaitLines(2));
+    EXPECT_EQ(flood.lines[1], "ERROR AuthenticationFailed");
+    EXPECT_TRUE(flood.WaitClosed());
+    QTest::qWait(1100);
 
     Client right(server->Port());
     ASSERT_TRUE(right.WaitLines(1));
     EXPECT_EQ(right.lines[0].rfind("QuorXPS OK ", 0), 0u);
     EXPECT_EQ(right.Ask("AUTH 0123456789abcdef"), "OK");
-    // A reply is one line whatever the client sent.
-    right.Send("X\r\r\nOK\r\n");
-    ASSERT_TRUE(right.WaitLines(3));
-    EXPECT_EQ(right.lines[2], "ERROR InvalidCommand X??OK");
+    // A reply is one line whatever the client sent; CR CR LF ends a line.
+    right.Send("X\r\r\nOK\xc2\x85\xe2\x80\xa8\r\n");
+    ASSERT_TRUE(right.WaitLines(4));
+    EXPECT_EQ(right.lines[2], "ERROR InvalidCommand X");
+    EXPECT_EQ(right.lines[3], "ERROR InvalidCommand OK??");
     EXPECT_EQ(right.Ask("VERSION"), kVersion);
+}
+
+TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
+{
+    ASSERT_TRUE(server->Start());
+    const int fd = PlainClient(server->Port());
+    ASSERT_GE(fd, 0);
+    std::string received;
+    const auto replies = [&received] {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = received.find("\r\n", at)) != std::string::npos; at += 2)
+            ++n;
+        return n;
+    };
+    // The event loop runs, as it does under a question; the replies are read.
+    const auto pump = [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+    };
+    ASSERT_TRUE(Client::WaitFor([&] {
+        pump();
+        return replies() == 1;
+    }));
+
+    const std::string line = "HELLO " + std::string(8000, 'x') + "\r\n";
+    std::size_t sent = 0;
+    {
+        const qx::CModalScope question;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500 && sent < (64u << 20)) {
+            const std::size_t at = sent % line.size();
+            const ssize_t n = ::send(fd, line.data() + at, line.size() - at, MSG_NOSIGNAL);
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+            else
+                pump();
+        }
+        pump();
+        EXPECT_LT(sent, 32u << 20) << "the server went on reading while it could serve nothing";
+        EXPECT_EQ(replies(), 1u) << "a command ran while the question was on the screen";
+    }
+    // Answered: the last line is finished, and every line is served in order.
+    for (std::size_t at = sent % line.size(); at != 0;) {
+        const ssize_t n = ::send(fd, line.data() + at, line.size() - at, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            at = sent % line.size();
+        } else {
+            pump();
+        }
+    }
+    const std::size_t lines = sent / line.size();
+    EXPECT_TRUE(Client::WaitFor([&] {
+        pump();
+        return replies() >= 1 + lines;
+    })) << replies() << " of " << 1 + lines;
+    EXPECT_EQ(replies(), 1 + lines);
+    EXPECT_NE(received.find("\r\nERROR InvalidCommand HELLO xxx"), std::string::npos);
+    ::close(fd);
 }
 
 TEST_F(SocketFixture, AClientThatReadsNoRepliesIsHeldBack)
@@ -199,16 +319,8 @@ TEST_F(SocketFixture, AClientThatReadsNoRepliesIsHeldBack)
     server = std::make_unique<CCommandServer>(host, config);
     ASSERT_TRUE(server->Start());
     // A plain socket with a small receive buffer that the test reads only at the end.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = PlainClient(server->Port(), 4096);
     ASSERT_GE(fd, 0);
-    const int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->HasClient(); }, 5000));
 
     // VERSION lines until the server stops reading.

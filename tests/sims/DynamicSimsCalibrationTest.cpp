@@ -46,7 +46,7 @@ TEST(DynamicSimsCalibration, ImplantOfKnownDoseRecoversThePlantedRsf)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Please define peak and background regions.");
 
-    ASSERT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, {1}), 1);
+    ASSERT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, {1}, {}), 1);
     const CVamasBlock& implant = *file->GetBlock(1);
     ASSERT_EQ(implant.GetNumberOfRegions(), 2);
     EXPECT_EQ(implant.GetRegion(0)->GetName(), "Peak");
@@ -93,7 +93,7 @@ TEST(DynamicSimsCalibration, RsfFailuresLeaveTheSettings)
 
     // An implant at the background level everywhere has no integral.
     auto flat = sims_test::ProfileFile({Uniform(std::vector<double>(30, 5.0)), Uniform(std::vector<double>(30, 5.0))});
-    CDynamicSimsCalibration::DefineSurfaceAndBackground(*flat, {1});
+    CDynamicSimsCalibration::DefineSurfaceAndBackground(*flat, {1}, {});
     messages.clear();
     EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*flat, 1, false, settings, messages));
     EXPECT_EQ(settings.rsf, 7.0);
@@ -130,12 +130,18 @@ TEST(DynamicSimsCalibration, SputterRateFromTheRowsEtchTimes)
     ASSERT_TRUE(CDynamicSimsCalibration::ComputeSputterRate(*file, {0, 1}, settings));
     EXPECT_NEAR(settings.sputter_rate, 5e-5 / 250.0, 1e-18);
 
-    // Zero sputter time: no rate can be known; the setting stays.
+    // Zero sputter time: the rate becomes 1.
     ProfileColumns zero = Uniform(std::vector<double>(10, 1.0));
     std::fill(zero.etch.begin(), zero.etch.end(), 0.0);
     auto none = sims_test::ProfileFile({zero});
     settings.sputter_rate = 3e-7;
-    EXPECT_FALSE(CDynamicSimsCalibration::ComputeSputterRate(*none, {0}, settings));
+    EXPECT_TRUE(CDynamicSimsCalibration::ComputeSputterRate(*none, {0}, settings));
+    EXPECT_EQ(settings.sputter_rate, 1.0);
+    // A block without etch times ends the command with no change.
+    auto bare = sims_test::ProfileFile({Uniform(std::vector<double>(10, 1.0))});
+    bare->GetBlock(0)->SetNumberOfCorrespondingVariables(2);
+    settings.sputter_rate = 3e-7;
+    EXPECT_FALSE(CDynamicSimsCalibration::ComputeSputterRate(*bare, {0}, settings));
     EXPECT_EQ(settings.sputter_rate, 3e-7);
 }
 
@@ -214,7 +220,7 @@ TEST(DynamicSimsCalibration, MatrixIndicesAndAppliedValues)
 TEST(DynamicSimsCalibration, SurfaceRegionsNeedEightCycles)
 {
     auto file = sims_test::ProfileFile({Uniform(std::vector<double>(7, 1.0)), Uniform(std::vector<double>(30, 1.0))});
-    EXPECT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, {0, 1}), 1);
+    EXPECT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, {0, 1}, {}), 1);
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfRegions(), 0);
     const CVamasBlock& b = *file->GetBlock(1);
     ASSERT_EQ(b.GetNumberOfRegions(), 2);
@@ -223,4 +229,21 @@ TEST(DynamicSimsCalibration, SurfaceRegionsNeedEightCycles)
     EXPECT_EQ(b.GetRegion(1)->GetStart(), 19.0);
     EXPECT_EQ(b.GetRegion(1)->GetEnd(), 28.0);
     EXPECT_EQ(b.GetRegion(1)->GetName(), "Background");
+
+    // The question comes at the first block in tile order that has regions:
+    // No ends the command there, the blocks before it keep their new regions.
+    auto three = sims_test::ProfileFile({Uniform(std::vector<double>(30, 1.0)), Uniform(std::vector<double>(30, 1.0)),
+                                         Uniform(std::vector<double>(7, 1.0))});
+    three->GetBlock(1)->AddRegion(CQuantRegion(1));
+    three->GetBlock(2)->AddRegion(CQuantRegion(1));
+    int asked = 0;
+    EXPECT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*three, {0, 1, 2}, [&] { return ++asked, false; }), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(three->GetBlock(0)->GetNumberOfRegions(), 2);
+    EXPECT_EQ(three->GetBlock(1)->GetNumberOfRegions(), 1);
+    // Yes, asked once: every block loses its regions, a short one gets none.
+    EXPECT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*three, {0, 1, 2}, [&] { return ++asked, true; }), 2);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(three->GetBlock(1)->GetNumberOfRegions(), 2);
+    EXPECT_EQ(three->GetBlock(2)->GetNumberOfRegions(), 0);
 }

@@ -34,7 +34,7 @@ TEST(SimsExamples, ImplantProfileCalibratesToItsDose)
     ASSERT_TRUE(file->GetBlock(1)->IsDynamicSimsBlock());
 
     // Regions, the RSF from the known dose, applied to every cycle of the implant.
-    ASSERT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, {1}), 1);
+    ASSERT_EQ(CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, {1}, {}), 1);
     SDynamicSimsSettings settings;
     settings.dose = 1e15;
     settings.sputter_rate = 1e-7;

@@ -4,7 +4,7 @@
 // the list-file commands on an SAI list directory. The same files and the
 // expected sums: tests/tools/sims_series_reference.py.
 #include "app_sims/ShellFixture.h"
-#include "formats/sims/ImageLookUpRaster.h"
+#include "images/ImageZoneMap.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats_sims/SimsFixtures.h"
 #include "pages/elements/MSThresholdDlg.h"
@@ -87,11 +87,12 @@ TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
     EXPECT_NEAR(c[1] / c[0], 2.0, 0.2);
     EXPECT_NEAR(c[2] / c[0], 3.0, 0.3);
 
-    ImageLookUpRaster raster{4, 4, std::vector<int>(16, 0)};
-    SetImageLookUpRaster(&raster);
+    CImageZoneMap& map = CImageZoneMap::Instance();
+    map.m_width = map.m_height = 4;
+    map.m_labels.assign(16, 0);
     m_desktop.QueueOpenFiles({m_dir.Path("series/Run1.xyt")});
     ASSERT_TRUE(Route(32943));
-    SetImageLookUpRaster(nullptr);
+    map.Forget();
     ASSERT_EQ(DocumentCount(), 3);
     EXPECT_EQ(LastFile()->GetFileName(), m_dir.Path("series/Run1.xyt.vms"));
     EXPECT_EQ(Doc(2)->GetPathName(), m_dir.Path("series/Run1.xyt.vms"));

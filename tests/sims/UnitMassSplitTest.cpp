@@ -168,8 +168,9 @@ TEST(MassSpectraFromTimeBins, ChecksBeforeRebinning)
 {
     EXPECT_FALSE(CMassSpectraFromTimeBins::IsValidBinCount(99));
     EXPECT_TRUE(CMassSpectraFromTimeBins::IsValidBinCount(100));
-    EXPECT_FALSE(CMassSpectraFromTimeBins::IsValidBinCount(2000000));
+    EXPECT_TRUE(CMassSpectraFromTimeBins::IsValidBinCount(2000000));
     EXPECT_TRUE(CMassSpectraFromTimeBins::IsValidBinCount(2000001));
+    EXPECT_FALSE(CMassSpectraFromTimeBins::IsValidBinCount(2000002));
     EXPECT_EQ(CMassSpectraFromTimeBins::RememberedViewBins(), 250000);
 
     auto file = ToFFile(5000, 1e-7, 1e-3, 0.4);

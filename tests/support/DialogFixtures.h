@@ -246,4 +246,27 @@ public:
     }
 };
 
+// Two multi-line edits: notes that take Enter as a new line, and a field
+// where Enter presses the default button.
+class CNotesDlg : public qx::CDialog {
+public:
+    enum : int { kNotes = 4001, kField = 4002 };
+    CNotesDlg() : CDialog(0, "Notes")
+    {
+        AddEdit(kNotes, {}, qx::kStyleMultiline | qx::kStyleWantReturn);
+        AddEdit(kField, {}, qx::kStyleMultiline);
+        BeginRow();
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+        AddButton(qx::IDCANCEL, "Cancel");
+        EndRow();
+    }
+    void DoDataExchange(qx::CDataExchange& dx) override
+    {
+        qx::DDX_Text(dx, kNotes, m_notes);
+        qx::DDX_Text(dx, kField, m_field);
+    }
+    std::string m_notes;
+    std::string m_field;
+};
+
 }  // namespace test

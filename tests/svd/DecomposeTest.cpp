@@ -111,6 +111,12 @@ const DecomposeCase kCases[] = {
     {"square graded to 1e-12, bidiagonal", 48, 48, DecomposeTestGraded(48, 1e-12), false, 0, 1e-12},
     {"square rank 20 of 64, bidiagonal", 64, 64, DecomposeTestGraded(20, 1e-3), false, 0, 1e-12},
     {"equal values in threes, bidiagonal", 50, 45, DecomposeTestGraded(15, 1e-2, 3), false, 0, 1e-11},
+    // From 64 columns on the bidiagonal is divided and conquered, and a tall
+    // set's U is formed from the reflectors of its QR.
+    {"square random, divided", 160, 160, {}, false, 0, 1e-11},
+    {"tall random, divided factor", 900, 90, {}, false, 0, 1e-12},
+    {"equal values in threes, divided", 140, 120, DecomposeTestGraded(40, 1e-2, 3), false, 0, 1e-11},
+    {"square rank 30 of 100, divided", 100, 100, DecomposeTestGraded(30, 1e-3), false, 0, 1e-12},
 };
 
 class DecomposeOracle : public ::testing::TestWithParam<DecomposeCase> {};
@@ -349,8 +355,9 @@ TEST(DecomposeDeathTest, AllocationFailureIsReported)
 TEST(Decompose, LeftVectorsStayOrthogonalForIllConditionedMatrices)
 {
     // Singular values from 1 to 1e-12, evenly in log: U of a tall matrix as
-    // orthogonal as Eigen's BDCSVD makes it (within a factor 2).
-    for (const auto& [rows, cols] : {std::pair{400, 40}, std::pair{1000, 50}}) {
+    // orthogonal as Eigen's BDCSVD makes it (within a factor 2), also where
+    // the values are found by divide and conquer (from 64 columns on).
+    for (const auto& [rows, cols] : {std::pair{400, 40}, std::pair{1000, 50}, std::pair{600, 80}, std::pair{150, 150}}) {
         std::vector<double> sigma;
         for (int k = 0; k < cols; ++k)
             sigma.push_back(std::pow(10.0, -12.0 * k / (cols - 1)));
@@ -362,5 +369,6 @@ TEST(Decompose, LeftVectorsStayOrthogonalForIllConditionedMatrices)
         };
         const oracle::Svd bdc(a, oracle::Svd::kDivideAndConquer);
         EXPECT_LE(orthogonality(f.U), std::max(2.0 * orthogonality(bdc.matrixU()), 1e-15)) << rows;
+        EXPECT_LE(orthogonality(f.V), std::max(2.0 * orthogonality(bdc.matrixV()), 1e-15)) << rows;
     }
 }

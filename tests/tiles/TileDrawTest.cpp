@@ -1,8 +1,11 @@
 // The 2D drawing through the recording context: the frame, the ticks and
 // their labels, the axis titles, the key, the heading, the clip and the
-// describe box of geometries that are not drawn; and the hit tests.
+// describe box of geometries that are not drawn; the exact-mass markers;
+// and the hit tests.
 #include "TileTestSupport.h"
 
+#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
@@ -262,15 +265,15 @@ TEST(TileLayout, HeadingLabelsAndFirstTileComments)
     EXPECT_EQ(first.m_describe_lines, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(second.m_describe_lines, (std::vector<std::string>{" ", " ", " "}));
 
-    // The offset-plot cycle of three presses (on, reverse, off) leaves the
-    // order reversed for the next cycle, which restores it.
+    // The offset-plot cycle of four presses: on, order reversed, order
+    // restored, off; the next press starts it again.
     CTileDisplay offset;
     std::vector<std::pair<int, int>> steps;
     for (int k = 0; k < 6; ++k) {
         offset.CycleOffsetPlot();
         steps.emplace_back(offset.m_offset_enabled_flag, offset.m_reverse_flag);
     }
-    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 0}, {0, 0}, {1, 0}, {1, 1}}));
 }
 
 TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
@@ -386,7 +389,6 @@ TEST(TileDraw, RegionBandsAndClipToRegions)
                         (c.brush.colour == qx::RGB(1, 200, 3) && c.op != "TextOut"));
     EXPECT_TRUE(band);
     // The clip becomes the region's band, inside the graph area.
-    dc.SelectClipNone();
     ASSERT_EQ(tile.ClipToRegions(file.get(), &dc), 1);
     const qx::CRect clip = dc.GetClipBox();
     EXPECT_GE(clip.left, tile.m_graph_position.m_corner1.x);
@@ -664,6 +666,59 @@ TEST(TileDraw, ResidualBandIsFilledOnlyWhenResidualsAreBoxed)
     };
     EXPECT_GT(band_fills(1), 0);
     EXPECT_EQ(band_fills(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileDraw, SelectedExactMassLinesAreMarkedOnTheSpectrum)
+{
+    // A SIMS mass spectrum, 1 to 101 u; the line chosen on the exact-mass
+    // page is drawn as a labelled tick at its mass, one not chosen is not.
+    CQuorXPSApp app;
+    CElementLib& exact = *app.GetExactMassLibrary();
+    const auto entry = [](const std::string& name, double mass) {
+        CElLibEntry e;
+        e.m_name = e.m_element = name;
+        e.m_energy = mass;
+        e.m_fwhm = -1.0;
+        e.m_rsf = 100.0;
+        e.m_kind = 1;
+        e.m_source = "Any";
+        return e;
+    };
+    exact.m_entries = {entry("C2H3+", 27.0235), entry("Na+", 22.9898)};
+    exact.BuildIndex(std::string(), nullptr);
+
+    auto file = tile_test::MakeXpsFile(1, 201);
+    CVamasBlock& block = file->m_blocks[0];
+    vamas_test::FillCounts(block, 1.0, 0.5, tile_test::PeakCounts(201, 1000.0, 0.3, 200.0));
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAbscissaLabel("Mass");
+    block.SetAbscissaUnits(kUnitsU);
+    block.SelectLibraryLine("C2H3+");
+
+    MetricContext dc;
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {0});
+    dc.ClearCalls();
+    tile.Draw(&dc, file.get(), 1, TileDrawSwitches{});
+    std::vector<qx::DrawCall> labels;
+    for (const qx::DrawCall& c : dc.CallsOf("DrawText"))
+        if (c.text == "C2H3+" || c.text == "Na+")
+            labels.push_back(c);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, "C2H3+");
+    const int x = tile.m_blocks[0].m_transform.XToClient(27.0235);
+    EXPECT_EQ(labels[0].rect.left, x) << "the label stands right of its tick";
+    const CWinPosition g = tile.m_graph_position;
+    EXPECT_GT(x, std::min(g.m_corner1.x, g.m_corner2.x));
+    EXPECT_LT(x, std::max(g.m_corner1.x, g.m_corner2.x));
+    bool tick = false;
+    for (const qx::DrawCall& c : dc.CallsOf("LineTo"))
+        tick = tick || (c.points.size() == 2 && c.points[0].x == x && c.points[1].x == x);
+    EXPECT_TRUE(tick);
 }
 
 }  // namespace

@@ -102,8 +102,16 @@ TEST(VamasBlockAbscissa, FindInSortedValues)
     EXPECT_EQ(CVamasBlock::FindInSortedValues(12.5, 10.0, up, 10), 3) << "offset subtracted";
     EXPECT_EQ(CVamasBlock::FindInSortedValues(10.0, 0.0, down, 10), 0);
     EXPECT_EQ(CVamasBlock::FindInSortedValues(-1.0, 0.0, down, 10), 9);
-    const int i = CVamasBlock::FindInSortedValues(6.5, 0.0, down, 10);
-    EXPECT_TRUE(i == 2 || i == 3) << i;
+    EXPECT_EQ(CVamasBlock::FindInSortedValues(6.5, 0.0, down, 10), 3);
+    // Descending: the index the halving loop ends on, one of the two that
+    // enclose the value.
+    const double five_down[] = {4, 3, 2, 1, 0};
+    const struct {
+        double x;
+        int index;
+    } descending[] = {{3.5, 1}, {2.5, 1}, {1.5, 2}, {0.5, 4}, {3.0, 1}, {1.0, 3}, {5.0, 0}, {-1.0, 4}};
+    for (const auto& c : descending)
+        EXPECT_EQ(CVamasBlock::FindInSortedValues(c.x, 0.0, five_down, 5), c.index) << c.x;
     EXPECT_EQ(CVamasBlock::FindInSortedValues(1.0, 0.0, up, 1), -1);
     EXPECT_EQ(CVamasBlock::FindInSortedValues(1.0, 0.0, nullptr, 5), -1);
 }

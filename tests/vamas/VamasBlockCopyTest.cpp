@@ -339,14 +339,18 @@ TEST(VamasBlockCopy, LabelsMatchingAndKeywords)
     k.AddProcessedPrefix();
     k.AddProcessedPrefix();
     EXPECT_EQ(k.GetBlockIdentifier(), "Pr:Pr:C 1s region");
-    const int n = CVamasBlock::GetSequenceNumber();
     k.SetTransitionLabel("2p");
     k.AppendSequenceNumberToTransition();
     std::string t;
     k.GetTransitionLabel(t);
-    EXPECT_EQ(t, "2p" + std::to_string(n));
+    ASSERT_GT(t.size(), 2u);
+    ASSERT_EQ(t.find_first_not_of("0123456789", 2), std::string::npos) << t;
+    const int n = std::stoi(t.substr(2));
     CVamasBlock::AdvanceSequenceNumber();
-    EXPECT_EQ(CVamasBlock::GetSequenceNumber(), n + 1);
+    k.SetTransitionLabel("2p");
+    k.AppendSequenceNumberToTransition();
+    k.GetTransitionLabel(t);
+    EXPECT_EQ(t, "2p" + std::to_string(n + 1));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/TestPaths.h"
+#include "../quant/RegionTestSupport.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
@@ -173,7 +174,7 @@ TEST_F(SurveyTest, RegionForAnElement)
     EXPECT_EQ(carbon.GetEnd(), m_peaks[0].GetEnd());
     EXPECT_EQ(carbon.GetRSF(), 1.0);
     EXPECT_EQ(carbon.GetTag(), "C 1s");
-    EXPECT_EQ(carbon.GetBackgroundType(), CQuantRegion::GetDefaultBackgroundType());
+    EXPECT_EQ(carbon.GetBackgroundType(), region_test::DefaultBackgroundType());
 
     // Silicon has no peak: with the fallback, 10 eV around its 2p line.
     ASSERT_EQ(m_block.CreateRegionForElement("Si", m_peaks, 1), 1);

@@ -129,12 +129,12 @@ TEST(VamasBlockLists, AdditionalParametersMatchByContainedLabel)
 
 TEST(VamasBlockLists, MfpExponentSurvivesUnrelatedLookUps)
 {
-    const double saved_default = CVamasBlock::GetDefaultMfpExponent();
+    const double saved_default = CVamasBlock().GetMfpExponent();
     CVamasBlock b;
     b.SetMfpExponent(0.6, 1);
     EXPECT_EQ(b.GetNumberOfAdditionalParameters(), 1);
     EXPECT_EQ(b.GetMfpExponent(), 0.6);
-    EXPECT_EQ(CVamasBlock::GetDefaultMfpExponent(), saved_default);
+    EXPECT_EQ(CVamasBlock().GetMfpExponent(), saved_default);
     // Mended: looking up or adding another parameter forgets the position,
     // but the block's own exponent still answers.
     e_units units;

@@ -311,27 +311,77 @@ TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
             y[static_cast<std::size_t>(i)] = 100.0 + c.GetPeakValue(280.0 + 0.05 * i);
         return y;
     };
-    CVamasBlock source, target;
-    FillBlock(source, spectrum(285.0), 280.0, 0.05);
-    FillBlock(target, spectrum(285.4), 280.0, 0.05);
-    for (CVamasBlock* b : {&source, &target}) {
-        b->SetSignalCollectionTime(1.0);
-        b->SetNumberOfScans(1);
+    // The iteration measures the chi-square in weighting mode 0 and its
+    // root in mode 1; both settle within the default three fits.
+    for (const int weighting : {1, 0}) {
+        CVamasBlock source, target;
+        FillBlock(source, spectrum(285.0), 280.0, 0.05);
+        FillBlock(target, spectrum(285.4), 280.0, 0.05);
+        for (CVamasBlock* b : {&source, &target}) {
+            b->SetSignalCollectionTime(1.0);
+            b->SetNumberOfScans(1);
+        }
+        CQuantRegion region(CQuantRegion::BG_LINEAR);
+        region.SetParameter(2, 280.5);
+        region.SetParameter(3, 289.5);
+        source.AddRegion(region);
+        source.m_components = {peak(285.0)};
+        source.SetFitStatisticType(weighting);
+        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 1), 1);
+        EXPECT_EQ(target.GetFitStatisticType(), weighting);
+        ASSERT_EQ(target.GetNumberOfComponents(), 1);
+        EXPECT_NEAR(target.GetComponent(0)->GetPosition(), 285.4, 0.01) << weighting;
+        EXPECT_NEAR(target.GetComponent(0)->GetArea(), 2000.0, 20.0) << weighting;
+        EXPECT_GE(target.GetFitChiSquare(), 0.0);
+        e_units units = kUnitsEV;
+        double converged = -1.0;
+        ASSERT_EQ(target.GetAdditionalParameter("PROPAGATION_CONVERGED", units, converged), 1);
+        EXPECT_EQ(converged, 1.0) << weighting;
     }
-    CQuantRegion region(CQuantRegion::BG_LINEAR);
-    region.SetParameter(2, 280.5);
-    region.SetParameter(3, 289.5);
-    source.AddRegion(region);
-    source.m_components = {peak(285.0)};
-    ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 1), 1);
-    ASSERT_EQ(target.GetNumberOfComponents(), 1);
-    EXPECT_NEAR(target.GetComponent(0)->GetPosition(), 285.4, 0.01);
-    EXPECT_NEAR(target.GetComponent(0)->GetArea(), 2000.0, 20.0);
-    EXPECT_GE(target.GetFitChiSquare(), 0.0);
-    e_units units = kUnitsEV;
-    double converged = -1.0;
-    ASSERT_EQ(target.GetAdditionalParameter("PROPAGATION_CONVERGED", units, converged), 1);
-    EXPECT_EQ(converged, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VamasBlockPropagationFrom, TakenRegionsEndAsAFreshComputationGivesThem)
+{
+    // Regions whose backgrounds follow from the data alone are computed
+    // once on the target, the others after the step optimiser: either way
+    // the target ends with what a fresh computation gives.
+    for (int type : {CQuantRegion::BG_SHIRLEY, CQuantRegion::BG_LINEAR, CQuantRegion::BG_TOUGAARD,
+                     CQuantRegion::BG_STEP_UP}) {
+        CVamasBlock source, target, fresh;
+        FillBlock(source, TwoPeaks(), 0.0, 1.0);
+        std::vector<double> noisy = TwoPeaks();
+        for (std::size_t i = 0; i < noisy.size(); ++i)
+            noisy[i] += 7.0 * std::sin(0.7 * static_cast<double>(i));
+        FillBlock(target, noisy, 0.0, 1.0);
+        FillBlock(fresh, noisy, 0.0, 1.0);
+        CQuantRegion first(type), second(CQuantRegion::BG_SHIRLEY);
+        first.SetParameter(2, 40.0);
+        first.SetParameter(3, 80.0);
+        second.SetParameter(2, 120.0);
+        second.SetParameter(3, 160.0);
+        source.AddRegion(first);
+        source.AddRegion(second);
+        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 0, 1, 1, 1), 1) << type;
+        ASSERT_EQ(fresh.PropagateFrom(&source, 0, 1, 0, 1, 1, 1), 1) << type;
+        fresh.CalculateBackground(0);
+        fresh.CalculateRegionAreas();
+        const double* b = nullptr;
+        const double* expected = nullptr;
+        int n = 0, m = 0;
+        ASSERT_EQ(target.GetBackgroundArray(n, b), 1);
+        ASSERT_EQ(fresh.GetBackgroundArray(m, expected), 1);
+        ASSERT_EQ(n, m);
+        EXPECT_EQ(std::vector<double>(b, b + n), std::vector<double>(expected, expected + m)) << type;
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(target.GetRegion(r)->GetArea(), fresh.GetRegion(r)->GetArea()) << type << " region " << r;
+            EXPECT_EQ(target.GetRegion(r)->GetPosition(), fresh.GetRegion(r)->GetPosition()) << type;
+            EXPECT_EQ(target.GetRegion(r)->GetFwhm(), fresh.GetRegion(r)->GetFwhm()) << type;
+        }
+    }
 }
 
 }  // namespace

@@ -83,6 +83,19 @@ TEST(VamasBlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
     EXPECT_EQ(r.lower[0], 12340);
     EXPECT_EQ(r.upper[0], 12350);
     EXPECT_EQ(binned.GetNumberOfRegions(), 0) << "no regions unless asked";
+
+    // Binned, the bins keep their baseline: the lower peak stands above
+    // twice the threshold only on its baseline of 400 counts a channel.
+    std::vector<double> raised(30000, 400.0);
+    AddGaussian(raised, 12345.0, 4.0, 1000.0);
+    AddGaussian(raised, 25000.0, 4.0, 800.0);
+    CVamasBlock on_baseline = SimsBlock(raised);
+    Peaks s;
+    ASSERT_EQ(on_baseline.FindToFPeaks(450.0, s.centres, s.lower, s.upper, 0, 0, 21), 2);
+    EXPECT_EQ(s.centres, (std::vector<int>{12345, 25000}));
+    // Half of 1400 lies 6.2 channels out.
+    EXPECT_EQ(s.lower[0], 12338);
+    EXPECT_EQ(s.upper[0], 12352);
 }
 
 TEST(VamasBlockToFPeaks, RegionsAreNamedByMassOrTimeAndMadeUnique)
@@ -183,6 +196,10 @@ TEST(VamasBlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak
     EXPECT_EQ(b.GetComponent(0)->GetLineShapeText(), "LA(3,2.6,0)");
     EXPECT_NEAR(b.GetComponent(0)->GetPosition(), 30.0, 0.2) << "fitted onto the peak";
     EXPECT_NEAR(b.GetComponent(1)->GetPosition(), 50.0, 0.2);
+    // The starting FWHM is 1.1 times the run's span but at most 0.01, and
+    // the fit keeps it within half and twice that.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LE(b.GetComponent(i)->GetFwhm(), 0.02) << i;
 
     // Too few values or no dwell time: 0.
     CVamasBlock tiny = SimsBlock(std::vector<double>(9, 5.0));

@@ -417,6 +417,29 @@ TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
     }
 }
 
+TEST(VamasFileRead, ABinnedImageCutShortInTheLastBlockOpensWithWhatWasRead)
+{
+    // A 256 by 256 XPS image is binned by 2; its last two rows are missing.
+    CQuorXPSApp app;
+    std::string text = Replace(VamasFileReadMinimal(), "\nNORM\nREGULAR\n1\n", "\nMAPSV\nREGULAR\n");
+    text = Replace(text, "\n2\nBlock A", "\n1\nBlock A");
+    text = text.substr(0, text.find("Block B"));
+    text = Replace(text, "\n1E+37\n1E+37\n54.7\n", "\n1E+37\n1E+37\n100\n100\n0\n0\n255\n0\n255\n255\n54.7\n");
+    std::string data = "65536\n0\n1\n";
+    for (int i = 0; i < 254 * 256; ++i)
+        data += "1.0\n";
+    text = Replace(text, "3\n10\n30\n10\n20\n30\n", data);
+    CVamasFile file;
+    const ReadResult r = ReadInto(file, text);
+    ASSERT_EQ(r.ok, 1) << r.error;
+    EXPECT_NE(file.GetReadWarning(), "");
+    const std::vector<double> v = VamasFileReadValues(*file.GetBlock(0));
+    ASSERT_EQ(v.size(), 128u * 128u);
+    EXPECT_EQ(v.front(), 4.0);
+    EXPECT_EQ(v[126 * 128], 4.0);
+    EXPECT_EQ(v.back(), 0.0) << "the missing rows are 0";
+}
+
 TEST(VamasTextReader, NumbersWhateverSurroundsThem)
 {
     // Enough text that the first values sit well inside the buffer.

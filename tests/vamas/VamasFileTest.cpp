@@ -157,7 +157,9 @@ TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
     file.GetBlock(1)->GetTransitionLabel(label);
     EXPECT_EQ(label, "C 1s");
     file.GetBlock(12)->GetTransitionLabel(label);
-    EXPECT_EQ(label, "C 1s" + std::to_string(CVamasBlock::GetSequenceNumber()));
+    ASSERT_GT(label.size(), 4u);
+    EXPECT_EQ(label.substr(0, 4), "C 1s");
+    EXPECT_EQ(label.find_first_not_of("0123456789", 4), std::string::npos) << label;
 
     CVamasBlock broken;
     broken.SetNumberOfCorrespondingVariables(2);

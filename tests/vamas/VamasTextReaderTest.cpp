@@ -92,7 +92,8 @@ TEST(VamasTextReader, NumbersAndLineEndsSplitBetweenPieces)
             ASSERT_EQ(reader.ReadDouble(), 7.0) << i;
         for (double v : c.values)
             EXPECT_EQ(reader.ReadDouble(), v);
-        EXPECT_TRUE(reader.AtEnd());
+        std::string rest;
+        EXPECT_FALSE(reader.ReadNonBlankLine(rest)) << rest;
         EXPECT_EQ(reader.GetTrailingTextLine(), c.trailing_line == 0 ? 0 : lines + c.trailing_line);
         // In runs: the same numbers, line count and end.
         std::vector<double> expected(static_cast<std::size_t>(lines), 7.0);

@@ -29,7 +29,7 @@ TEST(VamasVocabulary, CodeTablesHoldTheirExactTexts)
     EXPECT_EQ(GetUnitName(-1), nullptr);
 }
 
-TEST(VamasVocabulary, FieldNamesKeepTheirSpellingAndRColumn)
+TEST(VamasVocabulary, FieldNamesKeepTheirSpelling)
 {
     EXPECT_STREQ(VamasFieldNames[0], "format identifier");
     EXPECT_STREQ(VamasFieldNames[8], "comment line");
@@ -37,18 +37,6 @@ TEST(VamasVocabulary, FieldNamesKeepTheirSpellingAndRColumn)
     EXPECT_STREQ(VamasFieldNames[59], "analyser pass energy or retard ratio or mass resoltuion");
     EXPECT_STREQ(VamasFieldNames[64], "analyser width x");
     EXPECT_STREQ(VamasFieldNames[101], "end of experiment");
-    int written = 0;
-    for (int k = 1; k <= kNumberOfVamasFieldNames; ++k)
-        written += IsVamasFieldNameWrittenToR(k) ? 1 : 0;
-    EXPECT_EQ(written, 70);
-    EXPECT_FALSE(IsVamasFieldNameWrittenToR(25));
-    EXPECT_TRUE(IsVamasFieldNameWrittenToR(26));
-    EXPECT_FALSE(IsVamasFieldNameWrittenToR(35));
-    EXPECT_TRUE(IsVamasFieldNameWrittenToR(36));
-    EXPECT_FALSE(IsVamasFieldNameWrittenToR(76));
-    EXPECT_FALSE(IsVamasFieldNameWrittenToR(97));
-    EXPECT_TRUE(IsVamasFieldNameWrittenToR(98));
-    EXPECT_FALSE(IsVamasFieldNameWrittenToR(99));
 }
 
 struct UnitCase {

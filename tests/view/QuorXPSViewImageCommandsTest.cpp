@@ -53,7 +53,7 @@ struct ImageCommandsView {
     {
         auto dc = view.GetClientDC();
         view.OnPrepareDC(*dc, nullptr);
-        view.GetActiveTile()->SetZoomBoxOriginalRect(dc->DPtoLP(PixelPoint(a.x, a.y)), dc->DPtoLP(PixelPoint(b.x, b.y)));
+        view.GetActiveTile()->m_zoom_transform.SetLinePoints(dc->DPtoLP(PixelPoint(a.x, a.y)), dc->DPtoLP(PixelPoint(b.x, b.y)));
     }
 
     view_test::CTestDocument document{0};
@@ -158,17 +158,6 @@ TEST(QuorXPSViewImageCommands, BlocksOfEachTileJoined)
     v.document.file->GetExperiment().SetScanMode(kScanIrregular);
     v.view.ConvertBlocksToVariables();
     EXPECT_TRUE(v.documents.files.empty());
-}
-
-TEST(QuorXPSViewImageCommands, CopiesAndReferenceSpectra)
-{
-    ImageCommandsView v(ImageCommandsMap(), {0});
-    ASSERT_TRUE(v.view.CopyFileToNormDocument());
-    EXPECT_EQ(v.documents.titles.back(), "map_Norm");
-    // The first tile block has fewer than three regions.
-    EXPECT_FALSE(v.view.RegionCentresToSpectrum());
-    v.view.SetImageDocuments(nullptr);
-    EXPECT_FALSE(v.view.CopyFileToNormDocument());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct SpectraView {
             return dc->DPtoLP(qx::CPoint(ox + static_cast<int>((p.x + 0.5) * w / columns),
                                          oy + static_cast<int>((p.y + 0.5) * h / rows)));
         };
-        tile->SetZoomBoxOriginalRect(at(a), at(b));
+        tile->m_zoom_transform.SetLinePoints(at(a), at(b));
     }
 
     view_test::CTestDocument document{0};

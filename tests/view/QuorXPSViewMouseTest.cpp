@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -389,6 +390,65 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
     ASSERT_TRUE(m.view.LoadPageLayoutFile(path));
     ASSERT_TRUE(m.view.GetTileBlockIndices(1, blocks));
     EXPECT_EQ(blocks, std::vector<int>{1});
+
+    // Two tiles saved one to a page read back as two pages, the second one
+    // within the scroll range.
+    m.view.m_page_format = CTileFormat(1);
+    const std::string two_pages = dir.Path("two-pages.tff");
+    ASSERT_TRUE(m.view.WriteTileFormatFile(two_pages));
+    m.view.m_page_format = CTileFormat(2);
+    m.view.SetPageCount(1);
+    const int one_page = m.host.ScrollTotal().cy;
+    ASSERT_TRUE(m.view.ReadTileFormatFile(two_pages, false, false, false));
+    EXPECT_EQ(m.view.m_page_count, 2);
+    EXPECT_EQ(m.host.ScrollTotal().cy, 2 * one_page);
+}
+
+// An older file is read over the view's tiles: rows its version lacks and
+// members outside the section keep the values the tiles had.
+TEST(QuorXPSViewTileFormat, AnOlderFileReadsOverTheViewsTiles)
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    MouseView m;
+    const std::string path = dir.Path("page.tff");
+    m.view.m_tiles[0].m_draw_residual = 1;
+    ASSERT_TRUE(m.view.WriteTileFormatFile(path));
+    // Version 1 ends after the block lines: cut each section there.
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        bool skipping = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "53") {
+                lines.push_back("1");
+                skipping = false;
+                continue;
+            }
+            if (line.rfind("m_autoscale_flag", 0) == 0)
+                skipping = true;
+            if (line == "1" || line.rfind("m_major_direction", 0) == 0 || line.rfind("m_num_in_m", 0) == 0)
+                skipping = false;
+            if (!skipping)
+                lines.push_back(line);
+        }
+    }
+    std::string old_text;
+    for (const std::string& line : lines)
+        old_text += line + "\n";
+    const std::string old_path = dir.Write("old.tff", old_text);
+
+    m.view.m_tiles[0].m_draw_residual = 0;
+    m.view.m_tiles[0].m_tile_key_both_sides = 1;
+    m.view.m_tiles[1].m_flip_direction = 1;
+    ASSERT_TRUE(m.view.ReadTileFormatFile(old_path, false, false, false));
+    ASSERT_EQ(m.view.GetTileCount(), 2);
+    EXPECT_EQ(m.view.m_tiles[0].m_draw_residual, 1) << "rows of version 1 are read";
+    EXPECT_EQ(m.view.m_tiles[0].m_tile_key_both_sides, 1) << "a row after version 1 keeps its value";
+    EXPECT_EQ(m.view.m_tiles[1].m_flip_direction, 1) << "a member outside the section keeps its value";
 }
 
 TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)

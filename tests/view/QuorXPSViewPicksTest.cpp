@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,32 @@ TEST(QuorXPSViewPicks, TheReadoutBoxFitsItsTextAtTheSameCorner)
     EXPECT_EQ(box->Rect().right, first.right);
     EXPECT_EQ(box->Rect().bottom, first.bottom);
     v.Mouse(qx::MouseKind::LeftUp, v.At(v.X(0.5), v.Y(0.6)));
+}
+
+// While dragging over a time-of-flight spectrum the read-out gives masses:
+// the cursor's and its distance from the press.
+TEST(QuorXPSViewPicks, TheReadoutOfAToFSpectrumIsInMasses)
+{
+    PickView v;
+    CVamasBlock& block = *v.document.file->GetBlock(0);
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAbscissaLabel("Time Bin");
+    block.SetToFMassCalibration(1e-5, 1e-4, 1e-6);
+    ASSERT_TRUE(block.IsToFTimeBinSpectrum());
+    const qx::CPoint press = v.At(v.X(0.3), v.Y(0.4)), cursor = v.At(v.X(0.6), v.Y(0.5));
+    v.Mouse(qx::MouseKind::LeftDown, press);
+    v.Mouse(qx::MouseKind::Move, cursor);
+    double px = 0, py = 0, cx = 0, cy = 0;
+    v.Values(press, px, py);
+    v.Values(cursor, cx, cy);
+    CBlockTransform t;
+    ASSERT_TRUE(v.view.GetActiveTileTransform(t));
+    const double mass = block.TimeBinToMass(t.ToDataX(cx)), press_mass = block.TimeBinToMass(t.ToDataX(px));
+    ASSERT_GT(std::fabs(mass - t.ToDataX(cx)), 1.0) << "masses and flight times differ here";
+    EXPECT_EQ(v.view.GetReadoutText(),
+              CQuorXPSView::FormatReadoutWithDelta(mass, t.ToDataY(cy), std::fabs(mass - press_mass),
+                                                   std::fabs(t.ToDataY(cy) - t.ToDataY(py))));
+    v.Mouse(qx::MouseKind::LeftUp, cursor);
 }
 
 }  // namespace

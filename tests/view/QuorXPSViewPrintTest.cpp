@@ -6,12 +6,14 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "platform/ImageBuffer.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,23 +96,35 @@ TEST(QuorXPSViewPrint, HeaderRulesOneJobPageFileNameOffLogoAndNoFileName)
         EXPECT_TRUE(HasText(f.desktop->PrintedPages()[0], " /data/survey.vms")) << "no page text for one page";
         EXPECT_EQ(f.desktop->Calls().back().b, 1) << "printed without the dialog";
     }
-    {
+    // The logo at one device pixel per pixel, also one too large for the
+    // application's pixel copy; the footnote starts one text height right of
+    // a logo on the left, one text height from the edge with the logo right.
+    struct LogoCase {
+        int width, height;
+        bool on_right;
+    };
+    for (const LogoCase& c : {LogoCase{200, 100, false}, LogoCase{1024, 256, false}, LogoCase{200, 100, true}}) {
         PrintFixture f;
         f.app.m_print_file_name_off = true;
-        f.app.m_logo_width = 200;
-        f.app.m_logo_height = 100;
-        f.app.m_logo_pixels.assign(200 * 100, qx::RGB(10, 20, 30));
+        f.app.m_logo_on_right = c.on_right;
+        f.app.m_logo_bitmap = std::make_unique<qx::CImageBuffer>(c.width, c.height);
         ASSERT_EQ(f.h.view.PrintView(false), 3);
         const auto& page = f.desktop->PrintedPages()[0];
         EXPECT_EQ(FindText(page, " [Page"), nullptr);
         EXPECT_EQ(FindText(page, "Date printed"), nullptr);
-        const auto logo = std::find_if(page.begin(), page.end(), [](const qx::DrawCall& c) { return c.op == "StretchImage"; });
-        ASSERT_NE(logo, page.end());
-        EXPECT_EQ(logo->image_size, qx::CSize(200, 100));
+        const auto logo = std::find_if(page.begin(), page.end(), [](const qx::DrawCall& d) { return d.op == "StretchImage"; });
+        ASSERT_NE(logo, page.end()) << c.width << " x " << c.height;
+        EXPECT_EQ(logo->image_size, qx::CSize(c.width, c.height));
         const qx::DrawCall* footnote = FindText(page, "Sample footnote");
         ASSERT_NE(footnote, nullptr);
+        const int logo_left = std::min(logo->rect.left, logo->rect.right);
         const int logo_right = std::max(logo->rect.left, logo->rect.right);
-        EXPECT_GT(footnote->points.front().x, logo_right) << "the footnote starts right of a logo on the left";
+        if (c.on_right) {
+            EXPECT_LT(footnote->points.front().x, logo_left);
+            EXPECT_LT(footnote->points.front().x, 200) << "one text height from the left edge";
+        } else {
+            EXPECT_GT(footnote->points.front().x, logo_right) << "the footnote starts right of a logo on the left";
+        }
     }
     {
         PrintFixture f;

@@ -236,12 +236,19 @@ TEST(QuorXPSView, ActiveTileToggles)
     CTileDisplay& tile = h.view.m_tiles[0];
     tile.m_colour_with_comp_index = 1;
     tile.m_combine_components = 1;
-    ASSERT_EQ(h.view.ToggleColourByComponentIndex(), 1);
+    // Colouring by component index turned off also ends combined components;
+    // turned on it leaves them as they were.
+    tile.ToggleColourWithCompIndex();
     EXPECT_EQ(tile.m_colour_with_comp_index, 0);
     EXPECT_EQ(tile.m_combine_components, 0);
-    ASSERT_EQ(h.view.ToggleCombinedComponents(), 1);
+    tile.m_combine_components = 1;
+    tile.ToggleColourWithCompIndex();
+    EXPECT_EQ(tile.m_colour_with_comp_index, 1);
+    EXPECT_EQ(tile.m_combine_components, 1);
+    tile.m_combine_components = 0;
+    tile.ToggleCombinedComponents();
     EXPECT_EQ(tile.m_fill_combined_components, 1);
-    ASSERT_EQ(h.view.ToggleCombinedComponents(), 1);
+    tile.ToggleCombinedComponents();
     EXPECT_EQ(tile.m_combine_components + tile.m_colour_with_comp_index + tile.m_fill_combined_components, 0);
 
     qx::COLORREF colours[20] = {};
@@ -250,7 +257,6 @@ TEST(QuorXPSView, ActiveTileToggles)
     EXPECT_EQ(background, tile.m_colour_background);
     h.view.m_active_tile = 3;
     EXPECT_EQ(h.view.GetActiveTileSpectraColours(colours, 20, background), 0);
-    EXPECT_EQ(h.view.ToggleCombinedComponents(), 0);
 }
 
 }  // namespace

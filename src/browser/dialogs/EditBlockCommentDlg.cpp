@@ -2,6 +2,7 @@
 
 #include "platform/DataExchange.h"
 
+#include <string>
 #include <utility>
 
 CEditBlockCommentDlg::CEditBlockCommentDlg(std::string caption)
@@ -19,4 +20,19 @@ bool CEditBlockCommentDlg::OnInitDialog()
     return CDialog::OnInitDialog();
 }
 
-void CEditBlockCommentDlg::DoDataExchange(qx::CDataExchange& dx) { qx::DDX_Text(dx, kTextId, m_text); }
+void CEditBlockCommentDlg::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Text(dx, kTextId, m_text);
+    if (!dx.IsSaving())
+        return;
+    // The edit ends its lines with a bare LF; the text ends them with CR LF,
+    // which every reader of it splits at.
+    std::string text;
+    text.reserve(m_text.size() + m_text.size() / 16);
+    for (std::size_t i = 0; i < m_text.size(); ++i) {
+        if (m_text[i] == '\n' && (i == 0 || m_text[i - 1] != '\r'))
+            text += '\r';
+        text += m_text[i];
+    }
+    m_text = std::move(text);
+}

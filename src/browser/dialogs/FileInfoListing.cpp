@@ -246,10 +246,3 @@ std::string CFileInfoListing::DisplayText(const std::string& text)
         return text.substr(0, kDisplayBuffer - 5) + "...";
     return text;
 }
-
-bool CFileInfoListing::QuantTablesFolderExists()
-{
-    const std::string folder = SettingsFolder("DEF") + "/QuantTables";
-    std::error_code error;
-    return std::filesystem::is_directory(folder, error);
-}

@@ -25,8 +25,6 @@ public:
     // A cell text as the list shows it: cut to 1019 characters and "..." from
     // 1024 characters on, a blank for an empty text.
     static std::string DisplayText(const std::string& text);
-    // Whether the quantification-table folder of the settings exists.
-    static bool QuantTablesFolderExists();
     // The folder of a browser mode.
     static std::string ModeFolder(int mode);
     static std::vector<std::string> ModePatterns(int mode);

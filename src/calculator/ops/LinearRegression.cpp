@@ -218,11 +218,8 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
     CNewFileResult result;
     const int nb = static_cast<int>(basis.size());
     const int nt = static_cast<int>(targets.size());
-    if (nt < 1 || nb < 1 || nb > kMaxBasis) {
-        if (nb > kMaxBasis)
-            result.message = qx::Format("At most %d basis spectra can be fitted.", kMaxBasis);
+    if (nt < 1 || nb < 1 || nb > kMaxBasis)
         return result;
-    }
     std::vector<double> grid;
     if (!BuildGrid(file, basis, grid) || static_cast<int>(grid.size()) < nb)
         return result;
@@ -253,12 +250,6 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
     std::vector<const double*> basis_columns;
     for (const std::vector<double>& column : columns)
         basis_columns.push_back(column.data());
-    const int rank = calculator::BasisRank(basis_columns, points);
-    if (rank < nb) {
-        if (rank >= 0)
-            result.message = calculator::RankDeficientMessage(rank, nb);
-        return result;
-    }
     std::vector<double> work(static_cast<std::size_t>(nb) * static_cast<std::size_t>(points));
     std::vector<double*> work_columns;
     for (int b = 0; b < nb; ++b)
@@ -293,8 +284,7 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
         bool first_variable = true;
         for (int v : EligibleVariables(*target)) {
             if (!OntoGrid(*target, v, grid, values) ||
-                !calculator::NonNegativeLeastSquares(basis_columns, work_columns, values.data(),
-                                                     coefficients.data(), points))
+                !NonNegativeLeastSquares(basis_columns, work_columns, values.data(), coefficients.data(), points))
                 return result;
             if (!keep_negative)
                 for (double& c : coefficients)

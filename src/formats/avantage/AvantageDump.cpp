@@ -1,4 +1,5 @@
 #include "formats/avantage/AvantageDump.h"
+#include "formats/avantage/VGAvantage.h"
 
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
@@ -149,7 +150,7 @@ HeaderResult ReadHeader(CLabStream& in, CVamasExp& exp, int dump_index, CAvantag
             if (Quoted(line, text)) {
                 dump.instrument = qx::Trim(text);
                 exp.SetInstrumentModelIdentifier(dump.instrument);
-                dump.apply_transmission = IsAlphaOrNexsaInstrument(dump.instrument);
+                dump.apply_transmission = CVGAvantage::IsAlphaOrNexsaInstrument(dump.instrument);
             }
         } else if (qx::Contains(line, "DS_EXT_SUPROPID_COMMENTS")) {
             if (Quoted(line, text))
@@ -300,12 +301,6 @@ bool SectionsFit(const CLabStream& in, long long sections, long long points)
     return sections <= 1 || lines == 0 || (sections - 1) <= remaining / (6 * lines);
 }
 
-bool IsAlphaOrNexsaInstrument(const std::string& instrument)
-{
-    const std::string name = qx::ToLower(instrument);
-    return qx::Contains(name, "nexsa") || (qx::Contains(name, "alpha") && !qx::Contains(name, "alpha110"));
-}
-
 std::string BlockTitle(const CAvantageDump& dump, int dump_index)
 {
     return dump.title.empty() ? qx::Format("Region %d", dump_index) : dump.title;
@@ -359,7 +354,7 @@ std::string SourceLabel(const CAvantageDump& dump, bool& auger)
     const double rounded = std::floor(dump.source_energy);
     const int integer = std::isfinite(rounded) ? static_cast<int>(std::clamp(rounded, -2e9, 2e9)) : 0;
     const CSettings* settings = GetSettings();
-    if (IsAlphaOrNexsaInstrument(dump.instrument))
+    if (CVGAvantage::IsAlphaOrNexsaInstrument(dump.instrument))
         label = qx::Format("KA%d", integer);
     else if (settings != nullptr && settings->m_thermo_source_label)
         label = qx::Format("THS%d", integer);
@@ -408,7 +403,7 @@ void ApplyBlockTemplate(CVamasBlock& block, CVamasExp& exp, const CAvantageDump&
     if (dump.spot_width > 0.0 && dump.spot_length > 0.0)
         block.AddCommentLine(qx::Format("X-ray spot-size: %lg um by %lg um", dump.spot_width, dump.spot_length));
     const CSettings* settings = GetSettings();
-    const bool alpha = IsAlphaOrNexsaInstrument(dump.instrument);
+    const bool alpha = CVGAvantage::IsAlphaOrNexsaInstrument(dump.instrument);
     if (alpha && settings != nullptr && !image)
         block.SetMfpExponent(settings->m_kalpha_exponent, 1);
     if (settings != nullptr && !image && settings->m_thermo_escape_depth_type >= 0 && settings->m_thermo_escape_depth_type <= 5)
@@ -466,7 +461,7 @@ std::vector<double> PointScale(const CVamasBlock& block, const CAvantageDump& du
     if (last < 0 || block.GetOrdinateArray(last, count, t) == 0 || count != points)
         return scale;
     double reference = 1.0;
-    if (IsAlphaOrNexsaInstrument(dump.instrument) && !Transmission(dump, 1118.0, reference))
+    if (CVGAvantage::IsAlphaOrNexsaInstrument(dump.instrument) && !Transmission(dump, 1118.0, reference))
         reference = 1.0;
     if (reference == 0.0 || !std::isfinite(reference))
         reference = 1.0;

@@ -89,8 +89,7 @@ int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, boo
 // all but the last need every LIST@ line (at least six bytes each).
 bool SectionsFit(const CLabStream& in, long long sections, long long points);
 
-// Source label rule, instrument test and species naming.
-bool IsAlphaOrNexsaInstrument(const std::string& instrument);
+// Species naming.
 // `rest`, when given, receives what follows the element ("1s" of C1s),
 // empty when the name is not an element's.
 std::string SpeciesFromTitle(const std::string& title, std::string* rest = nullptr);

@@ -27,7 +27,8 @@ void SpectrumSectionIndices(const std::string& line, int n, int outer_count, int
 
 bool CVGAvantage::IsAlphaOrNexsaInstrument(const std::string& instrument)
 {
-    return avantage::IsAlphaOrNexsaInstrument(instrument);
+    const std::string name = qx::ToLower(instrument);
+    return qx::Contains(name, "nexsa") || (qx::Contains(name, "alpha") && !qx::Contains(name, "alpha110"));
 }
 
 int CVGAvantage::ParseSpectrumDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,

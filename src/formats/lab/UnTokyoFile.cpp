@@ -58,11 +58,10 @@ std::vector<double> SpFloats(CLabStream& in, long long count, bool big_endian)
         !in.NextBytes(static_cast<std::size_t>(count) * 4, bytes))
         throw SpStop();
     std::vector<double> out(static_cast<std::size_t>(count));
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint32_t bits = qx::LoadUInt32(b + 4 * i, big_endian);
-        out[i] = static_cast<double>(std::bit_cast<float>(bits));
-    }
+    auto* b = reinterpret_cast<unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = big_endian ? CUnTokyoFile::SwapFloat(b + 4 * i)
+                            : static_cast<double>(std::bit_cast<float>(qx::LoadUInt32(b + 4 * i, false)));
     return out;
 }
 
@@ -92,10 +91,9 @@ void StoreCounts(CVamasBlock& block, const std::vector<double>& values)
 
 double CUnTokyoFile::SwapFloat(unsigned char* bytes)
 {
+    // Big-endian bytes reversed read as a little-endian float on any host.
     std::reverse(bytes, bytes + 4);
-    float f = 0.0f;
-    std::memcpy(&f, bytes, 4);
-    return f;
+    return static_cast<double>(std::bit_cast<float>(qx::LoadUInt32(bytes, false)));
 }
 
 int CUnTokyoFile::ReadAsdSpectrum(CLabStream& in, CVamasExp& /*exp*/, CVamasBlock& block)

@@ -48,10 +48,6 @@ public:
     bool ConvertSpeFolder(const std::string& folder);
 
     // --- Reading helpers (PHIBinaryFileHelpers.cpp) ------------------------
-    static int SwapInt32(std::int32_t& value);
-    static double SwapFloat64(unsigned char* bytes, int swap);
-    static double SwapFloat32(unsigned char* bytes, int swap);
-    static double SwapUInt32(unsigned char* bytes, int swap);
     static int MakeSourceLabel(double energy, std::string& label);
     static int DefaultSourceEnergy(double& energy, std::string label);
     static void SplitRegionName(std::string name, std::string& species, std::string& transition);

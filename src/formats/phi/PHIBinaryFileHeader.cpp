@@ -123,13 +123,21 @@ CPHIBinaryFile::EHeaderResult CPHIBinaryFile::ReadHeader(const std::string& path
     const unsigned char* bytes = data.bytes.data();
     const std::size_t total = data.bytes.size();
     std::size_t pos = 0;
+    int line_number = 0;
+    const auto failed = [&](std::string why) {
+        data.error = std::move(why);
+        return EHeaderResult::kFailed;
+    };
     for (;;) {
+        ++line_number;
         const void* found = pos < total ? std::memchr(bytes + pos, '\n', total - pos) : nullptr;
         if (found == nullptr)
-            return EHeaderResult::kFailed;  // the end of the file before "EOFH"
+            return failed("the file ends at line " + std::to_string(line_number) +
+                          " of its text header, before the \"EOFH\" line that closes it");
         const std::size_t lf = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
         if (lf - pos > kMaxHeaderLine)
-            return EHeaderResult::kFailed;
+            return failed("line " + std::to_string(line_number) + " of the text header is longer than " +
+                          std::to_string(kMaxHeaderLine) + " characters");
         const std::string raw(reinterpret_cast<const char*>(bytes + pos), lf - pos);
         pos = lf + 1;
         const std::string line = qx::Trim(raw);
@@ -139,11 +147,14 @@ CPHIBinaryFile::EHeaderResult CPHIBinaryFile::ReadHeader(const std::string& path
             break;
         }
         if (!ProcessHeaderLine(raw, line, header, state, line_scan))
-            return EHeaderResult::kFailed;
+            return failed("line " + std::to_string(line_number) + " of the text header (\"" + line.substr(0, 80) +
+                          "\") does not read");
     }
     FinishHeader(header, state, line_scan);
     if (static_cast<std::size_t>(state.number_of_spectral_regions) != state.region_names.size())
-        return EHeaderResult::kFailed;
+        return failed("the text header gives " + std::to_string(state.number_of_spectral_regions) +
+                      " spectral regions (\"NoSpectralReg:\") but defines " +
+                      std::to_string(state.region_names.size()));
     return EHeaderResult::kRead;
 }
 

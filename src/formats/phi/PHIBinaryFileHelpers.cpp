@@ -1,4 +1,4 @@
-// Byte order of MultiPak values, source names and energies, and the
+// Source names and energies of MultiPak files, and the
 // species and transition labels made from region names.
 #include "formats/phi/PHIBinaryFile.h"
 
@@ -14,51 +14,6 @@
 #include <utility>
 
 using qx::Contains;
-
-namespace {
-
-void Reverse(unsigned char* bytes, int count)
-{
-    std::reverse(bytes, bytes + count);
-}
-
-// The value of the buffer's bytes, reversed in place first when `swap` is set.
-template <class T>
-T SwappedValue(unsigned char* bytes, int swap)
-{
-    if (swap)
-        Reverse(bytes, sizeof(T));
-    T value{};
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-}
-
-
-}  // namespace
-
-int CPHIBinaryFile::SwapInt32(std::int32_t& value)
-{
-    unsigned char bytes[4];
-    std::memcpy(bytes, &value, 4);
-    Reverse(bytes, 4);
-    std::memcpy(&value, bytes, 4);
-    return value;
-}
-
-double CPHIBinaryFile::SwapFloat64(unsigned char* bytes, int swap)
-{
-    return SwappedValue<double>(bytes, swap);
-}
-
-double CPHIBinaryFile::SwapFloat32(unsigned char* bytes, int swap)
-{
-    return SwappedValue<float>(bytes, swap);
-}
-
-double CPHIBinaryFile::SwapUInt32(unsigned char* bytes, int swap)
-{
-    return static_cast<double>(SwappedValue<std::uint32_t>(bytes, swap));
-}
 
 int CPHIBinaryFile::MakeSourceLabel(double energy, std::string& label)
 {

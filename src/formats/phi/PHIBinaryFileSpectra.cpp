@@ -1,6 +1,7 @@
 // The binary section of a MultiPak file (directory, trailer, skips, values)
 // and its spectrum entries: one block per region and cycle.
 #include "formats/phi/PHIBinaryFile.h"
+#include "vamas/ConversionOutputs.h"
 
 #include "formats/ByteReader.h"
 #include "formats/phi/MultiPakTransmissionCache.h"
@@ -52,18 +53,22 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
     const std::size_t start = data.binary_start;
     const std::size_t available = data.bytes.size() - start;
     const unsigned char* base = data.bytes.data() + start;
-    if (available < kRecordSize) {
+    const auto refuse = [&](std::string why) {
+        data.error = std::move(why);
         format_error = true;
         return false;
-    }
+    };
+    const std::string at = "the directory after the text header (byte " + std::to_string(start) + ")";
+    if (available < kRecordSize)
+        return refuse("the file ends in " + at + ": its first entry takes " + std::to_string(kRecordSize) +
+                      " bytes, " + std::to_string(available) + " are left");
     const std::int32_t n = static_cast<std::int32_t>(qx::LoadUInt32(base + 4, be));
     if (n < 1 || n > kMaxEntries)
         return false;
     const std::size_t directory = static_cast<std::size_t>(n) * kRecordSize + kTrailerSize;
-    if (directory > available) {
-        format_error = true;
-        return false;
-    }
+    if (directory > available)
+        return refuse(at + " lists " + std::to_string(n) + " entries, which take " + std::to_string(directory) +
+                      " bytes of the " + std::to_string(available) + " that follow the header");
     entries.assign(static_cast<std::size_t>(n), CMultiPakEntry());
     data.data_start = start + directory;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -106,15 +111,15 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         else if (line_scan && (e.kind == 1 || ((e.kind == 2 || e.kind == 16) && state.two_point_mode &&
                                                state.file_type == "LINEPRO")))
             sets = e.c < 1 ? 1 : e.c;
-        if (e.a < 0 || e.b < 0 || sets < 0) {
-            format_error = true;
-            return false;
-        }
+        const std::string entry =
+            "entry " + std::to_string(i + 1) + " of the directory (byte " + std::to_string(start + i * kRecordSize) + ")";
+        if (e.a < 0 || e.b < 0 || sets < 0)
+            return refuse(entry + " gives a negative size (" + std::to_string(e.a) + " x " + std::to_string(e.b) + ")");
         needed += e.skip + Product(Product(e.a, e.b, sets), e.width);
-        if (needed > static_cast<std::int64_t>(available)) {
-            format_error = true;
-            return false;
-        }
+        if (needed > static_cast<std::int64_t>(available))
+            return refuse(entry + " gives " + std::to_string(e.a) + " x " + std::to_string(e.b) +
+                          " values, beyond the end of the file (it has " + std::to_string(data.bytes.size()) +
+                          " bytes)");
     }
     return true;
 }
@@ -168,6 +173,7 @@ bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& da
     case EHeaderResult::kRead:
         break;
     case EHeaderResult::kFailed:
+        CConversionOutputs::TellReason(data.error);
         return false;
     case EHeaderResult::kCannotOpen:
         qx::Desktop().Message("Cannot open file : " + path);
@@ -175,7 +181,7 @@ bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& da
     }
     bool format_error = false;
     if (!ReadDirectory(data, state, entries, line_scan, format_error)) {
-        if (format_error)
+        if (format_error && !CConversionOutputs::TellReason(data.error))
             qx::Desktop().Message("File : Input format error");
         return false;
     }

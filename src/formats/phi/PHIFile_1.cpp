@@ -203,9 +203,12 @@ bool CPHIFile_1::ReadRegionCounts(CPHITextReader& in, CVamasBlock& block)
 bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int position, int& last_block)
 {
     const std::string& path = m_file_names[static_cast<std::size_t>(position)];
+    if (path.empty())
+        return false;
+    // A listed file that cannot be opened is said and skipped; the others convert.
     CPHITextReader in;
     if (!in.OpenInput(path))
-        return false;
+        return true;
     CHeader state;
     if (!ReadHeader(in, header, state, 0) || !ReadRegionTable(in, state) || !SkipArrays(in, state.regions)) {
         if (in.FormatError())

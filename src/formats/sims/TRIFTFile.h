@@ -85,7 +85,6 @@ public:
     static int AddSpectrumInto(CVamasBlock& target, const CVamasBlock& source);
     void ResetBlockStore();
     int GetBlockStoreSize() const { return static_cast<int>(m_block_store.size()); }
-    const CVamasBlock* GetStoredBlock(int slot) const;
 
     // --- IonToF list files (".grd", 20-byte records) ----------------------
     int ConvertGrd(std::string& path);
@@ -223,8 +222,9 @@ public:
     int ConvertMergeFolderLogged(std::string& path);
 
     // --- List-file helpers -----------------------------------------------
-    // The number of look-up entries of the image look-up raster (largest
-    // entry + 1, 0 for none); -1 when no raster is registered.
+    // The number of look-up entries of the application's image zone map,
+    // which the false-colour display fills (largest entry + 1; 0 for none or
+    // for a map of no size).
     static int CountLutEntries();
     // The first tag found in `identifier` (profile operations skip the XYT
     // tag) and the list path after the identifier's first colon; false
@@ -330,11 +330,13 @@ private:
     void InitIniFields(CVamasBlock& block) const;
 
     std::vector<double> m_counts_buffer;
+
+public:
+    // The block store: slot k sums the stored unit-mass blocks of nominal
+    // mass k; a slot counts only when its fill flag is set.
     std::vector<CVamasBlock> m_block_store;
     std::vector<int> m_block_store_filled;
     std::string m_block_store_sample_id;
-
-public:
     // ToF INI list settings (read from the ".ini").
     int m_raster_code = -1;
     int m_cycles_per_point = -1;

@@ -1,11 +1,11 @@
 // The entries' common frame, output names, the accumulation buffer and the
 // list-file helpers.
 #include "formats/sims/EventStream.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertPaths.h"
+#include "images/ImageZoneMap.h"
 #include "platform/DesktopServices.h"
 
 #include <algorithm>
@@ -135,12 +135,10 @@ int CTRIFTFile::CountTimeBins() const
 
 int CTRIFTFile::CountLutEntries()
 {
-    const ImageLookUpRaster* raster = GetImageLookUpRaster();
-    if (raster == nullptr)
-        return -1;
+    const CImageZoneMap& raster = CImageZoneMap::Instance();
     int largest = -1;
-    if (raster->width > 0 && raster->height > 0)
-        for (const int e : raster->entries)
+    if (raster.m_width > 0 && raster.m_height > 0)
+        for (const int e : raster.m_labels)
             largest = std::max(largest, e);
     return largest + 1;
 }

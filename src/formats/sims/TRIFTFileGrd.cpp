@@ -2,10 +2,10 @@
 // unsigned words: scan, (unused), x, y, time bin.
 #include "formats/ByteReader.h"
 #include "formats/sims/EventStream.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "images/ImageZoneMap.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -151,9 +151,9 @@ int CTRIFTFile::ReadGrdLutSpectra(CEventStream& in, const std::string& output, c
 {
     if (output.empty() || list.empty())
         return 0;
-    const ImageLookUpRaster* raster = GetImageLookUpRaster();
+    const CImageZoneMap& raster = CImageZoneMap::Instance();
     const int entries = CountLutEntries();
-    if (raster == nullptr || entries <= 0)
+    if (entries <= 0)
         return 0;
     CVamasExp header;
     sims::InitListHeader(header, kGrdTag, list);
@@ -172,14 +172,14 @@ int CTRIFTFile::ReadGrdLutSpectra(CEventStream& in, const std::string& output, c
     const long long columns = static_cast<long long>(max_x) + 1, rows = static_cast<long long>(max_y) + 1;
     if (!in.Seek(start))
         return 0;
-    if (columns != raster->width || rows != raster->height || columns < 4 || rows < 4)
+    if (columns != raster.m_width || rows != raster.m_height || columns < 4 || rows < 4)
         return 0;
-    const long long pixels = std::min<long long>(columns * rows, static_cast<long long>(raster->entries.size()));
+    const long long pixels = std::min<long long>(columns * rows, static_cast<long long>(raster.m_labels.size()));
     std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
     const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
     if (spectra.empty())
         return 0;
-    const int* lut = raster->entries.data();
+    const int* lut = raster.m_labels.data();
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);
         const long long pixel = static_cast<long long>(r.y) * columns + r.x;

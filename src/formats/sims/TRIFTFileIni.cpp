@@ -2,17 +2,17 @@
 // big-endian records (0 a cycle marker, 1..0xFFFEFF a time bin, higher
 // values skipped), read through a detector dead-time filter.
 #include "formats/sims/EventStream.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/KoreRasterInfo.h"
 #include "formats/sims/LayerWalk.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/RasterWalk.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "settings/ImportSettings.h"
 #include "convert/ConvertPaths.h"
+#include "images/ImageZoneMap.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasExp.h"
 
 #include <cmath>
@@ -253,15 +253,15 @@ int CTRIFTFile::ReadIniRegionImages(CEventStream& in, const std::string& output,
 
 int CTRIFTFile::ReadIniLutSpectra(CEventStream& in, const std::string& output, const std::string& list)
 {
-    const ImageLookUpRaster* raster = GetImageLookUpRaster();
+    const CImageZoneMap& raster = CImageZoneMap::Instance();
     const int entries = CountLutEntries();
-    if (output.empty() || list.empty() || raster == nullptr || entries <= 0)
+    if (output.empty() || list.empty() || entries <= 0)
         return 0;
     CVamasExp header;
     sims::InitListHeader(header, kIniTag, list);
     int side = 0, height = 0;
-    if (!CKoreRasterInfo().GetRasterSize(m_raster_code, side, height) || side != raster->width ||
-        side != raster->height || side < 4 || m_cycles_per_point == 0)
+    if (!CKoreRasterInfo().GetRasterSize(m_raster_code, side, height) || side != raster.m_width ||
+        side != raster.m_height || side < 4 || m_cycles_per_point == 0)
         return 0;
     const int bins = IniFirstPass(in);
     if (bins < 0)
@@ -273,8 +273,8 @@ int CTRIFTFile::ReadIniLutSpectra(CEventStream& in, const std::string& output, c
     if (spectra.empty())
         return 0;
     const long long pixels = std::min<long long>(static_cast<long long>(side) * side,
-                                                 static_cast<long long>(raster->entries.size()));
-    const int* lut = raster->entries.data();
+                                                 static_cast<long long>(raster.m_labels.size()));
+    const int* lut = raster.m_labels.data();
     CRasterWalk walk(m_raster_code, side, m_cycles_per_point);
     bool ok = true;
     DecodeIni(in, m_dead_time_bins, [&] { ok = walk.Marker() && ok; }, [&](std::uint32_t v) {
@@ -297,13 +297,16 @@ int CTRIFTFile::ReadIniProfile(CEventStream& in, const std::string& output, cons
     if (output.empty() || list.empty() || !sims::FindParameter(source, kIniCyclesLabel, cycles_value) ||
         regions.empty() || cycles_per_layer < 1)
         return 0;
-    // Layers of one millisecond: 1000 / P whole cycles of P microseconds.
+    // Layers of one millisecond: the cycles per second of the run over 1000,
+    // in this order of double operations, so that a quotient just below an
+    // integer is cut (125 us over 123,457 cycles gives 7 cycles, not 8).
     const int cycles = sims::TruncToInt(cycles_value);
-    const int period = m_cycle_period_us;
-    if (period <= 0 || cycles <= 0)
-        return 0;
-    const int per_layer = std::max(1, 1000 / period);
-    const int layers = cycles / per_layer;
+    const double seconds = m_cycle_period_us * 0.000001 * cycles;
+    int per_layer = 1, layers = 0;
+    if (seconds > 1e-12) {
+        per_layer = std::max(1, sims::TruncToInt((cycles / seconds) / 1000.0));
+        layers = cycles / per_layer;
+    }
     if (layers < 3)
         return 0;
     CVamasExp header;

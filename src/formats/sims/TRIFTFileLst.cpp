@@ -4,13 +4,13 @@
 // counting cycles along the raster named by the header's raster code.
 #include "formats/ByteReader.h"
 #include "formats/sims/EventStream.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/KoreRasterInfo.h"
 #include "formats/sims/LayerWalk.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/RasterWalk.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -197,8 +197,8 @@ int CTRIFTFile::ReadLstRegionImages(CEventStream& in, const std::string& output,
 
 int CTRIFTFile::ReadLstLutSpectra(CEventStream& in, const std::string& output, const std::string& list)
 {
-    const ImageLookUpRaster* raster = GetImageLookUpRaster();
-    if (output.empty() || list.empty() || raster == nullptr)
+    const CImageZoneMap& raster = CImageZoneMap::Instance();
+    if (output.empty() || list.empty())
         return 0;
     const int entries = CountLutEntries();
     if (entries <= 0)
@@ -212,7 +212,7 @@ int CTRIFTFile::ReadLstLutSpectra(CEventStream& in, const std::string& output, c
     int side = 0, height = 0;
     if (!CKoreRasterInfo().GetRasterSize(lst.raster_code, side, height))
         return 0;
-    if (side != raster->width || side != raster->height || side < 4)
+    if (side != raster.m_width || side != raster.m_height || side < 4)
         return 0;
     const int bins = LstFirstPass(in);
     if (bins < 0)
@@ -221,8 +221,8 @@ int CTRIFTFile::ReadLstLutSpectra(CEventStream& in, const std::string& output, c
     if (spectra.empty())
         return 0;
     const long long pixels = std::min<long long>(static_cast<long long>(side) * side,
-                                                 static_cast<long long>(raster->entries.size()));
-    const int* lut = raster->entries.data();
+                                                 static_cast<long long>(raster.m_labels.size()));
+    const int* lut = raster.m_labels.data();
     CRasterWalk walk(lst.raster_code, side, lst.cycles_per_pixel);
     bool ok = true;
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {

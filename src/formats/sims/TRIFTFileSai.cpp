@@ -3,8 +3,8 @@
 // images, LUT spectra, depth profiles and layer spectra.
 #include "formats/sims/TRIFTFile.h"
 
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/ListFileBlocks.h"
+#include "images/ImageZoneMap.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -158,9 +158,9 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
     const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_LUTSpectra.vms" : std::string();
     return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
                                                             const std::string& found) {
-        const ImageLookUpRaster* raster = GetImageLookUpRaster();
+        const CImageZoneMap& raster = CImageZoneMap::Instance();
         const int entries = CountLutEntries();
-        if (raster == nullptr || entries <= 0)
+        if (entries <= 0)
             return 0;
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
@@ -171,8 +171,8 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
         if (!sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
             return 0;
         const int bins = sims::TruncToInt(value);
-        if (bins < 1 || bins > kMaxSaiTimeBins || columns != raster->width || rows != raster->height || columns < 4 ||
-            rows < 4 || raster->entries.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+        if (bins < 1 || bins > kMaxSaiTimeBins || columns != raster.m_width || rows != raster.m_height || columns < 4 ||
+            rows < 4 || raster.m_labels.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
             return 0;
         const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
         if (spectra.empty())
@@ -184,7 +184,7 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
                 const long long p = (image - 1LL) * columns + static_cast<long long>(j);
                 if (p < 0 || p >= pixels)
                     return;
-                const int e = raster->entries[static_cast<std::size_t>(p)];
+                const int e = raster.m_labels[static_cast<std::size_t>(p)];
                 if (e >= 0 && e < entries && bin >= 0 && bin < bins)
                     spectra[static_cast<std::size_t>(e)][bin] += count;
             });

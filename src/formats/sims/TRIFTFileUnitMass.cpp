@@ -38,13 +38,6 @@ void CTRIFTFile::ResetBlockStore()
     m_block_store_sample_id.clear();
 }
 
-const CVamasBlock* CTRIFTFile::GetStoredBlock(int slot) const
-{
-    if (slot < 0 || slot >= static_cast<int>(m_block_store.size()) || !m_block_store_filled[static_cast<std::size_t>(slot)])
-        return nullptr;
-    return &m_block_store[static_cast<std::size_t>(slot)];
-}
-
 int CTRIFTFile::StoreBlock(const CVamasExp& header, const CVamasBlock& block)
 {
     double start = 0.0, step = 0.0;

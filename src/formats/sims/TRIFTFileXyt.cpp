@@ -2,11 +2,11 @@
 // event flag), then N x N pixel records, row by row: an ion count and its
 // time bins (event form), or n time bins and n values (histogram form).
 #include "formats/sims/EventStream.h"
-#include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertPaths.h"
+#include "images/ImageZoneMap.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -217,9 +217,9 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
 
 int CTRIFTFile::ReadXytLutSpectra(CEventStream& in, const std::string& output, const std::string& input)
 {
-    const ImageLookUpRaster* raster = GetImageLookUpRaster();
+    const CImageZoneMap& raster = CImageZoneMap::Instance();
     const int entries = CountLutEntries();
-    if (output.empty() || input.empty() || raster == nullptr || entries <= 0)
+    if (output.empty() || input.empty() || entries <= 0)
         return 0;
     CVamasExp header;
     sims::InitListHeader(header, kXytTag, input);
@@ -227,7 +227,7 @@ int CTRIFTFile::ReadXytLutSpectra(CEventStream& in, const std::string& output, c
     XytHeader h;
     if (!ReadXytHeader(in, h))
         XytShortRead();
-    if (h.side <= 3 || h.side != raster->width || h.side != raster->height)
+    if (h.side <= 3 || h.side != raster.m_width || h.side != raster.m_height)
         return 0;
     const std::uint64_t start = in.Tell();
     std::int32_t largest = 0;
@@ -242,11 +242,11 @@ int CTRIFTFile::ReadXytLutSpectra(CEventStream& in, const std::string& output, c
     const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, points);
     if (spectra.empty())
         return 0;
-    const long long pixels = static_cast<long long>(raster->entries.size());
+    const long long pixels = static_cast<long long>(raster.m_labels.size());
     ForEachXytEntry(in, h, [&](long long p, std::int32_t t, double weight) {
         if (p >= pixels || t < 1 || t >= points)
             return;
-        const int e = raster->entries[static_cast<std::size_t>(p)];
+        const int e = raster.m_labels[static_cast<std::size_t>(p)];
         if (e >= 0 && e < entries)
             spectra[static_cast<std::size_t>(e)][t] += weight;
     });

@@ -142,9 +142,11 @@ int CVelkFile::ReadBlock(std::string_view text, CVamasBlock& block)
 
 int CVelkFile::ReadFile(const std::string& path, CVamasBlock& block)
 {
-    std::string text;
-    if (path.empty() || !sims::ReadWholeFile(path, text))
+    if (path.empty())
         return 0;
+    std::string text;
+    if (!sims::ReadWholeFile(path, text))
+        return -1;
     return ReadBlock(text, block);
 }
 
@@ -178,10 +180,10 @@ int CVelkFile::Convert(std::string& path)
         block.SetExperimentalVariableValue(0.0);
         block.SetBlockIdentifier(lower);
         // A file that cannot be read is passed over; one that is not Velk text stops the conversion.
-        std::string text;
-        if (!sims::ReadWholeFile(full, text))
+        const int read = ReadFile(full, block);
+        if (read < 0)
             continue;
-        if (!ReadBlock(text, block))
+        if (read == 0)
             return 0;
         blocks.push_back(std::move(block));
     }

@@ -16,7 +16,8 @@ public:
     // file. 1 when written, 0 otherwise (a folder holding a file that is not
     // Velk text converts nothing).
     int Convert(std::string& path);
-    // Reads one file into the block: 1, or 0 when it is not Velk text.
+    // Reads one file into the block: 1, 0 when it is not Velk text, -1 when
+    // it cannot be read.
     int ReadFile(const std::string& path, CVamasBlock& block);
     // Parses the text of one file into the block: 1, or 0 on any failure.
     int ReadBlock(std::string_view text, CVamasBlock& block);

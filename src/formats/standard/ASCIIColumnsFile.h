@@ -59,8 +59,6 @@ public:
     // that is not such a scan (or gives no grid).
     bool ReadBblBlocks(std::string_view text, const std::string& conversion, CVamasExp& header,
                        std::vector<CVamasBlock>& blocks);
-    // Linear interpolation in an ascending abscissa list at x.
-    static double InterpolateBblColumn(const std::vector<double>& xs, const std::vector<double>& ys, double x);
     // ".cea": one region table into one block per region.
     int ConvertCea(std::string& conversion);
     int OpenCeaFile(std::string& conversion);

@@ -43,13 +43,6 @@ std::string CASCIIColumnsFile::FromLastSeparator(const std::string& conversion)
     return sep == std::string::npos ? conversion : conversion.substr(sep);
 }
 
-double CASCIIColumnsFile::InterpolateBblColumn(const std::vector<double>& xs, const std::vector<double>& ys, double x)
-{
-    if (xs.size() != ys.size())
-        return 1.0;
-    return standard_formats::CAscendingInterpolator(xs.data(), ys.data(), static_cast<int>(xs.size())).At(x);
-}
-
 bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& conversion, CVamasExp& header,
                                       std::vector<CVamasBlock>& blocks)
 {

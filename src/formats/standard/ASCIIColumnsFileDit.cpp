@@ -83,8 +83,18 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     m_row_count = 0;
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
+    // A line of 4,096 characters or more is refused: the file fails.
+    bool too_long = false;
+    const auto next = [&] {
+        if (!lines.Next(line))
+            return false;
+        too_long = too_long || lines.LastWasLong();
+        return !too_long;
+    };
     if (!FirstLine(lines, line))
         return true;
+    if (lines.LastWasLong())
+        return false;
     std::vector<bool> total;
     for (std::string& name : dit_file::SplitFields(line)) {
         total.push_back(dit_file::ContainsAny(name, {"total"}));
@@ -94,8 +104,8 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     if (m_column_count < 1)
         return false;
 
-    if (!lines.Next(line))
-        return true;
+    if (!next())
+        return !too_long;
     // Masses: a number at the start, then one behind each tab.
     {
         std::string masses(line);
@@ -123,8 +133,8 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
             m_species_masses.push_back(numbers[next]);  // more masses than species: no match
     }
 
-    if (!lines.Next(line))
-        return true;
+    if (!next())
+        return !too_long;
     for (std::string& heading : dit_file::SplitFields(line)) {
         if (dit_file::ContainsAny(heading, {"data point", "sputter time", "depth"})) {
             m_abscissa_headings.push_back(std::move(heading));
@@ -137,16 +147,16 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
         static_cast<int>(m_species_masses.size()) != m_column_count || m_abscissa_column_count < 1)
         return false;
 
-    if (!lines.Next(line))
-        return true;
+    if (!next())
+        return !too_long;
     double first = 0.0;
     std::size_t used = 0;
     if (!qx::ScanNumber(line, used, first))
         return false;
     m_row_count = 1;
-    while (lines.Next(line))
+    while (next())
         ++m_row_count;
-    return true;
+    return !too_long;
 }
 
 int CASCIIColumnsFile::ReadDitFile(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks)

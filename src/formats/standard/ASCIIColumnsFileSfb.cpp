@@ -59,7 +59,7 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
     for (;;) {
-        if (!lines.Next(line) || lines.LastWasCut())
+        if (!lines.Next(line) || lines.LastWasLong())
             return false;
         const std::string raw(line);
         const std::string packed = sfb_file::WithoutSpaces(line);
@@ -150,7 +150,7 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
             qx::CTextLines rest(text, '\n', kMaxLine);
             rest.Seek(pos);
             do {
-                if (!rest.Next(line) || rest.LastWasCut())
+                if (!rest.Next(line) || rest.LastWasLong())
                     return false;
             } while (!qx::Contains(line, "[DATA_"));
             pos = rest.Position();

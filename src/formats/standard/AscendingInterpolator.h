@@ -6,7 +6,9 @@ namespace standard_formats {
 
 // Interpolation at ascending abscissae: the leading run of table abscissae
 // not above x only grows as x grows, so one cursor serves the whole grid
-// and gives what InterpolateLinear gives at each point.
+// in one pass: along the pair of the leading run of abscissae not above
+// x; beyond either end along the first or last pair; the pair's first
+// value where it has no width.
 class CAscendingInterpolator {
 public:
     CAscendingInterpolator(const double* xs, const double* ys, int n) : m_xs(xs), m_ys(ys), m_n(n) {}

@@ -7,8 +7,6 @@ CColumnStream::CColumnStream(std::string_view text, char delimiter, std::size_t 
 
 bool CColumnStream::Number(double& value)
 {
-    if (m_lines.LastWasCut())
-        return false;
     std::size_t pos = m_lines.Position();
     if (!qx::ScanNumber(m_text, pos, value))
         return false;

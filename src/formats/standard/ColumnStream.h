@@ -1,7 +1,6 @@
 // A column text file held in memory, read as the column readers read their
-// text streams: lines up to the shared line delimiter (at most
-// CNistSTDFiles::kMaxLine characters; a longer line ends the reading), and
-// numbers extracted across line ends.
+// text streams: whole lines up to the shared line delimiter, and numbers
+// extracted across line ends.
 #pragma once
 
 #include "convert/TextLines.h"
@@ -13,7 +12,7 @@ class CColumnStream {
 public:
     CColumnStream(std::string_view text, char delimiter, std::size_t max_line);
 
-    // The next line; false at the end of the text (or after a cut line).
+    // The next line; false at the end of the text.
     bool Line(std::string_view& line) { return m_lines.Next(line); }
     // The next number after any white space, line ends included; false,
     // position unchanged, when none starts there.

@@ -78,11 +78,6 @@ public:
     // counts times that time with "-cps"); 0 for a negative first slot.
     int SetDsimsCycleTimes(CVamasExp& header, std::vector<CVamasBlock>& blocks, int first, int last) const;
 
-    // Linear interpolation in n >= 2 points (xs ascending) at x, along the
-    // pair of the leading run of abscissae not above x; beyond either end
-    // along the first or last pair; the pair's first value where it has no width.
-    static double InterpolateLinear(const double* xs, const double* ys, int n, double x);
-
     // Image stacks: every ".tif", ".bmp" or (for ".mpi") ".txt" file of the
     // selected file's folder as one image block each, in energy order when
     // the folder's first ".dat" file is a stack header.

@@ -2,6 +2,7 @@
 // intensity (the rows of one stage position make one spectrum), and ".xml"
 // spectrum files, read line by line as text (never parsed as XML).
 #include "formats/standard/NistSTDFiles.h"
+#include "vamas/ConversionOutputs.h"
 
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
@@ -352,7 +353,9 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
     m_technique = kTechniqueXPS;
     m_source_label = "Raman";
     std::string mask, folder;
-    if (!qx::GetFolderSearchMask(conversion, mask, folder))
+    // A bare file name lies in the working folder.
+    if (!qx::GetFolderSearchMask(conversion, mask, folder) &&
+        (qx::LastSeparator(conversion) != std::string::npos || !qx::GetFolderSearchMask("./" + conversion, mask, folder)))
         return 0;
     m_file_list = ListFolderFiles(folder, ".xml", raman_xml::kMaxFiles);
     std::vector<CVamasBlock> blocks;
@@ -364,10 +367,18 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
     if (blocks.empty()) {
         // No spectrum data in the chosen file: some other XML, not a Raman export.
         std::string chosen;
-        if (ReadWholeFile(conversion, chosen) && !qx::Contains(chosen, "<SpectrumData>"))
-            qx::Desktop().Message("not a format this program converts: " + qx::FileNamePart(conversion));
-        else
+        if (!ReadWholeFile(conversion, chosen) || qx::Contains(chosen, "<SpectrumData>")) {
             qx::Desktop().Message("Failed to write VAMAS file");
+            return 0;
+        }
+        const std::string lower = qx::ToLower(chosen);
+        const std::string why =
+            qx::Contains(lower, "specs.de") || qx::Contains(lower, "specslab")
+                ? "it is a SpecsLab Prodigy XML file, which this program does not convert; export its spectra from "
+                  "SpecsLab Prodigy as xy text (.xy) and convert that"
+                : "it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts";
+        if (!CConversionOutputs::TellReason(why))
+            qx::Desktop().Message(qx::FileNamePart(conversion) + ": " + why);
         return 0;
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());

@@ -107,11 +107,6 @@ bool ParsePair(std::string_view line, double* row)
 
 }  // namespace
 
-double CNistSTDFiles::InterpolateLinear(const double* xs, const double* ys, int n, double x)
-{
-    return CAscendingInterpolator(xs, ys, n).At(x);
-}
-
 void CNistSTDFiles::SetUpResampledBlock(CVamasExp& header, CVamasBlock& block, int variables) const
 {
     header.SetScanMode(kScanRegular);

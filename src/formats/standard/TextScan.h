@@ -11,7 +11,7 @@ namespace standard_formats {
 
 // Lines that count only when their delimiter ends them: the last line of a
 // text without a final delimiter is met with the end of the file, as a
-// text stream that fails at its end meets it. A cut line ends the text too.
+// text stream that fails at its end meets it. Long lines are read whole.
 class CEndedLines {
 public:
     CEndedLines(std::string_view text, char delimiter, std::size_t max_line)
@@ -20,7 +20,7 @@ public:
     }
     bool Next(std::string_view& line)
     {
-        if (!m_lines.Next(line) || m_lines.LastWasCut())
+        if (!m_lines.Next(line))
             return false;
         return !(m_lines.Position() >= m_text.size() && m_text.back() != m_delimiter);
     }

@@ -123,6 +123,7 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
                 {"Pass energy", Separator::kEquals},
                 {"Excitation energy", Separator::kEquals},
                 {"Kinetic Energy Intensity", Separator::kNone}};
+    int points = 0;  // of the last "# ordinate values" line
     for (;;) {
         std::string line;
         try {
@@ -187,10 +188,12 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
             block.SetNumberOfCorrespondingVariables(2);
             block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
             block.SetCorrespondingVariable(1, "Intensity", kUnitsDimensionless);
+            // A later count replaces an earlier one: a count of 0 leaves no points.
             block.AllocateOrdinates(integer);
+            points = integer;
             int n = 0;
             double* values = nullptr;
-            if (integer > 0 && block.GetOrdinateArray(1, n, values))
+            if (integer > 0 && block.GetOrdinateArray(1, n, values) && values != nullptr)
                 std::fill(values, values + n, 1.0);
             break;
         }
@@ -215,12 +218,14 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
         case 18: {
             int n = 0;
             double* values = nullptr;
-            if (block.GetNumberOfCorrespondingVariables() < 1)
+            // A block without points makes no VAMAS file.
+            if (block.GetNumberOfCorrespondingVariables() < 1 || points < 1)
                 return 0;
-            block.GetOrdinateArray(0, n, values);
+            if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr || n != points)
+                return 0;
             try {
                 in.Text();
-                for (int i = 0; i < n; ++i) {
+                for (int i = 0; i < points; ++i) {
                     in.Number();
                     values[i] = in.Number();
                 }

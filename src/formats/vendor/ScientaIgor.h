@@ -46,6 +46,9 @@ public:
 
     // Input for the three steps above (the converters set it from the file).
     void SetInput(std::vector<unsigned char> bytes);
+    // Why the last step that failed refused the input, with the byte
+    // offset where that was found; empty when none failed.
+    const std::string& GetError() const { return m_error; }
 
     // Asks for the analyser slit of the first wave's setting: true with
     // `slit` set to apply the transmission function, false to skip it.
@@ -88,6 +91,8 @@ private:
     // A 16-bit signed or 32-bit unsigned field in the wave's byte order
     // at the cursor, which moves past it; -1 when the input ends.
     std::int64_t TakeInt(std::size_t size);
+    // Records why the input is refused; returns `result`.
+    int Refuse(int result, std::string why);
     void ResetConversion();
     int WriteResult(const char* path, std::string& output);
     int Convert(const char* path, std::string& output, bool packed);
@@ -105,6 +110,9 @@ private:
     std::int64_t m_extra_size = 0;
     std::vector<char> m_note;
     std::size_t m_data_pos = 0;  // the current wave's values in m_input
+    std::size_t m_wave_pos = 0;  // where the current wave's binary header starts
+    std::size_t m_note_pos = 0;  // where its note starts
+    std::string m_error;
     bool m_first_wave = true;
     bool m_apply_transmission = false;
 };

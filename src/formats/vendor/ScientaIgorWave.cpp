@@ -6,6 +6,7 @@
 #include "formats/vendor/ScientaSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/OrdinateArena.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ bool NoteHas(const std::string& text, const char* key)
 bool ReadNoteNumber(std::string value, double& out)
 {
     std::replace(value.begin(), value.end(), ',', '.');
-    return qx::Scan(value.c_str(), " %lg", &out) == 1;
+    return qx::ParseDoublePrefix(value, out);
 }
 
 // The source label of an excitation energy; "Sync" away from the lines.
@@ -100,6 +101,10 @@ struct SesNote {
     bool kinetic = true;
     bool kinetic_unit = false;  // "Energy Unit=Kinetic": low energy and step are kinetic
     int sweeps = 1;
+    // What the conversion needs to have found, and the first value that did not read.
+    bool low_seen = false, step_seen = false, excitation_seen = false;
+    bool channel_seen[4] = {};
+    std::string problem;
 };
 
 void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
@@ -111,6 +116,10 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
         value = qx::Trim(std::string_view(line).substr(equals + 1));
     double number = 0.0;
     int channel = 0;
+    const auto unread = [&] {
+        if (note.problem.empty())
+            note.problem = "\"" + line + "\" does not hold a number";
+    };
     static const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
                                             "Detector First Y-Channel=", "Detector Last Y-Channel="};
     bool matched = true;
@@ -143,6 +152,8 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
     } else if (NoteHas(line, "Step Time=")) {
         if (ReadNoteNumber(value, number))
             note.step_time = note.version.empty() ? number : number / 1000.0;
+        else
+            unread();
     } else if (NoteHas(line, "Time=")) {
         int h = 0, m = 0, s = 0;
         if (qx::Scan(value.c_str(), " %d : %d : %d", &h, &m, &s) == 3) {
@@ -162,11 +173,14 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
     } else if (NoteHas(line, "Region Name=")) {
         note.region_name = value;
     } else if (NoteHas(line, "Excitation Energy=")) {
+        note.excitation_seen = true;
         if (ReadNoteNumber(value, number)) {
             if (std::fabs(number) < 1e-200)
                 number = 0.0;
             note.source_energy = number;
             note.source_label = IgorSourceLabel(number);
+        } else {
+            unread();
         }
     } else if (NoteHas(line, "Energy Scale=")) {
         if (NoteHas(value, "Kinetic"))
@@ -177,30 +191,43 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
         note.kinetic_unit = NoteHas(value, "Kinetic");
     } else if (NoteHas(line, "Aquisition Mode=")) {
     } else if (NoteHas(line, "Low Energy=")) {
+        note.low_seen = true;
         if (ReadNoteNumber(value, number))
             note.low_energy = number;
+        else
+            unread();
     } else if (NoteHas(line, "High Energy=")) {
     } else if (NoteHas(line, "Energy Step=")) {
+        note.step_seen = true;
         if (ReadNoteNumber(value, number))
             note.energy_step = number;
+        else
+            unread();
     } else if ((channel = static_cast<int>(std::find_if(std::begin(kChannels), std::end(kChannels),
                                                          [&](const char* k) { return NoteHas(line, k); }) -
                                             std::begin(kChannels))) < 4) {
         int n = 0;
         note.channels[channel] = 1;
         note.channel_key = true;
-        if (qx::Scan(value.c_str(), " %d", &n) == 1)
+        note.channel_seen[channel] = true;
+        if (qx::ParseIntPrefix(value, n))
             note.channels[channel] = n < 1 ? 0 : n;
+        else
+            unread();
     } else if (NoteHas(line, "Number of Slices=")) {
     } else if (NoteHas(line, "Lens Mode=")) {
         note.lens_mode = value;
     } else if (NoteHas(line, "Pass Energy=")) {
         if (ReadNoteNumber(value, number))
             note.pass_energy = number;
+        else
+            unread();
     } else if (NoteHas(line, "Number of Sweeps=")) {
         int n = 0;
-        if (qx::Scan(value.c_str(), " %d", &n) == 1)
+        if (qx::ParseIntPrefix(value, n))
             note.sweeps = n < 1 ? 1 : n;
+        else
+            unread();
     } else if (NoteHas(line, "EndSES")) {
     } else {
         matched = false;
@@ -247,6 +274,13 @@ void CScientaIgor::SetInput(std::vector<unsigned char> bytes)
     m_input = std::move(bytes);
     m_pos = 0;
     m_record_end = 0;
+    m_error.clear();
+}
+
+int CScientaIgor::Refuse(int result, std::string why)
+{
+    m_error = std::move(why);
+    return result;
 }
 
 std::int64_t CScientaIgor::TakeInt(std::size_t size)
@@ -280,7 +314,8 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
             TakeInt(2);
             const std::uint32_t size = static_cast<std::uint32_t>(TakeInt(4));
             if (size > m_input.size() - m_pos)
-                return -1;
+                return Refuse(-1, "the record at byte " + std::to_string(m_pos - 8) + " says it holds " +
+                                      std::to_string(size) + " bytes, more than the file has left");
             if ((type & 0x7fff) == 3) {
                 m_record_end = m_pos + size;
                 break;
@@ -291,6 +326,7 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
     const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
     if (end - m_pos < 2)
         return 2;
+    m_wave_pos = m_pos;
     m_big_endian = m_input[m_pos] == 0;
     m_version = static_cast<int>(TakeInt(2));
     std::int64_t fields[15] = {};
@@ -300,11 +336,26 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
     case 2: count = 3; break;  // wave, note and picture sizes
     case 3: count = 4; break;  // wave, note, formula and picture sizes
     case 5: count = 15; break;
-    default: return -1;
+    default:
+        return Refuse(-1, "the wave at byte " + std::to_string(m_wave_pos) + " has version " +
+                              std::to_string(m_version) + ", not one of the versions 1, 2, 3 and 5 of Igor waves");
     }
-    const std::size_t header = m_version == 5 ? 62 + 320 : count * 4 + 2 + 110;
-    if (end - m_pos < header)
+    // The binary header and the wave header, the span of the checksum (the
+    // wave header of versions 1 to 3 ends with the first 16 bytes of values).
+    const std::size_t header = m_version == 5 ? 62 + 320 : count * 4 + 2 + 126;
+    if (end - m_pos < header) {
+        m_error = "the file ends inside the header of the wave at byte " + std::to_string(m_wave_pos) + " (" +
+                  std::to_string(end - m_wave_pos) + " of its " + std::to_string(header + 2) + " bytes)";
         return m_record_end != 0 ? -1 : 2;
+    }
+    // Its 16-bit words, in the wave's byte order, add up to 0.
+    std::uint16_t sum = 0;
+    for (std::size_t at = m_wave_pos; at + 1 < m_wave_pos + header + 2; at += 2)
+        sum = static_cast<std::uint16_t>(sum + qx::LoadUInt16(m_input.data() + at, m_big_endian));
+    if (sum != 0)
+        return Refuse(-1, "the header checksum of the wave at byte " + std::to_string(m_wave_pos) +
+                              " does not match (bytes " + std::to_string(m_wave_pos) + " to " +
+                              std::to_string(m_wave_pos + header + 1) + "): the file is damaged");
     if (m_version == 5)
         TakeInt(2);  // checksum
     for (std::size_t i = 0; i < count; ++i)
@@ -346,33 +397,41 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
 
 int CScientaIgor::ReadWaveData()
 {
+    const std::string wave = "the wave at byte " + std::to_string(m_wave_pos);
     const std::size_t element = IgorElementSize(m_data_type);
-    if (m_points < 1 || m_points > kMaxPoints || element == 0)
-        return 0;
+    if (m_points < 1 || m_points > kMaxPoints)
+        return Refuse(0, wave + " holds " + std::to_string(m_points) + " points, outside 1 to " +
+                             std::to_string(kMaxPoints));
+    if (element == 0)
+        return Refuse(0, wave + " holds values of Igor data type " + std::to_string(m_data_type) +
+                             ", which is not one of the number types read");
     if (m_note_size < 1 || m_note_size > kMaxNote)
-        return 0;
-    for (const auto dim : m_dims) {
-        if (dim < 0)
-            return 0;
-    }
+        return Refuse(0, wave + " has a note of " + std::to_string(m_note_size) +
+                             " bytes, outside 1 to " + std::to_string(kMaxNote) +
+                             ": the SES settings the conversion needs are in the note");
     const std::int64_t per_slice = m_dims[0];
     const std::int64_t slices = std::max<std::int64_t>(m_dims[1], 1);
     const std::int64_t layers = std::max<std::int64_t>(m_dims[2], 1);
-    if (per_slice < 1 || per_slice > m_points || slices > m_points / per_slice ||
-        layers > m_points / (per_slice * slices))
-        return 0;
+    if (m_dims[0] < 0 || m_dims[1] < 0 || m_dims[2] < 0 || per_slice < 1 || per_slice > m_points ||
+        slices > m_points / per_slice || layers > m_points / (per_slice * slices))
+        return Refuse(0, wave + " has dimensions " + std::to_string(m_dims[0]) + " x " + std::to_string(m_dims[1]) +
+                             " x " + std::to_string(m_dims[2]) + " that do not fit its " + std::to_string(m_points) +
+                             " points");
     const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
     const std::uint64_t need = static_cast<std::uint64_t>(m_points) * element;
     if (need > end - m_pos)
-        return 0;
+        return Refuse(0, "the file ends inside the values of " + wave + " (they start at byte " +
+                             std::to_string(m_pos) + " and take " + std::to_string(need) + " bytes)");
     m_data_pos = m_pos;  // converted slice by slice into the blocks
     m_pos += static_cast<std::size_t>(need);
     // A dependency formula stands between the values and the note.
     if (static_cast<std::uint64_t>(m_formula_size) > end - m_pos)
-        return 0;
+        return Refuse(0, "the file ends inside the formula of " + wave + " (byte " + std::to_string(m_pos) + ")");
     m_pos += static_cast<std::size_t>(m_formula_size);
     if (static_cast<std::uint64_t>(m_note_size) > end - m_pos)
-        return 0;
+        return Refuse(0, "the file ends inside the note of " + wave + " (it starts at byte " + std::to_string(m_pos) +
+                             " and takes " + std::to_string(m_note_size) + " bytes)");
+    m_note_pos = m_pos;
     m_note.assign(m_input.begin() + static_cast<std::ptrdiff_t>(m_pos),
                   m_input.begin() + static_cast<std::ptrdiff_t>(m_pos + m_note_size));
     m_note.push_back('\0');
@@ -396,7 +455,7 @@ int CScientaIgor::ParseSesNote()
     while (start < size && m_note[start] == '\0')
         ++start;
     if (start == size)
-        return 0;
+        return Refuse(0, "the note of the wave at byte " + std::to_string(m_wave_pos) + " holds only zero bytes");
     const std::string text(m_note.data() + start, std::strlen(m_note.data() + start));
 
     SesNote note;
@@ -404,6 +463,23 @@ int CScientaIgor::ParseSesNote()
     std::size_t from = 0;
     for (std::size_t cr = text.find('\r'); cr != std::string::npos; from = cr + 1, cr = text.find('\r', from))
         ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, cr - from)), in_comments);
+    // The settings the axis and the intensities are made of must all be there.
+    const std::string where = "the note of the wave at byte " + std::to_string(m_wave_pos) + " (from byte " +
+                              std::to_string(m_note_pos + start) + ")";
+    static const char* const kChannelKeys[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
+                                               "Detector First Y-Channel=", "Detector Last Y-Channel="};
+    if (!note.problem.empty())
+        return Refuse(0, where + ": " + note.problem);
+    if (!note.low_seen || !note.step_seen)
+        return Refuse(0, where + " has no \"" + (note.low_seen ? "Energy Step=" : "Low Energy=") +
+                             "\" line, which the energy axis needs");
+    if (!note.kinetic && !note.kinetic_unit && !note.excitation_seen)
+        return Refuse(0, where + " has no \"Excitation Energy=\" line, which its binding energy scale needs");
+    if (note.channel_key)
+        for (int c = 0; c < 4; ++c)
+            if (!note.channel_seen[c])
+                return Refuse(0, where + " has no \"" + kChannelKeys[c] +
+                                     "\" line beside the other detector channels, which the intensities need");
 
     m_exp.SetInstrumentModelIdentifier(note.instrument);
     m_exp.SetInstitutionIdentifier(note.location);
@@ -451,7 +527,8 @@ int CScientaIgor::ParseSesNote()
     const std::size_t element = IgorElementSize(m_data_type);
     const int layer_count = static_cast<int>(layers);
     if (slices > kMaxBlocks - m_block_count)
-        return 0;  // more slices than one VAMAS file holds
+        return Refuse(0, "the wave at byte " + std::to_string(m_wave_pos) + " brings the slices to more than the " +
+                             std::to_string(kMaxBlocks) + " blocks one VAMAS file holds");
     m_blocks.reserve(static_cast<std::size_t>(m_block_count + slices));
     // The wave's arrays taken together from one piece of memory.
     const std::size_t variables = static_cast<std::size_t>(layer_count + (transmission_column ? 1 : 0));
@@ -515,7 +592,7 @@ int CScientaIgor::ParseSesNote()
                 if (m_transmission_found == 0) {
                     m_apply_transmission = false;
                     qx::Desktop().Message("Warning: Failed to find transmission function for slit");
-                    return 0;
+                    return Refuse(0, "");
                 }
             }
             int count = 0;
@@ -555,16 +632,24 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
 {
     if (path == nullptr || *path == '\0')
         return 0;
+    // A refused file's reason goes to the conversion that runs.
+    const auto refused = [this](std::string why = {}) {
+        if (!why.empty())
+            m_error = std::move(why);
+        if (!m_error.empty())
+            CConversionOutputs::TellReason(m_error);
+        return 0;
+    };
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
-        return 0;
+        return refused("the file cannot be opened");
     const std::streamoff size = file.tellg();
     if (size < 0)
-        return 0;
+        return refused("the file cannot be read");
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return 0;
+        return refused("the file cannot be read");
     ResetConversion();
     SetInput(std::move(bytes));
     if (packed)
@@ -572,13 +657,20 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
     for (;;) {
         const int headers = ReadWaveHeaders(packed);
         if (headers == -1)
-            return 0;
-        if (headers == 2)
-            return packed ? WriteResult(path, output) : 0;  // a binary wave that ends in its header
+            return refused();
+        if (headers == 2) {
+            if (packed)
+                return WriteResult(path, output);
+            // A binary wave that ends in its header.
+            if (m_error.empty())
+                m_error = "the file ends before its wave header (it holds " + std::to_string(m_input.size()) +
+                          " bytes)";
+            return refused();
+        }
         if (m_block_count >= kMaxBlocks)
             return 0;  // more slices than one VAMAS file holds
         if (ReadWaveData() == 0 || ParseSesNote() == 0)
-            return 0;
+            return refused();
         if (!packed)
             return WriteResult(path, output);
     }

@@ -26,11 +26,6 @@ constexpr double kLimit = 1e37;
 
 }  // namespace
 
-const char* CImageScales::ScaleTypeName(int type)
-{
-    return type >= 0 && type < kScaleTypes ? kScaleNames[type] : "";
-}
-
 CImageScales::CImageScales(IImageContext* context) : CPropertyPage(211, "Colour Scales"), m_context(context)
 {
     BeginColumns();
@@ -240,13 +235,15 @@ void CImageScales::OnAddFalseColour()
     CTileDisplay tile;
     if (!m_context->GetActiveTileDisplay(tile))
         return;
-    // A tile not drawn yet has no extremes: its scale stays.
+    // A tile not drawn yet has no extremes: its scale stays. Only the two
+    // scale limits change on the page; other values typed stay.
     if (tile.m_image_max > tile.m_image_min) {
         tile.m_colour_scale_max = tile.m_image_max;
         tile.m_colour_scale_min = tile.m_image_min;
         m_context->SetActiveTileDisplay(tile);
+        m_scale_max = tile.m_image_max;
+        m_scale_min = tile.m_image_min;
     }
-    CopyFrom(tile);
     UpdateData(false);
     m_context->RescaleAllTiles();
 }

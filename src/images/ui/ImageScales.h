@@ -44,7 +44,6 @@ public:
         kCalc = 1771,
     };
     static constexpr int kScaleTypes = 15;
-    static const char* ScaleTypeName(int type);
 
     explicit CImageScales(IImageContext* context = nullptr);
     void SetContext(IImageContext* context) { m_context = context; }

@@ -27,3 +27,12 @@ void CPixelRangeDlg::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Text(dx, kRow2, m_row2);
     qx::DDX_Check(dx, kUseSelection, m_use_selection);
 }
+
+void CPixelRangeDlg::Set(const Range& range)
+{
+    m_column1 = range.column1;
+    m_column2 = range.column2;
+    m_row1 = range.row1;
+    m_row2 = range.row2;
+    m_use_selection = range.use_selection;
+}

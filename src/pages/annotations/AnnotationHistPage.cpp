@@ -44,8 +44,6 @@ CAnnotationHistPage::CAnnotationHistPage()
     LimitText(kRuler, 80);
 
     qx::CListCtrl& list = List(kList);
-    list.InsertColumn(0, "Command", qx::ListAlign::Left, 300);
-    list.InsertColumn(1, "Annotation", qx::ListAlign::Left, 300);
     list.on_get_text = [this](int row, int column) {
         const CAnnotationPrSh* sheet = Sheet();
         const CVamasBlock* block = sheet ? sheet->GetActiveBlock() : nullptr;
@@ -134,6 +132,12 @@ void CAnnotationHistPage::LoadFromBlock(CVamasBlock* block)
 {
     qx::CListCtrl& list = List(kList);
     list.DeleteAllItems();
+    if (list.GetColumnCount() == 0) {
+        // Inserted once the window exists, so that the two halves fill it.
+        const int width = list.GetClientSize().cx / 2;
+        list.InsertColumn(0, "Command", qx::ListAlign::Left, width);
+        list.InsertColumn(1, "Annotation", qx::ListAlign::Left, width);
+    }
     list.SetItemCount(block ? block->GetNumberOfAnnotations() : 0);
     const double factor = CAnnotate::GetFontFactor();
     m_size_increment = factor < 1.0 ? 0 : (factor > 1.0 ? 2 : 1);

@@ -110,10 +110,12 @@ void CDataEditor::RefreshList()
 {
     qx::CListCtrl& list = List(kList);
     if (!m_columns) {
-        const int width = std::max(list.GetClientSize().cx, 100);
-        list.InsertColumn(0, "Abscissa", qx::ListAlign::Left, width * 2 / 5);
-        list.InsertColumn(1, "Ordinate", qx::ListAlign::Left, width / 2);
+        list.InsertColumn(0, "Abscissa", qx::ListAlign::Left, 40);
+        list.InsertColumn(1, "Ordinate", qx::ListAlign::Left, 50);
         m_columns = true;
+        SizeColumns();
+        // The columns keep their shares as the list grows with the sheet.
+        list.on_client_resized = [this] { SizeColumns(); };
     }
     const CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
     std::vector<double> x;
@@ -121,6 +123,14 @@ void CDataEditor::RefreshList()
     if (block != nullptr && block->GetAbscissaValues(x))
         count = static_cast<int>(x.size());
     list.SetItemCount(count > kMaxListed ? 0 : count);
+}
+
+void CDataEditor::SizeColumns()
+{
+    qx::CListCtrl& list = List(kList);
+    const int width = std::max(list.GetClientSize().cx, 100);
+    list.SetColumnWidth(0, width * 2 / 5);
+    list.SetColumnWidth(1, width / 2);
 }
 
 std::string CDataEditor::CellText(int row, int column)

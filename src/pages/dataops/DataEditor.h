@@ -45,6 +45,7 @@ public:
     static int s_image_data;
 
 private:
+    void SizeColumns();  // two fifths and a half of the list's width
     std::string CellText(int row, int column);
     void OnListMouse(int row);
     void OnRemoveSpikes(bool raw);

@@ -42,3 +42,12 @@ void IDisplayPagesTarget::SetActiveTileFonts(const qx::LogFont& font, qx::COLORR
     TilesChanged();
     SetDefaultTileDisplay(*tile);
 }
+
+bool IDisplayPagesTarget::SetActiveTileComponentColours(const qx::COLORREF* colours, int count)
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return false;
+    tile->SetSynthCompColours(colours, count, 1);
+    return true;
+}

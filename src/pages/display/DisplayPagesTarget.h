@@ -38,6 +38,9 @@ public:
     // active tile. The pages alone change that tile; the spectrum view then
     // gives every tile the active tile's look.
     virtual void SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour);
+    // The active tile and its blocks take these component colours; false
+    // without an active tile.
+    virtual bool SetActiveTileComponentColours(const qx::COLORREF* colours, int count);
     // `tile` becomes the model of tiles created later.
     virtual void SetDefaultTileDisplay(const CTileDisplay& tile) = 0;
     // The view's tile formats become the class-wide presets.

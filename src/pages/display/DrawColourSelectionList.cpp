@@ -87,7 +87,7 @@ void CDrawColourSelectionList::OnRButtonDown(const qx::ListMouseEvent& event)
     if (!qx::Desktop().ChooseColour(chosen, custom))
         return;
     colours[static_cast<std::size_t>(row)] = chosen;
-    tile->SetSynthCompColours(colours.data(), 16, 1);
+    target->SetActiveTileComponentColours(colours.data(), 16);
     if (CDisplaySettings* settings = GetDisplaySettings()) {
         settings->SetComponentColours(colours.data(), 16);
         target->SetDefaultTileDisplay(*tile);

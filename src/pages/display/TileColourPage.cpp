@@ -193,18 +193,6 @@ void CTileColourPage::WriteToTile(CTileDisplay& tile) const
         tile.m_graph_colour_scale_type = m_colour_mode;
 }
 
-void CTileColourPage::Set(ColourTable& table, const qx::COLORREF* colours, int count)
-{
-    if (colours)
-        std::copy_n(colours, std::clamp(count, 0, 16), table.begin());
-}
-
-void CTileColourPage::Get(const ColourTable& table, qx::COLORREF* colours, int count)
-{
-    if (colours)
-        std::copy_n(table.begin(), std::clamp(count, 0, 16), colours);
-}
-
 void CTileColourPage::EditColour(qx::COLORREF& colour)
 {
     qx::COLORREF chosen = colour;

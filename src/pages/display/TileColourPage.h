@@ -56,19 +56,6 @@ public:
     CTileColourPage();
     void DoDataExchange(qx::CDataExchange& dx) override;
 
-    void SetSpectraColours(const qx::COLORREF* colours, int count) { Set(m_spectra, colours, count); }
-    void SetSpectraBackgroundColours(const qx::COLORREF* colours, int count) { Set(m_spectra_bkgrd, colours, count); }
-    void SetSynthCompColours(const qx::COLORREF* colours, int count) { Set(m_synth_comps, colours, count); }
-    void SetResidualColours(const qx::COLORREF* colours, int count) { Set(m_residuals, colours, count); }
-    void SetRegionLimitColours(const qx::COLORREF* colours, int count) { Set(m_region_limits, colours, count); }
-    void SetEnvelopeColours(const qx::COLORREF* colours, int count) { Set(m_envelope, colours, count); }
-    void GetSpectraColours(qx::COLORREF* colours, int count) const { Get(m_spectra, colours, count); }
-    void GetSpectraBackgroundColours(qx::COLORREF* colours, int count) const { Get(m_spectra_bkgrd, colours, count); }
-    void GetSynthCompColours(qx::COLORREF* colours, int count) const { Get(m_synth_comps, colours, count); }
-    void GetResidualColours(qx::COLORREF* colours, int count) const { Get(m_residuals, colours, count); }
-    void GetRegionLimitColours(qx::COLORREF* colours, int count) const { Get(m_region_limits, colours, count); }
-    void GetEnvelopeColours(qx::COLORREF* colours, int count) const { Get(m_envelope, colours, count); }
-
     // The colours and flags from a tile and back (the page background is the application's).
     void FillFromTile(const CTileDisplay& tile);
     void WriteToTile(CTileDisplay& tile) const;
@@ -90,8 +77,6 @@ public:
     int& FlagValue(int id);
 
 private:
-    static void Set(ColourTable& table, const qx::COLORREF* colours, int count);
-    static void Get(const ColourTable& table, qx::COLORREF* colours, int count);
     void EditColour(qx::COLORREF& colour);
     // The colour dialog on a table's custom colours; true for OK (then modified).
     bool EditTable(ColourTable& table);

@@ -351,19 +351,38 @@ int CCalibPrPage::StandardiseRows(CVamasFile& file, const Rows& rows, bool first
     return failures;
 }
 
+namespace {
+
+// The "_Norm" copy opens through the sheet's context, which records it as
+// the current file.
+class CNormCopyDocuments final : public images::IImageDocuments {
+public:
+    explicit CNormCopyDocuments(IProcessingContext& context) : m_context(context) {}
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override
+    {
+        if (!m_context.OpenNewDocument(std::move(file), title))
+            return false;
+        m_context.SetCurrentFilePath(title);
+        return true;
+    }
+
+private:
+    IProcessingContext& m_context;
+};
+
+}  // namespace
+
 void CCalibPrPage::ApplyByRowToNormalisedCopy(CVamasFile& file, const Rows& rows, bool first_region,
                                               const std::string& tail)
 {
     CProcessingPrSh* sheet = Sheet();
-    std::unique_ptr<CVamasFile> copy = images::NormalisedCopy(file);
-    if (!copy)
-        return;
-    const int failures = CalibrateRows(*copy, rows, first_region, tail) + StandardiseRows(*copy, rows, first_region);
-    const std::string name = images::ResultTitle(sheet->Context()->GetDocumentTitle(), images::kNormSuffix);
-    copy->BuildSpectralRegionList();
-    copy->SetPath(name);
-    copy->RenumberBlocks();
-    if (!sheet->Context()->OpenNewDocument(std::move(copy), name))
+    IProcessingContext& context = *sheet->Context();
+    CNormCopyDocuments documents(context);
+    const images::CImageSource source{&file, context.GetDocumentTitle(), &documents};
+    int failures = 0;
+    if (!images::CopyFileToNormDocument(source, [&](CVamasFile& copy) {
+            failures = CalibrateRows(copy, rows, first_region, tail) + StandardiseRows(copy, rows, first_region);
+        }))
         return;
     sheet->RefreshHistoryPage();
     sheet->RefreshQuantificationSheet();
@@ -373,9 +392,9 @@ void CCalibPrPage::ApplyByRowToNormalisedCopy(CVamasFile& file, const Rows& rows
 
 void CCalibPrPage::ApplyByRow(bool first_region)
 {
-    // A reference intensity out of its range has been reported by the
-    // exchange; the standardisation does not run on it.
-    const bool read = UpdateData(true);
+    // A reference intensity out of its range is reported by the exchange,
+    // which then leaves the controls after it unread; the command goes on.
+    UpdateData(true);
     double first = 0.0;
     if (qx::Scan(m_measured.c_str(), "%lg", &first) != 1)
         return Fail("Error in measured energy field");
@@ -399,8 +418,7 @@ void CCalibPrPage::ApplyByRow(bool first_region)
         rows.emplace_back(index, std::move(row));
     }
     if (m_use_reference) {
-        if (read)
-            ApplyByRowToNormalisedCopy(*file, rows, first_region, tail);
+        ApplyByRowToNormalisedCopy(*file, rows, first_region, tail);
         return;
     }
     const int failures = CalibrateRows(*file, rows, first_region, tail);

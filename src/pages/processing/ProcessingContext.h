@@ -64,6 +64,8 @@ public:
     virtual std::string GetDocumentTitle() { return {}; }
     // Opens `file` as a new document named `name`; false when none could be made.
     virtual bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) { return false; }
+    // Records `path` as the application's current file path.
+    virtual void SetCurrentFilePath(const std::string& path) {}
     // The application's reference block (the calculator's operand); null when none.
     virtual const CVamasBlock* GetReferenceBlock() { return nullptr; }
     // Gets the active document's snapshots ready: every block labelled by

@@ -57,6 +57,23 @@ std::string CCompList::BuildCaption(CVamasBlock& block)
     return caption;
 }
 
+namespace {
+
+// A cell holds at most 255 characters: a longer text shows its beginning.
+std::string ShownCellText(const CComponent& component, int row, const CBlockTransform& transform)
+{
+    constexpr int kCellTextSize = 256;
+    char buffer[kCellTextSize];
+    if (component.GetFieldTextToBuffer(row, buffer, kCellTextSize, transform))
+        return buffer;
+    std::string text;
+    component.GetFieldText(row, text, transform);
+    text.resize(kCellTextSize - 1);
+    return text;
+}
+
+}  // namespace
+
 void CCompList::Fill(std::string& caption)
 {
     if (!m_list)
@@ -74,7 +91,7 @@ void CCompList::Fill(std::string& caption)
         m_list->InsertItem(row, CComponent::GetFieldName(row));
         for (int c = 1; c < m_column_count; ++c) {
             const CComponent* component = block->GetComponent(c - 1);
-            m_list->SetItemText(row, c, CellText(component ? *component : fresh, row, transform));
+            m_list->SetItemText(row, c, ShownCellText(component ? *component : fresh, row, transform));
         }
     }
     FitLabelColumn();
@@ -236,16 +253,7 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
         if (dlg.DoModal() == qx::IDOK)
             SetEditorText(dlg.GetResultText());
     } else if ((label || ctrl) && m_current_row == 10 && m_editor_open) {
-        qx::COLORREF colours[16];
-        qx::COLORREF background = 0;
-        int by_index = 0;
-        const bool tile = m_context->GetComponentColours(colours, 16, background, by_index);
-        CCompIndexSelectionDlg dlg(tile ? colours : nullptr);
-        dlg.on_colours_changed = [this](const std::array<qx::COLORREF, 16>& edited) {
-            m_context->SetComponentColours(edited.data(), 16);
-            m_context->InvalidateView(false);
-            m_list->Invalidate();
-        };
+        CCompIndexSelectionDlg dlg;
         int preset = 0;
         if (qx::Scan(GetEditor()->GetText().c_str(), "%d", &preset) != 1)
             preset = 0;
@@ -272,12 +280,9 @@ void CCompList::OnRButtonDown(qx::CPoint point, bool shift)
         return;
     if (hit.row == 0) {
         // Name: colour by Comp Index, combined and filled, or none of it.
-        const int on = tile->m_combine_components == 0 && tile->m_fill_combined_components == 0 ? 1 : 0;
-        tile->m_colour_with_comp_index = tile->m_combine_components = tile->m_fill_combined_components = on;
+        tile->ToggleCombinedComponents();
     } else {
-        tile->m_colour_with_comp_index = tile->m_colour_with_comp_index == 0 ? 1 : 0;
-        if (tile->m_colour_with_comp_index == 0)
-            tile->m_combine_components = 0;
+        tile->ToggleColourWithCompIndex();
     }
     RequestSelectComponent(-1);
     m_context->InvalidateView(true);

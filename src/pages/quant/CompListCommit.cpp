@@ -180,7 +180,7 @@ void CCompList::CommitCell()
     if (!component.SetFieldText(row, text, static_cast<int>(text.size()), transform, true)) {
         if (row == 2)
             quant_pages::ShowInputError(" Invalid Parameter:" + text + "\n\nSuggested change = " +
-                                        component.m_rejected_lineshape_report);
+                                        component.GetParsedLineShapeText());
         else
             quant_pages::ShowInputError();
         return;

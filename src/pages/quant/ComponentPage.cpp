@@ -11,6 +11,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -136,6 +137,8 @@ void CComponentPage::SetContext(IQuantContext* context)
 {
     m_context = context;
     m_comp_list.Attach(&List(IDC_COMPONENT_LIST), context);
+    if (const CQuantSettings* settings = GetQuantSettings())
+        m_comp_list.SetWideLayout(settings->m_use_quant_windows, settings->m_wide_quant_window);
 }
 
 void CComponentPage::DoDataExchange(qx::CDataExchange& dx)

@@ -35,9 +35,6 @@ public:
     // The active tile's sixteen component colours, its background and whether
     // it colours components by Comp Index; false without a tile.
     virtual bool GetComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background, int& by_index) = 0;
-    // The active tile takes these sixteen component colours (its blocks too),
-    // and the application's colours and default tile display follow.
-    virtual void SetComponentColours(const qx::COLORREF* /*colours*/, int /*count*/) {}
     // Marks component `index` in the active tile (an index naming no component marks none).
     virtual void MarkCurrentComponent(int index) {}
     // The active tile's sixteen region-limit colours; false without a tile.

@@ -17,9 +17,15 @@
 
 std::string CRegionsList::CellText(const CQuantRegion& region, int row, const CBlockTransform& transform) const
 {
+    // A cell holds at most 255 characters: a longer text shows its beginning.
+    constexpr int kCellTextSize = 256;
     const CBlockTransform copy = transform;
+    char buffer[kCellTextSize];
+    if (region.GetFieldTextToBuffer(row, buffer, kCellTextSize, CQuantRegion::DisplayMapping(copy)))
+        return buffer;
     std::string text;
     region.GetFieldText(row, text, copy);
+    text.resize(kCellTextSize - 1);
     return text;
 }
 

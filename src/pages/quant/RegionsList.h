@@ -57,9 +57,6 @@ public:
     void CreateRegion();
     void CreateNamedRegion(const std::string& name, double start, double end);
     void CreateRegionsFromLabels();
-    static void SetDefaultRegionBackground(CQuantRegion* region);
-    static void SetDefaultAverageWidth(int stored_width);
-    static void SetDefaultCrossSection(const std::string& text);
 
     // ---- Copy buffer.
     void CopyCurrentRegion();

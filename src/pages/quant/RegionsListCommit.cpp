@@ -1,6 +1,6 @@
 // Typed text into the current region: the short commands of the name, RSF
-// and tag rows, the checks that keep a bad value out, the coefficients of a
-// newly chosen background type and the recomputation that follows.
+// and tag rows, the coefficients of a newly chosen background type and the
+// recomputation that follows.
 #include "pages/quant/RegionsList.h"
 
 #include "elements/AppLibraries.h"
@@ -15,30 +15,6 @@
 #include "vamas/VamasBlock.h"
 
 #include <cmath>
-
-namespace {
-
-// The checks a typed value must pass before it reaches the block: a
-// positive sensitivity factor, limits that span at least one channel of the
-// data.
-bool Acceptable(const CQuantRegion& region, int row, const CVamasBlock& block)
-{
-    if (row == 1)
-        return std::isfinite(region.GetRSF()) && region.GetRSF() > 0.0;
-    if (row == 2 || row == 3) {
-        if (!(region.GetEnd() > region.GetStart()))
-            return false;
-        double x0 = 0.0, step = 0.0;
-        int count = 0;
-        if (!block.GetAbscissa(x0, step, count, 0) || count <= 0)
-            return true;
-        int first = 0, last = 0;
-        return region.GetChannelRange(count, x0, step, first, last) && last > first;
-    }
-    return true;
-}
-
-}  // namespace
 
 void CRegionsList::ExchangeCurrentCell(bool save)
 {
@@ -119,7 +95,7 @@ void CRegionsList::CommitCurrentCell()
         tags_for_block = true;
     }
 
-    if (!trial.SetFieldText(row, v, transform) || !Acceptable(trial, row, *block)) {
+    if (!trial.SetFieldText(row, v, transform)) {
         quant_pages::ShowInputError();
         return;
     }

@@ -1,6 +1,5 @@
 // New regions on the active block: from the displayed range, with a given
-// name and limits, and from the peak labels; and the start-up setters of
-// the template every new region copies.
+// name and limits, and from the peak labels.
 #include "pages/quant/RegionsList.h"
 
 #include "annotations/Annotate.h"
@@ -159,29 +158,4 @@ void CRegionsList::CreateRegionsFromLabels()
         m_context->InvalidateView(true);
         m_context->SetModified();
     }
-}
-
-void CRegionsList::SetDefaultRegionBackground(CQuantRegion* region)
-{
-    const CQuantSettings* settings = GetQuantSettings();
-    if (!settings)
-        return;
-    const int type = settings->m_default_background_type;
-    theDefaultRegion().SetBackgroundType(type);
-    if (BackgroundTypeHas(type, BackgroundTypeInfo::kUnitCrossSection) && region)
-        region->SetBackgroundParameters({0.0, 0.0, -650.0, 0.0, 0.0, 0.0});
-}
-
-void CRegionsList::SetDefaultAverageWidth(int stored_width)
-{
-    if (stored_width <= 0)
-        return;
-    CQuantRegion::SetDefaultAverageWidth(stored_width);
-    theDefaultRegion().ApplyDefaultAverageWidth();
-}
-
-void CRegionsList::SetDefaultCrossSection(const std::string& text)
-{
-    CQuantRegion::SetDefaultCrossSectionText(text);
-    theDefaultRegion().SetFieldText(8, text);
 }

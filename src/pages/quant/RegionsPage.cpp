@@ -348,7 +348,6 @@ void CRegionsPage::OnErrorBars()
         m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
         engine.EndMonteCarlo(block);
         block->UpdateRegionTotals();
-        m_context->SetModified();
     }
     m_regions_list.Fill(m_block_identifier);
     const CQuantSettings* settings = GetQuantSettings();

@@ -125,6 +125,13 @@ void CDynamicSIMSCalibPrPage::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Text(dx, kProfileLabel, m_profile_label);
 }
 
+void CDynamicSIMSCalibPrPage::ExchangeSettings()
+{
+    // A value the range check refuses keeps its setting; the command goes on
+    // with the settings as they then stand.
+    UpdateData(true);
+}
+
 int CDynamicSIMSCalibPrPage::ActiveProfile() const
 {
     std::vector<int> blocks;
@@ -242,20 +249,16 @@ void CDynamicSIMSCalibPrPage::OnDefineSurfBg()
     CVamasFile* file = m_context->GetCurrentFile();
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(blocks) || blocks.empty())
         return;
-    const bool regions = std::any_of(blocks.begin(), blocks.end(), [file](int b) {
-        const CVamasBlock* block = file->GetBlock(b);
-        return block && block->GetNumberOfRegions() > 0;
-    });
-    if (regions && !qx::Desktop().Ask(CDynamicSimsCalibration::kRegionsExistQuestion))
-        return;
-    CDynamicSimsCalibration::DefineSurfaceAndBackground(*file, blocks);
+    CDynamicSimsCalibration::DefineSurfaceAndBackground(
+        *file, blocks, [] { return qx::Desktop().Ask(CDynamicSimsCalibration::kRegionsExistQuestion); });
     m_context->InvalidateView();
 }
 
 void CDynamicSIMSCalibPrPage::OnDefineIndex(int column)
 {
-    if (m_context == nullptr || !UpdateData(true))
+    if (m_context == nullptr)
         return;
+    ExchangeSettings();
     m_context->SetModified();
     std::vector<int> blocks;
     CVamasFile* file = m_context->GetCurrentFile();
@@ -299,8 +302,9 @@ void CDynamicSIMSCalibPrPage::OnRefSignal()
 
 void CDynamicSIMSCalibPrPage::OnApplyColumn(int column)
 {
-    if (m_context == nullptr || !UpdateData(true))
+    if (m_context == nullptr)
         return;
+    ExchangeSettings();
     m_context->SetModified();
     CVamasFile* file = m_context->GetCurrentFile();
     const int profile = ActiveProfile();
@@ -315,8 +319,7 @@ void CDynamicSIMSCalibPrPage::OnApplyColumn(int column)
 
 void CDynamicSIMSCalibPrPage::OnTakeValues(bool rsf, bool sputter_rate)
 {
-    if (!UpdateData(true))
-        return;
+    ExchangeSettings();
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     const int profile = ActiveProfile();
     std::vector<std::string> messages;
@@ -329,8 +332,9 @@ void CDynamicSIMSCalibPrPage::OnTakeValues(bool rsf, bool sputter_rate)
 
 void CDynamicSIMSCalibPrPage::OnComputeRsf()
 {
-    if (!HasWindow() || !UpdateData(true))
+    if (!HasWindow())
         return;
+    ExchangeSettings();
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (file == nullptr)
         return;
@@ -343,8 +347,9 @@ void CDynamicSIMSCalibPrPage::OnComputeRsf()
 
 bool CDynamicSIMSCalibPrPage::BeginProfileCommand(CVamasFile*& file, int& profile)
 {
-    if (!HasWindow() || !UpdateData(true))
+    if (!HasWindow())
         return false;
+    ExchangeSettings();
     file = m_context ? m_context->GetCurrentFile() : nullptr;
     profile = ActiveProfile();
     return file != nullptr && profile >= 0;
@@ -356,8 +361,7 @@ void CDynamicSIMSCalibPrPage::OnComputeSputterRate()
     int profile = -1;
     if (!BeginProfileCommand(file, profile))
         return;
-    if (!CDynamicSimsCalibration::ComputeSputterRate(*file, Row(profile), SDynamicSimsSettings::Shared()))
-        qx::Desktop().Message("The profiles have no sputter time: the sputter rate is unchanged.");
+    CDynamicSimsCalibration::ComputeSputterRate(*file, Row(profile), SDynamicSimsSettings::Shared());
     UpdateData(false);
 }
 
@@ -389,6 +393,8 @@ void CDynamicSIMSCalibPrPage::OnDepthByCycle()
 
 void CDynamicSIMSCalibPrPage::OnSputterRateDialog()
 {
+    if (HasWindow())
+        ExchangeSettings();
     SDynamicSimsSettings& settings = SDynamicSimsSettings::Shared();
     CDSIMSSputterRateDlg dialog;
     dialog.m_rate = CDynamicSimsCalibration::ToAngstromPerMinute(settings.sputter_rate);
@@ -400,8 +406,9 @@ void CDynamicSIMSCalibPrPage::OnSputterRateDialog()
 
 void CDynamicSIMSCalibPrPage::OnCalibrate(bool all)
 {
-    if (!HasWindow() || m_context == nullptr || !UpdateData(true))
+    if (!HasWindow() || m_context == nullptr)
         return;
+    ExchangeSettings();
     CVamasFile* file = m_context->GetCurrentFile();
     std::vector<int> blocks;
     if (file == nullptr)
@@ -444,7 +451,8 @@ void CDynamicSIMSCalibPrPage::OnStatistics(bool interface)
         qx::Desktop().Message(CDepthProfileStatistics::kNoBoxMessage);
         return;
     }
-    if (!UpdateData(true) || m_context == nullptr)
+    ExchangeSettings();
+    if (m_context == nullptr)
         return;
     CVamasFile* file = m_context->GetCurrentFile();
     const int profile = ActiveProfile();

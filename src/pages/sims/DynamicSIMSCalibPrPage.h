@@ -82,6 +82,8 @@ public:
     void OnStatistics(bool interface);
 
 private:
+    // The controls into the settings before a command.
+    void ExchangeSettings();
     int ActiveProfile() const;
     // Controls into the settings, then the file and the active profile;
     // false when a command on the profile cannot run.

@@ -15,6 +15,4 @@ void CNoMassBinsDlg::DoDataExchange(qx::CDataExchange& dx)
 {
     qx::DDX_Text(dx, kBins, m_bins);
     qx::DDV_MinMaxInt(dx, m_bins, CMassSpectraFromTimeBins::kMinBins, CMassSpectraFromTimeBins::kMaxBins);
-    if (dx.IsSaving() && !CMassSpectraFromTimeBins::IsValidBinCount(m_bins))
-        dx.Fail("Please enter a number of mass bins other than 2000000.");
 }

@@ -33,7 +33,8 @@ void CDialogDriver::Focus(int id)
 
 void CDialogDriver::Return(int id)
 {
-    m_dialog.UserReturn(id);
+    if (!m_dialog.UserReturn(id))
+        m_dialog.UserSetText(id, m_dialog.GetDlgItemText(id) + "\n");
 }
 
 void CDialogDriver::Close()
@@ -58,12 +59,14 @@ int CDialogDriver::Checked(int id) const
 
 bool CDialogDriver::Enabled(int id) const
 {
-    return m_dialog.IsControlEnabled(id);
+    const CDialogControl* c = m_dialog.Control(id);
+    return c && c->enabled;
 }
 
 bool CDialogDriver::Visible(int id) const
 {
-    return m_dialog.IsControlVisible(id);
+    const CDialogControl* c = m_dialog.Control(id);
+    return c && c->visible;
 }
 
 int CDialogDriver::FocusId() const

@@ -31,7 +31,7 @@ public:
     void Select(int id, int index);
     void SetPos(int id, int pos);
     void Focus(int id);
-    void Return(int id);
+    void Return(int id);   // Enter in a multi-line edit: a new line at its end where the edit wants it
     void Close();          // close box or Escape
     CListCtrl& List(int id);
 

@@ -7,6 +7,10 @@ void CFakeClient::Send(std::string_view bytes)
     if (!m_state->open)
         return;
     for (const std::string& line : m_state->assembler.Feed(bytes)) {
+        if (m_state->held) {
+            m_state->held_lines.push_back(line);
+            continue;
+        }
         IClientConnection* conn = m_state->server_side;
         if (!conn || !m_state->open)
             return;

@@ -20,6 +20,9 @@ struct HeadlessConnectionState {
     std::vector<std::string> sent;          // lines the server sent
     bool open = true;
     int close_delay_ms = -1;                // the delay of the server's CloseAfter, when it called it
+    bool admitted = false;                  // the server admitted the client (no clock here: nothing times out)
+    bool held = false;                      // lines wait in `held_lines` (IClientConnection::HoldLines)
+    std::vector<std::string> held_lines;
     IClientConnection* server_side = nullptr;  // null once the server dropped it
 };
 
@@ -35,6 +38,7 @@ public:
     void Close();
     // The delay of the server's CloseAfter, or -1.
     int CloseDelay() const { return m_state->close_delay_ms; }
+    bool IsAdmitted() const { return m_state->admitted; }
 
 private:
     std::shared_ptr<HeadlessConnectionState> m_state;

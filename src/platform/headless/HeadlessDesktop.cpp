@@ -1,6 +1,9 @@
 #include "platform/headless/HeadlessDesktop.h"
 
 #include "platform/Dialog.h"
+#include "platform/FileDialogFolder.h"
+#include "platform/FileFilter.h"
+#include "platform/ModalScope.h"
 #include "platform/Picture.h"
 #include "platform/Printing.h"
 #include "platform/PropertySheet.h"
@@ -128,13 +131,20 @@ void CHeadlessDesktop::Record(DesktopCall call)
 MsgAnswer CHeadlessDesktop::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                        MsgIcon icon)
 {
-    std::lock_guard lock(m_mutex);
-    m_calls.push_back({"MessageBox", text, caption, buttons, icon, 0, 0});
-    if (m_answers.empty())
-        return m_decline ? DecliningButton(buttons) : FirstButton(buttons);
-    const MsgAnswer answer = m_answers.front();
-    m_answers.pop_front();
-    return answer;
+    BoxAnswer next;
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back({"MessageBox", text, caption, buttons, icon, 0, 0});
+        if (m_answers.empty())
+            return m_decline ? DecliningButton(buttons) : FirstButton(buttons);
+        next = std::move(m_answers.front());
+        m_answers.pop_front();
+    }
+    if (next.meanwhile) {
+        const CModalScope modal;
+        next.meanwhile();
+    }
+    return next.answer;
 }
 
 std::unique_ptr<IProgress> CHeadlessDesktop::CreateProgress(const ProgressSpec& spec)
@@ -163,30 +173,36 @@ std::optional<CHeadlessDesktop::ChooserAnswer> CHeadlessDesktop::NextChooserAnsw
 std::optional<std::vector<std::string>> CHeadlessDesktop::ChooseOpenFiles(const FileDialogSpec& spec)
 {
     std::lock_guard lock(m_mutex);
-    m_calls.push_back({"OpenFiles", spec.title, spec.filter, {}, {}, spec.multiple ? 1 : 0, 0});
+    m_calls.push_back(
+        {"OpenFiles", spec.title, spec.filter, {}, {}, spec.multiple ? 1 : 0, 0, FileDialogStartFolder(spec)});
     auto answer = NextChooserAnswer();
     if (!answer)
         return std::nullopt;
+    if (!answer->paths.empty())
+        NoteWorkingFolder(answer->paths.front());
     return std::move(answer->paths);
 }
 
 std::optional<std::string> CHeadlessDesktop::ChooseSaveFile(const FileDialogSpec& spec)
 {
     std::lock_guard lock(m_mutex);
-    m_calls.push_back({"SaveFile", spec.title, spec.filter, {}, {}, 0, 0});
+    m_calls.push_back({"SaveFile", spec.title, spec.filter, {}, {}, 0, 0, FileDialogStartFolder(spec)});
     auto answer = NextChooserAnswer();
     if (!answer || answer->paths.empty())
         return std::nullopt;
-    return answer->paths.front();
+    std::string chosen = WithDefaultExtension(answer->paths.front(), spec.default_ext);
+    NoteWorkingFolder(chosen);
+    return chosen;
 }
 
 std::optional<std::string> CHeadlessDesktop::ChooseFolder(const std::string& title, const std::string& initial_dir)
 {
     std::lock_guard lock(m_mutex);
-    m_calls.push_back({"Folder", title, initial_dir, {}, {}, 0, 0});
+    m_calls.push_back({"Folder", title, initial_dir, {}, {}, 0, 0, FolderDialogStartFolder(initial_dir)});
     auto answer = NextChooserAnswer();
     if (!answer || answer->paths.empty())
         return std::nullopt;
+    NoteWorkingFolder(answer->paths.front(), true);
     return answer->paths.front();
 }
 
@@ -438,7 +454,13 @@ IMainWindowHost* CHeadlessDesktop::CreateMainWindowHost(CMainWindow& window)
 void CHeadlessDesktop::QueueAnswer(MsgAnswer answer)
 {
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(answer);
+    m_answers.push_back({nullptr, answer});
+}
+
+void CHeadlessDesktop::QueueAnswer(std::function<void()> meanwhile, MsgAnswer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back({std::move(meanwhile), answer});
 }
 
 void CHeadlessDesktop::QueueOpenFiles(std::vector<std::string> paths)
@@ -559,6 +581,7 @@ void CHeadlessDesktop::Clear()
 CHeadlessDesktopScope::CHeadlessDesktopScope() : m_previous(&Desktop())
 {
     SetDesktop(&m_desktop);
+    ForgetWorkingFolder();  // each test starts where no dialog has been
 }
 
 CHeadlessDesktopScope::~CHeadlessDesktopScope()

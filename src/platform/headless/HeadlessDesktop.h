@@ -38,6 +38,7 @@ struct DesktopCall {
     MsgIcon icon = MsgIcon::None;
     int a = 0;            // progress values, control id, template id, pages
     int b = 0;            // dialog result
+    std::string folder{};  // the folder a file or folder chooser opens in
 };
 
 class CHeadlessDesktop : public IDesktopServices {
@@ -79,6 +80,9 @@ public:
     // first button (Ok, Yes, Retry or Abort), cancels every chooser and every
     // colour and font dialog.
     void QueueAnswer(MsgAnswer answer);
+    // The next box: `meanwhile` runs while it is shown (the person has not
+    // answered yet), then it answers `answer`.
+    void QueueAnswer(std::function<void()> meanwhile, MsgAnswer answer);
     void QueueOpenFiles(std::vector<std::string> paths);
     void QueueSaveFile(std::string path);
     void QueueFolder(std::string path);
@@ -163,7 +167,11 @@ private:
     std::atomic<bool> m_progress_cancelled{false};
     bool m_desktop_opens = true;
     std::vector<DesktopCall> m_calls;
-    std::deque<MsgAnswer> m_answers;
+    struct BoxAnswer {
+        std::function<void()> meanwhile;
+        MsgAnswer answer = MsgAnswer::Ok;
+    };
+    std::deque<BoxAnswer> m_answers;
     std::deque<ChooserAnswer> m_chooser_answers;
     std::deque<ColourAnswer> m_colour_answers;
     std::deque<std::optional<FontChoice>> m_font_answers;

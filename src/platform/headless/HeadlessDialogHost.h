@@ -26,7 +26,6 @@ public:
     void CaptionChanged() override {}
     void SetFocus(int id) override {}
     void Show(bool visible) override { m_visible = visible; }
-    void BringToTop() override { m_visible = true; }
     bool Visible() const { return m_visible; }
 
 private:

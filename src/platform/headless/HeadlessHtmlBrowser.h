@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/HtmlBrowser.h"
-#include "platform/HtmlHistory.h"
+#include "platform/headless/HtmlHistory.h"
 
 namespace qx {
 

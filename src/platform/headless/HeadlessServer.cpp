@@ -38,6 +38,19 @@ public:
         }
     }
     bool IsOpen() const override { return m_state->open; }
+    void Admit() override { m_state->admitted = true; }
+    void HoldLines(bool hold) override
+    {
+        m_state->held = hold;
+        // Released: the lines that waited, in order, while nothing holds them again.
+        const std::shared_ptr<HeadlessConnectionState> state = m_state;
+        while (!state->held && !state->held_lines.empty() && state->open && state->server_side == this && on_line) {
+            const std::string line = state->held_lines.front();
+            state->held_lines.erase(state->held_lines.begin());
+            auto handler = on_line;  // the handler may destroy this connection
+            handler(line);
+        }
+    }
 
 private:
     std::shared_ptr<HeadlessConnectionState> m_state;

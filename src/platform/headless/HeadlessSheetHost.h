@@ -22,7 +22,6 @@ public:
     IDialogHost* CreatePageHost(CPropertyPage& page, int index) override;
     void ShowPage(int index) override { m_shown = index; }
     void ApplyEnabledChanged(bool enabled) override { m_apply_enabled = enabled; }
-    void CaptionChanged() override {}
     void BringToTop() override {}
     int ShownPage() const { return m_shown; }
     bool ApplyEnabled() const { return m_apply_enabled; }

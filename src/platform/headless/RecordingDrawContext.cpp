@@ -63,7 +63,6 @@ DrawCall& CRecordingDrawContext::Add(const char* op)
     call.bk_colour = s.bk_colour;
     call.bk_mode = s.bk_mode;
     call.rop = s.rop;
-    call.fill_mode = s.fill_mode;
     call.map_mode = s.map_mode;
     call.clipped = HasClip();
     m_calls.push_back(std::move(call));

@@ -31,7 +31,6 @@ struct DrawCall {
     COLORREF bk_colour = 0;
     BkMode bk_mode = BkMode::Opaque;
     RasterOp rop = RasterOp::CopyPen;
-    FillMode fill_mode = FillMode::Alternate;
     MapMode map_mode = MapMode::Text;
     bool clipped = false;
 };

@@ -33,12 +33,6 @@ void CQtChildEdits::Clear()
     m_edits.clear();
 }
 
-QWidget* CQtChildEdits::Widget(const CChildEdit& edit) const
-{
-    auto it = m_edits.find(const_cast<CChildEdit*>(&edit));
-    return it == m_edits.end() ? nullptr : it->second.widget.data();
-}
-
 CChildEdit* CQtChildEdits::ModelOf(QObject* widget) const
 {
     for (const auto& [edit, shown] : m_edits)
@@ -116,8 +110,8 @@ void CQtChildEdits::Changed(CChildEdit& edit)
     }
     shown.sel_start = edit.SelStart();
     shown.sel_end = edit.SelEnd();
-    if (w->isVisibleTo(m_parent) != edit.IsVisible())
-        w->setVisible(edit.IsVisible());
+    if (!w->isVisibleTo(m_parent))
+        w->show();
     if (edit.WantsFocus()) {
         edit.FocusTaken();
         w->setFocus(Qt::OtherFocusReason);

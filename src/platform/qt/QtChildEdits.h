@@ -31,7 +31,6 @@ public:
     void Destroyed(CChildEdit& edit);
     // The models are going away: drop every widget.
     void Clear();
-    QWidget* Widget(const CChildEdit& edit) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,9 +17,9 @@ CQtConnection::CQtConnection(QTcpSocket* socket, const ServerSpec& spec, std::sh
     socket->setReadBufferSize(kReadChunk);
     if (spec.line_timeout_ms > 0)
         m_line_timer = NewTimer(spec.line_timeout_ms);
-    if (spec.first_line_timeout_ms > 0) {
-        m_first_line_timer = NewTimer(spec.first_line_timeout_ms);
-        m_first_line_timer->start();
+    if (spec.admission_timeout_ms > 0) {
+        m_admission_timer = NewTimer(spec.admission_timeout_ms);
+        m_admission_timer->start();
     }
     const std::weak_ptr<bool> alive = m_alive;
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive] {
@@ -76,6 +76,26 @@ bool CQtConnection::IsOpen() const
     return m_socket && !m_failed && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void CQtConnection::Admit()
+{
+    if (m_admission_timer)
+        m_admission_timer->stop();
+}
+
+void CQtConnection::HoldLines(bool hold)
+{
+    if (m_held == hold)
+        return;
+    m_held = hold;
+    if (hold) {
+        UpdateLineTimer();
+        return;
+    }
+    if (!Deliver())
+        return;
+    OnReadyRead();
+}
+
 bool CQtConnection::SendLine(const std::string& text)
 {
     if (!IsOpen())
@@ -110,8 +130,8 @@ void CQtConnection::CloseAfter(int delay_ms)
     m_lines.clear();
     if (m_line_timer)
         m_line_timer->stop();
-    if (m_first_line_timer)
-        m_first_line_timer->stop();
+    if (m_admission_timer)
+        m_admission_timer->stop();
     m_socket->flush();
     QTimer::singleShot(std::max(delay_ms, 0), m_socket, [this, alive = std::weak_ptr<bool>(m_alive)] {
         if (alive.expired())
@@ -130,7 +150,7 @@ bool CQtConnection::Deliver()
         return true;
     m_delivering = true;
     const std::weak_ptr<bool> alive = m_alive;
-    while (!m_lines.empty() && !m_paused && !m_failed && !m_closing && on_line) {
+    while (!m_lines.empty() && !m_paused && !m_held && !m_failed && !m_closing && on_line) {
         std::string line = std::move(m_lines.front());
         m_lines.pop_front();
         auto handler = on_line;  // the handler may destroy this connection
@@ -145,18 +165,19 @@ bool CQtConnection::Deliver()
 void CQtConnection::OnReadyRead()
 {
     const std::weak_ptr<bool> alive = m_alive;
-    while (m_socket && !m_paused && !m_failed && !m_closing && m_socket->bytesAvailable() > 0) {
+    bool line_ended = false;
+    while (m_socket && !m_paused && !m_held && !m_failed && !m_closing && m_socket->bytesAvailable() > 0) {
         const QByteArray bytes = m_socket->read(kReadChunk);
         if (bytes.isEmpty())
             break;
-        for (std::string& line : m_assembler.Feed(std::string_view(bytes.constData(), bytes.size())))
+        for (std::string& line : m_assembler.Feed(std::string_view(bytes.constData(), bytes.size()))) {
             m_lines.push_back(std::move(line));
-        if (!m_lines.empty() && m_first_line_timer)
-            m_first_line_timer->stop();
+            line_ended = true;
+        }
         if (!Deliver() || alive.expired())
             return;
     }
-    UpdateLineTimer();
+    UpdateLineTimer(line_ended);
 }
 
 void CQtConnection::OnBytesWritten()
@@ -172,15 +193,15 @@ void CQtConnection::OnBytesWritten()
     OnReadyRead();
 }
 
-void CQtConnection::UpdateLineTimer()
+void CQtConnection::UpdateLineTimer(bool line_ended)
 {
     if (!m_line_timer)
         return;
     // The time-out runs from the first byte of a line to its end, while the
-    // line is being read.
-    if (!m_assembler.HasPending() || m_paused || m_closing || m_failed)
+    // line is being read: a line begun after one that ended starts it anew.
+    if (!m_assembler.HasPending() || m_paused || m_held || m_closing || m_failed)
         m_line_timer->stop();
-    else if (!m_line_timer->isActive())
+    else if (line_ended || !m_line_timer->isActive())
         m_line_timer->start();
 }
 

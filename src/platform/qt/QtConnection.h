@@ -22,7 +22,7 @@ namespace qx::qt {
 class CQtConnection : public IClientConnection {
 public:
     // The spec's time-outs close the connection (reported as closed): a line
-    // begun and not ended in time, or no complete line in time after the
+    // begun and not ended in time, or no admission in time after the
     // connection.
     CQtConnection(QTcpSocket* socket, const ServerSpec& spec, std::shared_ptr<int> open_count);
     ~CQtConnection() override;
@@ -30,6 +30,8 @@ public:
     void Abort() override;
     void CloseAfter(int delay_ms) override;
     bool IsOpen() const override;
+    void Admit() override;
+    void HoldLines(bool hold) override;
     bool IsReadingPaused() const override { return m_paused; }
 
 private:
@@ -38,7 +40,8 @@ private:
     // Reports the lines that wait, until none is left or reading pauses;
     // false when the connection went away meanwhile.
     bool Deliver();
-    void UpdateLineTimer();
+    // `line_ended`: a line ended since the last call.
+    void UpdateLineTimer(bool line_ended = false);
     void OnTimeout();
     void OnClosed();
     void Release();
@@ -46,7 +49,7 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     QPointer<QTimer> m_line_timer;
-    QPointer<QTimer> m_first_line_timer;
+    QPointer<QTimer> m_admission_timer;
     CLineAssembler m_assembler;
     std::deque<std::string> m_lines;  // complete, not yet reported
     std::size_t m_max_unsent;
@@ -55,6 +58,7 @@ private:
     bool m_counted = true;
     bool m_failed = false;
     bool m_paused = false;
+    bool m_held = false;
     bool m_closing = false;
     bool m_delivering = false;
 };

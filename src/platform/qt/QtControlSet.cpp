@@ -27,6 +27,8 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +37,35 @@
 
 namespace qx::qt {
 namespace {
+
+// A read-only text of tab-separated tables (a report to copy) shows its
+// columns aligned: each tab stop lies past the widest field of its column
+// in the lines with two tabs or more (the table rows).
+void AlignTabColumns(QPlainTextEdit& edit, const QString& text)
+{
+    const QFontMetricsF fm(edit.font());
+    std::vector<double> widths;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QList<QStringView> fields = line.split(u'\t');
+        if (fields.size() < 3)
+            continue;
+        for (qsizetype k = 0; k + 1 < fields.size(); ++k) {
+            if (widths.size() <= static_cast<std::size_t>(k))
+                widths.resize(static_cast<std::size_t>(k) + 1, 0.0);
+            widths[static_cast<std::size_t>(k)] =
+                std::max(widths[static_cast<std::size_t>(k)], fm.horizontalAdvance(fields[k].toString()));
+        }
+    }
+    QTextOption option = edit.document()->defaultTextOption();
+    QList<QTextOption::Tab> tabs;
+    double x = 0.0;
+    for (const double w : widths) {
+        x += w + 2 * fm.averageCharWidth();
+        tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+    }
+    option.setTabs(tabs);
+    edit.document()->setDefaultTextOption(option);
+}
 
 constexpr const char* kIdProperty = "qx_control_id";
 
@@ -244,7 +275,10 @@ QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
         if (control.decl.Has(kStyleMultiline)) {
             auto* edit = new CHinted<QPlainTextEdit>(parent);
             edit->hint = QSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 6 + 12));
-            edit->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 16), static_cast<int>(fm.lineSpacing() * 3 + 12));
+            // A form gives it three lines at least; a placed one keeps its declared height (one line may be all).
+            if (!control.decl.HasPosition())
+                edit->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 16),
+                                     static_cast<int>(fm.lineSpacing() * 3 + 12));
             edit->setTabChangesFocus(true);
             if (control.decl.Has(kStyleAutoHScroll))
                 edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -252,8 +286,6 @@ QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
                 if (guard())
                     dialog->UserSetText(id, FromQString(edit->toPlainText()));
             });
-            if (!control.decl.Has(kStyleWantReturn))
-                edit->installEventFilter(this);
             widget = edit;
         } else if (IsSpinBuddy(t, index + 1)) {
             auto* spin = new CQtSpinEdit(parent);
@@ -417,8 +449,11 @@ void CQtControlSet::Apply(CDialogControl& c, QWidget* widget)
             edit->SetContents(text, c.read_only);
             edit->setMaxLength(c.limit_text > 0 ? c.limit_text : 32767);
         } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
-            if (multi->toPlainText() != text)
+            if (multi->toPlainText() != text) {
+                if (c.read_only)
+                    AlignTabColumns(*multi, text);
                 multi->setPlainText(text);
+            }
             multi->setReadOnly(c.read_only);
         } else if (auto* spin = dynamic_cast<CQtSpinEdit*>(widget)) {
             QLineEdit* edit = spin->Edit();
@@ -570,19 +605,35 @@ QSize CQtControlSet::LayoutAbsolute()
     const DialogTemplate& t = m_dialog->Template();
     const QSize declared(static_cast<int>(std::lround(t.size.cx * unit.width())),
                          static_cast<int>(std::lround(t.size.cy * unit.height())));
-    // The growing control takes what its list asks for beyond its declared
-    // size, and the room a larger container gives; what lies below or right
-    // of it moves along (CDialog::SetGrowingControl).
-    const CDialogControl* growing = m_dialog->GetGrowingControl() ? m_dialog->Control(m_dialog->GetGrowingControl()) : nullptr;
+    // The growing controls take what their lists ask for beyond their
+    // declared sizes, and the room a larger container gives, sharing the
+    // height; what lies below or right of them moves along, and group boxes
+    // around them grow (CDialog::SetGrowingControl).
+    std::vector<const CDialogControl*> growing;
+    for (const int id : m_dialog->GetGrowingControls())
+        if (const CDialogControl* g = m_dialog->Control(id))
+            growing.push_back(g);
+    std::vector<int> asked_heights(growing.size(), 0);
     QSize asked(0, 0);
-    if (growing && growing->decl.kind == ControlKind::List && growing->list) {
-        const QRect r = px(growing->decl.rect);
-        const QSize preferred = CQtListWidget::PreferredSize(*growing->list, m_container->font());
-        asked = QSize(std::max(0, preferred.width() - r.width()), std::max(0, preferred.height() - r.height()));
+    for (std::size_t k = 0; k < growing.size(); ++k) {
+        const CDialogControl* g = growing[k];
+        if (g->decl.kind != ControlKind::List || !g->list)
+            continue;
+        const QRect r = px(g->decl.rect);
+        const QSize preferred = CQtListWidget::PreferredSize(*g->list, m_container->font());
+        asked_heights[k] = std::max(0, preferred.height() - r.height());
+        asked = QSize(std::max(asked.width(), preferred.width() - r.width()), asked.height() + asked_heights[k]);
     }
     QSize growth = asked;
-    if (growing && !m_measuring)
+    if (!growing.empty() && !m_measuring)
         growth = growth.expandedTo(m_container->size() - declared);
+    // Each growing control's extra height: what it asks, and an even share of the rest.
+    std::vector<int> heights = asked_heights;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        const int rest = growth.height() - asked.height();
+        const int n = static_cast<int>(heights.size());
+        heights[k] += rest / n + (static_cast<int>(k) == n - 1 ? rest % n : 0);
+    }
     m_placed.assign(m_order.size(), CRect());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         CDialogControl* control = m_order[i].first;
@@ -592,20 +643,31 @@ QSize CQtControlSet::LayoutAbsolute()
             continue;
         QRect r = px(control->decl.rect);
         QPoint shift;
-        if (growing == control) {
-            r.setSize(r.size() + growth);
-        } else if (growing) {
-            // A control spanning the same columns as the growing one widens
-            // with it; one ending at its right edge keeps to that edge.
-            const CRect& g = growing->decl.rect;
-            const CRect& c = control->decl.rect;
+        const CRect& c = control->decl.rect;
+        bool widened = false, moved_right = false;
+        for (std::size_t k = 0; k < growing.size(); ++k) {
+            const CRect& g = growing[k]->decl.rect;
+            if (growing[k] == control) {
+                r.setHeight(r.height() + heights[k]);
+                widened = true;
+            } else if (c.top >= g.bottom) {
+                shift.ry() += heights[k];  // below it
+            } else if (control->decl.kind == ControlKind::GroupBox && c.left <= g.left && c.right >= g.right &&
+                       c.top <= g.top && c.bottom >= g.bottom) {
+                r.setHeight(r.height() + heights[k]);  // a frame around it
+                widened = true;
+            }
+            // A control spanning the same columns widens with it; one right
+            // of it, or ending at its right edge, keeps to that edge.
             if (c.left == g.left && c.right == g.right)
-                r.setWidth(r.width() + growth.width());
-            else if (c.left >= g.right || c.right == g.right)
-                shift.setX(growth.width());
-            if (c.top >= g.bottom)
-                shift.setY(growth.height());
+                widened = true;
+            else if (growing[k] != control && (c.left >= g.right || c.right == g.right))
+                moved_right = true;
         }
+        if (widened)
+            r.setWidth(r.width() + growth.width());
+        else if (moved_right)
+            shift.setX(growth.width());
         switch (control->decl.kind) {
         case ControlKind::Edit:
             // The buddy's buttons go inside the edit, which takes the buddy's place too.
@@ -643,9 +705,24 @@ QLayout* CQtControlSet::FormGrid(const FormNode& form, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     int row = 0;
-    for (const FormNode& child : form.children)
+    // Rows holding lists and multi-line edits take the height to spare.
+    for (const FormNode& child : form.children) {
         row = AddNode(grid, row, child, parent);
+        if (HoldsTallField(child))
+            grid->setRowStretch(row - 1, 1);
+    }
     return grid;
+}
+
+bool CQtControlSet::HoldsTallField(const FormNode& node) const
+{
+    const auto& controls = m_dialog->Template().controls;
+    if (node.kind == FormNode::Kind::Field && node.control >= 0 &&
+        static_cast<std::size_t>(node.control) < controls.size() &&
+        IsTallField(controls[static_cast<std::size_t>(node.control)]))
+        return true;
+    return std::any_of(node.children.begin(), node.children.end(),
+                       [this](const FormNode& child) { return HoldsTallField(child); });
 }
 
 int CQtControlSet::AddNode(QGridLayout* grid, int row, const FormNode& node, QWidget* parent)
@@ -680,9 +757,11 @@ int CQtControlSet::AddNode(QGridLayout* grid, int row, const FormNode& node, QWi
     case FormNode::Kind::Columns: {
         auto* columns = new QHBoxLayout;
         for (const FormNode& column : node.children) {
+            // A column with a list grows to the columns' height; others keep to their top.
             auto* stack = new QVBoxLayout;
-            stack->addLayout(FormGrid(column, parent));
-            stack->addStretch(1);
+            stack->addLayout(FormGrid(column, parent), HoldsTallField(column) ? 1 : 0);
+            if (!HoldsTallField(column))
+                stack->addStretch(1);
             columns->addLayout(stack, 1);
         }
         grid->addLayout(columns, row++, 0, 1, 2);
@@ -796,11 +875,9 @@ bool CQtControlSet::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (qobject_cast<QPlainTextEdit*>(watched) &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            m_dialog->UserReturn(IdOf(watched));
-            return true;
-        }
+        // Enter is a new line where the edit wants it, else the dialog's.
+        if (qobject_cast<QPlainTextEdit*>(watched) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            return m_dialog->UserReturn(IdOf(watched));
         break;
     }
     case QEvent::MouseButtonRelease:

@@ -59,6 +59,7 @@ private:
     int AddNode(QGridLayout* grid, int row, const FormNode& node, QWidget* parent);
     QWidget* At(int index) const;
     QLayout* FormGrid(const FormNode& form, QWidget* parent);
+    bool HoldsTallField(const FormNode& node) const;  // a list or multi-line edit inside
     int IdOf(QObject* widget) const;
 
     CDialog* m_dialog;

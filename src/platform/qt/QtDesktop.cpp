@@ -1,7 +1,9 @@
 #include "platform/qt/QtDesktop.h"
 
+#include "platform/FileDialogFolder.h"
 #include "platform/FileFilter.h"
 #include "platform/ImageBuffer.h"
+#include "platform/ModalScope.h"
 #include "platform/Picture.h"
 #include "platform/Printing.h"
 #include "platform/StringUtil.h"
@@ -178,6 +180,7 @@ MsgAnswer CQtDesktop::MessageBox(const std::string& text, const std::string& cap
     case MsgButtons::AbortRetryIgnore: set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
     }
     box.setStandardButtons(set);
+    const CModalScope modal;
     switch (box.exec()) {
     case QMessageBox::Cancel: return MsgAnswer::Cancel;
     case QMessageBox::Yes: return MsgAnswer::Yes;
@@ -244,13 +247,15 @@ std::unique_ptr<IProgress> CQtDesktop::CreateProgressDialog(const std::string& t
 
 std::optional<std::vector<std::string>> CQtDesktop::ChooseOpenFiles(const FileDialogSpec& spec)
 {
-    QFileDialog dlg(DialogParent(), ToQString(spec.title), ToQString(spec.initial_dir), QtFilter(spec.filter));
+    QFileDialog dlg(DialogParent(), ToQString(spec.title), ToQString(FileDialogStartFolder(spec)),
+                    QtFilter(spec.filter));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(spec.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     FitFileDialog(dlg);
     if (!spec.default_name.empty())
         dlg.selectFile(ToQString(spec.default_name));
+    const CModalScope modal;
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;
@@ -258,16 +263,19 @@ std::optional<std::vector<std::string>> CQtDesktop::ChooseOpenFiles(const FileDi
         paths.push_back(FromQString(f));
     if (paths.empty())
         return std::nullopt;
+    NoteWorkingFolder(paths.front());
     return paths;
 }
 
 std::optional<std::string> CQtDesktop::ChooseSaveFile(const FileDialogSpec& spec)
 {
-    QFileDialog dlg(DialogParent(), ToQString(spec.title), ToQString(spec.initial_dir), QtFilter(spec.filter));
+    QFileDialog dlg(DialogParent(), ToQString(spec.title), ToQString(FileDialogStartFolder(spec)),
+                    QtFilter(spec.filter));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     FitFileDialog(dlg);
+    // The dialog appends the suffix itself before it asks about overwriting.
     std::string ext = spec.default_ext;
     if (!ext.empty() && ext.front() == '.')
         ext.erase(0, 1);
@@ -275,21 +283,27 @@ std::optional<std::string> CQtDesktop::ChooseSaveFile(const FileDialogSpec& spec
         dlg.setDefaultSuffix(ToQString(ext));
     if (!spec.default_name.empty())
         dlg.selectFile(ToQString(spec.default_name));
+    const CModalScope modal;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
-    return FromQString(dlg.selectedFiles().front());
+    std::string chosen = WithDefaultExtension(FromQString(dlg.selectedFiles().front()), spec.default_ext);
+    NoteWorkingFolder(chosen);
+    return chosen;
 }
 
 std::optional<std::string> CQtDesktop::ChooseFolder(const std::string& title, const std::string& initial_dir)
 {
-    QFileDialog dlg(DialogParent(), ToQString(title), ToQString(initial_dir));
+    QFileDialog dlg(DialogParent(), ToQString(title), ToQString(FolderDialogStartFolder(initial_dir)));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     FitFileDialog(dlg);
+    const CModalScope modal;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
-    return FromQString(dlg.selectedFiles().front());
+    std::string chosen = FromQString(dlg.selectedFiles().front());
+    NoteWorkingFolder(chosen, true);
+    return chosen;
 }
 
 void CQtDesktop::BeginWaitCursor()
@@ -331,7 +345,11 @@ bool CQtDesktop::ChooseColour(COLORREF& colour, std::array<COLORREF, 16>& custom
         QColorDialog::setCustomColor(i, ToQColor(custom[static_cast<std::size_t>(i)]));
     QColorDialog dlg(ToQColor(colour), DialogParent());
     dlg.setOption(QColorDialog::DontUseNativeDialog);
-    const bool ok = dlg.exec() == QDialog::Accepted;
+    bool ok = false;
+    {
+        const CModalScope modal;
+        ok = dlg.exec() == QDialog::Accepted;
+    }
     // Custom colours edited in the dialog are kept, also on Cancel.
     for (int i = 0; i < 16; ++i)
         custom[static_cast<std::size_t>(i)] = FromQColor(QColorDialog::customColor(i));
@@ -343,6 +361,7 @@ bool CQtDesktop::ChooseColour(COLORREF& colour, std::array<COLORREF, 16>& custom
 bool CQtDesktop::ChooseFont(FontChoice& choice)
 {
     CQtFontDialog dlg(choice, DialogParent());
+    const CModalScope modal;
     if (dlg.exec() != QDialog::Accepted)
         return false;
     choice = dlg.Choice();
@@ -483,6 +502,7 @@ std::optional<CImageBuffer> CQtDesktop::LoadImage(const std::string& path)
 bool CQtDesktop::PrintSetup()
 {
     QPageSetupDialog dlg(&Printer(), DialogParent());
+    const CModalScope modal;
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -522,6 +542,7 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
             page_info.preview = true;
             pages = RunJob(printable, page_info, *p);
         });
+        const CModalScope modal;
         dlg.exec();
         return pages;
     }
@@ -529,6 +550,7 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
         QPrintDialog dlg(&printer, DialogParent());
         dlg.setMinMax(info.min_page, info.max_page);
         dlg.setFromTo(info.min_page, info.max_page);
+        const CModalScope modal;
         if (dlg.exec() != QDialog::Accepted)
             return -1;
         if (printer.printRange() == QPrinter::PageRange) {

@@ -136,10 +136,4 @@ void CQtDialogHost::Show(bool visible)
         m_window->setVisible(visible);
 }
 
-void CQtDialogHost::BringToTop()
-{
-    if (m_window)
-        m_window->BringToTop();
-}
-
 }  // namespace qx::qt

@@ -33,7 +33,6 @@ public:
     void CaptionChanged() override;
     void SetFocus(int id) override;
     void Show(bool visible) override;
-    void BringToTop() override;
     bool CopyEditSelection(int id) override;
 
     // The window, for tests and for parenting.

@@ -172,15 +172,6 @@ void CQtDrawContext::UseSourceOver()
     m_applied = false;  // the raster operation must be set again
 }
 
-DeviceCaps CQtDrawContext::ImageCaps(const QImage& image, double dpi)
-{
-    DeviceCaps caps;
-    caps.dpi_x = dpi;
-    caps.dpi_y = dpi;
-    caps.size = CSize(image.width(), image.height());
-    return caps;
-}
-
 QColor CQtDrawContext::DrawColour(COLORREF c) const
 {
     QColor colour = ToQColor(c);
@@ -302,20 +293,6 @@ void CQtDrawContext::ApplyClip()
             m_painter.setClipRegion(base ? region.intersected(m_base_clip) : region, Qt::ReplaceClip);
         }
         return;
-    case ClipKind::Polygon: {
-        QPolygon polygon;
-        polygon.reserve(static_cast<qsizetype>(clip.polygon.size()));
-        for (const CPoint& p : clip.polygon)
-            polygon << QPoint(p.x, p.y);
-        QPainterPath path;
-        path.setFillRule(clip.polygon_mode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-        path.addPolygon(polygon);
-        path.closeSubpath();
-        m_painter.setClipPath(path, Qt::ReplaceClip);
-        if (base)
-            m_painter.setClipRect(m_base_clip, Qt::IntersectClip);
-        return;
-    }
     }
 }
 
@@ -374,7 +351,7 @@ bool CQtDrawContext::FindImageTarget(const QColor& colour, ColumnSpanTarget& tar
         return false;
     QRect bounds = image->rect();
     const Clip& clip = CurrentClip();
-    if (clip.kind == ClipKind::Polygon || (clip.kind == ClipKind::Rects && clip.rects.size() != 1))
+    if (clip.kind == ClipKind::Rects && clip.rects.size() != 1)
         return false;
     if (clip.kind == ClipKind::Rects)
         bounds &= ToQRect(clip.rects.front());
@@ -559,7 +536,7 @@ void CQtDrawContext::Polygon(const CPoint* points, int count)
     if (!m_pen_drawn)
         m_offset = 0.0;
     m_painter.drawPolygon(Map(points, count), count,
-                          GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+                          Qt::OddEvenFill);
     m_offset = o;
 }
 
@@ -642,7 +619,7 @@ void CQtDrawContext::FillPath()
 {
     m_in_path = false;
     Apply();
-    m_path.setFillRule(GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    m_path.setFillRule(Qt::OddEvenFill);
     if (m_brush_drawn) {
         const bool sharp = !GetFillSmoothing() && m_painter.testRenderHint(QPainter::Antialiasing);
         if (sharp)
@@ -667,7 +644,7 @@ void CQtDrawContext::StrokeAndFillPath()
 {
     m_in_path = false;
     Apply();
-    m_path.setFillRule(GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    m_path.setFillRule(Qt::OddEvenFill);
     if (m_brush_drawn)
         m_painter.fillPath(m_path, m_painter.brush());
     if (m_pen_drawn)
@@ -768,11 +745,6 @@ CQtDrawContext::FontEntry& CQtDrawContext::Font()
     m_font_record = lf;
     m_font_device_height = device_height;
     return *m_font;
-}
-
-QFont CQtDrawContext::CurrentQFont()
-{
-    return Font().font;
 }
 
 void CQtDrawContext::TextOut(CPoint p, std::string_view text)

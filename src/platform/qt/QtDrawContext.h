@@ -38,8 +38,6 @@ public:
     CQtDrawContext(QPainter& painter, const DeviceCaps& caps);
     ~CQtDrawContext() override;
 
-    // Caps of a raster image of this size at `dpi`.
-    static DeviceCaps ImageCaps(const QImage& image, double dpi = 96.0);
     // The Qt font of a font description whose height is `device_height`
     // device pixels (negative: the em; 0: the default cell of 16 pixels at
     // 96 dpi), as the context draws with it.
@@ -49,8 +47,6 @@ public:
     // Nothing is drawn outside `device_rect` whatever clip is selected (a
     // partial repaint); an empty rectangle removes the limit.
     void SetBaseClip(const QRect& device_rect);
-    // The Qt font for the current font record and mapping.
-    QFont CurrentQFont();
 
     using CDrawContext::Polygon;
     using CDrawContext::Polyline;

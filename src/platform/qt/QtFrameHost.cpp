@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +28,13 @@ CQtFrameHost::CQtFrameHost(CFrameWnd& frame, CQtMainWindowHost& main, QMdiArea& 
     m_sub->setWindowTitle(ToQString(frame.GetTitle()));
     m_sub->installEventFilter(this);
     m_client->installEventFilter(this);
+    // The size the window takes when the person restores it; an area not laid
+    // out yet gives it at the first restore instead.
+    if (FitsNormalSize(area))
+        GiveNormalGeometry(*m_sub);
+    // An area that gets its size later gives the windows restored in it theirs.
+    m_viewport = area.viewport();
+    m_viewport->installEventFilter(this);
     // Open maximised at once, so the frame knows its client size when it builds its views.
     m_sub->showMaximized();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -204,6 +212,39 @@ CQtViewHost* CQtFrameHost::ViewHost(int column) const
     return m_views[static_cast<std::size_t>(column)].get();
 }
 
+bool CQtFrameHost::FitsNormalSize(const QMdiArea& area)
+{
+    const QSize size = area.viewport()->size();
+    return size.width() >= 200 && size.height() >= 150;
+}
+
+void CQtFrameHost::GiveNormalGeometry(QMdiSubWindow& sub)
+{
+    QMdiArea* area = sub.mdiArea();
+    if (!area || !FitsNormalSize(*area))
+        return;
+    // Three quarters of the area, each window a title bar lower and to the
+    // right of the one before, back to the corner where it would leave the area.
+    const QSize space = area->viewport()->size();
+    const QSize size(space.width() * 3 / 4, space.height() * 3 / 4);
+    const int step = std::max(8, sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &sub));
+    const int places =
+        std::max(1, std::min((space.width() - size.width()) / step, (space.height() - size.height()) / step) + 1);
+    const int index = static_cast<int>(std::max<qsizetype>(0, area->subWindowList().indexOf(&sub)));
+    const int offset = (index % places) * step;
+    sub.setGeometry(QRect(QPoint(offset, offset), size));
+}
+
+void CQtFrameHost::EnsureNormalSize(QMdiSubWindow& sub)
+{
+    QMdiArea* area = sub.mdiArea();
+    if ((sub.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) || !area || !FitsNormalSize(*area))
+        return;
+    const QSize space = area->viewport()->size();
+    if (sub.width() < space.width() / 4 || sub.height() < space.height() / 4)
+        GiveNormalGeometry(sub);
+}
+
 void CQtFrameHost::Destroy()
 {
     m_frame = nullptr;
@@ -213,12 +254,33 @@ void CQtFrameHost::Destroy()
         for (auto& v : column)
             v->Detach();
     m_main.FrameHostGone(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     if (m_sub) {
         m_sub->removeEventFilter(this);
-        if (QMdiArea* area = m_sub->mdiArea())
+        // The window under a closed maximised one is maximised in turn, as it
+        // would be when activated; restored windows stay as they are.
+        const bool maximised = m_sub->isMaximized() && !m_hidden;
+        QMdiArea* area = m_sub->mdiArea();
+        if (area)
             area->removeSubWindow(m_sub);
         m_sub->hide();
         m_sub->deleteLater();
+        if (area && maximised) {
+            const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = order.rbegin(); it != order.rend(); ++it)
+                if (*it != m_sub && (*it)->isVisible() && !(*it)->isMinimized()) {
+                    // A window left flagged maximised behind the closed one keeps
+                    // the flag but not the size: restore it, then maximise it.
+                    if ((*it)->isMaximized()) {
+                        (*it)->showNormal();
+                        EnsureNormalSize(**it);
+                    }
+                    (*it)->showMaximized();
+                    area->setActiveSubWindow(*it);
+                    break;
+                }
+        }
     }
     deleteLater();
 }
@@ -232,6 +294,19 @@ bool CQtFrameHost::eventFilter(QObject* watched, QEvent* event)
         m_frame->Close();  // may destroy this host (later)
         return true;
     }
+    // A window restored to a size too small to use (it opened maximised
+    // before the area had its size) takes the normal size, once Qt has
+    // restored it.
+    if (watched == m_viewport && event->type() == QEvent::Resize && m_sub)
+        EnsureNormalSize(*m_sub);
+    if (watched == m_sub && event->type() == QEvent::WindowStateChange)
+        QMetaObject::invokeMethod(
+            this,
+            [sub = m_sub] {
+                if (sub)
+                    EnsureNormalSize(*sub);
+            },
+            Qt::QueuedConnection);
     if (watched == m_client && event->type() == QEvent::Resize)
         m_frame->RecalcLayout();
     return false;

@@ -50,10 +50,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool FitsNormalSize(const QMdiArea& area);
+    // Sets a restored window's geometry: cascaded, three quarters of the area.
+    static void GiveNormalGeometry(QMdiSubWindow& sub);
+    // The same for a restored window too small to use.
+    static void EnsureNormalSize(QMdiSubWindow& sub);
+
     CFrameWnd* m_frame;
     CQtMainWindowHost& m_main;
     QPointer<QMdiSubWindow> m_sub;
     QPointer<QWidget> m_client;
+    QPointer<QWidget> m_viewport;  // the area's
     QSplitter* m_splitter = nullptr;
     std::vector<std::unique_ptr<CQtViewHost>> m_views;
     std::vector<std::unique_ptr<CQtViewHost>> m_lower[2];  // top down

@@ -35,18 +35,6 @@ int ToVirtualKey(int qt_key)
     return 0;
 }
 
-int ToQtKey(int virtual_key)
-{
-    if (virtual_key >= VK_F1 && virtual_key <= VK_F12)
-        return Qt::Key_F1 + (virtual_key - VK_F1);
-    if ((virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9'))
-        return virtual_key;
-    for (const KeyPair& k : kKeys)
-        if (k.vk == virtual_key)
-            return k.qt;
-    return 0;
-}
-
 Modifiers ToModifiers(Qt::KeyboardModifiers modifiers)
 {
     return Modifiers{(modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::ControlModifier) != 0,

@@ -10,7 +10,5 @@ namespace qx::qt {
 // The virtual key of a Qt key, or 0 for keys without one.
 int ToVirtualKey(int qt_key);
 Modifiers ToModifiers(Qt::KeyboardModifiers modifiers);
-// The Qt key of a virtual key (for shortcut texts in menus).
-int ToQtKey(int virtual_key);
 
 }  // namespace qx::qt

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -322,40 +321,6 @@ void CQtListWidget::keyReleaseEvent(QKeyEvent* event)
 {
     if (on_key)
         on_key(ToVirtualKey(event->key()), ToModifiers(event->modifiers()), false);
-}
-
-void CQtListWidget::BeginLabelEdit(int row)
-{
-    if (!m_list)
-        return;
-    delete m_editor;
-    m_edit_row = row;
-    m_list->EnsureVisible(row);
-    const CRect cell = m_list->GetSubItemRect(row, 0);
-    m_editor = new QLineEdit(viewport());
-    m_editor->setGeometry(QRect(ToViewport(cell.TopLeft()), QSize(cell.Width(), cell.Height())));
-    m_editor->setText(ToQString(m_list->GetItemText(row, 0)));
-    m_editor->selectAll();
-    m_editor->show();
-    m_editor->setFocus();
-    QLineEdit* editor = m_editor;
-    auto finish = [this, editor](bool cancelled) {
-        if (editor != m_editor)
-            return;
-        m_editor = nullptr;
-        const std::string text = FromQString(editor->text());
-        editor->hide();
-        editor->deleteLater();
-        if (m_list)
-            m_list->EndLabelEdit(m_edit_row, text, cancelled);
-        setFocus();
-    };
-    connect(editor, &QLineEdit::editingFinished, this, [finish] { finish(false); });
-    auto* escape = new QAction(editor);
-    escape->setShortcut(Qt::Key_Escape);
-    escape->setShortcutContext(Qt::WidgetShortcut);
-    editor->addAction(escape);
-    connect(escape, &QAction::triggered, this, [finish] { finish(true); });
 }
 
 }  // namespace qx::qt

@@ -1,7 +1,7 @@
 // The widget of a list control (CListCtrl): a header and rows painted from
 // the model, owner-drawn rows through the drawing context, and the user's
-// clicks, keys, scrolling, column clicks, column resizing and label edits
-// passed back to the model.
+// clicks, keys, scrolling, column clicks and column resizing passed back to
+// the model.
 #pragma once
 
 #include "platform/Keys.h"
@@ -14,7 +14,6 @@
 #include <memory>
 
 class QHeaderView;
-class QLineEdit;
 class QStandardItemModel;
 
 namespace qx::qt {
@@ -25,7 +24,6 @@ public:
     ~CQtListWidget() override;
 
     void ListChanged() override;
-    void BeginLabelEdit(int row) override;
     void ChildEditChanged(CChildEdit& edit) override;
     void ChildEditDestroyed(CChildEdit& edit) override;
 
@@ -59,10 +57,8 @@ private:
     CListCtrl* m_list;
     QHeaderView* m_header;
     QStandardItemModel* m_header_model;
-    QLineEdit* m_editor = nullptr;
     std::unique_ptr<class CQtChildEdits> m_edits;
     CQtHeaderFit m_fit;
-    int m_edit_row = -1;
     bool m_syncing = false;
 };
 

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ QPointer<QWidget>& CurrentMain()
 }
 
 // A tool-bar icon drawn from the initials of the command's tool tip.
-QIcon MakeIcon(const std::string& tip, int id)
+QPixmap DrawLetterIcon(const QString& tip, int id)
 {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
@@ -55,7 +57,7 @@ QIcon MakeIcon(const std::string& tip, int id)
     p.setPen(base.darker(140));
     p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
     QString letters;
-    for (const QString& word : ToQString(tip).split(' ', Qt::SkipEmptyParts))
+    for (const QString& word : tip.split(' ', Qt::SkipEmptyParts))
         if (letters.size() < 2 && word.at(0).isLetterOrNumber())
             letters += word.at(0).toUpper();
     QFont font = p.font();
@@ -64,7 +66,36 @@ QIcon MakeIcon(const std::string& tip, int id)
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, letters.isEmpty() ? QStringLiteral("?") : letters);
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+// The letter icon drawn when a button first shows it, not at start-up for
+// every button of every bar.
+class LetterIconEngine : public QIconEngine {
+public:
+    LetterIconEngine(QString tip, int id) : m_tip(std::move(tip)), m_id(id) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_icon.isNull())
+            m_icon = QIcon(DrawLetterIcon(m_tip, m_id));
+        return m_icon.pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size.boundedTo(QSize(24, 24)); }
+    QIconEngine* clone() const override { return new LetterIconEngine(m_tip, m_id); }
+
+private:
+    QString m_tip;
+    int m_id;
+    QIcon m_icon;
+};
+
+QIcon MakeIcon(const std::string& tip, int id)
+{
+    return QIcon(new LetterIconEngine(ToQString(tip), id));
 }
 
 }  // namespace
@@ -522,9 +553,34 @@ void CQtMainWindowHost::ArrangeFrames(FrameArrangement how)
     if (!m_area)
         return;
     switch (how) {
-    case FrameArrangement::Cascade:
-        m_area->cascadeSubWindows();
+    case FrameArrangement::Cascade: {
+        // Each window a title bar lower and to the right of the one before,
+        // all as large as the area allows (Qt's own cascade sizes them to
+        // their contents).
+        std::vector<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* sub : m_area->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible() && !sub->isMinimized())
+                shown.push_back(sub);
+        if (shown.empty())
+            return;
+        const QSize space = m_area->viewport()->size();
+        const int step =
+            std::max(8, shown.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.front()));
+        const int n = static_cast<int>(shown.size());
+        const int places = std::max(1, std::min(n, std::min(space.width(), space.height()) / 2 / step + 1));
+        const QSize size(std::max(space.width() / 2, space.width() - (places - 1) * step),
+                         std::max(space.height() / 2, space.height() - (places - 1) * step));
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow* sub = shown[static_cast<std::size_t>(i)];
+            if (sub->isMaximized())
+                sub->showNormal();
+            const int offset = (i % places) * step;
+            sub->setGeometry(QRect(QPoint(offset, offset), size));
+            sub->raise();
+        }
+        m_area->setActiveSubWindow(shown.back());
         return;
+    }
     case FrameArrangement::TileHorizontal:
     case FrameArrangement::TileVertical: {
         std::vector<QMdiSubWindow*> shown;

@@ -187,14 +187,6 @@ void CQtSheetHost::ApplyEnabledChanged(bool enabled)
         m_apply->setEnabled(enabled);
 }
 
-void CQtSheetHost::CaptionChanged()
-{
-    if (m_window && m_sheet) {
-        m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
-        m_window->FitTitle();
-    }
-}
-
 void CQtSheetHost::BringToTop()
 {
     if (m_window)

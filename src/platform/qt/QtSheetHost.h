@@ -33,7 +33,6 @@ public:
     IDialogHost* CreatePageHost(CPropertyPage& page, int index) override;
     void ShowPage(int index) override;
     void ApplyEnabledChanged(bool enabled) override;
-    void CaptionChanged() override;
     void BringToTop() override;
 
     QDialog* Window() const;

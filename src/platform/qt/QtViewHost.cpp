@@ -1,6 +1,7 @@
 #include "platform/qt/QtViewHost.h"
 
 #include "platform/FrameWnd.h"
+#include "platform/ModalScope.h"
 #include "platform/View.h"
 #include "platform/qt/QtChildEdits.h"
 #include "platform/qt/QtConvert.h"
@@ -255,6 +256,7 @@ int CQtViewHost::TrackPopupMenu(const std::vector<MenuItem>& items, CPoint clien
     CMainWindow* main = m_view && m_view->GetParentFrame() ? m_view->GetParentFrame()->GetMainWindow() : nullptr;
     QMenu menu(target);
     FillMenu(menu, items, [main](int id) { return main ? main->UpdateCommand(id) : CCmdUI(id); });
+    const CModalScope modal;
     QAction* chosen = menu.exec(target->mapToGlobal(QPoint(client.x, client.y)));
     return chosen ? chosen->data().toInt() : 0;
 }

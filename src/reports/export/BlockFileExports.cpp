@@ -2,6 +2,7 @@
 
 #include "exports/ExportStream.h"
 #include "formats/phi/PHIBinaryFile.h"
+#include "images/ui/PixelRangeDlg.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -53,8 +55,25 @@ void CBlockFileExports::SaveIndividualVamasFiles(IExportHost& host, int simple)
 void CBlockFileExports::SaveQuasesFiles(IExportHost& host)
 {
     const std::string prefix = ChoosePrefix(host, "Save in Individual QUASES files", "All Files (*.*)|*.*||");
-    if (!prefix.empty())
+    if (prefix.empty())
+        return;
+    // The pixel range of the last use, kept until the program ends.
+    static CPixelRangeDlg::Range s_range;
+    CPixelRangeDlg dialog;
+    dialog.Set(s_range);
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    s_range = dialog.Get();
+    if (s_range.use_selection) {
         ExportQuases(host, prefix);
+        return;
+    }
+    if (s_range.column1 > s_range.column2)
+        std::swap(s_range.column1, s_range.column2);
+    if (s_range.row1 > s_range.row2)
+        std::swap(s_range.row1, s_range.row2);
+    if (CVamasFile* file = host.GetExportFile())
+        WriteQuasesRange(*file, prefix, s_range.column1, s_range.column2, s_range.row1, s_range.row2);
 }
 
 int CBlockFileExports::ExportMultiPak(IExportHost& host, const std::string& prefix)

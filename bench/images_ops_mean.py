@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Times scipy.ndimage.median_filter (3 x 3, mode "nearest") on the
-1,024 x 1,024 image of bench/images_ops_median.cpp, runs that benchmark in
+"""Times scipy.ndimage.uniform_filter (3 x 3, mode "nearest") on the
+1,024 x 1,024 image of bench/images_ops_mean.cpp, runs that benchmark in
 the same session and prints both times and their ratio.
 
-Usage: bench/images_ops_median.py [path to bench_images_ops_median]
-(default build/release/bench/bench_images_ops_median)."""
+Usage: bench/images_ops_mean.py [path to bench_images_ops_mean]
+(default build/release/bench/bench_images_ops_mean)."""
 import json
 import subprocess
 import sys
@@ -25,7 +25,7 @@ def scipy_ms(a, repeats=20):
     best = float("inf")
     for _ in range(repeats):
         t0 = time.perf_counter()
-        ndimage.median_filter(a, size=3, mode="nearest")
+        ndimage.uniform_filter(a, size=3, mode="nearest")
         best = min(best, time.perf_counter() - t0)
     return best * 1000.0
 
@@ -39,11 +39,11 @@ def ours_ms(binary):
 
 
 def main():
-    binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/bench_images_ops_median"
+    binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/bench_images_ops_mean"
     a = image()
     theirs = scipy_ms(a)
     ours = ours_ms(binary)
-    print(f"3x3 median of {SIDE}x{SIDE}: QuorXPS {ours:.2f} ms, scipy.ndimage {theirs:.2f} ms, "
+    print(f"3x3 mean of {SIDE}x{SIDE}: QuorXPS {ours:.2f} ms, scipy.ndimage {theirs:.2f} ms, "
           f"ratio {ours / theirs:.2f}")
 
 

@@ -1,4 +1,4 @@
-#include "platform/HtmlHistory.h"
+#include "platform/headless/HtmlHistory.h"
 
 namespace qx {
 

@@ -1,5 +1,5 @@
-// A 3 x 3 median filter of a 1,024 x 1,024 image, the pass that
-// bench/images_ops_median.py times against scipy.ndimage.median_filter on
+// The 3 x 3 mean filter of a 1,024 x 1,024 image, the pass that
+// bench/images_ops_mean.py times against scipy.ndimage.uniform_filter on
 // the same image.
 #include "images/ImageKernels.h"
 
@@ -21,7 +21,7 @@ std::vector<double> Image()
     return v;
 }
 
-void BM_ImageMedian3x3(benchmark::State& state)
+void BM_ImageMean3x3(benchmark::State& state)
 {
     const std::vector<double> source = Image();
     std::vector<double> v = source;
@@ -29,11 +29,11 @@ void BM_ImageMedian3x3(benchmark::State& state)
         state.PauseTiming();
         v = source;
         state.ResumeTiming();
-        images::Median3x3(v.data(), kSide, kSide);
+        images::Mean3x3(v.data(), kSide, kSide);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(BM_ImageMedian3x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageMean3x3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,374 @@
+// Packed, blocked matrix products and blocked Householder reflectors.
+#include "svd/MatrixProduct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SVDMAT_HAVE_WIDE 1
+#endif
+
+namespace svdmat {
+
+namespace {
+
+// Register tile: kMr rows of C by kNr columns. Panels of A hold kMr rows,
+// panels of B kNr columns, each over kKc values of the inner dimension;
+// a block of A (kMc x kKc) stays in the second-level cache while the
+// panels of B stream past it.
+constexpr int kMr = 8;
+constexpr int kNr = 6;
+constexpr int kKc = 256;
+constexpr int kMc = 96;
+constexpr int kNc = 3072;
+
+double At(const Operand& x, std::ptrdiff_t i, std::ptrdiff_t j)
+{
+    return x.cols != nullptr ? x.cols[j][i] : x.base[i + j * x.ld];
+}
+
+// Rows [i0, i0 + mc) and inner indices [p0, p0 + kc) of op(A) as panels of
+// kMr rows, each stored inner index after inner index; rows past m are 0.
+void PackA(const Operand& A, int i0, int mc, int p0, int kc, double* out)
+{
+    for (int r0 = 0; r0 < mc; r0 += kMr) {
+        const int rows = std::min(kMr, mc - r0);
+        double* panel = out + static_cast<std::ptrdiff_t>(r0) * kc;
+        const int gi = i0 + r0;
+        if (!A.transposed && rows == kMr) {
+            for (int p = 0; p < kc; ++p) {
+                const double* src = A.cols != nullptr ? A.cols[p0 + p] + gi : A.base + gi + (p0 + p) * A.ld;
+                std::memcpy(panel + p * kMr, src, sizeof(double) * kMr);
+            }
+            continue;
+        }
+        if (A.transposed) {
+            // Row i of op(A) is column i of the stored matrix.
+            for (int r = 0; r < rows; ++r) {
+                const double* src = A.cols != nullptr ? A.cols[gi + r] + p0 : A.base + p0 + (gi + r) * A.ld;
+                for (int p = 0; p < kc; ++p)
+                    panel[p * kMr + r] = src[p];
+            }
+        } else {
+            for (int p = 0; p < kc; ++p)
+                for (int r = 0; r < rows; ++r)
+                    panel[p * kMr + r] = At(A, gi + r, p0 + p);
+        }
+        if (rows < kMr)
+            for (int p = 0; p < kc; ++p)
+                for (int r = rows; r < kMr; ++r)
+                    panel[p * kMr + r] = 0.0;
+    }
+}
+
+// Inner indices [p0, p0 + kc) and columns [j0, j0 + nc) of op(B) as panels
+// of kNr columns, each stored inner index after inner index.
+void PackB(const Operand& B, int p0, int kc, int j0, int nc, double* out)
+{
+    for (int c0 = 0; c0 < nc; c0 += kNr) {
+        const int cols = std::min(kNr, nc - c0);
+        double* panel = out + static_cast<std::ptrdiff_t>(c0) * kc;
+        const int gj = j0 + c0;
+        if (!B.transposed) {
+            for (int c = 0; c < cols; ++c) {
+                const double* src = B.cols != nullptr ? B.cols[gj + c] + p0 : B.base + p0 + (gj + c) * B.ld;
+                for (int p = 0; p < kc; ++p)
+                    panel[p * kNr + c] = src[p];
+            }
+        } else {
+            // Column j of op(B) is row j of the stored matrix.
+            for (int p = 0; p < kc; ++p) {
+                const double* src = B.cols != nullptr ? B.cols[p0 + p] + gj : B.base + gj + (p0 + p) * B.ld;
+                for (int c = 0; c < cols; ++c)
+                    panel[p * kNr + c] = src[c];
+            }
+        }
+        if (cols < kNr)
+            for (int p = 0; p < kc; ++p)
+                for (int c = cols; c < kNr; ++c)
+                    panel[p * kNr + c] = 0.0;
+    }
+}
+
+// The tile of C (rows x cols of at most kMr x kNr) = alpha acc + beta C.
+void StoreTile(const double* acc, int rows, int cols, double alpha, double beta, double* c, std::ptrdiff_t ldc)
+{
+    for (int j = 0; j < cols; ++j) {
+        double* cj = c + j * ldc;
+        const double* aj = acc + j * kMr;
+        if (beta == 0.0)
+            for (int i = 0; i < rows; ++i)
+                cj[i] = alpha * aj[i];
+        else
+            for (int i = 0; i < rows; ++i)
+                cj[i] = alpha * aj[i] + beta * cj[i];
+    }
+}
+
+void KernelPlain(int kc, const double* a, const double* b, double* c, std::ptrdiff_t ldc, double alpha, double beta,
+                 int rows, int cols)
+{
+    double acc[kNr * kMr] = {};
+    for (int p = 0; p < kc; ++p) {
+        const double* ap = a + p * kMr;
+        const double* bp = b + p * kNr;
+        for (int j = 0; j < kNr; ++j) {
+            const double bj = bp[j];
+            for (int i = 0; i < kMr; ++i)
+                acc[j * kMr + i] += ap[i] * bj;
+        }
+    }
+    StoreTile(acc, rows, cols, alpha, beta, c, ldc);
+}
+
+#ifdef SVDMAT_HAVE_WIDE
+__attribute__((target("avx2,fma"))) void KernelWide(int kc, const double* a, const double* b, double* c,
+                                                    std::ptrdiff_t ldc, double alpha, double beta, int rows,
+                                                    int cols)
+{
+    __m256d c00 = _mm256_setzero_pd(), c01 = c00, c10 = c00, c11 = c00, c20 = c00, c21 = c00;
+    __m256d c30 = c00, c31 = c00, c40 = c00, c41 = c00, c50 = c00, c51 = c00;
+    for (int p = 0; p < kc; ++p) {
+        const __m256d a0 = _mm256_loadu_pd(a);
+        const __m256d a1 = _mm256_loadu_pd(a + 4);
+        __m256d bj = _mm256_broadcast_sd(b);
+        c00 = _mm256_fmadd_pd(a0, bj, c00);
+        c01 = _mm256_fmadd_pd(a1, bj, c01);
+        bj = _mm256_broadcast_sd(b + 1);
+        c10 = _mm256_fmadd_pd(a0, bj, c10);
+        c11 = _mm256_fmadd_pd(a1, bj, c11);
+        bj = _mm256_broadcast_sd(b + 2);
+        c20 = _mm256_fmadd_pd(a0, bj, c20);
+        c21 = _mm256_fmadd_pd(a1, bj, c21);
+        bj = _mm256_broadcast_sd(b + 3);
+        c30 = _mm256_fmadd_pd(a0, bj, c30);
+        c31 = _mm256_fmadd_pd(a1, bj, c31);
+        bj = _mm256_broadcast_sd(b + 4);
+        c40 = _mm256_fmadd_pd(a0, bj, c40);
+        c41 = _mm256_fmadd_pd(a1, bj, c41);
+        bj = _mm256_broadcast_sd(b + 5);
+        c50 = _mm256_fmadd_pd(a0, bj, c50);
+        c51 = _mm256_fmadd_pd(a1, bj, c51);
+        a += kMr;
+        b += kNr;
+    }
+    const __m256d acc[kNr][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}, {c40, c41}, {c50, c51}};
+    if (rows == kMr && cols == kNr) {
+        const __m256d al = _mm256_set1_pd(alpha);
+        const __m256d be = _mm256_set1_pd(beta);
+        for (int j = 0; j < kNr; ++j) {
+            double* cj = c + j * ldc;
+            __m256d x0 = _mm256_mul_pd(al, acc[j][0]);
+            __m256d x1 = _mm256_mul_pd(al, acc[j][1]);
+            if (beta != 0.0) {
+                x0 = _mm256_fmadd_pd(be, _mm256_loadu_pd(cj), x0);
+                x1 = _mm256_fmadd_pd(be, _mm256_loadu_pd(cj + 4), x1);
+            }
+            _mm256_storeu_pd(cj, x0);
+            _mm256_storeu_pd(cj + 4, x1);
+        }
+        return;
+    }
+    double tile[kNr * kMr];
+    for (int j = 0; j < kNr; ++j) {
+        _mm256_storeu_pd(tile + j * kMr, acc[j][0]);
+        _mm256_storeu_pd(tile + j * kMr + 4, acc[j][1]);
+    }
+    StoreTile(tile, rows, cols, alpha, beta, c, ldc);
+}
+#endif
+
+using Kernel = void (*)(int, const double*, const double*, double*, std::ptrdiff_t, double, double, int, int);
+
+Kernel ChooseKernel()
+{
+#ifdef SVDMAT_HAVE_WIDE
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return KernelWide;
+#endif
+    return KernelPlain;
+}
+
+// The packing buffers of the calling thread, kept between products.
+struct PackBuffers {
+    std::vector<double> a;
+    std::vector<double> b;
+};
+
+PackBuffers& Buffers()
+{
+    thread_local PackBuffers buffers;
+    return buffers;
+}
+
+}  // namespace
+
+void Multiply(int m, int n, int k, double alpha, const Operand& A, const Operand& B, double beta, double* C,
+              std::ptrdiff_t ldc)
+{
+    if (m <= 0 || n <= 0)
+        return;
+    if (k <= 0 || alpha == 0.0) {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < m; ++i)
+                C[i + j * ldc] = beta == 0.0 ? 0.0 : beta * C[i + j * ldc];
+        return;
+    }
+    static const Kernel kernel = ChooseKernel();
+    PackBuffers& buffers = Buffers();
+    const int kc_max = std::min(k, kKc);
+    const int mc_max = (std::min(m, kMc) + kMr - 1) / kMr * kMr;
+    const int nc_max = (std::min(n, kNc) + kNr - 1) / kNr * kNr;
+    if (buffers.a.size() < static_cast<std::size_t>(mc_max) * kc_max)
+        buffers.a.resize(static_cast<std::size_t>(mc_max) * kc_max);
+    if (buffers.b.size() < static_cast<std::size_t>(nc_max) * kc_max)
+        buffers.b.resize(static_cast<std::size_t>(nc_max) * kc_max);
+    double* pa = buffers.a.data();
+    double* pb = buffers.b.data();
+    for (int j0 = 0; j0 < n; j0 += kNc) {
+        const int nc = std::min(kNc, n - j0);
+        for (int p0 = 0; p0 < k; p0 += kKc) {
+            const int kc = std::min(kKc, k - p0);
+            const double b_now = p0 == 0 ? beta : 1.0;
+            PackB(B, p0, kc, j0, nc, pb);
+            for (int i0 = 0; i0 < m; i0 += kMc) {
+                const int mc = std::min(kMc, m - i0);
+                PackA(A, i0, mc, p0, kc, pa);
+                for (int jr = 0; jr < nc; jr += kNr) {
+                    const int cols = std::min(kNr, nc - jr);
+                    const double* bpanel = pb + static_cast<std::ptrdiff_t>(jr) * kc;
+                    for (int ir = 0; ir < mc; ir += kMr) {
+                        const int rows = std::min(kMr, mc - ir);
+                        kernel(kc, pa + static_cast<std::ptrdiff_t>(ir) * kc, bpanel,
+                               C + (i0 + ir) + (j0 + jr) * ldc, ldc, alpha, b_now, rows, cols);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdiff_t row_step,
+                     std::ptrdiff_t vector_step, const double* tau, double* C, int cols, std::ptrdiff_t ldc,
+                     std::vector<double>& work, bool transposed)
+{
+    constexpr int kBlock = 32;
+    if (rows <= 0 || cols <= 0 || count <= 0)
+        return;
+    // Q C takes the last block first, Q^T C the first.
+    const int last = (count - 1) / kBlock * kBlock;
+    for (int step = 0; step <= last; step += kBlock) {
+        const int j0 = transposed ? step : last - step;
+        const int nb = std::min(kBlock, count - j0);
+        const int r0 = j0 + shift;
+        const int len = rows - r0;
+        if (len <= 0)
+            continue;
+        const int used = std::min(nb, len);
+        if (std::all_of(tau + j0, tau + j0 + used, [](double t) { return t == 0.0; }))
+            continue;
+        const std::size_t need = static_cast<std::size_t>(len) * used + 2 * static_cast<std::size_t>(used) * used +
+                                 2 * static_cast<std::size_t>(used) * cols;
+        if (work.size() < need)
+            work.resize(need);
+        double* Yb = work.data();                                  // len x used
+        double* T = Yb + static_cast<std::size_t>(len) * used;    // used x used, upper
+        double* G = T + static_cast<std::size_t>(used) * used;    // Yb^T Yb
+        double* W = G + static_cast<std::size_t>(used) * used;    // used x cols
+        double* TW = W + static_cast<std::size_t>(used) * cols;
+        for (int l = 0; l < used; ++l) {
+            double* y = Yb + static_cast<std::size_t>(l) * len;
+            std::fill(y, y + l, 0.0);
+            y[l] = 1.0;
+            if (row_step == 1) {
+                const double* src = Y + (j0 + l) * vector_step + r0;
+                std::copy(src + l + 1, src + len, y + l + 1);
+            }
+        }
+        if (row_step != 1) {
+            // Vectors stored along rows: the block's vectors side by side.
+            for (int r = 1; r < len; ++r) {
+                const double* src = Y + (r0 + r) * row_step + j0 * vector_step;
+                for (int l = 0; l < std::min(r, used); ++l)
+                    Yb[static_cast<std::size_t>(l) * len + r] = src[l * vector_step];
+            }
+        }
+        // Forward accumulation: H_j0 ... H_{j0+used-1} = I - Yb T Yb^T, with
+        // T[0:i, i] = -tau_i T[0:i, 0:i] (Yb^T y_i)[0:i].
+        Multiply(used, used, len, 1.0, Operand::Transposed(Yb, len), Operand::Plain(Yb, len), 0.0, G, used);
+        for (int i = 0; i < used; ++i) {
+            const double ti = tau[j0 + i];
+            double* Ti = T + static_cast<std::size_t>(i) * used;
+            for (int l = 0; l < i; ++l) {
+                double s = 0.0;
+                for (int q = l; q < i; ++q)
+                    s += T[l + static_cast<std::size_t>(q) * used] * G[q + static_cast<std::size_t>(i) * used];
+                Ti[l] = -ti * s;
+            }
+            Ti[i] = ti;
+            for (int l = i + 1; l < used; ++l)
+                Ti[l] = 0.0;
+        }
+        double* Cb = C + r0;
+        Multiply(used, cols, len, 1.0, Operand::Transposed(Yb, len), Operand::Plain(Cb, ldc), 0.0, W, used);
+        Multiply(used, cols, used, 1.0, transposed ? Operand::Transposed(T, used) : Operand::Plain(T, used),
+                 Operand::Plain(W, used), 0.0, TW, used);
+        W = TW;
+        Multiply(len, cols, used, -1.0, Operand::Plain(Yb, len), Operand::Plain(W, used), 1.0, Cb, ldc);
+    }
+}
+
+void HouseholderQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std::vector<double>& work)
+{
+    constexpr int kPanel = 32;
+    for (int p0 = 0; p0 < n; p0 += kPanel) {
+        const int pn = std::min(kPanel, n - p0);
+        for (int j = p0; j < p0 + pn; ++j) {
+            double* cj = A + j * lda;
+            const int len = m - j - 1;
+            // The reflector taking (alpha, x) to (beta, 0); x's length scaled
+            // by its largest magnitude where the plain sum could overflow.
+            double big = 0.0;
+            for (int i = 1; i <= len; ++i)
+                big = std::max(big, std::fabs(cj[j + i]));
+            tau[j] = 0.0;
+            if (big == 0.0)
+                continue;
+            double s = 0.0;
+            if (big > 1e-150 && big < 1e150) {
+                for (int i = 1; i <= len; ++i)
+                    s += cj[j + i] * cj[j + i];
+                s = std::sqrt(s);
+            } else {
+                for (int i = 1; i <= len; ++i)
+                    s += (cj[j + i] / big) * (cj[j + i] / big);
+                s = big * std::sqrt(s);
+            }
+            const double alpha = cj[j];
+            const double beta = -std::copysign(std::hypot(alpha, s), alpha);
+            tau[j] = (beta - alpha) / beta;
+            const double scale = 1.0 / (alpha - beta);
+            for (int i = 1; i <= len; ++i)
+                cj[j + i] *= scale;
+            cj[j] = beta;
+            // The rest of the panel.
+            for (int c = j + 1; c < p0 + pn; ++c) {
+                double* cc = A + c * lda;
+                double dot = cc[j];
+                for (int i = 1; i <= len; ++i)
+                    dot += cj[j + i] * cc[j + i];
+                const double f = -tau[j] * dot;
+                cc[j] += f;
+                for (int i = 1; i <= len; ++i)
+                    cc[j + i] += f * cj[j + i];
+            }
+        }
+        if (p0 + pn < n)
+            ApplyReflectors(m - p0, pn, 0, A + p0 + p0 * lda, 1, lda, tau + p0, A + p0 + (p0 + pn) * lda,
+                            n - p0 - pn, lda, work, true);
+    }
+}
+
+}  // namespace svdmat
