@@ -15,8 +15,9 @@ bool CMainFrame::StartCommandServer()
     const std::vector<std::string> lines = CQuorXPSApp::ReadParameterLines(app->GetParameterFilePath(), &cut_at_line);
     CCommandServerConfig config = CCommandServerConfig::FromParameterLines(lines, cut_at_line);
     // Wanted when the port is set, or named by a line that does not read
-    // (which is said rather than taken as "no server").
-    if (app->m_server_port < 0 && !config.port_named)
+    // (which is said rather than taken as "no server"). A negative port read
+    // from a sound line is the way to switch the server off: nothing is said.
+    if (app->m_server_port < 0 && (!config.port_named || (config.port < 0 && config.problems.empty())))
         return false;
     if (app->m_server_port >= 0)
         config.port = app->m_server_port;

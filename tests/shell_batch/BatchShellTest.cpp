@@ -293,7 +293,6 @@ TEST_F(BatchShell, ServerRefusedAtStartUp)
         {"server port number = 70000\n", "The command server port 70000 is outside 1 to 65535"},
         {"server port number = 0\n", "The command server port 0 is outside 1 to 65535"},
         {"server port number = 6123\nserver token = short\n", "The command server token is shorter than 16"},
-        {"server port number = -1\n", "The command server port -1 is outside 1 to 65535"},
         {"server port number = 4295004097\n", "Line 1 of the parameter file names a command server setting"},
         {"server port number = 36801.9\n", "Line 1 of the parameter file names a command server setting"},
         {"server port number = 36801abc\n", "Line 1 of the parameter file names a command server setting"},
@@ -317,6 +316,14 @@ TEST_F(BatchShell, ServerRefusedAtStartUp)
                                 [&](const std::string& m) { return m.rfind(c.message, 0) == 0; }),
                   1)
             << shown;
+        m_shell.reset();
+    }
+    // A negative port switches the server off without a word.
+    for (const char* off : {"server port number = -1\n", "server port number = -7\nserver token = short\n"}) {
+        m_desktop.Clear();
+        ASSERT_TRUE(Start(off)) << off;
+        EXPECT_EQ(m_desktop.ConnectClient(), nullptr) << off;
+        EXPECT_TRUE(m_desktop.Messages().empty()) << off;
         m_shell.reset();
     }
 }
