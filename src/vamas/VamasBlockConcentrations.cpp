@@ -70,8 +70,9 @@ int CVamasBlock::CalculateComponentConcentrations()
             total += a / (rsf * c);
             sensitivity_sum += a / rsf;
             mass_sum += component.GetMass() * a / rsf;
+            // A component without sensitivity stays out of the summaries.
+            area_sum += a;
         }
-        area_sum += a;
     }
     if (total > 1e-300) {
         for (CComponent& component : m_components)
