@@ -56,6 +56,14 @@ TEST_F(LineShapeComposite, RefusedCompositeTexts)
         CLineShape s;
         EXPECT_FALSE(s.SetFromText(text)) << text;
     }
+    // A tail whose loss threshold lies beyond the whole grid has no area: the
+    // composite fails, rather than showing its text over the inner shape, and
+    // the shape keeps the tables it had.
+    CLineShape s = Parsed("GL(30)");
+    const CLineShape before = s;
+    EXPECT_FALSE(s.SetFromText("TB(1,1,1e+06,1)GL(30)"));
+    EXPECT_EQ(s.m_table, before.m_table);
+    EXPECT_EQ(s.m_coarse_table, before.m_coarse_table);
 }
 
 TEST_F(LineShapeComposite, StepShapes)

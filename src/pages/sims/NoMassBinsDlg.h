@@ -1,5 +1,5 @@
 // "Time Bins to Mass Bins": the number of mass bins of a rebinned ToF
-// spectrum, 100 to 2000001 (2000000 itself refused).
+// spectrum, 100 to 2000001 inclusive.
 #pragma once
 
 #include "platform/Dialog.h"
