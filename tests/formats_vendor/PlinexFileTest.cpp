@@ -358,6 +358,14 @@ TEST(PlinexFile, OutputNamesAndCalibrationMode)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->m_block_identifier, "C 1s");
     EXPECT_EQ(Comments(*file->GetBlock(0)).back(), "MHSA Lens Mode: Hybrid");
+    // Bare carriage returns: the skip after a number stops at them too, so
+    // the data entries after it and the second object are read.
+    const std::string cr = "1 = XPS\r2 = SPECTRUM\r3 = 100\r12 = {1, 2}\r1 = XPS\r2 = SPECTRUM\r12 = {3, 4, 5}\r";
+    ASSERT_EQ(CPlinexFile().ConvertDataset(dir.Write("cr.sal", cr), 1, count), 1);
+    file = convtest::ReadVamas(dir.Path("cr.sal.vms"));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(Column(*file->GetBlock(1), 0), (std::vector<double>{3, 4, 5}));
 }
 
 TEST(PlinexFile, DispatcherRunsTheSecondPass)
