@@ -175,7 +175,7 @@ TEST_F(SingleSpectrum, DatFiles)
 
 namespace {
 
-// Every single-spectrum entry: an empty path fails quietly, a missing file
+// Every single-file entry: an empty path fails quietly, a missing file
 // says so and writes nothing.
 TEST_F(SingleSpectrum, MissingAndEmptySources)
 {
@@ -190,6 +190,8 @@ TEST_F(SingleSpectrum, MissingAndEmptySources)
         {"t.lif", [](CTRIFTFile& r, const std::string& p) { return r.ConvertLif(p); }},
         {"t.prn", [](CTRIFTFile& r, const std::string& p) { return r.ConvertPrn(p); }},
         {"t.ion", [](CTRIFTFile& r, const std::string& p) { return r.ConvertSpectrumTable(p, 0, 0.0); }},
+        {"t.dat", [](CTRIFTFile& r, const std::string& p) { std::string q = p; return r.ConvertDat(q); }},
+        {"t.xyt", [](CTRIFTFile& r, const std::string& p) { std::string q = p; return r.ConvertXyt(q); }},
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(e.name);

@@ -358,6 +358,14 @@ TEST(PlinexFile, OutputNamesAndCalibrationMode)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->m_block_identifier, "C 1s");
     EXPECT_EQ(Comments(*file->GetBlock(0)).back(), "MHSA Lens Mode: Hybrid");
+    // Bare carriage returns: the skip after a number stops at them too, so
+    // the data entries after it and the second object are read.
+    const std::string cr = "1 = XPS\r2 = SPECTRUM\r3 = 100\r12 = {1, 2}\r1 = XPS\r2 = SPECTRUM\r12 = {3, 4, 5}\r";
+    ASSERT_EQ(CPlinexFile().ConvertDataset(dir.Write("cr.sal", cr), 1, count), 1);
+    file = convtest::ReadVamas(dir.Path("cr.sal.vms"));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(Column(*file->GetBlock(1), 0), (std::vector<double>{3, 4, 5}));
 }
 
 TEST(PlinexFile, DispatcherRunsTheSecondPass)
@@ -674,6 +682,16 @@ TEST(PlinexFile, DescribeFiles)
         EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(dir.Path("bad.vms")));
     }
+    // A file that cannot be opened, and an output that cannot be written,
+    // fail with their messages.
+    qx::CHeadlessDesktopScope quiet;
+    CPlinexFile reader;
+    EXPECT_EQ(reader.ConvertDescribe(dir.Path("missing.des")), 0);
+    EXPECT_EQ(reader.m_vamas_file_name, "");
+    fs::create_directory(dir.Path("taken.vms"));
+    EXPECT_EQ(reader.ConvertDescribe(dir.Write("taken.des", good)), 0);
+    EXPECT_EQ(quiet->Messages(), (std::vector<std::string>{"File : Input format error", "File : Output format error",
+                                                           "Failed to write VAMAS file"}));
 }
 
 TEST(PlinexFile, LibraryExport)
@@ -713,6 +731,11 @@ TEST(PlinexFile, LibraryExport)
     CQuorXPSApp app;
     ASSERT_EQ(app.LoadElementLibrary(vendortest::Fixture("plinex/library.txt"), CQuorXPSApp::kLibPZR), 1);
     EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibPZR), 0);
+    // A dump that cannot be opened writes no library and says so.
+    qx::CHeadlessDesktopScope quiet;
+    EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Path("gone.txt"), dir.Path("gone.lib")), 0);
+    EXPECT_FALSE(fs::exists(dir.Path("gone.lib")));
+    EXPECT_EQ(quiet->Messages(), std::vector<std::string>{"Failed to write library file"});
 }
 
 // The text fuzz target's Plinex seeds read without a fault.

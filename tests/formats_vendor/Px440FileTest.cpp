@@ -162,6 +162,13 @@ TEST(Px440File, DamagedFilesFailCleanly)
     std::string missing = "/nonexistent/run.mpa";
     EXPECT_EQ(CPx440File().Convert(missing), 0);
     EXPECT_EQ(desktop->Messages().size(), 1u);
+    // An output that cannot be written fails; the path keeps naming the input.
+    qxtest::CTempDir dir;
+    std::string path = vendortest::CopyFixture(dir, "px440/al.mpa", "run1.mpa");
+    fs::create_directory(dir.Path("run1.vms"));
+    EXPECT_EQ(CPx440File().Convert(path), 0);
+    EXPECT_EQ(path, dir.Path("run1.mpa"));
+    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
 }
 
 // The vendor binary fuzz target's seeds run without a fault.
