@@ -51,20 +51,24 @@ TEST(MergeTileSpectra, JoinsEndToEndInCountsPerSecondOrPerBin)
 // values, the first replaced by that block's label-variable value.
 TEST(MergeTileSpectra, PerBinKeepsTheFirstBlocksExperimentalVariables)
 {
-    auto file = MakeFile({{{1, 2, 3}, 100, 1}, {{4, 5, 6}, 102, 1}});
-    file->GetExperiment().AddExperimentalVariable("Angle", kUnitsDegree);
-    for (int i = 0; i < 2; ++i) {
-        CVamasBlock* block = file->GetBlock(i);
-        block->SetNumberOfExperimentalVariables(2);
-        block->SetExperimentalVariableValueAt(0, 30.0 * (i + 1));
-        block->SetExperimentalVariableValueAt(1, 45.0 + i);
+    for (const int label : {0, 1}) {
+        SCOPED_TRACE(label);
+        auto file = MakeFile({{{1, 2, 3}, 100, 1}, {{4, 5, 6}, 102, 1}});
+        file->GetExperiment().AddExperimentalVariable("Angle", kUnitsDegree);
+        file->GetExperiment().SetLabelVariableIndex(label);
+        for (int i = 0; i < 2; ++i) {
+            CVamasBlock* block = file->GetBlock(i);
+            block->SetNumberOfExperimentalVariables(2);
+            block->SetExperimentalVariableValueAt(0, 30.0 * (i + 1));
+            block->SetExperimentalVariableValueAt(1, 45.0 + i);
+        }
+        ASSERT_TRUE(dataops::MergeTileSpectra(*file, {{1, 0}}, 1).complete);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+        const CVamasBlock& merged = *file->GetBlock(2);
+        ASSERT_EQ(merged.GetNumberOfExperimentalVariableValues(), 2);
+        EXPECT_EQ(merged.GetExperimentalVariableValueAt(0), label == 0 ? 60.0 : 46.0);
+        EXPECT_EQ(merged.GetExperimentalVariableValueAt(1), 46.0);
     }
-    ASSERT_TRUE(dataops::MergeTileSpectra(*file, {{1, 0}}, 1).complete);
-    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
-    const CVamasBlock& merged = *file->GetBlock(2);
-    ASSERT_EQ(merged.GetNumberOfExperimentalVariableValues(), 2);
-    EXPECT_EQ(merged.GetExperimentalVariableValueAt(0), 60.0);
-    EXPECT_EQ(merged.GetExperimentalVariableValueAt(1), 46.0);
 }
 
 TEST(MergeTileSpectra, RefusesDifferentSteps)

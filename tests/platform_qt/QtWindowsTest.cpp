@@ -557,3 +557,56 @@ TEST_F(QtWindows, AWindowOpenedInATinyAreaGetsItsNormalSizeWhenRestored)
 }
 
 }  // namespace
+
+namespace {
+
+// A window opened before the area had a size, restored in an area where Qt's
+// own restore size is more than a quarter of the area (a small screen at 2x),
+// still takes the normal size.
+TEST_F(QtWindows, AWindowOpenedBeforeItsAreaHadASizeTakesTheNormalSizeAtItsFirstRestore)
+{
+    Host()->Window()->resize(120, 90);
+    QTest::qWait(10);
+    qx::CFrameWnd* frame = Open(0.6);
+    Host()->Window()->resize(440, 420);
+    QTest::qWait(10);
+    QMdiSubWindow* sub = dynamic_cast<CQtFrameHost*>(frame->Host())->SubWindow();
+    ASSERT_TRUE(sub->isMaximized());
+    sub->showNormal();
+    QTest::qWait(10);
+    const QSize area = Host()->Area()->viewport()->size();
+    EXPECT_EQ(sub->size(), QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+}
+
+// Tiling maximised windows gives each its strip, however narrow, and the
+// strip stays when Qt has restored the windows.
+TEST_F(QtWindows, TilingManyMaximisedWindowsGivesEachItsStrip)
+{
+    std::vector<qx::CFrameWnd*> frames;
+    for (const char* path : {"/data/a.vms", "/data/b.vms", "/data/c.vms", "/data/d.vms", "/data/e.vms", "/data/f.vms"})
+        frames.push_back(Open(0.6, path));
+    for (const qx::FrameArrangement how : {qx::FrameArrangement::TileHorizontal, qx::FrameArrangement::TileVertical}) {
+        dynamic_cast<CQtFrameHost*>(frames.back()->Host())->SubWindow()->showMaximized();
+        QTest::qWait(10);
+        m_main->ArrangeFrames(how);
+        QTest::qWait(10);
+        const QSize area = Host()->Area()->viewport()->size();
+        int covered = 0;
+        for (qx::CFrameWnd* frame : frames) {
+            const QRect r = dynamic_cast<CQtFrameHost*>(frame->Host())->SubWindow()->geometry();
+            EXPECT_FALSE(dynamic_cast<CQtFrameHost*>(frame->Host())->SubWindow()->isMaximized());
+            if (how == qx::FrameArrangement::TileHorizontal) {
+                EXPECT_EQ(r.width(), area.width());
+                EXPECT_NEAR(r.height(), area.height() / 6, 1);
+                covered += r.height();
+            } else {
+                EXPECT_EQ(r.height(), area.height());
+                EXPECT_NEAR(r.width(), area.width() / 6, 1);
+                covered += r.width();
+            }
+        }
+        EXPECT_EQ(covered, how == qx::FrameArrangement::TileHorizontal ? area.height() : area.width());
+    }
+}
+
+}  // namespace

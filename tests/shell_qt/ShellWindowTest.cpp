@@ -27,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -203,6 +205,10 @@ TEST_F(ShellWindow, AReportWindowShowsItsOwnMenus)
     ASSERT_EQ(main->GetFrames().size(), 1u) << "the report window closed";
     EXPECT_EQ(main->GetDocuments().size(), 1u) << "its document stays open";
     EXPECT_TRUE(dynamic_cast<CSpectrumPane*>(main->GetActiveFrame()->GetPane(0)));
+    // The document window under the maximised report fills the area as the report did.
+    QMdiSubWindow* document = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->SubWindow();
+    EXPECT_TRUE(document->isMaximized());
+    EXPECT_EQ(document->size(), document->mdiArea()->viewport()->size());
     EXPECT_EQ(Titles(Window()->menuBar()),
               (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
 }

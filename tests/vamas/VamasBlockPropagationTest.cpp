@@ -385,3 +385,81 @@ TEST(VamasBlockPropagationFrom, TakenRegionsEndAsAFreshComputationGivesThem)
 }
 
 }  // namespace
+
+namespace {
+
+// In weighting mode 0 the iteration stops once the chi-square itself settles
+// (not its root, the measure of mode 1). The tolerance is set around the
+// chi-square's relative change from the first fit to the second, measured on
+// a copy.
+TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare)
+{
+    CScopedSettings settings;
+    const auto peak = [](double position) {
+        CComponent c;
+        c.SetParameter(7, position, 0.0);
+        c.SetParameter(8, position - 2.0, position + 2.0);
+        c.SetParameter(5, 1.2, 0.0);
+        c.SetParameter(6, 0.5, 3.0);
+        c.SetParameter(3, 2000.0, 0.0);
+        c.SetParameter(4, 0.0, 1e6);
+        std::vector<CLineShape> shapes;
+        c.ResolveLineShape(shapes);
+        return c;
+    };
+    // Two peaks close together, fitted with three components and no simplex
+    // pre-fit: the fit settles slowly, so a second fit still moves the
+    // chi-square.
+    std::vector<double> measured(201);
+    const CComponent first = peak(285.0), second = peak(285.7);
+    for (int i = 0; i < 201; ++i) {
+        const double x = 280.0 + 0.05 * i;
+        measured[static_cast<std::size_t>(i)] =
+            100.0 + first.GetPeakValue(x) + 0.8 * second.GetPeakValue(x) + 9.0 * std::sin(1.3 * i);
+    }
+    const auto make = [&](CVamasBlock& source, CVamasBlock& target, int weighting) {
+        FillBlock(source, measured, 280.0, 0.05);
+        FillBlock(target, measured, 280.0, 0.05);
+        for (CVamasBlock* b : {&source, &target}) {
+            b->SetSignalCollectionTime(1.0);
+            b->SetNumberOfScans(1);
+        }
+        CQuantRegion region(CQuantRegion::BG_LINEAR);
+        region.SetParameter(2, 280.5);
+        region.SetParameter(3, 289.5);
+        source.AddRegion(region);
+        source.m_components = {peak(284.4), peak(285.3), peak(286.4)};
+        source.SetFitStatisticType(weighting);
+    };
+    const struct {
+        double factor;  // the tolerance over the chi-square's relative change
+        double converged;
+    } cases[] = {{0.75, 0.0}, {1.5, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        // The first fit (no iteration) and a second one on a copy.
+        CVamasBlock probe_source, probe;
+        make(probe_source, probe, 0);
+        ASSERT_EQ(probe.PropagateFrom(&probe_source, 0, 1, 1, 1, 0, 0), 1);
+        const double chi0 = probe.GetFitChiSquare();
+        int failing = -1;
+        probe.FlattenComponentLinks(failing);
+        probe.FitComponents(1, nullptr, 0, 0);
+        const double chi1 = probe.GetFitChiSquare();
+        const double change = std::fabs(chi0 - chi1) / chi1;
+        ASSERT_GT(change, 1e-9) << "the second fit moves the chi-square";
+
+        settings.m_chisq_loop_limit = 2;  // two fits
+        settings.m_chisq_tolerance = c.factor * change;
+        CVamasBlock source, target;
+        make(source, target, 0);
+        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 0), 1);
+        EXPECT_EQ(target.GetFitChiSquare(), chi1) << "the same two fits";
+        e_units units = kUnitsEV;
+        double converged = -1.0;
+        ASSERT_EQ(target.GetAdditionalParameter("PROPAGATION_CONVERGED", units, converged), 1);
+        EXPECT_EQ(converged, c.converged);
+    }
+}
+
+}  // namespace

@@ -11,12 +11,20 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QSplitter>
+#include <QVariant>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace qx::qt {
+namespace {
+
+// Set on a window opened before its area had a size: it takes the normal
+// size at its first restore, whatever size Qt restores it to.
+constexpr const char* kNormalSizePending = "qx_normal_size_pending";
+
+}  // namespace
 
 CQtFrameHost::CQtFrameHost(CFrameWnd& frame, CQtMainWindowHost& main, QMdiArea& area) : m_frame(&frame), m_main(main)
 {
@@ -32,6 +40,8 @@ CQtFrameHost::CQtFrameHost(CFrameWnd& frame, CQtMainWindowHost& main, QMdiArea& 
     // out yet gives it at the first restore instead.
     if (FitsNormalSize(area))
         GiveNormalGeometry(*m_sub);
+    else
+        m_sub->setProperty(kNormalSizePending, true);
     // An area that gets its size later gives the windows restored in it theirs.
     m_viewport = area.viewport();
     m_viewport->installEventFilter(this);
@@ -233,6 +243,7 @@ void CQtFrameHost::GiveNormalGeometry(QMdiSubWindow& sub)
     const int index = static_cast<int>(std::max<qsizetype>(0, area->subWindowList().indexOf(&sub)));
     const int offset = (index % places) * step;
     sub.setGeometry(QRect(QPoint(offset, offset), size));
+    sub.setProperty(kNormalSizePending, QVariant());
 }
 
 void CQtFrameHost::EnsureNormalSize(QMdiSubWindow& sub)
@@ -241,7 +252,8 @@ void CQtFrameHost::EnsureNormalSize(QMdiSubWindow& sub)
     if ((sub.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) || !area || !FitsNormalSize(*area))
         return;
     const QSize space = area->viewport()->size();
-    if (sub.width() < space.width() / 4 || sub.height() < space.height() / 4)
+    if (sub.property(kNormalSizePending).toBool() || sub.width() < space.width() / 4 ||
+        sub.height() < space.height() / 4)
         GiveNormalGeometry(sub);
 }
 

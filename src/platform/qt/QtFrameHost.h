@@ -53,7 +53,8 @@ private:
     static bool FitsNormalSize(const QMdiArea& area);
     // Sets a restored window's geometry: cascaded, three quarters of the area.
     static void GiveNormalGeometry(QMdiSubWindow& sub);
-    // The same for a restored window too small to use.
+    // The same for a restored window too small to use, or opened before its
+    // area had a size and not given one since.
     static void EnsureNormalSize(QMdiSubWindow& sub);
 
     CFrameWnd* m_frame;

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -548,6 +550,18 @@ void CQtMainWindowHost::Destroy()
     deleteLater();
 }
 
+namespace {
+
+// Restores a maximised window before an arrangement sizes it: the checks its
+// restore queues (CQtFrameHost's normal size) run now, not over the arrangement.
+void RestoreForArrangement(QMdiSubWindow& sub)
+{
+    sub.showNormal();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+}  // namespace
+
 void CQtMainWindowHost::ArrangeFrames(FrameArrangement how)
 {
     if (!m_area)
@@ -573,7 +587,7 @@ void CQtMainWindowHost::ArrangeFrames(FrameArrangement how)
         for (int i = 0; i < n; ++i) {
             QMdiSubWindow* sub = shown[static_cast<std::size_t>(i)];
             if (sub->isMaximized())
-                sub->showNormal();
+                RestoreForArrangement(*sub);
             const int offset = (i % places) * step;
             sub->setGeometry(QRect(QPoint(offset, offset), size));
             sub->raise();
@@ -594,7 +608,7 @@ void CQtMainWindowHost::ArrangeFrames(FrameArrangement how)
         for (int i = 0; i < n; ++i) {
             QMdiSubWindow* sub = shown[static_cast<std::size_t>(i)];
             if (sub->isMaximized())
-                sub->showNormal();
+                RestoreForArrangement(*sub);
             if (how == FrameArrangement::TileHorizontal) {
                 const int top = area.height() * i / n;
                 sub->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
