@@ -5,7 +5,8 @@
 // deviate at a time, its regions taken from the reference, the backgrounds
 // and areas computed as the step optimiser does first and then again.
 // Both sides are timed on one thread in each of 7 rounds (which goes first
-// alternates); counters: the medians "analysis_ms" and "plain_ms", the
+// alternates); counters: the medians "analysis_ms" and "plain_ms" (and
+// "analysis_cpu_ms", the thread's processor time of the analysis), the
 // median and range of "plain_over_analysis" (goal: at least 3), the same
 // in processor time ("cpu_plain_over_analysis"), the mean
 // area standard deviation of the analysis ("area_sd") and its relative
@@ -14,7 +15,8 @@
 // from (this thread's first user of it), so both meet the same deviates and
 // the difference shows the rounding of the faster noise only.
 //     taskset -c 2 bench_MonteCarloBench --benchmark_filter='Replicas/'
-//     bench_MonteCarloBench --benchmark_filter=AllCores
+//     taskset -c 6,7 bench_MonteCarloBench --benchmark_filter=AllCores
+// bench/versus.py compares these times with another build's.
 #include "app/QuorXPSApp.h"
 #include "multivariate/Random.h"
 #include "processing/Processing.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -64,6 +67,16 @@ std::unique_ptr<CVamasFile> MakeFile()
     block->AddRegion(region);
     block->RecalculateRegionResults();
     return file;
+}
+
+// The cores this process may run on (taskset narrows them).
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 double StandardDeviation(const std::vector<double>& v)
@@ -140,7 +153,7 @@ void BM_MonteCarloRegionsAgainstPlainReplicas(benchmark::State& state)
         engine.MonteCarloRegions(file.get(), &block);
         PlainReplicas(*file, block, random, areas);
     }
-    std::vector<double> analysis_s, plain_s, ratio, cpu_ratio, analysis_sd, plain_sd;
+    std::vector<double> analysis_s, plain_s, analysis_cpu_s, ratio, cpu_ratio, analysis_sd, plain_sd;
     int round = 0;
     for (auto _ : state) {
         double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
@@ -159,6 +172,7 @@ void BM_MonteCarloRegionsAgainstPlainReplicas(benchmark::State& state)
             a = seconds(analysis, a_cpu);
         }
         cpu_ratio.push_back(b_cpu / a_cpu);
+        analysis_cpu_s.push_back(a_cpu);
         state.SetIterationTime(a + b);
         analysis_s.push_back(a);
         plain_s.push_back(b);
@@ -172,6 +186,7 @@ void BM_MonteCarloRegionsAgainstPlainReplicas(benchmark::State& state)
     };
     state.counters["analysis_ms"] = 1e3 * median(analysis_s);
     state.counters["plain_ms"] = 1e3 * median(plain_s);
+    state.counters["analysis_cpu_ms"] = 1e3 * median(analysis_cpu_s);
     state.counters["plain_over_analysis"] = median(ratio);
     state.counters["plain_over_analysis_min"] = *std::min_element(ratio.begin(), ratio.end());
     state.counters["plain_over_analysis_max"] = *std::max_element(ratio.begin(), ratio.end());
@@ -187,14 +202,16 @@ void BM_MonteCarloRegionsAgainstPlainReplicas(benchmark::State& state)
     state.counters["area_sd_difference"] = std::fabs(a_sd - p_sd) / p_sd;
 }
 
-// The same on every core: each of hardware_concurrency threads runs the
-// analysis of its own file 5 times, and then (or first: it alternates) the
-// plain replicas 5 times; counters: the median and range of the wall-time
-// ratio "plain_over_analysis" over the rounds, and the thread count.
+// The same on every core the process may use: a thread a core, each runs
+// the analysis of its own file 5 times, and then (or first: it alternates)
+// the plain replicas 5 times; counters: the median and range of the
+// wall-time ratio "plain_over_analysis" over the rounds, the medians of
+// the two sides' wall times ("analysis_ms", "plain_ms"), and the thread
+// count.
 void BM_MonteCarloRegionsAgainstPlainReplicasAllCores(benchmark::State& state)
 {
     CQuorXPSApp app;
-    const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = UsableCores();
     constexpr int kRepeats = 5;
     std::vector<std::unique_ptr<CVamasFile>> files;
     for (int t = 0; t < threads; ++t)
@@ -223,7 +240,7 @@ void BM_MonteCarloRegionsAgainstPlainReplicasAllCores(benchmark::State& state)
     };
     on_all(true);
     on_all(false);
-    std::vector<double> ratio;
+    std::vector<double> ratio, analysis_s, plain_s;
     int round = 0;
     for (auto _ : state) {
         double a = 0.0, b = 0.0;
@@ -236,10 +253,18 @@ void BM_MonteCarloRegionsAgainstPlainReplicasAllCores(benchmark::State& state)
         }
         state.SetIterationTime(a + b);
         ratio.push_back(b / a);
+        analysis_s.push_back(a);
+        plain_s.push_back(b);
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     std::vector<double> sorted = ratio;
     std::sort(sorted.begin(), sorted.end());
     state.counters["threads"] = threads;
+    state.counters["analysis_ms"] = 1e3 * median(analysis_s);
+    state.counters["plain_ms"] = 1e3 * median(plain_s);
     state.counters["plain_over_analysis"] = sorted[sorted.size() / 2];
     state.counters["plain_over_analysis_min"] = sorted.front();
     state.counters["plain_over_analysis_max"] = sorted.back();

@@ -16,8 +16,9 @@
 // process that reads the file twice and writes it without the final flush
 // (write_over_warm_read, goal <= 1 at every size), one that saves it as the
 // program does (the text to a temporary file, flushed to the disk, renamed
-// over the target) and one that writes the file's bytes to a new file and
-// flushes them (the disk's own time for the same bytes): save_over_disk.
+// over the target) and one that writes the file's bytes to a new file,
+// handing them to the disk every 8 MB as a save does, and flushes them (the
+// disk's own time for the same bytes): save_over_disk.
 // write_over_warm_read_cpu is the same ratio in processor time, which a
 // loaded machine disturbs less.
 //     bench_VamasProcessBench --benchmark_filter=BySize

@@ -20,7 +20,7 @@ what is timed:
   save          inside one process: our save of the file (the text to a
                 temporary file, flushed to the disk and renamed over the
                 target) against the disk's own time to write and flush the
-                same bytes
+                same bytes (handed to the disk every 8 MB, as a save does)
   fit per fit   the ten-peak Levenberg-Marquardt fit of a built-in
                 pseudo-Voigt shape from the same start on the same data
                 (ours SGL(30), fityk's PseudoVoigt with its shape fixed at

@@ -23,8 +23,9 @@
 //   bench_vamas_process disk FILE OUT    the disk's own time for the same
 //                                        bytes: FILE's bytes read into memory,
 //                                        then written to OUT (made anew) in
-//                                        pieces of 1 MB and flushed to the
-//                                        disk; prints those seconds
+//                                        pieces of 1 MB, handed to the disk
+//                                        every 8 MB and flushed; prints
+//                                        those seconds
 #include "platform/AtomicFileWriter.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasSave.h"
@@ -173,7 +174,10 @@ int main(int argc, char** argv)
         const int fd = open(argv[3], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
             return 1;
-        std::size_t done = 0;
+        // Written in pieces of 1 MB, every 8 MB handed to the disk as it
+        // comes, so that the final flush waits only for the last of them:
+        // the fastest way to the disk a save could take.
+        std::size_t done = 0, handed = 0;
         while (done < bytes.size()) {
             const ssize_t wrote = write(fd, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 1 << 20));
             if (wrote <= 0) {
@@ -181,6 +185,10 @@ int main(int argc, char** argv)
                 return 1;
             }
             done += static_cast<std::size_t>(wrote);
+            if (done - handed >= (std::size_t{8} << 20)) {
+                sync_file_range(fd, static_cast<off_t>(handed), static_cast<off_t>(done - handed), SYNC_FILE_RANGE_WRITE);
+                handed = done;
+            }
         }
         const bool ok = fsync(fd) == 0;
         close(fd);

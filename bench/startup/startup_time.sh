@@ -4,7 +4,8 @@
 #   frame  the program on the example to its first painted main window
 #   ready  the same until its deferred start-up work (the element libraries)
 #          is done and it could take a command
-# in one hyperfine run (the commands alternate through the runs).
+# in one hyperfine run (each command's runs one after another; the
+# interleaved rounds are bench/headline.py's startup rows).
 #   bench/startup/startup_time.sh [build folder]
 set -e
 build=${1:-build/release}

@@ -24,23 +24,25 @@ constexpr std::int64_t kM3 = 243000, kA3 = 4561, kC3 = 51349;
 
 // Box-Muller for many pairs at once: z0 = r sin(theta), z1 = r cos(theta)
 // with r = sqrt(-2 log u1) (log 0 taken as -200) and theta = two_pi u2, four
-// lanes at a time. Logarithm: u = 2^k m with m within [sqrt(1/2), sqrt(2)),
-// log(1 + f) from s = f / (2 + f) and a polynomial in s^2. Sine and cosine:
-// theta less the nearest multiple of pi/2 (in two parts), polynomials on
-// [-pi/4, pi/4], then the quadrant. The same IEEE operations in every lane
-// and on every processor (no fused multiply-add), so the results do not
+// pairs at a time, read from the uniform draws u1 u2 u1 u2 ... and written
+// as z0 z1 z0 z1 ... Logarithm: u = 2^k m with m within [sqrt(1/2),
+// sqrt(2)), log(1 + f) from s = f / (2 + f) and a polynomial in s^2. Sine
+// and cosine: theta less the nearest multiple of pi/2 (in two parts),
+// polynomials on [-pi/4, pi/4], then the quadrant. The same IEEE operations
+// in every lane and on every processor (no fused multiply-add; `root` the
+// processor's correctly rounded vector square root), so the results do not
 // depend on how many lanes the processor has.
 constexpr int kBoxMullerBatch = 64;  // pairs at most a call, a multiple of 4
 
 typedef double RandomV4 __attribute__((vector_size(32), aligned(8), may_alias));
 typedef long long RandomI4 __attribute__((vector_size(32), aligned(8), may_alias));
+typedef int RandomSlots4 __attribute__((vector_size(16)));
 #define RANDOM_SPLAT(x) (RandomV4{(x), (x), (x), (x)})
 
-// This leaves sin(theta) in z0, cos(theta) in z1 and r^2 in `squares`; the
-// callers take the roots with the processor's vector square root (which is
-// not written portably here) and scale.
-inline __attribute__((always_inline)) void BoxMullerBody(const double* u1, const double* u2, double two_pi,
-                                                        double* z0, double* z1, double* squares, int count)
+// `pairs` (a multiple of 4) pairs from u[0 .. 2 pairs) to z[0 .. 2 pairs).
+template <typename Root>
+inline __attribute__((always_inline)) void BoxMullerBody(const double* u, double two_pi, double* z, int pairs,
+                                                        Root root)
 {
     constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
     constexpr double kLg1 = 6.666666666666735130e-01, kLg2 = 3.999999999940941908e-01;
@@ -57,9 +59,11 @@ inline __attribute__((always_inline)) void BoxMullerBody(const double* u1, const
     constexpr double kPio2Hi = 1.57079632673412561417e+00, kPio2Lo = 6.07710050650619224932e-11;
     constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to a whole number
     const RandomV4 one = {1, 1, 1, 1}, half = {0.5, 0.5, 0.5, 0.5}, zero = {0, 0, 0, 0};
-    for (int i = 0; i < count; i += 4) {
-        const RandomV4 a = *reinterpret_cast<const RandomV4*>(u1 + i);
-        const RandomV4 b = *reinterpret_cast<const RandomV4*>(u2 + i);
+    for (int i = 0; i < pairs; i += 4) {
+        const RandomV4 lo = *reinterpret_cast<const RandomV4*>(u + 2 * i);
+        const RandomV4 hi = *reinterpret_cast<const RandomV4*>(u + 2 * i + 4);
+        const RandomV4 a = __builtin_shuffle(lo, hi, RandomI4{0, 2, 4, 6});
+        const RandomV4 b = __builtin_shuffle(lo, hi, RandomI4{1, 3, 5, 7});
         // log(a), a in (0, 1); a = 0 gives -200 below.
         const RandomI4 zero_a = a == zero;
         const RandomI4 bits = (RandomI4)(a);
@@ -68,22 +72,21 @@ inline __attribute__((always_inline)) void BoxMullerBody(const double* u1, const
         RandomV4 m = (RandomV4)(mbits);
         const RandomI4 big = m > RANDOM_SPLAT(1.4142135623730951);
         const RandomV4 halved = m * half;
-        m = (RandomV4)(
-            ((RandomI4)(halved) & big) | ((RandomI4)(m) & ~big));
+        m = (RandomV4)(((RandomI4)(halved) & big) | ((RandomI4)(m) & ~big));
         k = k - big;  // big is -1 where true
         const RandomV4 f = m - one;
         const RandomV4 s = f / (RANDOM_SPLAT(2.0) + f);
-        const RandomV4 z = s * s;
-        const RandomV4 w = z * z;
+        const RandomV4 z2 = s * s;
+        const RandomV4 w = z2 * z2;
         const RandomV4 t1 = w * (RANDOM_SPLAT(kLg2) + w * (RANDOM_SPLAT(kLg4) + w * RANDOM_SPLAT(kLg6)));
-        const RandomV4 t2 = z * (RANDOM_SPLAT(kLg1) + w * (RANDOM_SPLAT(kLg3) + w * (RANDOM_SPLAT(kLg5) + w * RANDOM_SPLAT(kLg7))));
+        const RandomV4 t2 = z2 * (RANDOM_SPLAT(kLg1) + w * (RANDOM_SPLAT(kLg3) + w * (RANDOM_SPLAT(kLg5) + w * RANDOM_SPLAT(kLg7))));
         const RandomV4 R = t2 + t1;
         const RandomV4 hfsq = half * f * f;
         const RandomV4 dk = __builtin_convertvector(k, RandomV4);
         RandomV4 L = dk * RANDOM_SPLAT(kLn2Hi) - ((hfsq - (s * (hfsq + R) + dk * RANDOM_SPLAT(kLn2Lo))) - f);
-        L = (RandomV4)(((RandomI4)(L) & ~zero_a) |
-                                              ((RandomI4)(RANDOM_SPLAT(-200.0)) & zero_a));
-        *reinterpret_cast<RandomV4*>(squares + i) = RANDOM_SPLAT(-2.0) * L;
+        L = (RandomV4)(((RandomI4)(L) & ~zero_a) | ((RandomI4)(RANDOM_SPLAT(-200.0)) & zero_a));
+        RandomV4 r = RANDOM_SPLAT(-2.0) * L;
+        root(r);
         // sin and cos of theta in [0, 2 pi).
         const RandomV4 theta = RANDOM_SPLAT(two_pi) * b;
         const RandomV4 n = (theta * RANDOM_SPLAT(kInvPio2) + RANDOM_SPLAT(kRound)) - RANDOM_SPLAT(kRound);
@@ -107,46 +110,38 @@ inline __attribute__((always_inline)) void BoxMullerBody(const double* u1, const
                                static_cast<long long>(0x8000000000000000ULL), static_cast<long long>(0x8000000000000000ULL)};
         const RandomI4 sin_theta = ((ci & swap) | (si & ~swap)) ^ (sign & sin_negative);
         const RandomI4 cos_theta = ((si & swap) | (ci & ~swap)) ^ (sign & cos_negative);
-        *reinterpret_cast<RandomV4*>(z0 + i) = (RandomV4)(sin_theta);
-        *reinterpret_cast<RandomV4*>(z1 + i) = (RandomV4)(cos_theta);
+        const RandomV4 z0 = r * (RandomV4)(sin_theta);
+        const RandomV4 z1 = r * (RandomV4)(cos_theta);
+        *reinterpret_cast<RandomV4*>(z + 2 * i) = __builtin_shuffle(z0, z1, RandomI4{0, 4, 1, 5});
+        *reinterpret_cast<RandomV4*>(z + 2 * i + 4) = __builtin_shuffle(z0, z1, RandomI4{2, 6, 3, 7});
     }
 }
 
 #undef RANDOM_SPLAT
 
-// r = sqrt(r^2) (not negative: the square roots are the correctly rounded
-// ones of std::sqrt), z0 = r sin(theta), z1 = r cos(theta).
-void BoxMullerPlain(const double* u1, const double* u2, double two_pi, double* z0, double* z1, int count)
+void BoxMullerPlain(const double* u, double two_pi, double* z, int pairs)
 {
-    double squares[kBoxMullerBatch];
-    BoxMullerBody(u1, u2, two_pi, z0, z1, squares, count);
 #if defined(__x86_64__)
-    for (int i = 0; i < count; i += 2) {
-        const __m128d r = _mm_sqrt_pd(_mm_loadu_pd(squares + i));
-        _mm_storeu_pd(z0 + i, _mm_mul_pd(r, _mm_loadu_pd(z0 + i)));
-        _mm_storeu_pd(z1 + i, _mm_mul_pd(r, _mm_loadu_pd(z1 + i)));
-    }
+    BoxMullerBody(u, two_pi, z, pairs, [](RandomV4& x) {
+        double* lanes = reinterpret_cast<double*>(&x);
+        _mm_storeu_pd(lanes, _mm_sqrt_pd(_mm_loadu_pd(lanes)));
+        _mm_storeu_pd(lanes + 2, _mm_sqrt_pd(_mm_loadu_pd(lanes + 2)));
+    });
 #else
-    for (int i = 0; i < count; ++i) {
-        const double r = std::sqrt(squares[i]);
-        z0[i] = r * z0[i];
-        z1[i] = r * z1[i];
-    }
+    BoxMullerBody(u, two_pi, z, pairs, [](RandomV4& x) {
+        for (int k = 0; k < 4; ++k)
+            x[k] = std::sqrt(x[k]);
+    });
 #endif
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with 256-bit vectors (no fused multiply-add: the results stay the same).
-__attribute__((target("avx2"))) void BoxMullerWide(const double* u1, const double* u2, double two_pi, double* z0,
-                                                   double* z1, int count)
+__attribute__((target("avx2"))) void BoxMullerWide(const double* u, double two_pi, double* z, int pairs)
 {
-    double squares[kBoxMullerBatch];
-    BoxMullerBody(u1, u2, two_pi, z0, z1, squares, count);
-    for (int i = 0; i < count; i += 4) {
-        const __m256d r = _mm256_sqrt_pd(_mm256_loadu_pd(squares + i));
-        _mm256_storeu_pd(z0 + i, _mm256_mul_pd(r, _mm256_loadu_pd(z0 + i)));
-        _mm256_storeu_pd(z1 + i, _mm256_mul_pd(r, _mm256_loadu_pd(z1 + i)));
-    }
+    BoxMullerBody(u, two_pi, z, pairs, [](RandomV4& x) __attribute__((target("avx2"))) {
+        x = (RandomV4)_mm256_sqrt_pd((__m256d)x);
+    });
 }
 #endif
 
@@ -212,10 +207,19 @@ inline __attribute__((always_inline)) void UniformStatesBody(const UniformJumpTa
         for (int v = 0; v < kVectors; ++v) {
             const RandomV4 ratio = lane[1][v] / RANDOM_SPLAT(m[1]);
             *reinterpret_cast<RandomV4*>(value + i + 4 * v) = (lane[0][v] + ratio) / RANDOM_SPLAT(m[0]);
-            const RandomV4 fraction = (lane[2][v] + ratio) / RANDOM_SPLAT(m[2]);
-            const RandomV4 scaled = RANDOM_SPLAT(97.0) * fraction;
-            for (int k = 0; k < 4; ++k)
-                slot[i + 4 * v + k] = static_cast<int>(scaled[k]);
+            // The slot, the truncation of 97 (s3 + ratio) / m3, from a product
+            // with 97 / m3: that quotient is a whole number or at least
+            // 1 / (m2 m3) ~ 3e-11 from one, which both ways of rounding come
+            // within 1e-13 of, so they truncate alike where the product is
+            // not within 1e-12 of a whole number; there it is divided.
+            const RandomV4 x = lane[2][v] + ratio;
+            const RandomV4 scaled = x * RANDOM_SPLAT(97.0 / m[2]);
+            RandomSlots4 j = __builtin_convertvector(scaled, RandomSlots4);
+            const RandomV4 rest = scaled - __builtin_convertvector(j, RandomV4);
+            const RandomI4 near = (rest < RANDOM_SPLAT(1e-12)) | (rest > RANDOM_SPLAT(1.0 - 1e-12));
+            if ((near[0] | near[1] | near[2] | near[3]) != 0)
+                j = __builtin_convertvector(RANDOM_SPLAT(97.0) * (x / RANDOM_SPLAT(m[2])), RandomSlots4);
+            std::memcpy(slot + i + 4 * v, &j, sizeof j);
         }
         i += kUniformLanes;
         if (i >= count)
@@ -365,24 +369,25 @@ void CRandom::GaussianDeviates(double* out, int count)
     const auto box_muller = BoxMullerPlain;
 #endif
     constexpr int kBatch = kBoxMullerBatch;
-    double u[2 * kBatch], u1[kBatch], u2[kBatch], z0[kBatch], z1[kBatch];
+    double u[2 * kBatch], z[2 * kBatch];
     while (done < count) {
         const int pairs = std::min(kBatch, (count - done + 1) / 2);
         NextUniforms(u, 2 * pairs);
-        for (int p = 0; p < pairs; ++p) {
-            u1[p] = u[2 * p];
-            u2[p] = u[2 * p + 1];
-        }
         const int lanes = (pairs + 3) / 4 * 4;
-        std::fill(u1 + pairs, u1 + lanes, 0.5);
-        std::fill(u2 + pairs, u2 + lanes, 0.5);
-        box_muller(u1, u2, two_pi, z0, z1, lanes);
+        std::fill(u + 2 * pairs, u + 2 * lanes, 0.5);
+        // Whole batches straight into `out`, the last through `z`.
+        if (pairs == lanes && done + 2 * pairs <= count) {
+            box_muller(u, two_pi, out + done, pairs);
+            done += 2 * pairs;
+            continue;
+        }
+        box_muller(u, two_pi, z, lanes);
         for (int p = 0; p < pairs; ++p) {
-            out[done++] = z0[p];
+            out[done++] = z[2 * p];
             if (done < count) {
-                out[done++] = z1[p];
+                out[done++] = z[2 * p + 1];
             } else {
-                m_normal = z1[p];
+                m_normal = z[2 * p + 1];
                 m_have_normal = 1;
             }
         }

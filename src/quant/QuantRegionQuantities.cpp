@@ -75,6 +75,108 @@ void ChannelQuotients(const double* d, const double* b, const double* y, double 
     }
 }
 
+// The largest and smallest value of each of y, b and d over channels
+// first..last and the first channel that holds it, as a scan that keeps a
+// value only when it is strictly beyond the one held gives them.
+struct Extremes {
+    double high[3], low[3];  // y, b, d
+    int high_at[3], low_at[3];
+};
+
+typedef double ExtremeV4 __attribute__((vector_size(32), aligned(8), may_alias));
+typedef long long ExtremeI4 __attribute__((vector_size(32), aligned(8), may_alias));
+
+// Four lanes, each the scan of every fourth channel, then the lanes merged
+// (the greatest value, of equal ones the first channel) and the channels
+// past the last whole vector scanned. FALSE where a value is not a number
+// (the scan's comparisons then decide differently) or there are fewer than
+// four channels.
+inline __attribute__((always_inline)) bool ExtremesBody(const double* const* arrays, int first, int last, Extremes& e)
+{
+    const int count = last - first + 1;
+    if (count < 4)
+        return false;
+    const int whole = first + count / 4 * 4;
+    ExtremeV4 high[3], low[3];
+    ExtremeI4 high_at[3], low_at[3];
+    ExtremeI4 index = {first, first + 1, first + 2, first + 3};
+    ExtremeI4 invalid = {0, 0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        high[a] = low[a] = *reinterpret_cast<const ExtremeV4*>(arrays[a] + first);
+        high_at[a] = low_at[a] = index;
+        invalid |= high[a] != high[a];
+    }
+    const ExtremeI4 four = {4, 4, 4, 4};
+    for (int i = first + 4; i < whole; i += 4) {
+        index += four;
+        for (int a = 0; a < 3; ++a) {
+            const ExtremeV4 v = *reinterpret_cast<const ExtremeV4*>(arrays[a] + i);
+            invalid |= v != v;
+            const ExtremeI4 above = v > high[a], below = v < low[a];
+            high[a] = above ? v : high[a];
+            high_at[a] = above ? index : high_at[a];
+            low[a] = below ? v : low[a];
+            low_at[a] = below ? index : low_at[a];
+        }
+    }
+    if ((invalid[0] | invalid[1] | invalid[2] | invalid[3]) != 0)
+        return false;
+    for (int a = 0; a < 3; ++a) {
+        e.high[a] = high[a][0];
+        e.high_at[a] = static_cast<int>(high_at[a][0]);
+        e.low[a] = low[a][0];
+        e.low_at[a] = static_cast<int>(low_at[a][0]);
+        for (int k = 1; k < 4; ++k) {
+            const int h = static_cast<int>(high_at[a][k]), l = static_cast<int>(low_at[a][k]);
+            if (high[a][k] > e.high[a] || (high[a][k] == e.high[a] && h < e.high_at[a])) {
+                e.high[a] = high[a][k];
+                e.high_at[a] = h;
+            }
+            if (low[a][k] < e.low[a] || (low[a][k] == e.low[a] && l < e.low_at[a])) {
+                e.low[a] = low[a][k];
+                e.low_at[a] = l;
+            }
+        }
+        for (int i = whole; i <= last; ++i) {
+            const double v = arrays[a][i];
+            if (v != v)
+                return false;
+            if (v > e.high[a]) {
+                e.high[a] = v;
+                e.high_at[a] = i;
+            }
+            if (v < e.low[a]) {
+                e.low[a] = v;
+                e.low_at[a] = i;
+            }
+        }
+    }
+    return true;
+}
+
+bool ExtremesPlain(const double* const* arrays, int first, int last, Extremes& e)
+{
+    return ExtremesBody(arrays, first, last, e);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) bool ExtremesWide(const double* const* arrays, int first, int last, Extremes& e)
+{
+    return ExtremesBody(arrays, first, last, e);
+}
+#endif
+
+bool FindExtremes(const double* y, const double* b, const double* d, int first, int last, Extremes& e)
+{
+    const double* const arrays[3] = {y, b, d};
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        return ExtremesWide(arrays, first, last, e);
+#endif
+    return ExtremesPlain(arrays, first, last, e);
+}
+
 }  // namespace
 
 // Net-signal statistics over a region's channels.
@@ -242,11 +344,12 @@ void CQuantRegion::SetPeakWindow(const std::vector<double>& d, const double* b, 
     const int window_first = std::max(lo - window / 2, first);
     const int window_last = std::min(hi + window / 2, last);
     m_peak_window_channels = window_last - window_first + 1;
-    m_peak_window_net_counts = 0.0;
-    for (int i = window_first; i <= window_last; ++i) {
-        if (d[At(i)] > 0.0)
-            m_peak_window_net_counts += d[At(i)];
-    }
+    // Adding 0 where the net signal is not positive leaves the sum as it
+    // is, without a branch on the sign, which is noise at the window's ends.
+    double positive = 0.0;
+    for (int i = window_first; i <= window_last; ++i)
+        positive += std::max(0.0, d[At(i)]);
+    m_peak_window_net_counts = positive;
     const int centre = static_cast<int>(lo + 0.5 * (hi - lo));
     m_background_at_peak = (centre >= first && centre <= last) ? b[centre] : 0.0;
     const double noise_square = m_background_at_peak * m_peak_window_channels;
@@ -364,12 +467,39 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
                      spreads.data());
     ChannelPass r;
     r.Start(y, b, d, first);
-    for (int i = first; i <= last; ++i) {
+    Extremes e;
+    const bool extremes_done = FindExtremes(y, b, d.data(), first, last, e);
+    if (extremes_done) {
+        r.max_y = e.high[0];
+        r.max_y_channel = e.high_at[0];
+        r.min_y = e.low[0];
+        r.min_y_channel = e.low_at[0];
+        r.max_b = e.high[1];
+        r.max_b_channel = e.high_at[1];
+        r.min_b = e.low[1];
+        r.min_b_channel = e.low_at[1];
+        r.max_d = e.high[2];
+        r.p = e.high_at[2];
+        r.min_d = e.low[2];
+        r.q = e.low_at[2];
+        r.count = k;
+        for (int i = first; i <= last; ++i)
+            r.spread_count += std::fabs(y[i]) > 1e-200;
+    }
+    // The sums in channel order, each its own chain of additions.
+    double channel = first;
+    for (int i = first; i <= last; ++i, channel += 1.0) {
         const double di = d[At(i)];
         const double rate = rates[At(i - first)];
-        r.Add(y, b, d, i, spreads[At(i - first)]);
+        if (extremes_done) {
+            r.square_sum += di * di;
+            r.absolute_sum += std::fabs(di);
+            r.spread_sum += spreads[At(i - first)];
+        } else {
+            r.Add(y, b, d, i, spreads[At(i - first)]);
+        }
         r.rate_sum += rate;
-        r.moment += i * rate;
+        r.moment += channel * rate;
         r.background_sum += background_rates[At(i - first)];
         r.positive_sum += std::max(0.0, di);  // no branch: near the ends the sign is noise
     }

@@ -11,9 +11,16 @@
 double CQuantRegion::ShirleyStopChange(const double* data, int first, int last)
 {
     constexpr double kFullScale = 1e4;
-    double largest = 0.0;
-    for (int i = first; i <= last; ++i)
-        largest = std::max(largest, std::fabs(data[i]));
+    // Four running maxima merged: a maximum does not depend on the order
+    // (a value that is not a number is passed over either way).
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = first;
+    for (; i + 3 <= last; i += 4)
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = std::max(lanes[k], std::fabs(data[i + k]));
+    for (; i <= last; ++i)
+        lanes[0] = std::max(lanes[0], std::fabs(data[i]));
+    const double largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
     const double limit = 0.01 * (last - first + 1);
     return largest >= kFullScale ? limit : limit * (largest / kFullScale);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using region_test::MakeRegion;
@@ -239,4 +240,48 @@ TEST(QuantRegionQuantities, Concentrations)
     settings.m_decimals_stdev = 2;
     a.SetConcentrationStdDev(total, 104.0);
     EXPECT_DOUBLE_EQ(a.GetConcentrationStdDev(), std::ceil(expected * 100.0) / 100.0);
+}
+
+TEST(QuantRegionQuantities, ExtremesAreTheFirstChannelsThatHoldThem)
+{
+    // 40 channels at 1 eV, no background (the net signal is the data), a
+    // level of 10 with raised or lowered channels. The position is the
+    // first channel of the largest net signal (of the smallest where the
+    // area is negative), the maximum channel the first of the largest data
+    // value, wherever in the scan the channels fall.
+    struct Case {
+        const char* name;
+        double start, end;
+        std::vector<std::pair<int, double>> set;  // channel, value
+        double position;
+        int max_channel;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"equal peaks four channels apart", 3.0, 30.0, {{7, 50.0}, {11, 50.0}}, 7.0, 7},
+        {"equal peaks five channels apart", 3.0, 30.0, {{9, 50.0}, {14, 50.0}}, 9.0, 9},
+        {"the later peak a little higher", 3.0, 30.0, {{9, 50.0}, {14, 50.000001}}, 14.0, 14},
+        {"the peak in the last, partial run of channels", 3.0, 29.0, {{12, 40.0}, {28, 50.0}}, 28.0, 28},
+        {"a tie between a whole run and the partial one", 3.0, 29.0, {{12, 50.0}, {28, 50.0}}, 12.0, 12},
+        {"the peak on the first channel", 3.0, 30.0, {{3, 50.0}, {20, 50.0}}, 3.0, 3},
+        {"a dip of two equal channels", 3.0, 30.0, {{16, -50.0}, {21, -50.0}}, 16.0, 3},
+        {"a channel that is not a number", 3.0, 30.0, {{6, nan}, {17, 50.0}, {22, 50.0}}, 17.0, 17},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> y(40, 10.0);
+        for (const auto& [channel, value] : c.set)
+            y[static_cast<std::size_t>(channel)] = value;
+        if (c.set.front().second < 0.0) {
+            // A dip below a zero level: the area is negative.
+            for (double& v : y)
+                v -= 10.0;
+            for (const auto& [channel, value] : c.set)
+                y[static_cast<std::size_t>(channel)] = value;
+        }
+        const std::vector<double> b(40, 0.0);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_LINEAR, c.start, c.end);
+        ASSERT_TRUE(r.CalculateQuantities(y.data(), 40, 0.0, 1.0, 1.0, b.data(), nullptr, 0, 1, false, 0)) << c.name;
+        EXPECT_EQ(r.GetPosition(), c.position) << c.name;
+        EXPECT_EQ(r.GetMaxChannel(), c.max_channel) << c.name;
+    }
 }
