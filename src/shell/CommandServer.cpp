@@ -5,6 +5,7 @@
 #include "settings/DecimalSettings.h"
 #include "shell/BatchProcessor.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/ConfinedReadFolder.h"
 #include "platform/ConfinedWrites.h"
 #include "platform/DesktopServices.h"
 #include "platform/ModalScope.h"
@@ -582,6 +583,26 @@ bool CCommandServer::WriteReportFile() const
     return writer.Commit();
 }
 
+std::string CCommandServer::InputOfConversion(const std::string& argument, std::string& options) const
+{
+    // The argument is the file, and may go on with the readers' options
+    // (" -anode Mg"): the longest beginning that names an existing file.
+    options.clear();
+    std::vector<std::size_t> ends{argument.size()};
+    for (std::size_t blank = argument.rfind(" -"); blank != std::string::npos && blank > 0;
+         blank = argument.rfind(" -", blank - 1))
+        ends.push_back(blank);
+    for (const std::size_t end : ends) {
+        const std::string resolved = ResolvePath(qx::TrimRight(argument.substr(0, end)));
+        std::error_code error;
+        if (!resolved.empty() && fs::exists(fs::symlink_status(resolved, error))) {
+            options = argument.substr(end);
+            return resolved;
+        }
+    }
+    return ResolvePath(argument);
+}
+
 std::string CCommandServer::Convert(const std::string& line)
 {
     std::string path;
@@ -592,12 +613,28 @@ std::string CCommandServer::Convert(const std::string& line)
         return Error("NoFile", line);
     if (GetQuorXPSApp() == nullptr)
         return Error("SystemProblem", line);
-    path = ResolvePath(path);
-    if (path.empty())
+    std::string options;
+    const std::string input = InputOfConversion(path, options);
+    if (input.empty())
         return Error("PathNotAllowed", line);
-    if (!m_host.ConvertFile(path))
+    // The readers open the file, and the files beside it, by path: they read
+    // a private copy of its folder, made through the checked folder, and
+    // what they write goes back through it.
+    qx::CConfinedReadFolder work(m_paths, input);
+    if (!work.IsOpen())
+        return Error("ConversionFailed", line) + " (" + work.GetError() + ")";
+    std::string converted = work.Path() + options;
+    bool done = false;
+    {
+        qx::CConfinedWrites within_copy(work.WorkFolders());
+        done = m_host.ConvertFile(converted);
+    }
+    if (!done)
         return Error("ConversionFailed", line);
-    return "OK " + path;
+    std::string placed;
+    if (!work.PutBack(converted, placed))
+        return Error("ConversionFailed", line) + " (" + work.GetError() + ")";
+    return "OK " + placed;
 }
 
 std::string CCommandServer::Display(const std::string& line, int mode)

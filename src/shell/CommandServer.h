@@ -7,7 +7,8 @@
 // least 16 characters; any other line first is a failed guess, and after
 // one no client is taken for a while), paths confined to the allowed
 // folders (links followed; every file written, and every VAMAS, RPT and
-// tile-format file read, opened through its checked folder), QUIT only
+// tile-format file read, opened through its checked folder; a conversion
+// reads a private copy of the file's folder made through it), QUIT only
 // when enabled, over-long lines refused, time-outs until the token and on a
 // begun line, a client that does not read its replies held back, no
 // control character echoed, files read with a warning never written back,
@@ -145,6 +146,9 @@ private:
     std::string StoreName(const std::string& line, std::string& name);
     std::string SaveReport(const std::string& line);
     std::string Convert(const std::string& line);
+    // The resolved file a CONVERT argument names, and the options after it;
+    // empty when it lies outside the allowed folders.
+    std::string InputOfConversion(const std::string& argument, std::string& options) const;
     std::string Display(const std::string& line, int mode);
     std::string Apply(const std::string& line);
     std::string ExportR(const std::string& line);

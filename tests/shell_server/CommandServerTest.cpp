@@ -9,6 +9,7 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
+#include "convert/ConvertDispatcher.h"
 #include "shell/BatchProcessor.h"
 #include "shell/CommandServer.h"
 #include "platform/ConfinedFolders.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +116,7 @@ TEST_F(ServerFixture, CommandsAndTheirReplies)
         {"APPLY", "ERROR FileMissing APPLY"},
         {"APPLY " + example, "ERROR ProcessingFailed APPLY " + example},  // no template
         {"LOAD_TEMPLATE " + missing, "ERROR FailedToReadFile LOAD_TEMPLATE " + missing},
-        {"CONVERT " + dir.Path("run.spe"), "OK " + dir.Path("run.spe") + ".vms"},
+        {"CONVERT " + dir.Write("run.spe", "x"), "OK " + dir.Path("run.spe") + ".vms"},
         {"CONVERT", "ERROR NoFile CONVERT"},
         {"EXPORT_R", "ERROR FileMissing EXPORT_R"},
         {"EXPORT_R " + dir.Path("notes.txt"), "ERROR FailedToExportFile EXPORT_R " + dir.Path("notes.txt")},
@@ -561,6 +563,115 @@ TEST_F(ServerFixture, AFolderSwappedAfterTheCheckIsNotReadThrough)
     host.during = nullptr;
     EXPECT_EQ(Reply(*client, "EXPORT_R " + dir.Path("sub/a.vms")),
               "ERROR PathNotAllowed EXPORT_R " + dir.Path("sub/a.vms"));
+}
+
+// The real conversion of the shell, for a host.
+bool ConvertAsTheShellDoes(std::string& path)
+{
+    CConvertDispatcher dispatcher;
+    return dispatcher.ConvertFile(path, 0, 0) != 0;
+}
+
+std::string NumberPairs(int factor)
+{
+    std::string pairs;
+    for (int i = 0; i < 8; ++i)
+        pairs += std::to_string(i) + " " + std::to_string(factor * i * i) + "\n";
+    return pairs;
+}
+
+TEST_F(ServerFixture, ConversionGivesTheSameFilesAsItDidInPlace)
+{
+    // Converted in place (as the program's own Convert command does) and over
+    // the server: the same files, in the file's folder, and no working copy left.
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/phi-SnO2_10nm.spe", std::ios::binary);
+    const std::string multipak((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(multipak.empty());
+    qxtest::CTempDir direct;
+    std::string working;
+    host.convert = [&](std::string& path) {
+        working = path;
+        return ConvertAsTheShellDoes(path);
+    };
+    fs::create_directory(dir.Path("My Data"));
+    auto client = Connect();
+    const struct {
+        const char* name;
+        std::string content;
+        const char* options;
+    } cases[] = {
+        {"pairs.txt", NumberPairs(1), ""},
+        {"SnO2.spe", multipak, ""},
+        {"Sn O2.spe", multipak, " -counts"},  // a name with a blank, then an option
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected = direct.Write(c.name, c.content) + c.options;
+        ASSERT_TRUE(ConvertAsTheShellDoes(expected));
+        const std::string input = dir.Write(std::string("My Data/") + c.name, c.content);
+        const std::string reply = Reply(*client, "CONVERT " + input + c.options);
+        const std::string output = dir.Path("My Data/" + fs::path(expected).filename().string());
+        EXPECT_EQ(reply, "OK " + output);
+        EXPECT_EQ(ReadAll(output), ReadAll(expected));
+        EXPECT_NE(working.find(c.options), std::string::npos) << working;
+        EXPECT_FALSE(working.empty() || fs::exists(fs::path(working).parent_path())) << working;
+    }
+    // Nothing beside the inputs but their outputs.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path("My Data")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(direct.Path("")))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(names, written);
+}
+
+TEST_F(ServerFixture, AConversionReadsAndWritesOnlyWithinTheFolders)
+{
+    qxtest::CTempDir outside;
+    outside.Write("pairs.txt", NumberPairs(7));
+    fs::create_directory(dir.Path("sub"));
+    const std::string input = dir.Write("sub/pairs.txt", NumberPairs(1));
+    qxtest::CTempDir direct;
+    std::string expected = direct.Write("pairs.txt", NumberPairs(1));
+    ASSERT_TRUE(ConvertAsTheShellDoes(expected));
+    host.convert = ConvertAsTheShellDoes;
+    // Between the check and the reading the folder becomes a link to
+    // another that holds a file of that name.
+    host.during = [&] {
+        fs::rename(dir.Path("sub"), dir.Path("sub-moved"));
+        fs::create_directory_symlink(outside.Path(""), dir.Path("sub"));
+    };
+    auto client = Connect();
+    EXPECT_EQ(Reply(*client, "CONVERT " + input), "OK " + dir.Path("sub/pairs.txt.vms"));
+    EXPECT_FALSE(fs::exists(outside.Path("pairs.txt.vms"))) << "written outside the allowed folders";
+    EXPECT_EQ(ReadAll(dir.Path("sub-moved/pairs.txt.vms")), ReadAll(expected)) << "not the file checked";
+    host.during = nullptr;
+
+    // Errors: a converter that fails writes nothing back; a link at the
+    // output's name is not written through; a missing file, and one outside.
+    fs::remove(dir.Path("sub"));
+    fs::rename(dir.Path("sub-moved"), dir.Path("sub"));
+    fs::remove(dir.Path("sub/pairs.txt.vms"));
+    host.convert = [](std::string& path) {
+        std::ofstream(path + ".vms") << "half";
+        return false;
+    };
+    EXPECT_EQ(Reply(*client, "CONVERT " + input), "ERROR ConversionFailed CONVERT " + input);
+    EXPECT_FALSE(fs::exists(dir.Path("sub/pairs.txt.vms")));
+    host.convert = ConvertAsTheShellDoes;
+    fs::create_symlink(outside.Path("target.vms"), dir.Path("sub/pairs.txt.vms"));
+    EXPECT_EQ(Reply(*client, "CONVERT " + input),
+              "ERROR ConversionFailed CONVERT " + input + " (" + dir.Path("sub/pairs.txt.vms") +
+                  " cannot be written: " + dir.Path("sub/pairs.txt.vms") + " is a symbolic link)");
+    EXPECT_FALSE(fs::exists(outside.Path("target.vms")));
+    const std::string missing = dir.Path("sub/none.txt");
+    EXPECT_EQ(Reply(*client, "CONVERT " + missing),
+              "ERROR ConversionFailed CONVERT " + missing + " (" + missing + " does not exist)");
+    EXPECT_EQ(Reply(*client, "CONVERT " + outside.Path("pairs.txt")),
+              "ERROR PathNotAllowed CONVERT " + outside.Path("pairs.txt"));
 }
 
 TEST(CommandServerConfig, ParameterFileKeys)

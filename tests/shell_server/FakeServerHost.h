@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/CommandServer.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,12 +42,21 @@ public:
         calls.push_back("proc " + command + " " + path);
         return succeed;
     }
+    // Replaces the conversion below where set.
+    std::function<bool(std::string&)> convert;
     bool ConvertFile(std::string& path) override
     {
         Meanwhile();
         calls.push_back("convert " + path);
+        if (convert)
+            return convert(path);
+        // A converter writes its VAMAS file beside the input.
+        qx::CAtomicFileWriter output(path + ".vms");
+        if (!succeed || !output.Open())
+            return false;
+        output.Write("converted\n");
         path += ".vms";
-        return succeed;
+        return output.Commit();
     }
     bool DisplayFile(int mode, const std::string& path, const std::string& tff, const std::string& picture) override
     {
