@@ -67,6 +67,30 @@ TEST(LinearRegression, RecoversPlantedCoefficientsWithTheResultLayout)
     EXPECT_EQ(Values(*file->GetBlock(1)), b1);
 }
 
+TEST(LinearRegression, BasisLettersRunOnPastZ)
+{
+    // Letters follow character codes from 'a': the 27th basis block gets '{'.
+    std::vector<dataops_test::Spectrum> spectra;
+    std::vector<int> basis;
+    for (int b = 0; b < 27; ++b) {
+        std::vector<double> v(30);
+        for (int i = 0; i < 30; ++i)
+            v[static_cast<std::size_t>(i)] = i == b ? 1.0 : 0.0;
+        spectra.push_back({v});
+        basis.push_back(b);
+    }
+    spectra.push_back({std::vector<double>(30, 1.0)});
+    auto file = MakeFile(spectra);
+    CLinearRegression regression;
+    CNewFileResult result = regression.FitTargetsToBasis(*file, basis, {27}, false, "t");
+    ASSERT_TRUE(result) << result.message;
+    std::string transition;
+    result.file->GetBlock(2 + 25)->GetTransitionLabel(transition);
+    EXPECT_EQ(transition, "1s z");
+    result.file->GetBlock(2 + 26)->GetTransitionLabel(transition);
+    EXPECT_EQ(transition, "1s {");
+}
+
 TEST(LinearRegression, NegativeCoefficientsBecomeZero)
 {
     // Orthogonal basis, target 2 col0 - col1.

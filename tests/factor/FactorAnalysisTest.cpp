@@ -295,6 +295,24 @@ TEST(CFactorAnalysisEigen, EngineAndNipalsGiveTheLeadingFactors)
     }
 }
 
+TEST(CFactorAnalysisEigen, ASecondRunAddsASecondCoefficientLine)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto file = FactorAnalysisMixtureFile();
+    for (int run = 1; run <= 2; ++run) {
+        int passes = 0, sweeps = 0;
+        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
+        for (int j = 0; j < pca_ref::kSpectra; ++j) {
+            std::vector<std::string> lines;
+            file->GetBlock(j)->GetCommentLines(lines);
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind("PCA Coefs = ", 0) == 0; }),
+                      run)
+                << j;
+        }
+    }
+}
+
 TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -66,6 +66,12 @@ TEST(ImageGridLineScans, FieldOfViewStepsAndRefusedSets)
     file->GetExperiment().SetExperimentMode(kModeMAP);
     EXPECT_FALSE(images::MakeLineScansByRows(source, {0}));
     EXPECT_EQ(documents.files.size(), 2u);
+    // No document opens: both directions fail.
+    auto good = GridScanImages(5, 4);
+    images_test::Documents refusing;
+    refusing.refuse = true;
+    EXPECT_FALSE(images::MakeLineScansByRows(images_test::Source(*good, refusing), {0}));
+    EXPECT_FALSE(images::MakeLineScansByColumns(images_test::Source(*good, refusing), {0}));
 
     // A single row still gets a finite column step.
     auto single = GridScanImages(4, 1);

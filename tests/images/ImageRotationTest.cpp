@@ -65,6 +65,24 @@ TEST(ImageRotation, EqualEndsTurnAQuarter)
                                    7.75, -3.0, 7.5,  9.25, -0.5, 0.25, 0.5, 0.0, 1.75, 3.0, 3.75, 4.0}));
 }
 
+TEST(ImageRotation, AMarkedImageStopsExpansionForItAndEveryLaterImage)
+{
+    struct Case {
+        int marked;
+        int first_side;
+        int second_side;
+    };
+    for (const Case& c : {Case{0, 64, 64}, Case{1, 91, 64}}) {
+        SCOPED_TRACE(c.marked);
+        auto file = MakeImageFile({Img(64, 64), Img(64, 64)});
+        file->GetBlock(c.marked)->AddCommentLine("Rotated Image: Original Size 64 64");
+        Documents documents;
+        ASSERT_EQ(images::RotateImages(Source(*file, documents), {0, 1}, 10, 20, 40, 20, true), 1);
+        ExpectSize(*documents.Last().GetBlock(0), c.first_side, c.first_side);
+        ExpectSize(*documents.Last().GetBlock(1), c.second_side, c.second_side);
+    }
+}
+
 TEST(ImageRotation, Refusals)
 {
     auto file = MakeImageFile({Img(3, 8), Img(8, 8), {4, 4, std::vector<double>(16, 0.0)}});

@@ -77,6 +77,10 @@ TEST(PixelSpectraByColour, Refusals)
     EXPECT_FALSE(images::PixelSpectraByLUTColour(Source(*file, documents), std::vector<int>(8, 0), 4, 2, ""));
     EXPECT_FALSE(images::PixelSpectraByLUTColour(Source(*file, documents), std::vector<int>(10, 0), 4, 3, ""));
     EXPECT_TRUE(documents.files.empty());
+    // No document opens: the result is dropped and the call fails.
+    documents.refuse = true;
+    EXPECT_FALSE(images::PixelSpectraByLUTColour(Source(*file, documents), std::vector<int>(12, 0), 4, 3, ""));
+    EXPECT_TRUE(documents.files.empty());
 }
 
 }  // namespace

@@ -170,6 +170,48 @@ TEST(SumSpectraByFalseColour, ClassesSumTheirPixels)
 
 namespace {
 
+TEST(SpectraToImages, StackedAbscissaVariableAndCovarianceSides)
+{
+    // An abscissa held in variable 1 (10, 12, 13): start 10, mean step 1.5.
+    auto file = images_ui_test::Spectra(3, 3, 2);
+    for (int b = 0; b < 3; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        int n = 0;
+        double* x = nullptr;
+        ASSERT_TRUE(block.GetOrdinateArray(1, n, x));
+        x[0] = 10;
+        x[1] = 12;
+        x[2] = 13;
+        block.SetAbscissaFromVariable(1);
+        block.SetAbscissaVariableIndex(1);
+    }
+    images_test::Documents documents;
+    ASSERT_TRUE(images::StackSpectraToImage(images_test::Source(*file, documents), {0, 1, 2}));
+    EXPECT_EQ(documents.Last().GetBlock(0)->GetAbscissaStart(), 10.0);
+    EXPECT_EQ(documents.Last().GetBlock(0)->GetAbscissaIncrement(), 1.5);
+
+    // Below 1024 blocks the image pairs the blocks, from 1024 it pairs the
+    // channels, and channels of 1024 or more are refused.
+    struct Case {
+        int blocks;
+        int points;
+        int side;
+    };
+    for (const Case& c : {Case{1023, 5, 1023}, Case{1024, 100, 100}, Case{1024, 2000, 0}}) {
+        SCOPED_TRACE(c.blocks * 10000 + c.points);
+        auto many = images_ui_test::Spectra(c.blocks, c.points, 1);
+        std::vector<int> list(static_cast<std::size_t>(c.blocks));
+        for (int i = 0; i < c.blocks; ++i)
+            list[static_cast<std::size_t>(i)] = i;
+        images_test::Documents out;
+        ASSERT_EQ(images::CovarianceImage(images_test::Source(*many, out), list, false), c.side > 0);
+        if (c.side > 0)
+            images_test::ExpectSize(*out.Last().GetBlock(0), c.side, c.side);
+        else
+            EXPECT_TRUE(out.files.empty());
+    }
+}
+
 TEST(SpectraToImages, RowsStacksAndCovariance)
 {
     auto file = images_ui_test::Spectra(3, 4, 3);
