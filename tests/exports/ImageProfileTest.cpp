@@ -48,7 +48,7 @@ TEST_F(Images, SixteenBitValuesAndFlatImage)
 {
     CExportStream out('\t', false);
     EXPECT_EQ(CImageProfileWriter(m_file, out).WriteImageMatrices(1, {0}), 1);
-    const std::string bytes = out.TakeText();
+    const std::string bytes = out.GetText();
     ASSERT_EQ(bytes.size(), 12u);
     std::vector<unsigned> values;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
