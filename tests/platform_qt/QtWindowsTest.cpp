@@ -294,7 +294,7 @@ TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
                 first_entry = a;
             EXPECT_EQ(a->isChecked(), texts.size() == 2) << "the active (last opened) frame is checked";
         }
-    EXPECT_EQ(texts, (std::vector<std::string>{"&1 /data/run1.vms", "&2 /data/a&&b.vms"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&1 run1.vms", "&2 a&&b.vms"}));
     emit window->aboutToShow();
     int entries = 0;
     for (QAction* a : window->actions())

@@ -66,7 +66,10 @@ public:
         AddRadioButton(kModeFirst + 1, "Shirley");
         AddRadioButton(kModeFirst + 2, "Tougaard");
         AddCheckBox(kFlag, "Fill Below", {}, qx::kStyleGroup);
-        AddComboBox(*this, kCombo).items = {"Linear", "Shirley", "Tougaard"};
+        qx::CDialogControl& combo = AddComboBox(*this, kCombo);
+        combo.items = {"Linear", "Shirley", "Tougaard"};
+        combo.cur_sel = 0;
+        combo.text = combo.items[0];
         AddButton(kApplyNow, "Apply Now", qx::kStyleDisabled);
         AddButton(kFwhm, "FWHM");
         AddButton(qx::IDOK, "OK", qx::kStyleDefault);
