@@ -6,6 +6,7 @@
 //   same ten pages drawn through the same page loop into A4 images at 150 dpi
 //   (counter "pdf_over_images").
 #include "BenchC1sFile.h"
+#include "support/TestEnvironment.h"
 #include "app/QuorXPSApp.h"
 #include "platform/Printing.h"
 #include "platform/headless/HeadlessViewHost.h"
@@ -167,7 +168,7 @@ void BM_PdfOverImages(benchmark::State& state)
         g_images_ms = DrawPagesToImages(b.view);
         g_pdf_ms = MeanMs(1, [&] { benchmark::DoNotOptimize(b.view.PrintToPdf(path)); });
     }
-    qx::SetDesktop(nullptr);
+    test::RestoreEnvironmentDesktop();
     state.counters["pdf_ms"] = g_pdf_ms;
     state.counters["images_ms"] = g_images_ms;
     state.counters["pdf_over_images"] = g_pdf_ms / g_images_ms;

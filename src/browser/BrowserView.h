@@ -150,9 +150,6 @@ public:
     // Paints list row `list_row` into `row_rect`; `widths` holds the width
     // of every list column, the row label's first. Reads only the grid.
     void DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect& row_rect, const std::vector<int>& widths) const;
-    // Fits `text` into `width` less `margin`: true when it fits as it is;
-    // otherwise shortens it to a prefix and "..." (or ".") and returns false.
-    static bool DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin);
     const std::array<qx::COLORREF, 10>& GetColours() const { return m_colours; }
     // Takes the application's ten selection colours when the user defined them.
     void LoadSelectionColours();

@@ -5,6 +5,7 @@
 #include "platform/DrawContext.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
+#include "reports/export/CellTextFit.h"
 #include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 
@@ -98,23 +99,6 @@ int CBrowserView::FitCellColumnWidth(int list_column) const
     return std::min(widest, limit);
 }
 
-bool CBrowserView::DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin)
-{
-    if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
-        return true;
-    std::string candidate;
-    for (size_t n = text.size(); n-- > 1;) {
-        candidate.assign(text, 0, n);
-        candidate.append("...");
-        if (dc.GetTextExtent(candidate).cx + margin <= width) {
-            text = std::move(candidate);
-            return false;
-        }
-    }
-    text = ".";
-    return false;
-}
-
 void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect& row_rect,
                             const std::vector<int>& widths) const
 {
@@ -141,7 +125,7 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
     const qx::CRect label_text_rect(label.left + 2, label.top, label.right - 2, label.bottom);
     if (label_shown) {
         label_text = GetListText(list_row, 0);
-        DrawCellText(dc, label_text, label.Width(), 4);
+        CCellTextFit::FitCellText(dc, label_text, label.Width(), 4);
         DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, edit_mode ? m_colours[5] : m_colours[1]);
     }
 
@@ -159,7 +143,8 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
         std::string text = GetListText(list_row, static_cast<int>(c));
         if (text.empty())
             continue;
-        const unsigned align = DrawCellText(dc, text, column.Width(), kCellTextMargin) ? qx::DT_CENTER : qx::DT_LEFT;
+        const bool fits = CCellTextFit::FitCellText(dc, text, column.Width(), kCellTextMargin);
+        const unsigned align = fits ? qx::DT_CENTER : qx::DT_LEFT;
         dc.FillSolidRect(column, m_colours[0]);
         FrameCell(dc, column, m_colours[2]);
         const qx::CRect text_rect(column.left + 6, column.top, column.right - 6, column.bottom);

@@ -61,14 +61,6 @@ CExportStream& CExportStream::UInt16(std::uint16_t value)
     return *this;
 }
 
-std::string CExportStream::TakeText()
-{
-    std::string text = m_buffer.substr(0, m_used);
-    m_buffer.clear();
-    m_used = 0;
-    return text;
-}
-
 void CExportStream::Flush()
 {
     if (m_writer != nullptr && m_used > 0) {

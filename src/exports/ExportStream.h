@@ -58,7 +58,6 @@ public:
     long long GetNonFiniteCount() const { return m_non_finite; }
     // What was written, when no writer is attached (or not yet flushed).
     std::string GetText() const { return m_buffer.substr(0, m_used); }
-    std::string TakeText();
     // Hands the buffer to the writer.
     void Flush();
 

@@ -212,16 +212,6 @@ bool CAtomicFileWriter::IsTemporaryName(std::string_view name)
     return ProcessOfTemporaryName(name) > 0;
 }
 
-int CAtomicFileWriter::RemoveAbandoned(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const int removed = RemoveAbandonedAt(fd);
-    close(fd);
-    return removed;
-}
-
 bool CAtomicFileWriter::Open()
 {
     Discard();

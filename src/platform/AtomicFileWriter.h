@@ -51,9 +51,6 @@ public:
     bool IsTargetReadOnly() const { return m_read_only; }
     // True for a name this class gives its temporary files.
     static bool IsTemporaryName(std::string_view name);
-    // Removes the temporary files in `folder` whose writing process has
-    // ended (left by a process killed while it wrote); the number removed.
-    static int RemoveAbandoned(const std::string& folder);
 
 private:
     // The temporary file's path, for the steps that compare or move it by name.

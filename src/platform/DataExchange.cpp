@@ -110,33 +110,6 @@ void DDX_Radio(CDataExchange& dx, int first_id, int& value)
     }
 }
 
-void DDX_CBString(CDataExchange& dx, int id, std::string& value)
-{
-    dx.PrepareControl(id);
-    CDialog& dlg = dx.Dialog();
-    const CDialogControl* c = dlg.Control(id);
-    const bool list_only = c && (c->decl.kind == ControlKind::ListBox || c->decl.Has(kStyleDropDownList));
-    if (dx.IsSaving()) {
-        if (list_only)
-            value = dlg.GetItemString(id, dlg.GetCurSel(id));
-        else
-            value = dlg.GetDlgItemText(id);
-        return;
-    }
-    // Loading selects the first item that starts with the text; an editable
-    // combo box shows the text itself when none does.
-    int found = -1;
-    for (int i = 0, n = dlg.GetCount(id); i < n; ++i)
-        if (StartsWithNoCase(dlg.GetItemString(id, i), value)) {
-            found = i;
-            break;
-        }
-    if (found >= 0)
-        dlg.SetCurSel(id, found);
-    else if (!list_only)
-        dlg.SetDlgItemText(id, value);
-}
-
 void DDV_MinMaxInt(CDataExchange& dx, int value, int min, int max)
 {
     if (dx.IsSaving() && (value < min || value > max))

@@ -45,8 +45,6 @@ void DDX_Check(CDataExchange& dx, int id, int& value);
 void DDX_Check(CDataExchange& dx, int id, bool& value);
 // Index of the checked radio button of the group starting at `first_id`; -1 for none.
 void DDX_Radio(CDataExchange& dx, int first_id, int& value);
-// Combo box or list box: the text of the selection.
-void DDX_CBString(CDataExchange& dx, int id, std::string& value);
 
 // Range checks, when saving, of the value just exchanged.
 void DDV_MinMaxInt(CDataExchange& dx, int value, int min, int max);

@@ -13,7 +13,6 @@ const char* const kProgramName = "QuorXPS";
 namespace {
 
 std::atomic<IDesktopServices*> g_desktop{nullptr};
-std::atomic<IDesktopServices*> g_default_desktop{nullptr};
 
 }  // namespace
 
@@ -21,21 +20,13 @@ IDesktopServices& Desktop()
 {
     if (IDesktopServices* desktop = g_desktop.load(std::memory_order_acquire))
         return *desktop;
-    if (IDesktopServices* desktop = g_default_desktop.load(std::memory_order_acquire))
-        return *desktop;
     std::fputs("QuorXPS: no desktop backend is installed\n", stderr);
     std::abort();
 }
 
 bool HasDesktop()
 {
-    return g_desktop.load(std::memory_order_acquire) != nullptr ||
-           g_default_desktop.load(std::memory_order_acquire) != nullptr;
-}
-
-void SetDefaultDesktop(IDesktopServices* desktop)
-{
-    g_default_desktop.store(desktop, std::memory_order_release);
+    return g_desktop.load(std::memory_order_acquire) != nullptr;
 }
 
 void SetDesktop(IDesktopServices* desktop)

@@ -147,20 +147,17 @@ public:
     bool Ask(const std::string& text);
 };
 
-// The desktop of this process: the one installed by SetDesktop, else the
-// default one. A process with neither has no way to ask the user anything;
-// Desktop() then reports that on stderr and aborts.
+// The desktop of this process: the one installed by SetDesktop. A process
+// without one has no way to ask the user anything; Desktop() then reports
+// that on stderr and aborts.
 IDesktopServices& Desktop();
 // True when Desktop() has a backend to answer: the program checks this at
 // start-up and refuses to run without one.
 bool HasDesktop();
-// Installs `desktop` (not owned); null restores the default.
+// Installs `desktop` (not owned); null removes it.
 void SetDesktop(IDesktopServices* desktop);
 // The desktop installed by SetDesktop, or null.
 IDesktopServices* InstalledDesktop();
-// Sets the desktop that answers while none is installed (not owned); the
-// test programs make the headless backend the default this way.
-void SetDefaultDesktop(IDesktopServices* desktop);
 
 // How many message boxes and questions Message and Ask have shown in this
 // process; a caller compares two counts to learn whether the user was told.

@@ -84,24 +84,9 @@ CDialogControl& CDialog::AddButton(int id, std::string text, unsigned style, CRe
     return Add({id, ControlKind::PushButton, std::move(text), rect, style});
 }
 
-CDialogControl& CDialog::AddComboBox(int id, CRect rect, unsigned style)
-{
-    return Add({id, ControlKind::ComboBox, {}, rect, style});
-}
-
-CDialogControl& CDialog::AddListBox(int id, CRect rect, unsigned style)
-{
-    return Add({id, ControlKind::ListBox, {}, rect, style});
-}
-
 CDialogControl& CDialog::AddList(int id, CRect rect, unsigned style)
 {
     return Add({id, ControlKind::List, {}, rect, style});
-}
-
-CDialogControl& CDialog::AddSpin(int id, CRect rect, unsigned style)
-{
-    return Add({id, ControlKind::Spin, {}, rect, style});
 }
 
 CDialogControl& CDialog::AddProgress(int id, CRect rect, unsigned style)
@@ -372,74 +357,6 @@ void CDialog::GotoDlgCtrl(int id)
 void CDialog::RedrawControl(int id)
 {
     Changed(id);
-}
-
-int CDialog::AddString(int id, std::string text)
-{
-    CDialogControl* c = Control(id);
-    if (!c)
-        return -1;
-    int index = static_cast<int>(c->items.size());
-    if (c->decl.Has(kStyleSort)) {
-        auto pos = std::find_if(c->items.begin(), c->items.end(),
-                                [&text](const std::string& s) { return CompareNoCase(s, text) > 0; });
-        index = static_cast<int>(pos - c->items.begin());
-        c->items.insert(pos, std::move(text));
-        if (c->cur_sel >= index)
-            ++c->cur_sel;
-    } else {
-        c->items.push_back(std::move(text));
-    }
-    Changed(id);
-    return index;
-}
-
-void CDialog::ResetContent(int id)
-{
-    if (CDialogControl* c = Control(id)) {
-        c->items.clear();
-        c->cur_sel = -1;
-        if (c->decl.kind == ControlKind::ComboBox && c->decl.Has(kStyleDropDownList))
-            c->text.clear();
-        Changed(id);
-    }
-}
-
-int CDialog::GetCount(int id) const
-{
-    const CDialogControl* c = Control(id);
-    return c ? static_cast<int>(c->items.size()) : 0;
-}
-
-int CDialog::GetCurSel(int id) const
-{
-    const CDialogControl* c = Control(id);
-    return c ? c->cur_sel : -1;
-}
-
-bool CDialog::SetCurSel(int id, int index)
-{
-    CDialogControl* c = Control(id);
-    if (!c)
-        return false;
-    if (index < -1 || index >= static_cast<int>(c->items.size())) {
-        c->cur_sel = -1;
-        Changed(id);
-        return false;
-    }
-    c->cur_sel = index;
-    if (c->decl.kind == ControlKind::ComboBox)
-        c->text = index >= 0 ? c->items[static_cast<std::size_t>(index)] : std::string();
-    Changed(id);
-    return true;
-}
-
-std::string CDialog::GetItemString(int id, int index) const
-{
-    const CDialogControl* c = Control(id);
-    if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
-        return {};
-    return c->items[static_cast<std::size_t>(index)];
 }
 
 int CDialog::FindStringExact(int id, std::string_view text) const

@@ -91,10 +91,7 @@ public:
     CDialogControl& AddCheckBox(int id, std::string text, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddRadioButton(int id, std::string text, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddButton(int id, std::string text, unsigned style = 0, CRect rect = {});
-    CDialogControl& AddComboBox(int id, CRect rect = {}, unsigned style = kStyleDropDownList);
-    CDialogControl& AddListBox(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddList(int id, CRect rect = {}, unsigned style = 0);
-    CDialogControl& AddSpin(int id, CRect rect = {}, unsigned style = kStyleAutoBuddy);
     CDialogControl& AddProgress(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddOwnerDraw(int id, std::string text, std::function<void(CDrawContext&, const OwnerDrawItem&)> draw,
                                  CRect rect = {}, unsigned style = 0);
@@ -186,12 +183,6 @@ public:
     // command); false without a window.
     bool CopyEditSelection(int id);
     // Combo boxes and list boxes.
-    int AddString(int id, std::string text);  // the index, or -1
-    void ResetContent(int id);
-    int GetCount(int id) const;
-    int GetCurSel(int id) const;
-    bool SetCurSel(int id, int index);  // -1 clears; false when out of range
-    std::string GetItemString(int id, int index) const;
     int FindStringExact(int id, std::string_view text) const;  // -1 when absent
     // Spin buttons, sliders and progress bars.
     void SetRange(int id, int lower, int upper);

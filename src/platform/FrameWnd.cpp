@@ -16,13 +16,6 @@ CFrameWnd::~CFrameWnd()
             doc->RemoveView(view);
 }
 
-void CFrameWnd::AddView(CView& view)
-{
-    view.SetFrame(this);
-    if (m_document)
-        m_document->AddView(&view);
-}
-
 void CFrameWnd::ReleaseActiveView()
 {
     // The main window must not keep a view that is about to go.
@@ -31,87 +24,11 @@ void CFrameWnd::ReleaseActiveView()
         m_main->ActiveViewChanged(this);
 }
 
-void CFrameWnd::ClearLower()
-{
-    for (auto& column : m_lower)
-        for (auto& lower : column)
-            if (lower.get() == m_active_view)
-                ReleaseActiveView();
-    for (auto& column : m_lower) {
-        for (auto& lower : column)
-            if (m_document)
-                m_document->RemoveView(lower.get());
-        column.clear();
-    }
-    for (auto& tops : m_lower_top)
-        tops.clear();
-}
-
-void CFrameWnd::SplitColumn(int column, std::unique_ptr<CView> below, int top_height)
-{
-    if (column < 0 || column >= GetPaneCount() || !below)
-        return;
-    const auto c = static_cast<std::size_t>(column);
-    for (auto& lower : m_lower[c]) {
-        if (lower.get() == m_active_view)
-            ReleaseActiveView();
-        if (m_document)
-            m_document->RemoveView(lower.get());
-    }
-    m_lower[c].clear();
-    m_lower_top[c].clear();
-    SplitLowestPane(column, std::move(below), top_height);
-}
-
-void CFrameWnd::SplitLowestPane(int column, std::unique_ptr<CView> below, int top_height)
-{
-    if (column < 0 || column >= GetPaneCount() || !below)
-        return;
-    const auto c = static_cast<std::size_t>(column);
-    AddView(*below);
-    m_lower[c].push_back(std::move(below));
-    m_lower_top[c].push_back(top_height < 0 ? 0 : top_height);
-    if (m_host)
-        m_host->PanesChanged();
-}
-
-CView* CFrameWnd::GetLowerPane(int column) const
-{
-    return GetLowerPane(column, 0);
-}
-
-int CFrameWnd::GetLowerSplitTop(int column) const
-{
-    return GetLowerSplitTop(column, 0);
-}
-
-int CFrameWnd::GetLowerPaneCount(int column) const
-{
-    return column >= 0 && column < 2 ? static_cast<int>(m_lower[static_cast<std::size_t>(column)].size()) : 0;
-}
-
-CView* CFrameWnd::GetLowerPane(int column, int level) const
-{
-    if (level < 0 || level >= GetLowerPaneCount(column))
-        return nullptr;
-    return m_lower[static_cast<std::size_t>(column)][static_cast<std::size_t>(level)].get();
-}
-
-int CFrameWnd::GetLowerSplitTop(int column, int level) const
-{
-    if (level < 0 || level >= GetLowerPaneCount(column))
-        return 0;
-    return m_lower_top[static_cast<std::size_t>(column)][static_cast<std::size_t>(level)];
-}
-
 std::vector<CView*> CFrameWnd::GetAllViews() const
 {
     std::vector<CView*> views;
     for (const auto& v : m_panes)
         views.push_back(v.get());
-    for (const auto& column : m_lower)
-        for (const auto& v : column)
-            views.push_back(v.get());
     return views;
 }
 
@@ -123,7 +40,6 @@ bool CFrameWnd::CanClose()
 void CFrameWnd::SetView(std::unique_ptr<CView> view)
 {
     ReleaseActiveView();
-    ClearLower();
     m_panes.clear();
     if (view) {
         view->SetFrame(this);
@@ -141,7 +57,6 @@ void CFrameWnd::SetView(std::unique_ptr<CView> view)
 void CFrameWnd::SetSplitViews(std::unique_ptr<CView> left, std::unique_ptr<CView> right, int left_width, int min_width)
 {
     ReleaseActiveView();
-    ClearLower();
     m_panes.clear();
     for (auto* v : {&left, &right}) {
         (*v)->SetFrame(this);
@@ -171,11 +86,6 @@ void CFrameWnd::SetColumnWidths(int left, int right, int min_width)
         m_host->SetColumnWidths(left, right, min_width);
 }
 
-int CFrameWnd::GetColumnWidth(int column) const
-{
-    return m_host ? m_host->ColumnWidth(column) : 0;
-}
-
 CSize CFrameWnd::GetClientSize() const
 {
     return m_host ? m_host->ClientSize() : CSize();
@@ -192,16 +102,10 @@ void CFrameWnd::SetActiveView(CView* view)
         m_main->ActiveViewChanged(this);
 }
 
-void CFrameWnd::SetTitle(std::string title)
-{
-    m_title = std::move(title);
-    UpdateFrameTitle();
-}
-
 std::string CFrameWnd::GetTitle() const
 {
-    if (!m_title.empty() || !m_document)
-        return m_title;
+    if (!m_document)
+        return {};
     const std::vector<CFrameWnd*> frames = m_document->GetFrames();
     const auto at = std::find(frames.begin(), frames.end(), this);
     if (frames.size() < 2 || at == frames.end())

@@ -50,26 +50,10 @@ public:
     bool IsSplit() const { return m_panes.size() == 2; }
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
     CView* GetPane(int column) const;
-    // A nested split: `below` shares the column with its view, one above the
-    // other, the upper one `top_height` pixels tall at first. Call after
-    // SetView or SetSplitViews (which remove such splits).
-    void SplitColumn(int column, std::unique_ptr<CView> below, int top_height);
-    // A further level: the column's lowest view is split again, `below`
-    // under it and the split view keeping `top_height` pixels at first (the
-    // same as SplitColumn on a column not split yet).
-    void SplitLowestPane(int column, std::unique_ptr<CView> below, int top_height);
-    CView* GetLowerPane(int column) const;  // null when the column is not split
-    int GetLowerSplitTop(int column) const;
-    // The views under a column's own view, top down, and the first height
-    // of the view above each of them.
-    int GetLowerPaneCount(int column) const;
-    CView* GetLowerPane(int column, int level) const;
-    int GetLowerSplitTop(int column, int level) const;
-    // Every view of the frame: the columns' views, then the lower ones.
+    // Every view of the frame, its columns' in order.
     std::vector<CView*> GetAllViews() const;
     // Column widths of a split frame (pixels); each is kept at `min_width` or more where the frame allows.
     void SetColumnWidths(int left, int right, int min_width = 50);
-    int GetColumnWidth(int column) const;
     int InitialLeftWidth() const { return m_initial_left; }
     int MinColumnWidth() const { return m_min_width; }
 
@@ -79,10 +63,8 @@ public:
     CDocument* GetDocument() const { return m_document; }
     CMainWindow* GetMainWindow() const { return m_main; }
 
-    // A frame's caption: the title given to it, else its document's title,
-    // numbered ":1", ":2" ... in view order while the document shows in
-    // several frames.
-    void SetTitle(std::string title);
+    // A frame's caption: its document's title, numbered ":1", ":2" ... in
+    // view order while the document shows in several frames.
     std::string GetTitle() const;
     // The caption is shown anew (the document's title or frames changed).
     void UpdateFrameTitle();
@@ -98,20 +80,15 @@ public:
     void Detach();
 
 private:
-    void AddView(CView& view);
-    void ClearLower();
     void ReleaseActiveView();
 
     std::vector<std::unique_ptr<CView>> m_panes;
-    std::vector<std::unique_ptr<CView>> m_lower[2];  // top down
-    std::vector<int> m_lower_top[2];
     int m_initial_left = 0;
     int m_min_width = 50;
     CView* m_active_view = nullptr;
     CDocument* m_document = nullptr;
     CMainWindow* m_main = nullptr;
     IFrameHost* m_host = nullptr;
-    std::string m_title;
 };
 
 }  // namespace qx

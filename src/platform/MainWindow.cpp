@@ -310,10 +310,8 @@ bool CMainWindow::RouteCommand(int id)
         frame->Activate();
         return true;
     }
-    for (CCommandTarget* target : RoutingChain())
-        if (target->OnCmdMsg(id))
-            return true;
-    return false;
+    CCommandTarget* target = FindCommandTarget(id);
+    return target != nullptr && target->OnCmdMsg(id);
 }
 
 std::vector<CCommandTarget*> CMainWindow::RoutingChain()

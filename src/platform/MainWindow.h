@@ -99,8 +99,8 @@ public:
     // ---- Commands.
     bool RouteCommand(int id);
     CCmdUI UpdateCommand(int id);
-    // The target of the routing chain that would run `id` now; null when
-    // nobody handles it (UpdateCommand then disables it).
+    // The target of the routing chain that runs `id` now (RouteCommand asks
+    // it); null when nobody handles it (UpdateCommand then disables it).
     CCommandTarget* FindCommandTarget(int id);
     // The command of a key, when an accelerator names it; 0 otherwise.
     int FindAccelerator(int key, Modifiers modifiers) const;

@@ -72,21 +72,3 @@ double CBrowserQuantInfo::GetCorrectedAreaVariance() const
     const double sd = m_area_stdev / m_rsf;
     return sd * sd;
 }
-
-void CBrowserQuantInfo::SetNumbers(double area, double rsf, double mass, double position)
-{
-    m_area = area;
-    m_rsf = rsf;
-    m_mass = mass;
-    m_position = position;
-    if (m_transmission == 0.0 && m_mean_free_path == 0.0)
-        SetTransmissionAndMfp(1.0, 1.0);
-    m_total_sensitivity = m_rsf * m_transmission * m_mean_free_path;
-}
-
-void CBrowserQuantInfo::SetTransmissionAndMfp(double transmission, double mean_free_path)
-{
-    m_transmission = transmission;
-    m_mean_free_path = mean_free_path;
-    m_total_sensitivity = m_rsf * m_transmission * m_mean_free_path;
-}

@@ -85,10 +85,7 @@ public:
     // `text` as it was (StandardReportColumns.cpp).
     void GetColumnText(int index, std::string& text) const;
 
-    // Test and collector access to the numbers a fill sets.
-    void SetNumbers(double area, double rsf, double mass, double position);
     void SetAreaStdDev(double value) { m_area_stdev = value; }
-    void SetTransmissionAndMfp(double transmission, double mean_free_path);
     void SetPeakToPeak(double value) { m_peak_to_peak = value; }
     void SetPercentArea(double value, double stdev) { m_percent_area = value; m_percent_area_stdev = stdev; }
 

@@ -49,21 +49,24 @@ bool CCustomReport::BuildValueTable(const CQuantRowCollector& rows, const std::v
     const std::size_t first = table.size() - n;  // the first formula column
     const std::size_t count = n > 0 ? table[first].GetArray().size() : 0;
     table.resize(table.size() + n);
+    // A value a column lacks counts as 0.
+    const auto value_at = [&table](std::size_t column, std::size_t row) {
+        double x = 0.0;
+        return GetReportValue(table, static_cast<int>(column), static_cast<int>(row), x) ? x : 0.0;
+    };
     for (std::size_t c = 0; c < count; ++c) {
         double sum = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
-            const std::vector<double>& column = table[first + k].GetArray();
-            const double x = c < column.size() ? column[c] : 0.0;
+            const double x = value_at(first + k, c);
             if (!clip || x > 0.0)
                 sum += x;
         }
         for (std::size_t k = 0; k < n; ++k) {
-            const std::vector<double>& column = table[first + k].GetArray();
-            const double x = c < column.size() ? column[c] : 0.0;
+            const double x = value_at(first + k, c);
             double percent = std::fabs(sum) > 1e-200 ? x * 100.0 / sum : 0.0;
             if (clip)
                 percent = std::fmin(100.0, std::fmax(0.0, percent));
-            table[first + n + k].GetArray().push_back(percent);
+            AppendReportValue(table, static_cast<int>(first + n + k), percent);
         }
     }
     return true;

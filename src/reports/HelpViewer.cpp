@@ -53,11 +53,6 @@ bool CHelpViewer::Open(const std::string& help_path)
     return true;
 }
 
-CHelpViewer* CHelpViewer::Instance()
-{
-    return OpenViewer().get();
-}
-
 void CHelpViewer::Close()
 {
     OpenViewer().reset();

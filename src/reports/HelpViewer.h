@@ -19,8 +19,7 @@ public:
     // a message when the start page cannot be read. Without a browser
     // window of the backend the page goes to the desktop's browser.
     static bool Open(const std::string& help_path);
-    // The open window; null when none.
-    static CHelpViewer* Instance();
+    // Closes the window, if open.
     static void Close();
 
     qx::IHtmlBrowser& Browser() { return *m_browser; }

@@ -183,11 +183,6 @@ bool CCommandServer::IsListening() const
     return m_listener && m_listener->IsListening();
 }
 
-int CCommandServer::Port() const
-{
-    return m_listener ? m_listener->Port() : -1;
-}
-
 void CCommandServer::OnAccept(std::unique_ptr<qx::IClientConnection> connection)
 {
     if (!connection)

@@ -103,7 +103,6 @@ public:
     // Listens when the configuration sets a port; false when it cannot.
     bool Start();
     bool IsListening() const;
-    int Port() const;
     bool HasClient() const { return m_client != nullptr; }
     // True while the client's lines wait because it leaves its replies unread.
     bool IsClientReadingPaused() const { return m_client && m_client->IsReadingPaused(); }

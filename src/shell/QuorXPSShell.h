@@ -69,7 +69,8 @@ public:
     // creates the main frame and opens the files named (or one new
     // document). False when the main window cannot be created.
     bool InitInstance(const StartupOptions& options);
-    // Writes the tool-bar flags and the recent-file list to the profile.
+    // Closes the help window; writes the tool-bar flags and the recent-file
+    // list to the profile.
     void ExitInstance();
     CMainFrame* GetMainFrame() const { return m_main.get(); }
     qx::CProfile& GetProfile() { return m_profile; }

@@ -10,6 +10,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
+#include "reports/HelpViewer.h"
 #include "vamas/VamasLineShapeFile.h"
 
 #include <cerrno>
@@ -172,6 +173,8 @@ void CQuorXPSShell::FinishStartup()
 
 void CQuorXPSShell::ExitInstance()
 {
+    // The help window goes with the program, while its backend still runs.
+    CHelpViewer::Close();
     m_profile.SetWriteThrough(false);
     for (const FlagEntry& f : kFlags)
         m_profile.WriteString(kSection, f.entry, m_app.*(f.flag) ? "TRUE" : "FALSE");

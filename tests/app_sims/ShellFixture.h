@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -26,7 +27,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     bool Start(std::vector<std::string> files)
     {

@@ -141,26 +141,45 @@ TEST_F(BrowserInput, ListTextsAndFittedCellTexts)
     view.Rebuild();
     EXPECT_EQ(view.GetListText(1, 2), "2 , 1");
 
-    qx::CRecordingDrawContext dc;
-    const int wide = dc.GetTextExtent("C 1s").cx + 12;
-    const int long_wide = dc.GetTextExtent("Carbon 1s survey").cx + 12;
+    // Drawn cells are shortened to their width: the text as it is (centred)
+    // when it fits with the cell margin, else its longest fitting beginning
+    // and "...", else "."; the row label likewise with a margin of 4.
+    file.GetBlock(4)->SetBlockIdentifier("Carbon 1s survey");
+    view.Rebuild();
+    ASSERT_EQ(view.GetListText(1, 2), "Carbon 1s survey");
+    qx::CRecordingDrawContext measure;
+    const int dots = measure.GetTextExtent("...").cx;
+    const int wide = measure.GetTextExtent("Carbon 1s survey").cx + 12;
+    const int four = measure.GetTextExtent("Carb").cx + dots + 12;
     struct Fit {
-        std::string text;
         int width;
-        bool fits;
         std::string shown;
+        unsigned align;
     };
-    for (const Fit& f : std::vector<Fit>{{"C 1s", wide, true, "C 1s"},
-                                         {"", 0, true, ""},
-                                         {"C 1s", 13, false, "."},
-                                         {"Carbon 1s survey", long_wide - 1, false, "..."}}) {
-        std::string text = f.text;
-        EXPECT_EQ(CBrowserView::DrawCellText(dc, text, f.width, 12), f.fits) << f.text << " in " << f.width;
-        if (f.shown == "...")
-            EXPECT_TRUE(text.size() > 4 && text.size() < f.text.size() + 3 && text.ends_with("...")) << text;
+    for (const Fit& f : std::vector<Fit>{{wide, "Carbon 1s survey", qx::DT_CENTER},
+                                         {wide - 1, "", qx::DT_LEFT},
+                                         {four, "Carb...", qx::DT_LEFT},
+                                         {13, ".", qx::DT_LEFT}}) {
+        qx::CRecordingDrawContext dc;
+        view.DrawItem(dc, 1, qx::CRect(0, 0, 100 + 64 + f.width, 20), {100, 64, f.width});
+        std::vector<std::string> texts;
+        for (const auto& call : dc.CallsOf("DrawText"))
+            if (call.rect.left >= 164) {
+                texts.push_back(call.text);
+                EXPECT_EQ(call.flags & (qx::DT_CENTER | qx::DT_LEFT), f.align) << f.width;
+            }
+        ASSERT_EQ(texts.size(), 1u) << f.width;
+        if (f.shown.empty())  // one character too narrow: the longest beginning that fits
+            EXPECT_TRUE(texts[0].size() > 4 && texts[0].size() < 19 && texts[0].ends_with("...")) << texts[0];
         else
-            EXPECT_EQ(text, f.shown);
+            EXPECT_EQ(texts[0], f.shown) << f.width;
     }
+    const std::string label = view.GetListText(1, 0);
+    ASSERT_FALSE(label.empty());
+    qx::CRecordingDrawContext dc;
+    view.DrawItem(dc, 1, qx::CRect(0, 0, 292, 20), {4 + measure.GetTextExtent(label.substr(0, 1)).cx - 1, 64, 64, 64});
+    ASSERT_FALSE(dc.CallsOf("DrawText").empty());
+    EXPECT_EQ(dc.CallsOf("DrawText").front().text, ".") << "the row label in a column too narrow for it";
 }
 
 TEST_F(BrowserInput, RowsPaintSelectionHighlightAndMarks)

@@ -3,6 +3,7 @@
 // early, a write that fails), the outputs named from the input's own file
 // name in its folder, and an unrelated file of the output's name kept.
 #include "convert/ConvertCommands.h"
+#include "support/TestEnvironment.h"
 #include "convert/ConvertDispatcher.h"
 
 #include "ConvertFixtures.h"
@@ -50,7 +51,7 @@ std::string PhiAscii()
 class ConversionOutcome : public ::testing::Test {
 protected:
     ConversionOutcome() { qx::SetDesktop(&desktop); }
-    ~ConversionOutcome() override { qx::SetDesktop(nullptr); }
+    ~ConversionOutcome() override { test::RestoreEnvironmentDesktop(); }
 
     CScopedSettings settings;
     qx::CHeadlessDesktop desktop;

@@ -1,6 +1,7 @@
 // The convert and merge commands, run headless: file dialogs answered by
 // the test, the application shell replaced by a recording host.
 #include "convert/ConvertCommands.h"
+#include "support/TestEnvironment.h"
 
 #include "ConvertFixtures.h"
 #include "convert/ConvertDispatcher.h"
@@ -28,7 +29,7 @@ struct RecordingHost : IConversionHost {
 class ConvertCommands : public ::testing::Test {
 protected:
     ConvertCommands() { qx::SetDesktop(&desktop); }
-    ~ConvertCommands() override { qx::SetDesktop(nullptr); }
+    ~ConvertCommands() override { test::RestoreEnvironmentDesktop(); }
 
     std::vector<std::string> Names(const std::vector<std::string>& paths)
     {

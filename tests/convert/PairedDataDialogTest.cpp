@@ -1,5 +1,6 @@
 // The paired-data settings dialog, driven headless.
 #include "convert/InputFilter.h"
+#include "support/TestEnvironment.h"
 
 #include "convert/InputFilterDlg.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -11,7 +12,7 @@ namespace {
 class PairedDataDialog : public ::testing::Test {
 protected:
     PairedDataDialog() { qx::SetDesktop(&desktop); }
-    ~PairedDataDialog() override { qx::SetDesktop(nullptr); }
+    ~PairedDataDialog() override { test::RestoreEnvironmentDesktop(); }
     int Run(std::function<void(qx::CDialogDriver&)> script)
     {
         desktop.QueueDialog(std::move(script));

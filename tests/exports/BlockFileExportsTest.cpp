@@ -2,6 +2,7 @@
 // our reader and by xyconv, QUASES text files with their binning, and
 // MultiPak files, all named from the chosen prefix.
 #include "convert/ConvertFixtures.h"
+#include "support/TestEnvironment.h"
 #include "exports/ExportTestSupport.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_EQ(m_host.m_file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1);
         m_host.m_selected = {0, 3, 42};
     }
-    void TearDown() override { qx::SetDesktop(nullptr); }
+    void TearDown() override { test::RestoreEnvironmentDesktop(); }
 
     qx::CHeadlessDesktop m_desktop;
     FakeHost m_host;

@@ -3,6 +3,7 @@
 // the path, headers, and the bad inputs (empty selection, unwritable
 // folder, cancelled dialog, identifiers with path separators).
 #include "exports/ExportTestSupport.h"
+#include "support/TestEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -38,7 +39,7 @@ protected:
         CTabExportCommands::s_selection_layout = 0;
         CTabExportCommands::s_tiles_layout = 0;
     }
-    void TearDown() override { qx::SetDesktop(nullptr); }
+    void TearDown() override { test::RestoreEnvironmentDesktop(); }
 
     // Confirms the options dialog with `layout` (and `code` for separate files).
     void Choose(int layout, int code = 0)
@@ -62,7 +63,7 @@ protected:
             writer.WriteColumnOfTables(1, blocks);
         else
             writer.WriteRowOfTables(blocks);
-        return out.TakeText();
+        return out.GetText();
     }
 
     qx::CHeadlessDesktop m_desktop;

@@ -48,15 +48,16 @@ TEST_F(Images, SixteenBitValuesAndFlatImage)
 {
     CExportStream out('\t', false);
     EXPECT_EQ(CImageProfileWriter(m_file, out).WriteImageMatrices(1, {0}), 1);
-    const std::string bytes = out.TakeText();
+    const std::string bytes = out.GetText();
     ASSERT_EQ(bytes.size(), 12u);
     std::vector<unsigned> values;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         values.push_back(static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
     EXPECT_EQ(values, (std::vector<unsigned>{0, 26214, 52428, 13107, 39321, 65535}));
     // The flat image stops the export; the block before it stays written.
-    EXPECT_EQ(CImageProfileWriter(m_file, out).WriteImageMatrices(1, {0, 1, 0}), 0);
-    EXPECT_EQ(out.GetText().size(), 12u);
+    CExportStream next('\t', false);
+    EXPECT_EQ(CImageProfileWriter(m_file, next).WriteImageMatrices(1, {0, 1, 0}), 0);
+    EXPECT_EQ(next.GetText().size(), 12u);
 }
 
 TEST(Profiles, SideBySidePairs)

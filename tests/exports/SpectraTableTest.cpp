@@ -60,7 +60,7 @@ protected:
         const int result = layout == 0 ? writer.WriteRowOfTables(m_blocks)
                                        : writer.WriteColumnOfTables(layout == 1 ? 1 : 0, m_blocks);
         EXPECT_EQ(result, 1);
-        return out.TakeText();
+        return out.GetText();
     }
     CVamasFile m_file;
     std::vector<int> m_blocks;

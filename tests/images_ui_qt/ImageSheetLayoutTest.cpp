@@ -107,7 +107,7 @@ TEST(ImageSheetLayout, EveryPageShowsItsControlsWholeAndApart)
     ASSERT_TRUE(sheet.Create());
     auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(sheet.Host());
     ASSERT_TRUE(host);
-    QDialog* window = host->Window();
+    QDialog* window = test::QtWindowOf(host);
     window->show();
     QApplication::processEvents();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/image_pages");

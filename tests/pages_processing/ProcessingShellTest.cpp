@@ -3,6 +3,7 @@
 // pages work on the active view's block and the browser selection, and
 // closing it lets the command build a new one.
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     bool Start()
     {

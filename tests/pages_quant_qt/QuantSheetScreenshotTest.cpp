@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(m_sheet.Create());
         auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(m_sheet.Host());
         ASSERT_TRUE(host);
-        m_window = host->Window();
+        m_window = test::QtWindowOf(host);
         m_window->show();
         m_window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
@@ -223,7 +223,7 @@ TEST(QuantSheetWindow, OpensGrownByTheSheetSettings)
         CQuantifyDlg sheet(&context);
         EXPECT_TRUE(sheet.Create());
         auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(sheet.Host());
-        QDialog* window = host ? host->Window() : nullptr;
+        QDialog* window = host ? test::QtWindowOf(host) : nullptr;
         if (!window)
             return QSize();
         window->show();

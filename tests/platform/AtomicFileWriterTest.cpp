@@ -119,17 +119,17 @@ TEST(AtomicFileWriter, TemporaryFilesOfEndedWritersGoOnTheNextSave)
     const std::string other = ".data.vms.qxsave-12x-a1B2c3";
     for (const std::string& name : {dead, alive, other})
         dir.Write(name, std::string(1000, 'x'));
-    EXPECT_TRUE(CAtomicFileWriter::IsTemporaryName(dead));
-    EXPECT_FALSE(CAtomicFileWriter::IsTemporaryName(other));
-    EXPECT_FALSE(CAtomicFileWriter::IsTemporaryName("data.vms"));
 
     // While a save runs its own temporary file carries the mark.
     CAtomicFileWriter writer(dir.Path("data.vms"));
     ASSERT_TRUE(writer.Open());
-    int marked = 0;
+    const std::string own = ".data.vms.qxsave-" + std::to_string(getpid()) + "-";
+    std::vector<std::string> running;
     for (const std::string& name : Names(dir))
-        marked += CAtomicFileWriter::IsTemporaryName(name) ? 1 : 0;
-    EXPECT_EQ(marked, 2) << "the running save's and the live writer's; the dead writer's is gone";
+        if (name != alive && name != other)
+            running.push_back(name);
+    ASSERT_EQ(running.size(), 1u) << "the dead writer's is gone";
+    EXPECT_TRUE(running[0].starts_with(own) && running[0].size() == own.size() + 6) << running[0];
     writer.Write("new");
     ASSERT_TRUE(writer.Commit());
     std::vector<std::string> left = {alive, other, "data.vms"};

@@ -48,7 +48,8 @@ TEST(Dialog, LoadsTheMembersAndSavesTheControlsOnOK)
     EXPECT_DOUBLE_EQ(dlg.m_scale, 1e-3);
     EXPECT_EQ(dlg.m_mode, 0);
     EXPECT_EQ(dlg.m_flag, 0);
-    EXPECT_EQ(dlg.m_choice, "Shirley");
+    EXPECT_EQ(dlg.Control(test::kCombo)->cur_sel, 1);
+    EXPECT_EQ(dlg.GetDlgItemText(test::kCombo), "Shirley");
     EXPECT_TRUE(desktop->Messages().empty());
     EXPECT_FALSE(dlg.HasWindow());
 }

@@ -123,8 +123,8 @@ TEST(ShellServices, WindowListLockStatesAndArrangement)
     qx::CFrameWnd* frames[2] = {};
     for (int i = 0; i < 2; ++i) {
         auto& doc = main.AddDocument(std::make_unique<test::CTestDoc>(log));
+        doc.SetTitle(i == 0 ? "/data/run1.vms" : "/data/run2.vms");
         auto frame = std::make_unique<test::CSplitFrame>(log);
-        frame->SetTitle(i == 0 ? "/data/run1.vms" : "/data/run2.vms");
         frames[i] = main.OpenFrame(std::move(frame), doc);
         ASSERT_TRUE(frames[i]);
     }
@@ -171,11 +171,8 @@ TEST(ShellServices, FramesFollowTheirDocumentsTitle)
     EXPECT_EQ(second->GetTitle(), "run_Norm:2");
     ASSERT_TRUE(first->Close());
     EXPECT_EQ(second->GetTitle(), "run_Norm");
-    // A frame given a title of its own keeps it.
-    second->SetTitle("Report");
-    doc.SetTitle("other");
     ASSERT_EQ(main.WindowListItems().size(), 1u);
-    EXPECT_EQ(main.WindowListItems()[0].caption, "&1 Report");
+    EXPECT_EQ(main.WindowListItems()[0].caption, "&1 run_Norm");
 }
 
 }  // namespace

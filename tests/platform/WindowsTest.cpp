@@ -42,10 +42,10 @@ TEST(Windows, SplitFrameKeepsItsRatioOrTheUsersColumns)
         frame->m_ratio = c.ratio;
         qx::CFrameWnd* f = main.OpenFrame(std::move(frame), doc);
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->GetColumnWidth(0), c.at_creation) << c.ratio;
+        EXPECT_EQ(f->Host()->ColumnWidth(0), c.at_creation) << c.ratio;
         FrameHost(f).Resize(CSize(800, 600));
-        EXPECT_EQ(f->GetColumnWidth(0), c.after_resize) << c.ratio;
-        EXPECT_EQ(f->GetColumnWidth(0) + f->GetColumnWidth(1), 800);
+        EXPECT_EQ(f->Host()->ColumnWidth(0), c.after_resize) << c.ratio;
+        EXPECT_EQ(f->Host()->ColumnWidth(0) + f->Host()->ColumnWidth(1), 800);
         EXPECT_EQ(f->GetShowState(), qx::FrameShow::Maximized);
         EXPECT_EQ(f->GetActiveView(), f->GetPane(1)) << "the right pane is made active";
     }
@@ -60,11 +60,11 @@ TEST(Windows, ColumnsBelowTheMinimumCollapse)
     auto& doc = main.AddDocument(std::make_unique<CTestDoc>(log));
     qx::CFrameWnd* f = main.OpenFrame(std::make_unique<CSplitFrame>(log), doc);
     f->SetColumnWidths(30, 970, 50);
-    EXPECT_EQ(f->GetColumnWidth(0), 0);
+    EXPECT_EQ(f->Host()->ColumnWidth(0), 0);
     f->SetColumnWidths(960, 40, 50);
-    EXPECT_EQ(f->GetColumnWidth(0), 1000);
+    EXPECT_EQ(f->Host()->ColumnWidth(0), 1000);
     f->SetColumnWidths(700, 300, 50);
-    EXPECT_EQ(f->GetColumnWidth(1), 300);
+    EXPECT_EQ(f->Host()->ColumnWidth(1), 300);
     EXPECT_EQ(dynamic_cast<CTestView*>(f->GetPane(0))->m_size, CSize(700, 700)) << "the view heard its new size";
 }
 
@@ -298,51 +298,3 @@ TEST(Windows, ChildEditReportsKeysAndText)
 
 }  // namespace
 
-namespace {
-
-TEST(Windows, NestedSplitsShareAColumn)
-{
-    qx::CHeadlessDesktopScope desktop;
-    CLog log;
-    qx::CMainWindow main;
-    ASSERT_TRUE(main.Create());
-    auto& doc = main.AddDocument(std::make_unique<CTestDoc>(log));
-    auto frame_owner = std::make_unique<CSplitFrame>(log);
-    CSplitFrame* frame = frame_owner.get();
-    ASSERT_TRUE(main.OpenFrame(std::move(frame_owner), doc));
-    auto lower = std::make_unique<CTestView>(log);
-    CTestView* below = lower.get();
-    frame->SplitColumn(1, std::move(lower), 250);
-    EXPECT_EQ(frame->GetLowerPane(1), below);
-    EXPECT_EQ(frame->GetLowerPane(0), nullptr);
-    EXPECT_EQ(frame->GetAllViews().size(), 3u);
-    EXPECT_EQ(below->GetDocument(), &doc);
-    EXPECT_EQ(below->GetParentFrame(), frame);
-    auto* host = FrameHost(frame).LowerViewHost(1);
-    ASSERT_TRUE(host);
-    EXPECT_EQ(host->ClientSize().cy, 700 - 250);
-    EXPECT_EQ(FrameHost(frame).ViewHost(1)->ClientSize().cy, 250);
-    EXPECT_EQ(host->ClientSize().cx, FrameHost(frame).ViewHost(1)->ClientSize().cx);
-
-    // Deeper: the lowest view split again, twice; each keeps its height.
-    frame->SplitLowestPane(1, std::make_unique<CTestView>(log), 100);
-    frame->SplitLowestPane(1, std::make_unique<CTestView>(log), 200);
-    ASSERT_EQ(frame->GetLowerPaneCount(1), 3);
-    EXPECT_EQ(frame->GetLowerPane(1, 0), below);
-    EXPECT_EQ(frame->GetAllViews().size(), 5u);
-    EXPECT_EQ(FrameHost(frame).ViewHost(1)->ClientSize().cy, 250);
-    EXPECT_EQ(FrameHost(frame).LowerViewHost(1, 0)->ClientSize().cy, 100);
-    EXPECT_EQ(FrameHost(frame).LowerViewHost(1, 1)->ClientSize().cy, 200);
-    EXPECT_EQ(FrameHost(frame).LowerViewHost(1, 2)->ClientSize().cy, 700 - 250 - 100 - 200);
-    EXPECT_EQ(frame->GetLowerPane(1, 2)->GetDocument(), &doc);
-    EXPECT_EQ(frame->GetLowerPane(1, 3), nullptr);
-    // SplitColumn starts the column's nesting again.
-    frame->SplitColumn(1, std::make_unique<CTestView>(log), 300);
-    EXPECT_EQ(frame->GetLowerPaneCount(1), 1);
-    EXPECT_EQ(frame->GetAllViews().size(), 3u);
-    frame->SetView(std::make_unique<CTestView>(log));
-    EXPECT_EQ(frame->GetLowerPane(1), nullptr) << "a new layout removes the nested split";
-    EXPECT_EQ(frame->GetLowerPaneCount(0), 0);
-}
-
-}  // namespace

@@ -164,7 +164,7 @@ TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
         if (entry.dialog) {
             auto dialog = entry.dialog();
             ASSERT_TRUE(dialog->Create());
-            QDialog* window = qx::qt::CQtDialogHost::Of(*dialog)->Window();
+            QDialog* window = test::QtWindowOf(*dialog);
             QApplication::processEvents();
             for (const std::string& fault : LayoutFaults(window))
                 ADD_FAILURE() << entry.name << ": " << fault;
@@ -176,7 +176,7 @@ TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
         ASSERT_TRUE(s.sheet->Create());
         auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(s.sheet->Host());
         ASSERT_TRUE(host);
-        QDialog* window = host->Window();
+        QDialog* window = test::QtWindowOf(host);
         QApplication::processEvents();
         const QSize first = window->size();
         for (int i = 0; i < s.sheet->GetPageCount(); ++i) {
@@ -205,7 +205,7 @@ TEST_F(DialogLayout, TheCheckFindsOverlapsCutLabelsAndOversizedWindows)
     };
     CBrokenDlg dialog;
     ASSERT_TRUE(dialog.Create());
-    const std::vector<std::string> faults = LayoutFaults(qx::qt::CQtDialogHost::Of(dialog)->Window());
+    const std::vector<std::string> faults = LayoutFaults(test::QtWindowOf(dialog));
     dialog.DestroyWindow();
     auto has = [&](const char* what) {
         return std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.find(what) != std::string::npos; });
@@ -243,14 +243,14 @@ TEST_F(DialogLayout, AGrowingTableOpensForItsRowsAndGrowsWithTheWindow)
     };
     CTableDlg dialog;
     ASSERT_TRUE(dialog.Create());
-    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    QDialog* window = test::QtWindowOf(dialog);
     window->show();
     QApplication::processEvents();
     const qx::CListCtrl& list = dialog.List(kTable);
-    auto* name = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kName);
-    auto* right = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kRight);
-    auto* table = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kTable);
-    auto* button = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kButton);
+    auto* name = test::QtHostOf(dialog)->ControlWidget(kName);
+    auto* right = test::QtHostOf(dialog)->ControlWidget(kRight);
+    auto* table = test::QtHostOf(dialog)->ControlWidget(kTable);
+    auto* button = test::QtHostOf(dialog)->ControlWidget(kButton);
     EXPECT_GE(list.GetCountPerPage(), 24) << "every row is in view";
     EXPECT_GE(table->width(), 90 * table->fontMetrics().averageCharWidth());
     EXPECT_GT(button->geometry().top(), table->geometry().bottom()) << "the button moved below the grown table";
@@ -290,10 +290,10 @@ TEST_F(DialogLayout, StackedGrowingTablesShareTheRoomAndTheirFrameGrows)
     };
     CStackDlg dialog;
     ASSERT_TRUE(dialog.Create());
-    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    QDialog* window = test::QtWindowOf(dialog);
     window->show();
     QApplication::processEvents();
-    auto* host = qx::qt::CQtDialogHost::Of(dialog);
+    auto* host = test::QtHostOf(dialog);
     QWidget* frame = host->ControlWidget(kFrame);
     QWidget* names = host->ControlWidget(kNames);
     QWidget* table = host->ControlWidget(kTable);
@@ -328,11 +328,11 @@ TEST_F(DialogLayout, AListInAFormColumnTakesTheWindowsHeight)
     };
     CColumnsDlg dialog;
     ASSERT_TRUE(dialog.Create());
-    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    QDialog* window = test::QtWindowOf(dialog);
     window->show();
     QApplication::processEvents();
-    QWidget* list = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kValues);
-    QWidget* button = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kRemove);
+    QWidget* list = test::QtHostOf(dialog)->ControlWidget(kValues);
+    QWidget* button = test::QtHostOf(dialog)->ControlWidget(kRemove);
     const QRect l = list->geometry(), b = button->geometry();
     window->resize(window->size() + QSize(0, 300));
     QApplication::processEvents();
@@ -407,7 +407,7 @@ TEST_F(DialogLayout, WindowAndColumnTitlesShowWhole)
     };
     COptionsDlg dialog;
     ASSERT_TRUE(dialog.Create());
-    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    QDialog* window = test::QtWindowOf(dialog);
     for (const std::string& fault : LayoutFaults(window))
         ADD_FAILURE() << fault;
     dialog.DestroyWindow();

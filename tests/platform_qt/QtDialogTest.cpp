@@ -33,7 +33,7 @@ using qx::qt::CQtSheetHost;
 template <typename T>
 T* Widget(const qx::CDialog& dlg, int id)
 {
-    CQtDialogHost* host = CQtDialogHost::Of(dlg);
+    CQtDialogHost* host = test::QtHostOf(dlg);
     return host ? qobject_cast<T*>(host->ControlWidget(id)) : nullptr;
 }
 
@@ -82,7 +82,8 @@ TEST(QtDialog, ExchangesValuesBothWaysThroughRealWidgets)
     EXPECT_DOUBLE_EQ(dlg.m_scale, 12.5);
     EXPECT_EQ(dlg.m_mode, 1);
     EXPECT_EQ(dlg.m_flag, 1);
-    EXPECT_EQ(dlg.m_choice, "Shirley");
+    EXPECT_EQ(dlg.Control(test::kCombo)->cur_sel, 1);
+    EXPECT_EQ(dlg.GetDlgItemText(test::kCombo), "Shirley");
     EXPECT_TRUE(desktop->messages.empty());
 }
 
@@ -96,7 +97,7 @@ TEST(QtDialog, RangeMessageKeepsTheDialogOpenWithTheFocusOnTheControl)
         QTest::keyClicks(count, "3000");
         QTest::mouseClick(Widget<QPushButton>(dlg, qx::IDOK), Qt::LeftButton);
         EXPECT_EQ(desktop->messages, std::vector<std::string>{"Enter an integer between 32 and 2048."});
-        EXPECT_TRUE(CQtDialogHost::Of(dlg)->Window()->isVisible());
+        EXPECT_TRUE(test::QtWindowOf(dlg)->isVisible());
         EXPECT_EQ(dlg.GetFocusId(), test::kCount);
         EXPECT_EQ(count->selectedText(), "3000") << "the offending text is selected for retyping";
         QTest::keyClicks(count, "2000");
@@ -122,7 +123,7 @@ TEST(QtDialog, HandlersEnableControlsAndEscapeCancels)
         EXPECT_EQ(dlg.m_applied, 1);
         dlg.ShowControl(test::kFlag, false);
         EXPECT_FALSE(Widget<QCheckBox>(dlg, test::kFlag)->isVisible());
-        QTest::keyClick(CQtDialogHost::Of(dlg)->Window(), Qt::Key_Escape);
+        QTest::keyClick(test::QtWindowOf(dlg), Qt::Key_Escape);
     });
     EXPECT_EQ(dlg.DoModal(), qx::IDCANCEL);
 }
@@ -199,7 +200,7 @@ TEST(QtDialog, ListControlPaintsRowsAndTakesClicks)
     test::CQtTestDesktopScope desktop;
     CListDlg dlg;
     During([&] {
-        auto* widget = dynamic_cast<qx::qt::CQtListWidget*>(CQtDialogHost::Of(dlg)->ControlWidget(1743));
+        auto* widget = dynamic_cast<qx::qt::CQtListWidget*>(test::QtHostOf(dlg)->ControlWidget(1743));
         ASSERT_TRUE(widget);
         widget->resize(320, 200);
         const QImage picture = widget->viewport()->grab().toImage();
@@ -217,7 +218,7 @@ TEST(QtDialog, ListControlPaintsRowsAndTakesClicks)
         const int x = widget->Header()->sectionPosition(1) + 5;
         QTest::mouseClick(widget->Header()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         EXPECT_EQ(dlg.m_column, 1);
-        QTest::mouseClick(CQtDialogHost::Of(dlg)->ControlWidget(qx::IDOK), Qt::LeftButton);
+        QTest::mouseClick(test::QtHostOf(dlg)->ControlWidget(qx::IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), qx::IDOK);
 }
@@ -335,7 +336,7 @@ TEST(QtDialog, PropertySheetShowsEveryTab)
     const QTabBar* bar = host->Tabs()->tabBar();
     EXPECT_GE(bar->tabRect(bar->count() - 1).right(), bar->tabRect(0).left());
     EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width()) << "the last tab lies inside the bar";
-    EXPECT_GE(host->Window()->width(), bar->sizeHint().width());
+    EXPECT_GE(test::QtWindowOf(host)->width(), bar->sizeHint().width());
     sheet.DestroyWindow();
 }
 
@@ -357,7 +358,7 @@ TEST(QtDialog, EnterInAMultiLineEditIsANewLineWhereTheEditWantsItElseTheDefaultB
         QTest::keyClicks(comment, "second");
         QTest::keyClick(comment, Qt::Key_Enter);  // the keypad's
         QTest::keyClicks(comment, "third");
-        open_after_enter = CQtDialogHost::Of(dlg)->Window()->isVisible();
+        open_after_enter = test::QtWindowOf(dlg)->isVisible();
         auto* field = Widget<QPlainTextEdit>(dlg, test::CNotesDlg::kField);
         field->setFocus();
         QTest::keyClicks(field, "x");

@@ -53,9 +53,9 @@ protected:
                                 {59137, qx::PaneKind::CapsLock, "CAP"}, {59139, qx::PaneKind::ScrollLock, "SCRL"}});
         m_main->SetApplicationTarget(&m_app);
         ASSERT_TRUE(m_main->Create());
-        Host()->Window()->resize(1200, 900);
+        test::QtWindowOf(Host())->resize(1200, 900);
         m_main->Show(false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Host()->Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(test::QtWindowOf(Host())));
     }
     void TearDown() override
     {
@@ -69,7 +69,6 @@ protected:
         doc.SetPathName(path);
         auto frame = std::make_unique<CSplitFrame>(m_log);
         frame->m_ratio = ratio;
-        frame->SetTitle(path);
         return m_main->OpenFrame(std::move(frame), doc);
     }
 
@@ -88,21 +87,21 @@ TEST_F(QtWindows, FramesOpenMaximisedWithTheirSplitRatio)
     const int width = frame->GetClientSize().cx;
     ASSERT_GT(width, 500);
     const int handle = host->Splitter()->handleWidth();
-    EXPECT_NEAR(frame->GetColumnWidth(0), width * 0.6, handle + 1);
-    Host()->Window()->resize(900, 700);
+    EXPECT_NEAR(frame->Host()->ColumnWidth(0), width * 0.6, handle + 1);
+    test::QtWindowOf(Host())->resize(900, 700);
     QTest::qWait(20);
     const int narrower = frame->GetClientSize().cx;
     EXPECT_LT(narrower, width);
-    EXPECT_NEAR(frame->GetColumnWidth(0), narrower * 0.6, handle + 1) << "a positive ratio holds at every resize";
+    EXPECT_NEAR(frame->Host()->ColumnWidth(0), narrower * 0.6, handle + 1) << "a positive ratio holds at every resize";
     frame->SetColumnWidths(20, narrower - 20, 50);
-    EXPECT_EQ(frame->GetColumnWidth(0), 0) << "a column below the minimum collapses";
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), 0) << "a column below the minimum collapses";
     EXPECT_EQ(frame->GetActiveView(), frame->GetPane(1));
 
     qx::CFrameWnd* second = Open(-0.3, "/data/run2.vms");
     EXPECT_EQ(Host()->Area()->subWindowList().size(), 2);
     EXPECT_EQ(m_main->GetActiveFrame(), second);
     EXPECT_TRUE(dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow()->isMaximized());
-    EXPECT_EQ(Host()->Window()->windowTitle(), QStringLiteral("run2.vms \u2014 QuorXPS"))
+    EXPECT_EQ(test::QtWindowOf(Host())->windowTitle(), QStringLiteral("run2.vms \u2014 QuorXPS"))
         << "the active document once, without the maximised window's own title added";
 }
 
@@ -128,7 +127,7 @@ TEST_F(QtWindows, MenusToolBarsAcceleratorsAndStatusPanes)
     EXPECT_EQ(m_log.events, std::vector<std::string>{"view"});
 
     // F7 runs the document's command; Ctrl+Ins is inert because the view disables its command.
-    QWidget* view = dynamic_cast<CQtFrameHost*>(frame->Host())->ViewHost(0)->Widget();
+    QWidget* view = test::QtViewHostOf(frame, 0)->Widget();
     view->setFocus();
     m_log.events.clear();
     QTest::keyClick(view, Qt::Key_F7);
@@ -146,7 +145,7 @@ TEST_F(QtWindows, ViewsPaintThroughTheBackBufferAndXorMarksUndo)
 {
     qx::CFrameWnd* frame = Open(0.6);
     auto* view = dynamic_cast<CTestView*>(frame->GetPane(0));
-    auto* host = dynamic_cast<CQtFrameHost*>(frame->Host())->ViewHost(0);
+    auto* host = test::QtViewHostOf(frame, 0);
     auto* widget = dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget());
     ASSERT_TRUE(widget);
     widget->Render();
@@ -190,7 +189,7 @@ TEST_F(QtWindows, ViewsPaintThroughTheBackBufferAndXorMarksUndo)
     };
     qx::CFrameWnd* single = m_main->OpenFrame(std::make_unique<Single>(m_log), doc);
     auto* recorder = dynamic_cast<Recorder*>(single->GetPane(0));
-    QWidget* area = dynamic_cast<qx::qt::CQtViewWidget*>(dynamic_cast<CQtFrameHost*>(single->Host())->ViewHost(0)->Widget())->viewport();
+    QWidget* area = dynamic_cast<qx::qt::CQtViewWidget*>(test::QtViewHostOf(single, 0)->Widget())->viewport();
     QTest::mousePress(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
     QTest::mouseRelease(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
     ASSERT_GE(recorder->events.size(), 2u);
@@ -210,7 +209,7 @@ TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
     EXPECT_EQ(m_desktop->messages, std::vector<std::string>{"Save changes to run1.vms?"});
     EXPECT_EQ(m_main->GetFrames().size(), 1u) << "Cancel keeps the window";
     m_desktop->answers.push_back(qx::MsgAnswer::Yes);
-    Host()->Window()->close();
+    test::QtWindowOf(Host())->close();
     EXPECT_EQ(m_log.saved, std::vector<std::string>{"/data/run1.vms"});
     EXPECT_FALSE(m_main->HasWindow());
 }
@@ -234,17 +233,17 @@ std::vector<int> QtWindowsTestMenuCommands(QMainWindow* window, const QString& t
 TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAtItOrWhenOpened)
 {
     // The window has painted (the fixture waits for it).
-    EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&File"),
+    EXPECT_EQ(QtWindowsTestMenuCommands(test::QtWindowOf(Host()), "&File"),
               (std::vector<int>{test::kCmdDoc, test::kCmdView}));
     // Menus set once the window is up have their items at once.
     m_main->SetMenu({qx::MenuItem::Popup("&Edit", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
-    EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&Edit"), std::vector<int>{test::kCmdView});
+    EXPECT_EQ(QtWindowsTestMenuCommands(test::QtWindowOf(Host()), "&Edit"), std::vector<int>{test::kCmdView});
 
     // A window not yet painted fills a menu when it opens.
     test::CTestMain unpainted(m_log);
     unpainted.SetMenu({qx::MenuItem::Popup("&View", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
     ASSERT_TRUE(unpainted.Create());
-    QMainWindow* window = dynamic_cast<CQtMainWindowHost*>(unpainted.Host())->Window();
+    QMainWindow* window = test::QtWindowOf(dynamic_cast<CQtMainWindowHost*>(unpainted.Host()));
     QMenu* view = nullptr;
     for (QAction* a : window->menuBar()->actions())
         if (a->menu() && a->text() == "&View")
@@ -256,7 +255,7 @@ TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAtItOrWhenOpened)
 
 TEST_F(QtWindows, ANewMenuBarLeavesNoOldMenusBehind)
 {
-    QMenuBar* bar = Host()->Window()->menuBar();
+    QMenuBar* bar = test::QtWindowOf(Host())->menuBar();
     const auto owned = [bar] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size() +
@@ -281,7 +280,7 @@ TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
     qx::CFrameWnd* first = Open(0.6, "/data/run1.vms");
     qx::CFrameWnd* second = Open(0.6, "/data/a&b.vms");
     QMenu* window = nullptr;
-    for (QAction* a : Host()->Window()->menuBar()->actions())
+    for (QAction* a : test::QtWindowOf(Host())->menuBar()->actions())
         if (a->menu() && a->text() == QStringLiteral("&Window"))
             window = a->menu();
     ASSERT_TRUE(window);
@@ -295,7 +294,7 @@ TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
                 first_entry = a;
             EXPECT_EQ(a->isChecked(), texts.size() == 2) << "the active (last opened) frame is checked";
         }
-    EXPECT_EQ(texts, (std::vector<std::string>{"&1 /data/run1.vms", "&2 /data/a&&b.vms"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&1 run1.vms", "&2 a&&b.vms"}));
     emit window->aboutToShow();
     int entries = 0;
     for (QAction* a : window->actions())
@@ -348,7 +347,7 @@ TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
     m_main->SetKeyLockState(qx::PaneKind::ScrollLock, true);
     EXPECT_TRUE(scroll->isEnabled());
     EXPECT_FALSE(caps->isEnabled()) << "each pane shows its own key";
-    EXPECT_FALSE(Host()->Window()->windowIcon().isNull());
+    EXPECT_FALSE(test::QtWindowOf(Host())->windowIcon().isNull());
     EXPECT_FALSE(qx::qt::LoadProgramIcon("quorxps").isNull());
     EXPECT_TRUE(qx::qt::LoadProgramIcon("../quorxps").isNull()) << "names stay inside the icon folder";
 }
@@ -444,42 +443,6 @@ TEST(QtIcons, EveryToolBarCommandHasAnIconThatRenders)
 
 namespace {
 
-TEST_F(QtWindows, NestedSplitsStackTwoViewsInAColumn)
-{
-    qx::CFrameWnd* frame = Open(0.6);
-    frame->SplitColumn(1, std::make_unique<CTestView>(m_log), 200);
-    QTest::qWait(10);
-    auto* host = dynamic_cast<CQtFrameHost*>(frame->Host());
-    ASSERT_TRUE(host->LowerViewHost(1));
-    QWidget* top = host->ViewHost(1)->Widget();
-    QWidget* bottom = host->LowerViewHost(1)->Widget();
-    EXPECT_TRUE(bottom->isVisible());
-    const QRect t(top->mapTo(Host()->Window(), QPoint()), top->size());
-    const QRect b(bottom->mapTo(Host()->Window(), QPoint()), bottom->size());
-    EXPECT_EQ(t.left(), b.left());
-    EXPECT_GT(b.top(), t.bottom());
-    EXPECT_NEAR(t.height(), 200, 2);
-    EXPECT_EQ(frame->GetLowerPane(1)->GetClientSize().cx, frame->GetPane(1)->GetClientSize().cx);
-
-    // A second level under the first lower view.
-    frame->SplitLowestPane(1, std::make_unique<CTestView>(m_log), 120);
-    QTest::qWait(10);
-    ASSERT_TRUE(host->LowerViewHost(1, 1));
-    QWidget* middle = host->LowerViewHost(1, 0)->Widget();
-    QWidget* lowest = host->LowerViewHost(1, 1)->Widget();
-    const QRect m(middle->mapTo(Host()->Window(), QPoint()), middle->size());
-    const QRect l(lowest->mapTo(Host()->Window(), QPoint()), lowest->size());
-    EXPECT_TRUE(lowest->isVisible());
-    EXPECT_NEAR(host->ViewHost(1)->Widget()->height(), 200, 2);
-    EXPECT_NEAR(m.height(), 120, 2);
-    EXPECT_GT(l.top(), m.bottom());
-    EXPECT_EQ(l.left(), m.left());
-}
-
-}  // namespace
-
-namespace {
-
 // Closing a maximised window leaves the next one maximised, and a window
 // restored by the person has a usable size; a person who works with
 // windows restored gets the next one restored too when one closes.
@@ -527,23 +490,23 @@ TEST_F(QtWindows, ClosingAMaximisedWindowKeepsTheNextMaximisedAndRestoredWindows
 // and gets its normal size when first restored.
 TEST_F(QtWindows, AWindowOpenedInATinyAreaGetsItsNormalSizeWhenRestored)
 {
-    Host()->Window()->resize(120, 90);
+    test::QtWindowOf(Host())->resize(120, 90);
     QTest::qWait(10);
     qx::CFrameWnd* frame = Open(0.6);
-    Host()->Window()->resize(1200, 900);
+    test::QtWindowOf(Host())->resize(1200, 900);
     QTest::qWait(10);
     QMdiSubWindow* sub = dynamic_cast<CQtFrameHost*>(frame->Host())->SubWindow();
     ASSERT_TRUE(sub->isMaximized());
     qx::CFrameWnd* report = Open(0.6, "/data/report");
     QTest::qWait(10);
-    Host()->Window()->resize(1000, 800);
+    test::QtWindowOf(Host())->resize(1000, 800);
     QTest::qWait(10);
     if (!sub->isMaximized()) {
         const QSize area = Host()->Area()->viewport()->size();
         EXPECT_GE(sub->width(), area.width() / 2) << "a window restored behind has its normal size";
         EXPECT_GE(sub->height(), area.height() / 2);
     }
-    Host()->Window()->resize(1200, 900);
+    test::QtWindowOf(Host())->resize(1200, 900);
     QTest::qWait(10);
     report->Close();
     QTest::qWait(10);

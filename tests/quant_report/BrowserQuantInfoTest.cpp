@@ -11,10 +11,12 @@ using namespace quant_report_test;
 
 namespace {
 
+// The row of a region with these numbers (transmission and escape depth 1).
 CBrowserQuantInfo Row(double area, double rsf, double mass = 0.0, double position = 0.0)
 {
+    const CQuantRegion region = MakeRegion({"", area, rsf, position, mass});
     CBrowserQuantInfo row;
-    row.SetNumbers(area, rsf, mass, position);
+    row.FillFromRegion(&region, CBlockTransform(), nullptr);
     return row;
 }
 

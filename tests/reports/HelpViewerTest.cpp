@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "support/TestEnvironment.h"
 #include "support/TestPaths.h"
 
 #include "platform/DesktopServices.h"
@@ -13,20 +14,33 @@ namespace {
 
 using Button = qx::IHtmlBrowser::Button;
 
+// A browser window that tells when it is gone.
+class CWatchedBrowser : public qx::CHeadlessHtmlBrowser {
+public:
+    explicit CWatchedBrowser(CWatchedBrowser*& live) : m_live(live) { m_live = this; }
+    ~CWatchedBrowser() override { m_live = nullptr; }
+
+private:
+    CWatchedBrowser*& m_live;
+};
+
 class HelpViewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
         qx::SetDesktop(&desktop);
-        qx::SetHtmlBrowserFactory([] { return std::make_unique<qx::CHeadlessHtmlBrowser>(); });
+        qx::SetHtmlBrowserFactory([this] { return std::make_unique<CWatchedBrowser>(m_live); });
     }
     void TearDown() override
     {
         CHelpViewer::Close();
         qx::SetHtmlBrowserFactory({});
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
-    qx::CHeadlessHtmlBrowser& Browser() { return static_cast<qx::CHeadlessHtmlBrowser&>(CHelpViewer::Instance()->Browser()); }
+    // The open help window's browser.
+    qx::CHeadlessHtmlBrowser& Browser() { return *m_live; }
+
+    CWatchedBrowser* m_live = nullptr;
 
     const std::string help = std::string(QUORXPS_SOURCE_DIR) + "/data/QuorXPS.hlp";
     qx::CHeadlessDesktop desktop;
@@ -56,7 +70,7 @@ TEST(HtmlHistory, BackForwardAndNewPages)
 TEST_F(HelpViewer, OpensTheShippedStartPageAndGoesHome)
 {
     ASSERT_TRUE(CHelpViewer::Open(help));
-    ASSERT_NE(CHelpViewer::Instance(), nullptr);
+    ASSERT_NE(m_live, nullptr);
     EXPECT_TRUE(Browser().IsShown());
     EXPECT_EQ(Browser().CurrentUrl(), help + "/index.html");
     ASSERT_TRUE(Browser().Navigate(help + "/reports.html"));
@@ -92,7 +106,7 @@ TEST_F(HelpViewer, MissingStartPageIsReported)
 {
     qxtest::CTempDir dir;
     EXPECT_FALSE(CHelpViewer::Open(dir.Path("none")));
-    EXPECT_EQ(CHelpViewer::Instance(), nullptr);
+    EXPECT_EQ(m_live, nullptr);
     ASSERT_EQ(desktop.Messages().size(), 1u);
     EXPECT_EQ(desktop.Messages()[0], "The help start page cannot be opened:\n" + dir.Path("none") + "/index.html");
 }

@@ -28,7 +28,7 @@ TEST(ClipBoardPreview, RowsStayWholeAndColumnsLineUp)
     ASSERT_TRUE(host);
     auto* edit = qobject_cast<QPlainTextEdit*>(host->ControlWidget(CReportClipBoardSelection::kText));
     ASSERT_TRUE(edit);
-    host->Window()->show();
+    test::QtWindowOf(dialog)->show();
     QApplication::processEvents();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
 
@@ -49,6 +49,6 @@ TEST(ClipBoardPreview, RowsStayWholeAndColumnsLineUp)
     }
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/report_spec");
     QDir().mkpath(dir);
-    host->Window()->grab().save(dir + QStringLiteral("/clipboard_preview.png"));
+    test::QtWindowOf(dialog)->grab().save(dir + QStringLiteral("/clipboard_preview.png"));
     dialog.DestroyWindow();
 }

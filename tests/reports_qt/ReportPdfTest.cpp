@@ -2,6 +2,7 @@
 // read back with pdftotext. With QUORXPS_REPORT_PDF_PNG=<folder> the pages
 // are also rendered there with pdftoppm for a look.
 #include "../reports/ReportViewFixture.h"
+#include "support/TestEnvironment.h"
 
 #include "platform/DesktopServices.h"
 #include "platform/Document.h"
@@ -73,7 +74,7 @@ TEST(ReportPdf, RegionsAndComponentsReportsPrintTheirRows)
                 RunCommand("pdftoppm -r 60 -png '" + pdf + "' '" + std::string(out) + "/" + c.name + "'");
         }
     }
-    qx::SetDesktop(nullptr);
+    test::RestoreEnvironmentDesktop();
 }
 
 TEST(ReportPdf, CustomReportPrintsPagesOfItsColumns)
@@ -117,5 +118,5 @@ TEST(ReportPdf, CustomReportPrintsPagesOfItsColumns)
         document.RemoveView(&view);
         CQReportView::SetHost(nullptr);
     }
-    qx::SetDesktop(nullptr);
+    test::RestoreEnvironmentDesktop();
 }

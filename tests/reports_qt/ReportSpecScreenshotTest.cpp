@@ -59,7 +59,7 @@ TEST(ReportSpecOnScreen, PageAndDialogs)
     ASSERT_TRUE(sheet_host);
     QApplication::processEvents();
     page.RefreshLists();
-    Save(sheet_host->Window(), "page.png");
+    Save(test::QtWindowOf(sheet_host), "page.png");
     const qx::CListCtrl& table = *page.Control(CReportSpecPage::kTable)->list;
     const int width = table.GetClientSize().cx;
     ASSERT_GT(width, 200);
@@ -75,7 +75,7 @@ TEST(ReportSpecOnScreen, PageAndDialogs)
     ASSERT_TRUE(entry.Create());
     auto* entry_host = dynamic_cast<qx::qt::CQtDialogHost*>(entry.Host());
     ASSERT_TRUE(entry_host);
-    Save(entry_host->Window(), "entry.png");
+    Save(test::QtWindowOf(entry), "entry.png");
     EXPECT_EQ(entry.GetDlgItemText(CReportEntryDlg::kFormula), "O 1s / C 1s");
     entry.DestroyWindow();
 
@@ -85,7 +85,7 @@ TEST(ReportSpecOnScreen, PageAndDialogs)
     ASSERT_TRUE(tags.Create());
     auto* tags_host = dynamic_cast<qx::qt::CQtDialogHost*>(tags.Host());
     ASSERT_TRUE(tags_host);
-    Save(tags_host->Window(), "tags.png");
+    Save(test::QtWindowOf(tags), "tags.png");
     EXPECT_EQ(tags.List(CSetTagDlg::kKeywords).GetItemCount(), 13);
     tags.DestroyWindow();
 }

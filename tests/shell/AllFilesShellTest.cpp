@@ -2,6 +2,7 @@
 // shell's documents and browser panes on the headless desktop: documents in
 // opening order, every window of a document, and the main frame's commands.
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "browser/BrowserView.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
@@ -30,7 +31,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     bool Start(std::vector<std::string> files)
     {

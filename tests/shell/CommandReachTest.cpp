@@ -7,6 +7,7 @@
 // every push button of each dialog and property sheet that opens must have
 // a handler.
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -166,7 +167,7 @@ protected:
     {
         m_desktop.SetWindowObserver({});
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     CMainFrame& Main() { return *m_shell->GetMainFrame(); }
 

@@ -2,6 +2,7 @@
 // the main frame on the example file on the headless desktop, and the block
 // and component labels the annotation sheet asks of the active tile.
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "fit/Component.h"
 #include "shell/AnnotationLink.h"
 #include "shell/BrowserPane.h"
@@ -34,7 +35,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     // Starts the shell on `count` copies of the example.
     bool StartOnExample(int count = 1)

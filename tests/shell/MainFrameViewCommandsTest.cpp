@@ -2,6 +2,7 @@
 // active, the status-bar toggle, pasting with no document window and from
 // the browser pane, and tile-format files of the defaults folder.
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
@@ -31,7 +32,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     // The shell on a copy of the example, with this test's folder as the settings root.
     void Start()

@@ -2,6 +2,7 @@
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
 #include "settings/QuantSettings.h"
+#include "support/TestEnvironment.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
@@ -38,6 +39,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessFrameHost.h"
+#include "platform/headless/HeadlessHtmlBrowser.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -67,7 +69,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     // Starts the shell on the files with a profile in the temporary folder.
     bool Start(std::vector<std::string> files, std::string data_directory = {})
@@ -690,26 +692,26 @@ TEST_F(Shell, TheAnnotationHistoryPageSquaresTheSpectrumPane)
     ASSERT_GT(size.cx, size.cy + 100);
     ASSERT_GT(size.cy, 50);
     const int ratio_width = static_cast<int>(size.cx * 0.6);
-    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), ratio_width);
 
     ASSERT_EQ(Main().OpenAnnotationSheet(), 0);  // opens on the history page
     CAnnotationPrSh* sheet = Main().GetAnnotationSheet();
     ASSERT_TRUE(sheet && sheet->IsActivePage(CAnnotationPrSh::kHistory));
-    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
-    EXPECT_EQ(frame->GetColumnWidth(1), size.cx - size.cy);
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), size.cy);
+    EXPECT_EQ(frame->Host()->ColumnWidth(1), size.cx - size.cy);
     frame->RecalcLayout();  // a resize keeps it square
-    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), size.cy);
 
     ASSERT_TRUE(sheet->SetActivePage(1));
     frame->RecalcLayout();
-    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), ratio_width);
 
     // Closing the sheet on its history page gives the split back at once.
     ASSERT_TRUE(sheet->SetActivePage(0));
-    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), size.cy);
     sheet->OnClose();
     EXPECT_EQ(Main().GetAnnotationSheet(), nullptr);
-    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+    EXPECT_EQ(frame->Host()->ColumnWidth(0), ratio_width);
     m_desktop.RunPosted();
 }
 
@@ -729,6 +731,25 @@ TEST_F(Shell, TheShellsCommandsAreEnabled)
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
     EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
+}
+
+// The help window goes when the program ends, while the desktop that shows
+// it still runs.
+TEST_F(Shell, TheHelpWindowClosesWithTheProgram)
+{
+    static bool open = false;
+    struct CBrowser : qx::CHeadlessHtmlBrowser {
+        CBrowser() { open = true; }
+        ~CBrowser() override { open = false; }
+    };
+    qx::SetHtmlBrowserFactory([] { return std::make_unique<CBrowser>(); });
+    ASSERT_TRUE(Start({}));
+    m_app.SetHelpPath(std::string(QUORXPS_SOURCE_DIR) + "/data/QuorXPS.hlp");
+    ASSERT_TRUE(Main().RouteCommand(32827));
+    EXPECT_TRUE(open);
+    m_shell->ExitInstance();
+    qx::SetHtmlBrowserFactory({});
+    EXPECT_FALSE(open);
 }
 
 TEST_F(Shell, ReportWindowsShowTheirOwnMenus)

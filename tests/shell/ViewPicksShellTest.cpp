@@ -5,6 +5,7 @@
 // test-data page's gain and offset, annotations, region limits and the
 // element table.
 #include "annotations/Annotate.h"
+#include "support/TestEnvironment.h"
 #include "app/QuorXPSApp.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSShell.h"
@@ -83,7 +84,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     static bool BindingEnergy() { return GetParam(); }
     CMainFrame& Main() { return *m_shell->GetMainFrame(); }

@@ -3,6 +3,7 @@
 // a report over the documents with a selection, and server commands that
 // open, copy and process real documents.
 #include "app/QuorXPSApp.h"
+#include "support/TestEnvironment.h"
 #include "shell/CommandServerLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -35,7 +36,7 @@ protected:
     void TearDown() override
     {
         m_shell.reset();
-        qx::SetDesktop(nullptr);
+        test::RestoreEnvironmentDesktop();
     }
     // With `parameters`, they are the settings directory's parameter file.
     bool Start(const std::string& parameters = {})

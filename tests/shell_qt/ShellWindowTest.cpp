@@ -119,7 +119,7 @@ protected:
     }
     QMainWindow* Window()
     {
-        return dynamic_cast<qx::qt::CQtMainWindowHost*>(m_shell->GetMainFrame()->Host())->Window();
+        return test::QtWindowOf(dynamic_cast<qx::qt::CQtMainWindowHost*>(m_shell->GetMainFrame()->Host()));
     }
 
     test::CQtTestDesktopScope m_desktop;
@@ -147,12 +147,12 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     // The window on the file starts in its spectra, with the keyboard there.
     EXPECT_EQ(main->GetActiveView(), main->GetActiveFrame()->GetPane(0));
     EXPECT_TRUE(main->UpdateCommand(57607).IsEnabled()) << "Print";
-    QWidget* spectra = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0)->Widget();
+    QWidget* spectra = test::QtViewHostOf(main->GetActiveFrame(), 0)->Widget();
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && (focus == spectra || spectra->isAncestorOf(focus)))
         << (focus ? focus->metaObject()->className() : "no focus");
     const int width = main->GetActiveFrame()->GetClientSize().cx;
-    EXPECT_NEAR(main->GetActiveFrame()->GetColumnWidth(0), width * 0.6, 10);
+    EXPECT_NEAR(main->GetActiveFrame()->Host()->ColumnWidth(0), width * 0.6, 10);
     QTest::qWait(600);  // idle time updates the file pane
     auto* host = dynamic_cast<qx::qt::CQtMainWindowHost*>(main->Host());
     ASSERT_TRUE(host->Pane(CMainFrame::kFilePane));
@@ -335,7 +335,7 @@ TEST_F(ShellWindow, ZoomBoxesLeaveNothingBehindOnTheWindow)
     CMainFrame* main = m_shell->GetMainFrame();
     auto* pane = dynamic_cast<CSpectrumPane*>(main->GetActiveFrame()->GetPane(0));
     ASSERT_TRUE(pane);
-    auto* host = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0);
+    auto* host = test::QtViewHostOf(main->GetActiveFrame(), 0);
     auto* widget = dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget());
     ASSERT_TRUE(widget);
     QWidget* area = widget->viewport();
@@ -433,7 +433,7 @@ TEST_F(ShellWindow, ArrowKeysInAnOpenMenuAreTheMenus)
     QTest::keyClick(bar, Qt::Key_Escape);
     QTest::keyClick(bar, Qt::Key_Escape);
     ASSERT_FALSE(QApplication::activePopupWidget());
-    auto* host = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0);
+    auto* host = test::QtViewHostOf(main->GetActiveFrame(), 0);
     // (A key event of its own: the window takes one it has seen for the same.)
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     right.setTimestamp(QDateTime::currentMSecsSinceEpoch());

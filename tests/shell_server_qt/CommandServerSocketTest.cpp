@@ -89,6 +89,24 @@ struct Client {
 
 // A plain non-blocking socket connected to the port (a receive buffer of
 // `receive_buffer` bytes when given); -1 when it cannot connect.
+// A port no socket of this machine listens on now: the one the system
+// gives a socket bound to port 0, released again.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
 int PlainClient(int port, int receive_buffer = 0)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -127,7 +145,7 @@ long ResidentKiB()
 struct SocketFixture : ::testing::Test {
     SocketFixture()
     {
-        config.port = 0;  // any free port
+        config.port = FreePort();
         config.allowed_folders = {dir.Path("")};
         config.line_timeout_ms = 400;
         server = std::make_unique<CCommandServer>(host, config);
@@ -150,12 +168,12 @@ const std::string kVersion = std::string("OK QuorXPS ") + CVamasExp::kProgramVer
 TEST_F(SocketFixture, RefusesCleanlyAndStaysResponsive)
 {
     ASSERT_TRUE(server->Start());
-    ASSERT_GT(server->Port(), 0);
-    Client first(server->Port());
+    ASSERT_GT(config.port, 0);
+    Client first(config.port);
     ASSERT_TRUE(first.WaitLines(1));
     EXPECT_EQ(first.lines[0], std::string("QuorXPS OK ") + CVamasExp::kProgramVersion);
 
-    Client second(server->Port());
+    Client second(config.port);
     ASSERT_TRUE(second.WaitLines(1));
     EXPECT_EQ(second.lines[0], "QuorXPS BUSY");
     EXPECT_TRUE(second.WaitClosed());
@@ -174,7 +192,7 @@ TEST_F(SocketFixture, RefusesCleanlyAndStaysResponsive)
     first.Send("VERS");
     EXPECT_TRUE(first.WaitClosed());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000));
-    Client third(server->Port());
+    Client third(config.port);
     ASSERT_TRUE(third.WaitLines(1));
     EXPECT_EQ(third.lines[0].rfind("QuorXPS OK ", 0), 0u);
     EXPECT_EQ(third.Ask("VERSION"), kVersion);
@@ -189,18 +207,18 @@ TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
     server = std::make_unique<CCommandServer>(host, config);
     ASSERT_TRUE(server->Start());
     // Connected, and nothing sent: closed after the line time-out.
-    Client silent(server->Port());
+    Client silent(config.port);
     ASSERT_TRUE(silent.WaitLines(1));
     EXPECT_TRUE(silent.WaitClosed());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000));
 
     // A wrong token: the reply, then the place stays taken a while.
-    Client guess(server->Port());
+    Client guess(config.port);
     ASSERT_TRUE(guess.WaitLines(1));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(guess.Ask("AUTH 0123456789abcdeX"), "ERROR AuthenticationFailed");
-    Client next(server->Port());
+    Client next(config.port);
     ASSERT_TRUE(next.WaitLines(1));
     EXPECT_EQ(next.lines[0], "QuorXPS BUSY");
     EXPECT_TRUE(guess.WaitClosed());
@@ -214,7 +232,7 @@ TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
     int busy = 0;
     int answered = 0;
     while (clock.elapsed() < 800) {
-        Client quick(server->Port());
+        Client quick(config.port);
         if (!quick.WaitLines(1))
             break;
         if (quick.lines[0] == "QuorXPS BUSY") {
@@ -230,7 +248,7 @@ TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
     // An over-long line before the token is a wrong guess too: the client
     // does not keep the place.
     QTest::qWait(1100);
-    Client flood(server->Port());
+    Client flood(config.port);
     ASSERT_TRUE(flood.WaitLines(1));
     flood.Send(std::string(30000, 'A') + "\r\n");
     ASSERT_TRUE(flood.WaitLines(2));
@@ -238,7 +256,7 @@ TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
     EXPECT_TRUE(flood.WaitClosed());
     QTest::qWait(1100);
 
-    Client right(server->Port());
+    Client right(config.port);
     ASSERT_TRUE(right.WaitLines(1));
     EXPECT_EQ(right.lines[0].rfind("QuorXPS OK ", 0), 0u);
     EXPECT_EQ(right.Ask("AUTH 0123456789abcdef"), "OK");
@@ -253,7 +271,7 @@ TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
 TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
 {
     ASSERT_TRUE(server->Start());
-    const int fd = PlainClient(server->Port());
+    const int fd = PlainClient(config.port);
     ASSERT_GE(fd, 0);
     std::string received;
     const auto replies = [&received] {
@@ -319,7 +337,7 @@ TEST_F(SocketFixture, AClientThatReadsNoRepliesIsHeldBack)
     server = std::make_unique<CCommandServer>(host, config);
     ASSERT_TRUE(server->Start());
     // A plain socket with a small receive buffer that the test reads only at the end.
-    const int fd = PlainClient(server->Port(), 4096);
+    const int fd = PlainClient(config.port, 4096);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->HasClient(); }, 5000));
 
@@ -373,7 +391,7 @@ TEST_F(SocketFixture, LoadLeavesNothingBehind)
     ASSERT_TRUE(server->Start());
     {
         // Warm-up: the first connection allocates what every later one reuses.
-        Client warm(server->Port());
+        Client warm(config.port);
         ASSERT_TRUE(warm.WaitLines(1));
         warm.Ask("VERSION");
         warm.Send("DISCONNECT\r\n");
@@ -383,7 +401,7 @@ TEST_F(SocketFixture, LoadLeavesNothingBehind)
     const int fds = OpenDescriptors();
     const long rss = ResidentKiB();
 
-    Client client(server->Port());
+    Client client(config.port);
     ASSERT_TRUE(client.WaitLines(1));
     int paints_before = paints;
     for (int i = 0; i < 1000; ++i)
@@ -394,7 +412,7 @@ TEST_F(SocketFixture, LoadLeavesNothingBehind)
 
     paints_before = paints;
     for (int i = 0; i < 50; ++i) {
-        Client c(server->Port());
+        Client c(config.port);
         ASSERT_TRUE(c.WaitLines(1)) << i;
         ASSERT_EQ(c.lines[0].rfind("QuorXPS OK ", 0), 0u) << i;
         c.Send("DISCONNECT\r\n");
@@ -431,7 +449,7 @@ TEST_F(SocketFixture, PythonClientRunsEveryCommand)
     python.setProcessChannelMode(QProcess::MergedChannels);
     python.start(QStringLiteral("python3"),
                  {QString::fromStdString(std::string(QUORXPS_SOURCE_DIR) + "/tests/tools/command_server_client.py"),
-                  QStringLiteral("--port"), QString::number(server->Port()), QStringLiteral("--folder"),
+                  QStringLiteral("--port"), QString::number(config.port), QStringLiteral("--folder"),
                   QString::fromStdString(dir.Path("")), QStringLiteral("--token"), QStringLiteral("t0ken"),
                   QStringLiteral("--quit"), QStringLiteral("--print")});
     ASSERT_TRUE(python.waitForStarted(10000));

@@ -32,6 +32,23 @@ enum : int {
     kTo = 3027,
 };
 
+// The backends' combo boxes, list boxes and spins, which the program's own
+// dialogs do not declare.
+inline qx::CDialogControl& AddComboBox(qx::CDialog& dlg, int id, qx::CRect rect = {})
+{
+    return dlg.Add({id, qx::ControlKind::ComboBox, {}, rect, qx::kStyleDropDownList});
+}
+
+inline qx::CDialogControl& AddListBox(qx::CDialog& dlg, int id)
+{
+    return dlg.Add({id, qx::ControlKind::ListBox, {}, {}, 0});
+}
+
+inline qx::CDialogControl& AddSpin(qx::CDialog& dlg, int id, qx::CRect rect = {})
+{
+    return dlg.Add({id, qx::ControlKind::Spin, {}, rect, qx::kStyleAutoBuddy});
+}
+
 // Integer, number and text edits with ranges, a radio group, a check box,
 // a combo box, a button that ends with its own code, and a handler.
 class CLimitsDlg : public qx::CDialog {
@@ -49,7 +66,10 @@ public:
         AddRadioButton(kModeFirst + 1, "Shirley");
         AddRadioButton(kModeFirst + 2, "Tougaard");
         AddCheckBox(kFlag, "Fill Below", {}, qx::kStyleGroup);
-        AddComboBox(kCombo);
+        qx::CDialogControl& combo = AddComboBox(*this, kCombo);
+        combo.items = {"Linear", "Shirley", "Tougaard"};
+        combo.cur_sel = 0;
+        combo.text = combo.items[0];
         AddButton(kApplyNow, "Apply Now", qx::kStyleDisabled);
         AddButton(kFwhm, "FWHM");
         AddButton(qx::IDOK, "OK", qx::kStyleDefault);
@@ -62,13 +82,6 @@ public:
         OnClicked(kApplyNow, [this] { ++m_applied; });
     }
 
-    bool OnInitDialog() override
-    {
-        for (const char* s : {"Linear", "Shirley", "Tougaard"})
-            AddString(kCombo, s);
-        return CDialog::OnInitDialog();
-    }
-
     void DoDataExchange(qx::CDataExchange& dx) override
     {
         qx::DDX_Text(dx, kCount, m_count);
@@ -79,7 +92,6 @@ public:
         qx::DDV_MaxChars(dx, m_name, 8);
         qx::DDX_Radio(dx, kModeFirst, m_mode);
         qx::DDX_Check(dx, kFlag, m_flag);
-        qx::DDX_CBString(dx, kCombo, m_choice);
     }
 
     int m_count = 576;
@@ -87,7 +99,6 @@ public:
     std::string m_name;
     int m_mode = 0;
     int m_flag = 0;
-    std::string m_choice;
     int m_applied = 0;
 };
 
@@ -164,9 +175,10 @@ public:
     {
         AddStatic(-1, "Position (eV):", qx::CRect(7, 9, 67, 17));
         AddEdit(kPosition, qx::CRect(70, 7, 130, 19), qx::kStyleNumber);
-        AddSpin(kPositionSpin, qx::CRect(130, 7, 140, 19));
+        AddSpin(*this, kPositionSpin, qx::CRect(130, 7, 140, 19));
         AddStatic(-1, "Line shape:", qx::CRect(7, 27, 67, 35));
-        AddComboBox(kShape, qx::CRect(70, 25, 179, 105));
+        AddComboBox(*this, kShape, qx::CRect(70, 25, 179, 105)).items = {
+            "Gaussian", "Lorentzian", "GL(30)", "SGL(50)", "LA(1.53,243)", "Doniach Sunjic"};
         AddGroupBox(-1, "Background", qx::CRect(7, 44, 179, 72));
         AddRadioButton(kShapeFirst, "Linear", qx::CRect(14, 56, 64, 66), qx::kStyleGroup);
         AddRadioButton(kShapeFirst + 1, "Shirley", qx::CRect(68, 56, 118, 66));
@@ -176,8 +188,6 @@ public:
     }
     bool OnInitDialog() override
     {
-        for (const char* s : {"Gaussian", "Lorentzian", "GL(30)", "SGL(50)", "LA(1.53,243)", "Doniach Sunjic"})
-            AddString(kShape, s);
         SetRange(kPositionSpin, 0, 1500);
         return CDialog::OnInitDialog();
     }
@@ -197,7 +207,7 @@ public:
     CFitOptionsDlg() : CDialog(313, "Fit Options")
     {
         AddStatic(-1, "Components:");
-        AddListBox(kComponents);
+        AddListBox(*this, kComponents).items = {"C 1s A", "C 1s B", "O 1s", "N 1s", "Si 2p"};
         AddStatic(-1, "Comment:");
         AddEdit(kComment, {}, qx::kStyleMultiline | qx::kStyleWantReturn);
         BeginGroup(-1, "Background");
@@ -211,7 +221,7 @@ public:
         NextColumn();
         AddStatic(-1, "Iterations:");
         AddEdit(kIterations, {}, qx::kStyleNumber);
-        AddSpin(kIterationsSpin);
+        AddSpin(*this, kIterationsSpin);
         EndColumns();
         BeginRow();
         AddStatic(-1, "From:");
@@ -221,12 +231,6 @@ public:
         EndRow();
         AddButton(qx::IDOK, "OK", qx::kStyleDefault);
         AddButton(qx::IDCANCEL, "Cancel");
-    }
-    bool OnInitDialog() override
-    {
-        for (const char* s : {"C 1s A", "C 1s B", "O 1s", "N 1s", "Si 2p"})
-            AddString(kComponents, s);
-        return CDialog::OnInitDialog();
     }
 };
 
@@ -242,7 +246,7 @@ public:
         AddCheckBox(kFixPosition, "Italic");
         EndGroup();
         AddStatic(-1, "Items:");
-        AddListBox(kComponents);
+        AddListBox(*this, kComponents);
     }
 };
 

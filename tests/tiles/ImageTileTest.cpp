@@ -2,6 +2,7 @@
 // (contrast stretch, LUT bands, zones, recording into the zone map), its
 // drawing in a tile, and the RGB overlay of several images.
 #include "TileTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include "images/ImageZoneMap.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -398,7 +399,7 @@ TEST(ImageTile, EnergyAxesOverOneImage)
               (std::vector<int>{page.DPtoLP(qx::CPoint(0, 27)).y, page.DPtoLP(qx::CPoint(0, 3)).y}));
     EXPECT_TRUE(axis_lines(1, 0).empty());
     EXPECT_TRUE(axis_lines(2, 1).empty());
-    qx::SetDesktop(nullptr);
+    test::RestoreEnvironmentDesktop();
 }
 
 }  // namespace

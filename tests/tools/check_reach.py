@@ -7,7 +7,8 @@ keeps the functions whose definitions lie under src/, and drops any name the
 linked program still defines (another variant of the same constructor or
 destructor, another copy of an inline function). Fails on every function
 that is not in the list of known unreached functions with its reason, and on
-every entry of that list that is reached now or no longer exists.
+every entry of that list that is reached now or no longer exists, and on
+every entry still marked "(pending)" instead of a reason.
 
     check_reach.py <source root> <gc log> <linked binary> [--list]
 
@@ -20,6 +21,7 @@ import sys
 from collections import defaultdict
 from concurrent.futures import ThreadPoolExecutor
 
+PENDING = "(pending)"
 REMOVED = re.compile(r"removing unused section from '\.text\.([^']+)' in file '([^']+)'")
 
 
@@ -184,12 +186,16 @@ def main():
     known = read_known(known_path)
     new = sorted(n for n in found if n not in known)
     stale = sorted(n for n in known if n not in found)
+    pending = sorted(n for n in known if n in found and known[n] == PENDING)
     for name in new:
         print(f"unreached: {name}  ({found[name]}): call it where it belongs, remove it, "
               f"or list it in tests/tools/reach_known.txt with its reason")
     for name in stale:
         print(f"listed but reached or gone: {name}: remove its line from tests/tools/reach_known.txt")
-    if new or stale:
+    for name in pending:
+        print(f"undecided: {name}  ({found[name]}): call it where it belongs, remove it, "
+              f"or give the reason it stays unreached in place of {PENDING}")
+    if new or stale or pending:
         return 1
     print(f"{len(found)} unreached functions, each listed with its reason")
     return 0

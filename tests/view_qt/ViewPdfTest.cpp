@@ -3,6 +3,7 @@
 // a folder that cannot be written. With QUORXPS_VIEW_PDF_PNG=<folder> the
 // pages are also rendered there with pdftoppm for a look.
 #include "../view/ViewTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/qt/QtDesktop.h"
@@ -38,7 +39,7 @@ public:
 
 struct DesktopInstalled {
     DesktopInstalled() { qx::SetDesktop(&desktop); }
-    ~DesktopInstalled() { qx::SetDesktop(nullptr); }
+    ~DesktopInstalled() { test::RestoreEnvironmentDesktop(); }
     CRecordingQtDesktop desktop;
 };
 

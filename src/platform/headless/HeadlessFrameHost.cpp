@@ -19,20 +19,10 @@ void CHeadlessFrameHost::PanesChanged()
     for (auto& v : m_views)
         v->Detach();
     m_views.clear();
-    for (auto& column : m_lower) {
-        for (auto& lower : column)
-            lower->Detach();
-        column.clear();
-    }
     for (int i = 0; i < m_frame->GetPaneCount(); ++i) {
         CView* view = m_frame->GetPane(i);
         m_views.push_back(std::make_unique<CHeadlessViewHost>(*view));
         view->AttachHost(m_views.back().get());
-        for (int level = 0; i < 2 && level < m_frame->GetLowerPaneCount(i); ++level) {
-            CView* lower = m_frame->GetLowerPane(i, level);
-            m_lower[i].push_back(std::make_unique<CHeadlessViewHost>(*lower));
-            lower->AttachHost(m_lower[i].back().get());
-        }
     }
     if (m_frame->IsSplit()) {
         m_widths[0] = std::clamp(m_frame->InitialLeftWidth(), 0, m_size.cx);
@@ -48,23 +38,7 @@ void CHeadlessFrameHost::LayoutPanes()
 {
     for (std::size_t i = 0; i < m_views.size(); ++i) {
         const int width = m_frame->IsSplit() ? m_widths[i] : m_size.cx;
-        if (i < 2 && !m_lower[i].empty()) {
-            // Each split view keeps its height; the lowest takes the rest.
-            int rest = m_size.cy;
-            const int top = std::clamp(m_frame->GetLowerSplitTop(static_cast<int>(i), 0), 0, rest);
-            m_views[i]->Resize(CSize(width, top));
-            rest -= top;
-            for (std::size_t k = 0; k < m_lower[i].size(); ++k) {
-                const bool lowest = k + 1 == m_lower[i].size();
-                const int h = lowest ? rest
-                                     : std::clamp(m_frame->GetLowerSplitTop(static_cast<int>(i), static_cast<int>(k) + 1),
-                                                  0, rest);
-                m_lower[i][k]->Resize(CSize(width, h));
-                rest -= h;
-            }
-        } else {
-            m_views[i]->Resize(CSize(width, m_size.cy));
-        }
+        m_views[i]->Resize(CSize(width, m_size.cy));
     }
 }
 
@@ -91,27 +65,13 @@ void CHeadlessFrameHost::FocusView(CView& view)
     for (auto& v : m_views)
         if (&v->View() == &view)
             v->SetFocus();
-    for (auto& column : m_lower)
-        for (auto& lower : column)
-            if (&lower->View() == &view)
-                lower->SetFocus();
 }
 
 void CHeadlessFrameHost::Destroy()
 {
     for (auto& v : m_views)
         v->Detach();
-    for (auto& column : m_lower)
-        for (auto& lower : column)
-            lower->Detach();
     delete this;
-}
-
-CHeadlessViewHost* CHeadlessFrameHost::LowerViewHost(int column, int level)
-{
-    if (column < 0 || column >= 2 || level < 0 || level >= static_cast<int>(m_lower[column].size()))
-        return nullptr;
-    return m_lower[column][static_cast<std::size_t>(level)].get();
 }
 
 void CHeadlessFrameHost::Resize(CSize size)

@@ -33,7 +33,6 @@ public:
     // Test side: a new client size; the frame lays itself out again.
     void Resize(CSize size);
     CHeadlessViewHost* ViewHost(int column);
-    CHeadlessViewHost* LowerViewHost(int column, int level = 0);  // a lower view of a nested split
     // The caption as a window would show it: the frame's title when it last changed.
     const std::string& ShownTitle() const { return m_shown_title; }
 
@@ -46,7 +45,6 @@ private:
     FrameShow m_show = FrameShow::Normal;
     std::string m_shown_title;
     std::vector<std::unique_ptr<CHeadlessViewHost>> m_views;
-    std::vector<std::unique_ptr<CHeadlessViewHost>> m_lower[2];  // hosts of nested splits' lower views, top down
 };
 
 }  // namespace qx

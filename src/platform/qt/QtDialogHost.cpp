@@ -21,16 +21,6 @@ CQtDialogHost::~CQtDialogHost()
     }
 }
 
-CQtDialogHost* CQtDialogHost::Of(const CDialog& dialog)
-{
-    return dynamic_cast<CQtDialogHost*>(const_cast<CDialog&>(dialog).Host());
-}
-
-QDialog* CQtDialogHost::Window() const
-{
-    return m_window.data();
-}
-
 bool CQtDialogHost::CopyEditSelection(int id)
 {
     QWidget* widget = ControlWidget(id);

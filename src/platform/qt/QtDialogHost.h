@@ -35,11 +35,8 @@ public:
     void Show(bool visible) override;
     bool CopyEditSelection(int id) override;
 
-    // The window, for tests and for parenting.
-    QDialog* Window() const;
+    // The widget of control `id`; null without one.
     QWidget* ControlWidget(int id) const;
-    // The host showing `dialog`, if the dialog has a Qt window.
-    static CQtDialogHost* Of(const CDialog& dialog);
 
 private:
     void Build();

@@ -59,43 +59,18 @@ void CQtFrameHost::PanesChanged()
     for (auto& v : m_views)
         v->Detach();
     m_views.clear();
-    for (auto& column : m_lower) {
-        for (auto& lower : column)
-            lower->Detach();
-        column.clear();
-    }
     if (m_splitter) {
         m_splitter->deleteLater();
         m_splitter = nullptr;
     }
-    for (QSplitter* rows : m_row_splitters)
-        if (rows)
-            rows->deleteLater();
-    m_row_splitters.clear();
     if (!m_frame || !m_client)
         return;
     QLayout* layout = m_client->layout();
-    // A column: its view, or its view over the lower view of a nested split.
+    // A column: its view.
     auto column = [this](int i, QWidget* parent) -> QWidget* {
-        if (m_frame->GetLowerPaneCount(i) == 0) {
-            m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), parent));
-            m_frame->GetPane(i)->AttachHost(m_views.back().get());
-            return m_views.back()->Widget();
-        }
-        auto* rows = new QSplitter(Qt::Vertical, parent);
-        rows->setChildrenCollapsible(true);
-        m_row_splitters.push_back(rows);
-        m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), rows));
-        rows->addWidget(m_views.back()->Widget());
+        m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), parent));
         m_frame->GetPane(i)->AttachHost(m_views.back().get());
-        for (int level = 0; level < m_frame->GetLowerPaneCount(i); ++level) {
-            CView* lower = m_frame->GetLowerPane(i, level);
-            m_lower[i].push_back(std::make_unique<CQtViewHost>(*lower, rows));
-            rows->addWidget(m_lower[i].back()->Widget());
-            lower->AttachHost(m_lower[i].back().get());
-        }
-        rows->setProperty("qx_column", i);
-        return rows;
+        return m_views.back()->Widget();
     };
     if (m_frame->IsSplit()) {
         m_splitter = new QSplitter(Qt::Horizontal, m_client);
@@ -114,21 +89,6 @@ void CQtFrameHost::PanesChanged()
         w->show();
     }
     layout->activate();
-    // Nested splits take their heights once the columns have theirs.
-    // Each split view keeps its first height; the lowest takes the rest.
-    for (QSplitter* rows : m_row_splitters) {
-        const int c = rows->property("qx_column").toInt();
-        const int levels = m_frame->GetLowerPaneCount(c);
-        int rest = std::max(0, rows->height() - levels * rows->handleWidth());
-        QList<int> sizes;
-        for (int k = 0; k < levels; ++k) {
-            const int h = std::clamp(m_frame->GetLowerSplitTop(c, k), 0, rest);
-            sizes.append(h);
-            rest -= h;
-        }
-        sizes.append(rest);
-        rows->setSizes(sizes);
-    }
 }
 
 CSize CQtFrameHost::ClientSize() const
@@ -202,24 +162,6 @@ void CQtFrameHost::FocusView(CView& view)
     for (auto& v : m_views)
         if (v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
             v->Widget()->setFocus(Qt::OtherFocusReason);
-    for (auto& column : m_lower)
-        for (auto& v : column)
-            if (v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
-                v->Widget()->setFocus(Qt::OtherFocusReason);
-}
-
-CQtViewHost* CQtFrameHost::LowerViewHost(int column, int level) const
-{
-    if (column < 0 || column >= 2 || level < 0 || level >= static_cast<int>(m_lower[column].size()))
-        return nullptr;
-    return m_lower[column][static_cast<std::size_t>(level)].get();
-}
-
-CQtViewHost* CQtFrameHost::ViewHost(int column) const
-{
-    if (column < 0 || column >= static_cast<int>(m_views.size()))
-        return nullptr;
-    return m_views[static_cast<std::size_t>(column)].get();
 }
 
 bool CQtFrameHost::FitsNormalSize(const QMdiArea& area)
@@ -262,9 +204,6 @@ void CQtFrameHost::Destroy()
     m_frame = nullptr;
     for (auto& v : m_views)
         v->Detach();
-    for (auto& column : m_lower)
-        for (auto& v : column)
-            v->Detach();
     m_main.FrameHostGone(this);
     if (m_viewport)
         m_viewport->removeEventFilter(this);

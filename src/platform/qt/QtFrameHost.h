@@ -42,8 +42,6 @@ public:
 
     CFrameWnd* Frame() const { return m_frame; }
     QMdiSubWindow* SubWindow() const { return m_sub; }
-    CQtViewHost* ViewHost(int column) const;
-    CQtViewHost* LowerViewHost(int column, int level = 0) const;  // a lower view of a nested split
     QSplitter* Splitter() const { return m_splitter; }
 
 protected:
@@ -64,8 +62,6 @@ private:
     QPointer<QWidget> m_viewport;  // the area's
     QSplitter* m_splitter = nullptr;
     std::vector<std::unique_ptr<CQtViewHost>> m_views;
-    std::vector<std::unique_ptr<CQtViewHost>> m_lower[2];  // top down
-    std::vector<QPointer<QSplitter>> m_row_splitters;
     bool m_hidden = false;
 };
 

@@ -165,11 +165,6 @@ QWidget* CQtMainWindowHost::MainWidget()
     return CurrentMain().data();
 }
 
-QMainWindow* CQtMainWindowHost::Window() const
-{
-    return m_main.data();
-}
-
 QToolBar* CQtMainWindowHost::ToolBar(int id) const
 {
     auto it = m_tool_bars.find(id);

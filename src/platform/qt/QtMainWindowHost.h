@@ -54,7 +54,6 @@ public:
 
     // The current main window widget (the parent of dialogs without another).
     static QWidget* MainWidget();
-    QMainWindow* Window() const;
     QMdiArea* Area() const { return m_area; }
     QToolBar* ToolBar(int id) const;
     QLabel* Pane(int id) const;

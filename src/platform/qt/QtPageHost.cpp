@@ -30,9 +30,4 @@ void CQtPageHost::SetFocus(int id)
     m_controls->Focus(id);
 }
 
-QWidget* CQtPageHost::ControlWidget(int id) const
-{
-    return m_controls->Widget(id);
-}
-
 }  // namespace qx::qt

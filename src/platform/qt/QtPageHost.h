@@ -31,7 +31,6 @@ public:
     void CaptionChanged() override {}
     void SetFocus(int id) override;
     void Show(bool) override {}
-    QWidget* ControlWidget(int id) const;
     QSize NeededSize() const { return m_size; }
 
 private:

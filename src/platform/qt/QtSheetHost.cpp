@@ -30,11 +30,6 @@ CQtSheetHost::~CQtSheetHost()
     }
 }
 
-QDialog* CQtSheetHost::Window() const
-{
-    return m_window.data();
-}
-
 void CQtSheetHost::Build()
 {
     CPropertySheet* sheet = m_sheet;

@@ -35,7 +35,6 @@ public:
     void ApplyEnabledChanged(bool enabled) override;
     void BringToTop() override;
 
-    QDialog* Window() const;
     QTabWidget* Tabs() const { return m_tabs; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
