@@ -122,6 +122,8 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
     wide += "\n0 1\n" + std::string(40000, '\n');
     const Case cases[] = {
         {"short and blank lines", "0 1 2\n1 3\n\n2 5 6\n", 1, {{1, 3, 0, 5}, {2, 0, 0, 6}}},
+        {"a last line without a line end is read", "0 1 2\n1 3\n\n2 5 6", 1, {{1, 3, 0, 5}, {2, 0, 0, 6}}},
+        {"two lines, the last without a line end", "0 1 2\n1 3 4", 1, {{1, 3}, {2, 4}}},
         {"tabs separate nothing", "0\t1\t2\n1\t3\t4\n", 0, {}},
         {"one table line", "\n0 1 2\n", 0, {}},
         {"second line not a number", "0 1 2\nx 3 4\n5 6 7\n", 0, {}},

@@ -99,15 +99,21 @@ TEST(Resampling, BlocksGetTheirGrids)
          {{10, 20, 30}, {100, 200, 300}, {1000, 2000, 3000}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int last = -1;
-        const auto blocks = ReadAll(c.text, c.mode, c.options, last);
-        EXPECT_EQ(last, c.last);
-        ASSERT_EQ(blocks.size(), c.values.size());
-        for (std::size_t b = 0; b < blocks.size(); ++b) {
-            EXPECT_NEAR(blocks[b].GetAbscissaStart(), c.starts[b], 1e-9) << b;
-            EXPECT_NEAR(blocks[b].GetAbscissaIncrement(), c.steps[b], 1e-9) << b;
-            ExpectNear(Values(blocks[b]), c.values[b]);
+        // A text that ends with a data row reads the same without its last line end.
+        std::vector<std::string> texts{c.text};
+        if (!c.text.ends_with("\n\n") && !c.text.ends_with(" \n"))
+            texts.push_back(c.text.substr(0, c.text.size() - 1));
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(c.name + (text == c.text ? "" : ", unended"));
+            int last = -1;
+            const auto blocks = ReadAll(text, c.mode, c.options, last);
+            EXPECT_EQ(last, c.last);
+            ASSERT_EQ(blocks.size(), c.values.size());
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                EXPECT_NEAR(blocks[b].GetAbscissaStart(), c.starts[b], 1e-9) << b;
+                EXPECT_NEAR(blocks[b].GetAbscissaIncrement(), c.steps[b], 1e-9) << b;
+                ExpectNear(Values(blocks[b]), c.values[b]);
+            }
         }
     }
 }

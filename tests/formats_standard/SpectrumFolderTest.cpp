@@ -151,6 +151,8 @@ TEST_F(SpectrumFolders, AgtEdges)
         {"points far beyond the file", Agt({"EndEnergy 5e6"}, 1), "", 0, ""},
         {"no line after }}", "EndEnergy 4\n}}\n", "", 0, ""},
         {"a step of zero gives no block", Agt({"StepInterval 0"}, 3), "", 0, ""},
+        {"a last pair without a line end is read", Agt({"EndEnergy 4"}, 3, "\r\n").substr(0, 48), "", 1,
+         "Electron Gun"},
         {"-iss gives Angle", Agt({"EndEnergy 4", "Source: Al"}, 3), " -iss", 1, "Angle"},
         {"a source line is ignored without XPS", Agt({"EndEnergy 4", "Source: Al"}, 3), "", 1, "Electron Gun"},
         {"a comment that names the source is a source line",

@@ -13,7 +13,8 @@
 namespace cea_table {
 
 // The table as a text stream reads it: cells ended by tabs, numbers after
-// white space, the rest of a line. Every read that runs out of text fails.
+// white space, the rest of a line. Every header read that runs out of text
+// fails; the data may end without a line end.
 class CCursor {
 public:
     explicit CCursor(std::string_view text) : m_text(text) {}
@@ -50,6 +51,8 @@ public:
     {
         return qx::ScanNumber(m_text, m_pos, value) && m_pos < m_text.size();
     }
+    // A data value: the table's last one may end the text.
+    bool Value(double& value) { return qx::ScanNumber(m_text, m_pos, value); }
     bool Integer(int& value)
     {
         return standard_formats::ScanInteger(m_text, m_pos, value) && m_pos < m_text.size();
@@ -198,7 +201,7 @@ bool CASCIIColumnsFile::ReadCeaBlocks(std::string_view input, const std::string&
             if (region.points <= k)
                 continue;
             double energy = 0.0, intensity = 0.0;
-            if (!in.Number(energy) || !in.Number(intensity))
+            if (!in.Value(energy) || !in.Value(intensity))
                 return false;
             const bool auger = qx::Contains(region.kind, "Auger");
             values[r][auger ? k : region.points - 1 - k] = intensity * region.scans * region.dwell;

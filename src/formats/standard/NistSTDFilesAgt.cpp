@@ -6,7 +6,6 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ASCIIColumnsFile.h"
 #include "formats/standard/BlockLists.h"
-#include "formats/standard/TextScan.h"
 #include "convert/TextLines.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -21,7 +20,7 @@ constexpr int kMaxFiles = 2000;
 constexpr double kMaxPoints = 10000000.0;
 constexpr std::size_t kMaxFreeText = 4095;
 
-// Lines that count only when their delimiter ends them, leading white space removed.
+// Lines, the last one with or without its delimiter, leading white space removed.
 class CLines {
 public:
     CLines(std::string_view text, char delimiter) : m_lines(text, delimiter, CNistSTDFiles::kMaxLine) {}
@@ -36,7 +35,7 @@ public:
     std::size_t Position() const { return m_lines.Position(); }
 
 private:
-    standard_formats::CEndedLines m_lines;
+    qx::CTextLines m_lines;
 };
 
 // A truncated integer of a double, clamped in floating point first.

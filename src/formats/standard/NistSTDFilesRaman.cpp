@@ -7,7 +7,6 @@
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
 #include "formats/standard/ASCIIColumnsFile.h"
-#include "formats/standard/TextScan.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -45,7 +44,7 @@ bool CNistSTDFiles::ReadRamanMap(std::string_view text, CVamasExp& header, std::
     m_source_label = "Raman";
 
     m_line_delimiter = ChooseLineDelimiter(text);
-    standard_formats::CEndedLines lines(text, m_line_delimiter, kMaxLine);
+    qx::CTextLines lines(text, m_line_delimiter, kMaxLine);
     std::string_view line;
     Row row;
     // At most one title line before the first row.
@@ -190,7 +189,7 @@ int CNistSTDFiles::ReadRamanXmlText(std::string_view text, CVamasExp& header, st
                                     int index)
 {
     using namespace raman_xml;
-    standard_formats::CEndedLines lines(text, ChooseLineDelimiter(text), kMaxLine);
+    qx::CTextLines lines(text, ChooseLineDelimiter(text), kMaxLine);
     std::string_view raw;
     auto next = [&](std::string& line) {
         if (!lines.Next(raw))
