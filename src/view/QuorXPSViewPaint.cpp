@@ -159,8 +159,15 @@ void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
     qx::CRect visible = LogicalClientRect(dc);
     dc.FillSolidRect(visible, PageBackgroundColour());
     const std::string error = m_view_document->GetErrorText();
-    if (error.empty())
+    if (error.empty()) {
+        // No file and no error: a slide-show tile over the window shows the
+        // application's tile message picture, when it has one.
+        CTileDisplay message;
+        message.m_tile_geometry = 5;
+        message.m_tile_rect = visible;
+        message.DrawSlideShowBitmap(&dc);
         return;
+    }
     const qx::COLORREF old_colour = dc.SetTextColor(kMessageTextColour);
     // Wrapped to the view's width less a margin either side, so a long message shows whole.
     const int margin = visible.Width() / 20;

@@ -3,6 +3,7 @@
 // tile refresh and block-index services.
 #include "ViewTestSupport.h"
 #include "app/QuorXPSApp.h"
+#include "platform/ImageBuffer.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "view/QuorXPSView.h"
 #include "view/SelectionSource.h"
@@ -86,6 +87,23 @@ TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredAndWrapsInTheView)
     EXPECT_EQ(shown.left - page.left, page.Width() / 20) << "a margin on the left";
     EXPECT_EQ(page.right - shown.right, page.Width() / 20) << "and on the right";
     EXPECT_EQ(h.view.GetTileCount(), 0);
+}
+
+TEST(QuorXPSView, WithoutAFileOrAnErrorTheTileMessagePictureFillsTheView)
+{
+    CQuorXPSApp app;
+    HostedView h(0);
+    const auto images = [&h] {
+        int n = 0;
+        for (const qx::DrawCall& c : h.host.Paint())
+            n += c.op == "StretchImage" ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(images(), 0) << "no picture: the background only";
+    app.m_tile_message_bitmap = std::make_unique<qx::CImageBuffer>(30, 20, qx::RGB(10, 20, 30));
+    EXPECT_EQ(images(), 1);
+    h.document.error = "The file could not be read.";
+    EXPECT_EQ(images(), 0) << "an error text is shown instead";
 }
 
 TEST(QuorXPSView, CursorMarkersAreComplementaryXorDashesThatEraseThemselves)
