@@ -76,6 +76,25 @@ long long ModifiedNs(const struct stat& info)
     return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
+// Reads `fd` to its end in chunks, handing each to `take` (false stops);
+// false with errno set where a read fails.
+template <typename Take>
+bool ReadChunks(int fd, Take take)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!take(buffer.data(), got))
+            return true;
+    }
+}
+
 std::string Join(const std::string& relative, const std::string& name)
 {
     return relative.empty() ? name : relative + "/" + name;
@@ -220,24 +239,22 @@ bool CConfinedReadFolder::CopyFile(int from, int to, const std::string& name, co
     const Fd out(openat(to, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0)
         return Fail("cannot copy " + key + ": " + std::strerror(errno));
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = read(in.fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Fail("cannot read " + key + ": " + std::strerror(errno));
-        if (got == 0)
-            break;
+    bool written = true;
+    const bool read_all = ReadChunks(in.fd, [&](const char* data, ssize_t got) {
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(out.fd, buffer.data() + done, static_cast<std::size_t>(got - done));
+            const ssize_t put = write(out.fd, data + done, static_cast<std::size_t>(got - done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
-                return Fail("cannot copy " + key + ": " + std::strerror(errno));
+                return written = false;
             done += put;
         }
-    }
+        return true;
+    });
+    if (!read_all)
+        return Fail("cannot read " + key + ": " + std::strerror(errno));
+    if (!written)
+        return Fail("cannot copy " + key + ": " + std::strerror(errno));
     CopyAttributes(in.fd, out.fd);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     futimens(out.fd, times);
@@ -315,17 +332,12 @@ bool CConfinedReadFolder::PutBackFile(int work, const std::string& name, const s
     };
     if (!writer.Open())
         return failed(writer.GetError());
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = read(in.fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failed(std::strerror(errno));
-        if (got == 0)
-            break;
-        writer.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
+    const bool read_all = ReadChunks(in.fd, [&](const char* data, ssize_t got) {
+        writer.Write(std::string_view(data, static_cast<std::size_t>(got)));
+        return true;
+    });
+    if (!read_all)
+        return failed(std::strerror(errno));
     if (!writer.Commit())
         return failed(writer.GetError());
     return true;

@@ -289,23 +289,26 @@ TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
 
 namespace {
 
+// A free peak of 1.2 eV at `position`, movable by 2 eV either way.
+CComponent FreePeak(double position)
+{
+    CComponent c;
+    c.SetParameter(7, position, 0.0);
+    c.SetParameter(8, position - 2.0, position + 2.0);
+    c.SetParameter(5, 1.2, 0.0);
+    c.SetParameter(6, 0.5, 3.0);
+    c.SetParameter(3, 2000.0, 0.0);
+    c.SetParameter(4, 0.0, 1e6);
+    std::vector<CLineShape> shapes;
+    c.ResolveLineShape(shapes);
+    return c;
+}
+
 TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
 {
     CScopedSettings settings;
-    auto peak = [](double position) {
-        CComponent c;
-        c.SetParameter(7, position, 0.0);
-        c.SetParameter(8, position - 2.0, position + 2.0);
-        c.SetParameter(5, 1.2, 0.0);
-        c.SetParameter(6, 0.5, 3.0);
-        c.SetParameter(3, 2000.0, 0.0);
-        c.SetParameter(4, 0.0, 1e6);
-        std::vector<CLineShape> shapes;
-        c.ResolveLineShape(shapes);
-        return c;
-    };
     auto spectrum = [&](double position) {
-        const CComponent c = peak(position);
+        const CComponent c = FreePeak(position);
         std::vector<double> y(201);
         for (int i = 0; i < 201; ++i)
             y[static_cast<std::size_t>(i)] = 100.0 + c.GetPeakValue(280.0 + 0.05 * i);
@@ -325,7 +328,7 @@ TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
         region.SetParameter(2, 280.5);
         region.SetParameter(3, 289.5);
         source.AddRegion(region);
-        source.m_components = {peak(285.0)};
+        source.m_components = {FreePeak(285.0)};
         source.SetFitStatisticType(weighting);
         ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 1), 1);
         EXPECT_EQ(target.GetFitStatisticType(), weighting);
@@ -395,23 +398,11 @@ namespace {
 TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare)
 {
     CScopedSettings settings;
-    const auto peak = [](double position) {
-        CComponent c;
-        c.SetParameter(7, position, 0.0);
-        c.SetParameter(8, position - 2.0, position + 2.0);
-        c.SetParameter(5, 1.2, 0.0);
-        c.SetParameter(6, 0.5, 3.0);
-        c.SetParameter(3, 2000.0, 0.0);
-        c.SetParameter(4, 0.0, 1e6);
-        std::vector<CLineShape> shapes;
-        c.ResolveLineShape(shapes);
-        return c;
-    };
     // Two peaks close together, fitted with three components and no simplex
     // pre-fit: the fit settles slowly, so a second fit still moves the
     // chi-square.
     std::vector<double> measured(201);
-    const CComponent first = peak(285.0), second = peak(285.7);
+    const CComponent first = FreePeak(285.0), second = FreePeak(285.7);
     for (int i = 0; i < 201; ++i) {
         const double x = 280.0 + 0.05 * i;
         measured[static_cast<std::size_t>(i)] =
@@ -428,7 +419,7 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         region.SetParameter(2, 280.5);
         region.SetParameter(3, 289.5);
         source.AddRegion(region);
-        source.m_components = {peak(284.4), peak(285.3), peak(286.4)};
+        source.m_components = {FreePeak(284.4), FreePeak(285.3), FreePeak(286.4)};
         source.SetFitStatisticType(weighting);
     };
     const struct {
