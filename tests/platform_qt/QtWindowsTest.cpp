@@ -528,10 +528,10 @@ namespace {
 // still takes the normal size.
 TEST_F(QtWindows, AWindowOpenedBeforeItsAreaHadASizeTakesTheNormalSizeAtItsFirstRestore)
 {
-    Host()->Window()->resize(120, 90);
+    test::QtWindowOf(Host())->resize(120, 90);
     QTest::qWait(10);
     qx::CFrameWnd* frame = Open(0.6);
-    Host()->Window()->resize(440, 420);
+    test::QtWindowOf(Host())->resize(440, 420);
     QTest::qWait(10);
     QMdiSubWindow* sub = dynamic_cast<CQtFrameHost*>(frame->Host())->SubWindow();
     ASSERT_TRUE(sub->isMaximized());
