@@ -97,7 +97,7 @@ qx::CImageBuffer Picture512()
     qx::CImageBuffer image(512, 512);
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x)
-            image.SetPixel(x, y, qx::RGB(x / 2, y / 2, (x + y) / 4));
+            image.Row(y)[x] = qx::CImageBuffer::ToPixel(qx::RGB(x / 2, y / 2, (x + y) / 4));
     return image;
 }
 

@@ -12,9 +12,3 @@ void CBrowserColumn::Select()
         g_browser_selection_number = 1;
 }
 
-int CBrowserColumn::GetNextSelectionNumber() { return g_browser_selection_number; }
-
-void CBrowserColumn::SetNextSelectionNumber(int number)
-{
-    g_browser_selection_number = (number < 1 || number > kBrowserSelectionWrap) ? 1 : number;
-}

@@ -13,15 +13,11 @@ public:
     CBrowserColumn& operator=(const CBrowserColumn&) = default;
     virtual ~CBrowserColumn() = default;
 
-    // Takes the next running selection number (shared by every browser).
+    // Takes the next running selection number (shared by every browser);
+    // the number wraps from 100,000,000 back to 1.
     void Select();
     bool HoldsBlock() const { return m_block >= 0; }
     bool IsSelected() const { return m_selection != 0; }
-
-    // The running number the next selection receives; wraps from
-    // 100,000,000 back to 1.
-    static int GetNextSelectionNumber();
-    static void SetNextSelectionNumber(int number);
 
     int m_selection = 0;
     int m_block = -1;

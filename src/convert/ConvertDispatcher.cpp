@@ -249,21 +249,6 @@ void CConvertDispatcher::StandIn(const CFormatReader& reader, ReaderFunction sta
     m_stand_ins[&reader] = std::move(stand_in);
 }
 
-bool CConvertDispatcher::HasReader(const std::string& name) const
-{
-    const auto built = [&](const CFormatReader* reader) {
-        if (reader->name != name)
-            return false;
-        const auto it = m_stand_ins.find(reader);
-        return it != m_stand_ins.end() ? static_cast<bool>(it->second) : reader->run != nullptr;
-    };
-    for (const auto* table : {&ExtensionTable(), &ListFileTable()})
-        for (const Row& row : *table)
-            if (std::any_of(row.readers.begin(), row.readers.end(), built))
-                return true;
-    return std::any_of(RuleReaders().begin(), RuleReaders().end(), built);
-}
-
 const std::vector<Row>& CConvertDispatcher::ExtensionTable()
 {
     static const std::vector<Row> table = BuildExtensionTable();
@@ -274,13 +259,6 @@ const std::vector<Row>& CConvertDispatcher::ListFileTable()
 {
     static const std::vector<Row> table = BuildListFileTable();
     return table;
-}
-
-const std::vector<const CFormatReader*>& CConvertDispatcher::RuleReaders()
-{
-    static const std::vector<const CFormatReader*> readers = {&readers::kNistSTDFilesConvertIgorText,
-                                                              &readers::kScientaDOSConvert};
-    return readers;
 }
 
 std::string CConvertDispatcher::ShortExtension(const std::string& path)

@@ -57,8 +57,6 @@ public:
     // Runs `stand_in` wherever the tables run `reader`; an empty stand-in
     // makes the reader one that is not built.
     void StandIn(const CFormatReader& reader, ReaderFunction stand_in);
-    // True when a built reader of that name serves a row or a rule.
-    bool HasReader(const std::string& name) const;
 
     CInputFilterSettings& GetFilterSettings() { return m_filter_settings; }
     // Why the last call returned 0 where the reader did not already say so; else empty.
@@ -70,9 +68,6 @@ public:
     // The extension table in test order, and the ".grd"... list-file table.
     static const std::vector<Row>& ExtensionTable();
     static const std::vector<Row>& ListFileTable();
-    // The readers of the rules before the extension table: IGOR text
-    // ("_allx") files and Scienta DOS files (a "SPECIFIC" folder).
-    static const std::vector<const CFormatReader*>& RuleReaders();
     // The short extension of a path: the last component's extension cut to
     // four characters, upper-cased, trailing blanks removed; depth-profile
     // extensions in one case keep their whole text.

@@ -18,12 +18,6 @@ std::atomic<int> g_factor_documents{1};
 
 constexpr int kMaxKernelMatrix = 200;
 
-}  // namespace
-
-int CFactorImages::NextFactorDocumentNumber() { return g_factor_documents.load(); }
-
-namespace {
-
 // A new image file of `count` blocks with a fresh "MAPSV" / "MAPPING" header.
 std::unique_ptr<CVamasFile> NewFactorImageFile(int count)
 {

@@ -27,7 +27,4 @@ public:
     // solutions against a banded Gaussian convolution matrix of 4a + 1 rows
     // (a from 2 to 49; the block at least that long).
     static int SvdDeconvolveGaussian(CVamasBlock* block, int a);
-
-    // The number the next abstract-factor document takes.
-    static int NextFactorDocumentNumber();
 };

@@ -29,13 +29,6 @@ void CImageBuffer::Clear()
     m_pixels.shrink_to_fit();
 }
 
-void CImageBuffer::SetPixel(int x, int y, COLORREF colour)
-{
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return;
-    Row(y)[x] = ToPixel(colour);
-}
-
 COLORREF CImageBuffer::GetPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)

@@ -28,8 +28,7 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    // Out-of-range coordinates are ignored (set) or give black (get).
-    void SetPixel(int x, int y, COLORREF colour);
+    // Out-of-range coordinates give black.
     COLORREF GetPixel(int x, int y) const;
 
     std::uint32_t* Data() { return m_pixels.data(); }

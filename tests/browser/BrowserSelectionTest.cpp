@@ -211,9 +211,12 @@ TEST_F(BrowserGrid, ColumnTogglesMatchesAndMarks)
 
 TEST(BrowserCells, SelectionNumberWrapsAndOptionsFollowTheRules)
 {
-    CBrowserColumn::SetNextSelectionNumber(100000000);
+    // Selecting on to the last number, then once more, wraps to 1.
     CBrowserColumn a, b;
     a.Select();
+    ASSERT_GE(a.m_selection, 1);
+    for (int n = a.m_selection; n < 100000000; ++n)
+        a.Select();
     b.Select();
     EXPECT_EQ(a.m_selection, 100000000);
     EXPECT_EQ(b.m_selection, 1);

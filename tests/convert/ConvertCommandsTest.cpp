@@ -80,10 +80,9 @@ TEST_F(ConvertCommands, ConvertedFilesOpenUnderTheirOutputName)
 // The extension of a format that no reader converts yet, or "".
 std::string UnsupportedExtension()
 {
-    const CConvertDispatcher dispatcher;
     for (const auto& row : CConvertDispatcher::ExtensionTable())
         if (std::none_of(row.readers.begin(), row.readers.end(),
-                         [&](const CFormatReader* r) { return dispatcher.HasReader(r->name); }))
+                         [](const CFormatReader* r) { return r->run != nullptr; }))
             return row.literals.front();
     return {};
 }

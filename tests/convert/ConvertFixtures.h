@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/QuorXPSApp.h"
+#include "convert/ConvertDispatcher.h"
+#include "convert/ConvertReaders.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -13,12 +15,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace convtest {
+
+// The readers of the rules the dispatcher applies before the extension
+// table: IGOR text ("_allx") files and Scienta DOS files (a "SPECIFIC" folder).
+inline const std::vector<const CFormatReader*>& RuleReaders()
+{
+    static const std::vector<const CFormatReader*> readers = {&readers::kNistSTDFilesConvertIgorText,
+                                                              &readers::kScientaDOSConvert};
+    return readers;
+}
+
+// True when a built reader of that name serves a row of the conversion
+// tables or one of the rules.
+inline bool BuiltReader(const std::string& name)
+{
+    const auto built = [&](const CFormatReader* reader) { return reader->name == name && reader->run != nullptr; };
+    for (const auto* table : {&CConvertDispatcher::ExtensionTable(), &CConvertDispatcher::ListFileTable()})
+        for (const auto& row : *table)
+            if (std::any_of(row.readers.begin(), row.readers.end(), built))
+                return true;
+    return std::any_of(RuleReaders().begin(), RuleReaders().end(), built);
+}
 
 // Reads a VAMAS file with our reader; null when it does not read.
 inline std::unique_ptr<CVamasFile> ReadVamas(const std::string& path)

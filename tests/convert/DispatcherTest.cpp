@@ -27,8 +27,8 @@ protected:
     // Every reader the tables and rules name, once.
     static std::set<const CFormatReader*> AllReaders()
     {
-        std::set<const CFormatReader*> readers(CConvertDispatcher::RuleReaders().begin(),
-                                               CConvertDispatcher::RuleReaders().end());
+        std::set<const CFormatReader*> readers(convtest::RuleReaders().begin(),
+                                               convtest::RuleReaders().end());
         for (const auto* table : {&CConvertDispatcher::ExtensionTable(), &CConvertDispatcher::ListFileTable()})
             for (const auto& row : *table)
                 readers.insert(row.readers.begin(), row.readers.end());
@@ -76,10 +76,9 @@ TEST_F(Dispatcher, EveryRowNamesBuiltReaders)
             for (const CFormatReader* reader : row.readers) {
                 ASSERT_NE(reader, nullptr) << row.literals.front();
                 EXPECT_NE(reader->run, nullptr) << row.literals.front() << " " << reader->name;
-                EXPECT_TRUE(dispatcher.HasReader(reader->name)) << reader->name;
             }
         }
-    for (const CFormatReader* reader : CConvertDispatcher::RuleReaders())
+    for (const CFormatReader* reader : convtest::RuleReaders())
         EXPECT_NE(reader->run, nullptr) << reader->name;
 }
 
@@ -87,8 +86,6 @@ TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
 {
     for (const CFormatReader* reader : AllReaders())
         dispatcher.StandIn(*reader, nullptr);
-    for (const CFormatReader* reader : AllReaders())
-        EXPECT_FALSE(dispatcher.HasReader(reader->name)) << reader->name;
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
         const std::string& literal = row.literals.front();
         std::string path = File("x" + literal);
@@ -288,7 +285,7 @@ TEST_F(Dispatcher, BuiltReadersAreRegisteredByName)
 {
     for (const char* reader : {"CPHIFile_1::Convert", "CPHIFile_2::Convert", "CPHIBinaryFile::ConvertMultiPak",
                                "CPHIBinaryFile::ConvertOpDirectory"})
-        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+        EXPECT_TRUE(convtest::BuiltReader(reader)) << reader;
     // The real MultiPak file goes to its reader by extension.
     std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/phi-SnO2_10nm.spe", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,11 +145,12 @@ TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
 {
     qx::CHeadlessDesktopScope desktop;
     FactorOrderingDocuments documents;
-    const int number = CFactorImages::NextFactorDocumentNumber();
     auto file = FactorOrderingVariablesFile();
     std::string text = "PCA data NIPALS 5 2 0 NPL";
     ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2}, &documents));
-    ASSERT_EQ(documents.titles, std::vector<std::string>{"Abstract Factors " + std::to_string(number) + "_image"});
+    ASSERT_EQ(documents.titles.size(), 1u);
+    EXPECT_TRUE(std::regex_match(documents.titles[0], std::regex("Abstract Factors [1-9][0-9]*_image")))
+        << documents.titles[0];
     // The same analysis again gives the scores: 2 factors x 12 vectors,
     // vector v x 3 + k for variable v of block k.
     auto again = FactorOrderingVariablesFile();

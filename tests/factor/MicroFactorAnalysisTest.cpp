@@ -220,14 +220,18 @@ TEST(CFactorImages, AbstractFactorImagesAreNumberedDocuments)
             for (int k = 0; k < 4; ++k)
                 vectors.push_back(100.0 * i + 10.0 * l + k);
     Documents documents;
-    const int first = CFactorImages::NextFactorDocumentNumber();
+    ASSERT_TRUE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 12, 3, 4, &documents));
+    ASSERT_EQ(documents.titles.size(), 1u);
+    const std::string prefix = "Abstract Factors ", suffix = "_image";
+    const std::string& title = documents.titles[0];
+    ASSERT_TRUE(title.starts_with(prefix) && title.ends_with(suffix)) << title;
+    const int first = std::stoi(title.substr(prefix.size(), title.size() - prefix.size() - suffix.size()));
+    // Refused shapes take no number.
     EXPECT_FALSE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 11, 3, 4, &documents));
     EXPECT_FALSE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 12, 2, 6, &documents));
-    EXPECT_EQ(CFactorImages::NextFactorDocumentNumber(), first);
-    ASSERT_TRUE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 12, 3, 4, &documents));
     ASSERT_TRUE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 1, 12, 3, 4, &documents));
-    EXPECT_EQ(documents.titles, (std::vector<std::string>{"Abstract Factors " + std::to_string(first) + "_image",
-                                                          "Abstract Factors " + std::to_string(first + 1) + "_image"}));
+    EXPECT_EQ(documents.titles, (std::vector<std::string>{prefix + std::to_string(first) + suffix,
+                                                          prefix + std::to_string(first + 1) + suffix}));
     const CVamasFile& out = *documents.files[0];
     EXPECT_EQ(out.GetExperiment().GetExperimentMode(), 2);
     EXPECT_EQ(out.GetExperiment().GetScanMode(), 2);

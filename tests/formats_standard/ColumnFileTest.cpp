@@ -550,7 +550,7 @@ TEST_F(ColumnFiles, DynamicSimsEdges)
 TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
 {
     CConvertDispatcher dispatcher;
-    EXPECT_TRUE(dispatcher.HasReader("CNistSTDFiles::ConvertColumnFile"));
+    EXPECT_TRUE(convtest::BuiltReader("CNistSTDFiles::ConvertColumnFile"));
     std::string path = dir.Write("s.tsf", "title\n1 1\n2 2\n3 3\n");
     path += " -skip 1";
     // Content recognition does not claim the ".tsf" file; its row does.

@@ -583,7 +583,7 @@ TEST(ColumnTableDispatch, TheDispatcherRunsTheTableConverters)
     for (const char* reader : {"CASCIIColumnsFile::ConvertDt", "CASCIIColumnsFile::ConvertArx",
                                "CASCIIColumnsFile::ConvertTbl", "CASCIIColumnsFile::ConvertDit",
                                "CASCIIColumnsFile::ConvertNdp"})
-        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+        EXPECT_TRUE(convtest::BuiltReader(reader)) << reader;
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST_F(IgorText, BadSetsFailAndWriteNothing)
 TEST_F(IgorText, TheDispatcherRunsTheConverter)
 {
     CConvertDispatcher dispatcher;
-    EXPECT_TRUE(dispatcher.HasReader("CNistSTDFiles::ConvertIgorText"));
+    EXPECT_TRUE(convtest::BuiltReader("CNistSTDFiles::ConvertIgorText"));
     dir.Write("run5", WaveFile(kNames, 4, kScales));
     std::string path = dir.Write("run5_allx", ParameterFile(kSections));
     ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);

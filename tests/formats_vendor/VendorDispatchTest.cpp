@@ -1,4 +1,5 @@
 // The conversion dispatcher runs the Scienta readers by extension.
+#include "../convert/ConvertFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
@@ -22,7 +23,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
     CConvertDispatcher dispatcher;
     for (const char* reader : {"CScientaASCII::ConvertSci", "CScientaASCII::ConvertRhw", "CScientaASCII::ConvertNus",
                                "CScientaIgor::ConvertPxt", "CScientaIgor::ConvertIbw"})
-        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+        EXPECT_TRUE(convtest::BuiltReader(reader)) << reader;
 
     struct Case {
         std::string name;
@@ -68,7 +69,7 @@ TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
     CConvertDispatcher dispatcher;
     for (const char* reader : {"CPx440File::Convert", "CScientaDOS::Convert", "CSSIFiles::ConvertSsi",
                                "CSSIFiles::ConvertMrs", "CSpecsLab1File::Convert"})
-        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+        EXPECT_TRUE(convtest::BuiltReader(reader)) << reader;
     const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/tests/formats_vendor/data/";
     fs::copy_file(data + "px440/depth.mpa", dir.Path("depth.MPA"));
     fs::copy(data + "dos/set", dir.Path("dos"), fs::copy_options::recursive);

@@ -2,6 +2,7 @@
 #include "platform/ImageBuffer.h"
 #include "platform/SysColours.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "support/ImageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -174,9 +175,7 @@ TEST(DrawContext, RecordingContextPaintsFillsPixelsAndImagesIntoItsTarget)
     dc.FillSolidRect(CRect(0, 0, 2, 4), qx::RGB(255, 0, 0));
     dc.SetPixel(CPoint(7, 3), qx::RGB(0, 255, 0));
     // A 2 x 1 image stretched over columns 4..7: each source pixel fills two columns, no blending.
-    qx::CImageBuffer image(2, 1);
-    image.SetPixel(0, 0, qx::RGB(10, 20, 30));
-    image.SetPixel(1, 0, qx::RGB(40, 50, 60));
+    const qx::CImageBuffer image = qx::test::ImageOfRows({{qx::RGB(10, 20, 30), qx::RGB(40, 50, 60)}});
     dc.StretchImage(image, CRect(4, 0, 8, 2));
     EXPECT_EQ(target.GetPixel(1, 3), qx::RGB(255, 0, 0));
     EXPECT_EQ(target.GetPixel(2, 0), qx::RGB(255, 255, 255));
@@ -186,17 +185,16 @@ TEST(DrawContext, RecordingContextPaintsFillsPixelsAndImagesIntoItsTarget)
     EXPECT_EQ(target.GetPixel(6, 0), qx::RGB(40, 50, 60));
 }
 
-TEST(ImageBuffer, RefusesBadSizesAndIgnoresOutOfRangePixels)
+TEST(ImageBuffer, RefusesBadSizesAndReadsOutOfRangePixelsAsBlack)
 {
     qx::CImageBuffer image;
     EXPECT_FALSE(image.Create(0, 10));
     EXPECT_FALSE(image.Create(10, qx::CImageBuffer::kMaxSide + 1));
     EXPECT_TRUE(image.IsEmpty());
     ASSERT_TRUE(image.Create(3, 2, qx::RGB(1, 2, 3)));
-    image.SetPixel(-1, 0, qx::RGB(9, 9, 9));
-    image.SetPixel(3, 0, qx::RGB(9, 9, 9));
     EXPECT_EQ(image.GetPixel(2, 1), qx::RGB(1, 2, 3));
     EXPECT_EQ(image.GetPixel(5, 5), qx::RGB(0, 0, 0));
+    EXPECT_EQ(image.GetPixel(-1, 0), qx::RGB(0, 0, 0));
     EXPECT_EQ(image.Data()[0], 0xFF010203u) << "0xFFRRGGBB words";
 }
 

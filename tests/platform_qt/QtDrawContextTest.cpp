@@ -5,6 +5,7 @@
 #include "platform/VectorLanes.h"
 #include "platform/headless/VectorLanesSwitch.h"
 #include "platform/qt/QtDrawContext.h"
+#include "support/ImageFixture.h"
 
 #include "QtTestDesktop.h"
 
@@ -264,11 +265,8 @@ TEST_F(QtDrawing, CentredSingleLineTextAndOpaqueBackground)
 
 TEST_F(QtDrawing, ImagesStretchWithoutSmoothingAndRoundTripThroughPng)
 {
-    qx::CImageBuffer tile(2, 2);
-    tile.SetPixel(0, 0, RGB(255, 0, 0));
-    tile.SetPixel(1, 0, RGB(0, 255, 0));
-    tile.SetPixel(0, 1, RGB(0, 0, 255));
-    tile.SetPixel(1, 1, RGB(10, 20, 30));
+    const qx::CImageBuffer tile =
+        qx::test::ImageOfRows({{RGB(255, 0, 0), RGB(0, 255, 0)}, {RGB(0, 0, 255), RGB(10, 20, 30)}});
     qx::CImageBuffer image(100, 100, kWhite);
     {
         auto dc = Context(image);

@@ -110,9 +110,9 @@ void CRecordingDrawContext::FillSolidRect(const CRect& r, COLORREF colour)
         d.NormalizeRect();
         const int x0 = std::max(0, d.left), x1 = std::min(m_target->Width(), d.right);
         const int y0 = std::max(0, d.top), y1 = std::min(m_target->Height(), d.bottom);
+        const std::uint32_t pixel = CImageBuffer::ToPixel(colour);
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                m_target->SetPixel(x, y, colour);
+            std::fill(m_target->Row(y) + x0, m_target->Row(y) + std::max(x0, x1), pixel);
     }
 }
 
@@ -216,7 +216,7 @@ void CRecordingDrawContext::StretchImage(const CImageBuffer& image, const CRect&
         const int sy = static_cast<int>(static_cast<long long>(y - d.top) * image.Height() / d.Height());
         for (int x = std::max(0, d.left); x < std::min(m_target->Width(), d.right); ++x) {
             const int sx = static_cast<int>(static_cast<long long>(x - d.left) * image.Width() / d.Width());
-            m_target->SetPixel(x, y, image.GetPixel(sx, sy));
+            m_target->Row(y)[x] = image.Row(sy)[sx];
         }
     }
 }
@@ -228,7 +228,8 @@ void CRecordingDrawContext::SetPixel(CPoint p, COLORREF colour)
     c.colour = colour;
     if (m_target) {
         const CPoint d = LPtoDP(p);
-        m_target->SetPixel(d.x, d.y, colour);
+        if (d.x >= 0 && d.y >= 0 && d.x < m_target->Width() && d.y < m_target->Height())
+            m_target->Row(d.y)[d.x] = CImageBuffer::ToPixel(colour);
     }
 }
 
