@@ -63,8 +63,9 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     // Opened without an active view: no scale chosen.
     EXPECT_EQ(page.m_scale_type, -1);
     for (int id = CImageScales::kScaleGrey; id <= 1570; ++id)
-        if (const qx::CDialogControl* c = page.Control(id); c && c->decl.kind == qx::ControlKind::RadioButton)
+        if (const qx::CDialogControl* c = page.Control(id); c && c->decl.kind == qx::ControlKind::RadioButton) {
             EXPECT_EQ(c->check, 0) << id;
+        }
     for (int id : {CImageScales::kAddFalseColour, CImageScales::kCalc, CImageScales::kOrderFalseColours})
         EXPECT_TRUE(page.Control(id)->enabled) << id;
 
