@@ -251,11 +251,6 @@ int CInputFilter::ConvertJcampDx(std::string& path)
     // (LASTX - FIRSTX) / (NPOINTS - 1), not the rounded DELTAX.
     bool firstx_seen = false, lastx_seen = false, npoints_seen = false;
     bool in_ppm = false;  // start and step divided by the observe frequency
-    // The number of the line at `position` (counted from 1).
-    auto line_number = [&](std::size_t position) {
-        return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_text.size())),
-                              m_line_end);
-    };
 
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
@@ -484,19 +479,20 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             }
             next = TrimRightView(next);
             if (CInputFilter::ExpandDup(current, expanded, static_cast<long long>(n) + 2) == kDupRefused) {
-                m_error_text = "line " + std::to_string(line_number(current_end) - 1) +
+                m_error_text = "line " + std::to_string(LineNumberAt(current_end) - 1) +
                                " repeats a value beyond the " + std::to_string(n) + " points its table declares";
                 return kBadValue;
             }
             CInputFilter::DecodeSqzDif(expanded, decoded, is_end(next) ? 1 : 0);
             std::size_t pos = 0;
             double v = 0.0;
-            const long long current_line = line_number(current_end) - 1;
+            // The line's number, counted only for a message.
+            const auto current_line = [&] { return LineNumberAt(current_end) - 1; };
             if (qx::ScanNumber(decoded, pos, v) && n >= 2 && next_index < n && std::isfinite(check_step) &&
                 check_step != 0.0) {
                 const double running = check_start + next_index * check_step;
                 if (!(std::fabs(v * m_x_factor - running) <= check_tolerance)) {
-                    m_error_text = "line " + std::to_string(current_line) + ": its abscissa check value " +
+                    m_error_text = "line " + std::to_string(current_line()) + ": its abscissa check value " +
                                    qx::Format("%g", v * m_x_factor) + " is not the abscissa of point " +
                                    std::to_string(next_index + 1) + " (" + qx::Format("%g", running) +
                                    "); a line of data table " + std::to_string(index + 1) +
@@ -511,7 +507,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
                 if (!qx::ScanNumber(decoded, pos, v))
                     break;
                 if (next_index >= n) {
-                    m_error_text = "line " + std::to_string(current_line) + ": data table " +
+                    m_error_text = "line " + std::to_string(current_line()) + ": data table " +
                                    std::to_string(index + 1) + " holds more values than the " + std::to_string(n) +
                                    " points its header declares";
                     return kBadValue;
