@@ -4,20 +4,13 @@
 // checksum covers). Whatever it accepts has consistent blocks: each holds
 // as many values per variable as the wave has points per slice. The seeds
 // in fuzz/seeds/IgorWave also run in test_formats_vendor.
+#include "formats/ByteReader.h"
 #include "formats/vendor/ScientaIgor.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-std::uint32_t Load(const std::vector<unsigned char>& b, std::size_t at, std::size_t size, bool big)
-{
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        v |= static_cast<std::uint32_t>(b[at + (big ? size - 1 - i : i)]) << (8 * i);
-    return v;
-}
 
 // The bytes with the checksum of each wave the reader would find set so
 // that the 16-bit words of its headers add up to 0.
@@ -30,7 +23,8 @@ std::vector<unsigned char> Sealed(std::vector<unsigned char> b, bool packed)
             if (b.size() - pos < 8)
                 break;
             const bool big = b[pos] == 0;
-            const std::uint32_t type = Load(b, pos, 2, big), size = Load(b, pos + 4, 4, big);
+            const std::uint32_t type = qx::LoadUInt16(b.data() + pos, big);
+            const std::uint32_t size = qx::LoadUInt32(b.data() + pos + 4, big);
             pos += 8;
             if (size > b.size() - pos)
                 break;
@@ -44,7 +38,7 @@ std::vector<unsigned char> Sealed(std::vector<unsigned char> b, bool packed)
             break;
         const bool big = b[wave] == 0;
         std::size_t covered = 0, check = 0;
-        switch (static_cast<std::int16_t>(Load(b, wave, 2, big))) {
+        switch (static_cast<std::int16_t>(qx::LoadUInt16(b.data() + wave, big))) {
         case 1: covered = 8 + 126; check = 6; break;
         case 2: covered = 16 + 126; check = 14; break;
         case 3: covered = 20 + 126; check = 18; break;
@@ -55,7 +49,7 @@ std::vector<unsigned char> Sealed(std::vector<unsigned char> b, bool packed)
             b[wave + check] = b[wave + check + 1] = 0;
             std::uint16_t sum = 0;
             for (std::size_t at = wave; at < wave + covered; at += 2)
-                sum = static_cast<std::uint16_t>(sum + Load(b, at, 2, big));
+                sum = static_cast<std::uint16_t>(sum + qx::LoadUInt16(b.data() + at, big));
             const std::uint16_t value = static_cast<std::uint16_t>(-sum);
             b[wave + check + (big ? 1 : 0)] = static_cast<unsigned char>(value);
             b[wave + check + (big ? 0 : 1)] = static_cast<unsigned char>(value >> 8);

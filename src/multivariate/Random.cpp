@@ -1,6 +1,8 @@
 // Random deviates.
 #include "multivariate/Random.h"
 
+#include "platform/VectorLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -300,8 +302,7 @@ void CRandom::NextUniforms(double* out, int count)
 {
     static const UniformJumpTable table = MakeUniformJumpTable();
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    const auto states = wide ? UniformStatesWide : UniformStatesPlain;
+    const auto states = qx::WideVectorLanes() ? UniformStatesWide : UniformStatesPlain;
 #else
     const auto states = UniformStatesPlain;
 #endif
@@ -363,8 +364,7 @@ void CRandom::GaussianDeviates(double* out, int count)
         Seed(0);
     static const double two_pi = 8.0 * std::atan(1.0);
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    const auto box_muller = wide ? BoxMullerWide : BoxMullerPlain;
+    const auto box_muller = qx::WideVectorLanes() ? BoxMullerWide : BoxMullerPlain;
 #else
     const auto box_muller = BoxMullerPlain;
 #endif

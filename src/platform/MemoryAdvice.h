@@ -8,6 +8,9 @@ namespace qx {
 // Buffers at least this large are backed by huge pages where the system
 // allows it on request: filling them then costs far fewer page faults.
 inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
+// New work arrays of at least this many bytes are backed by memory at once
+// (one call rather than a page fault per page).
+inline constexpr std::size_t kPopulateBytes = std::size_t{64} << 10;
 
 // Asks for huge pages behind [data, data + bytes) when the range is large;
 // a hint only, ignored where unsupported. Call before first touching it.

@@ -7,6 +7,7 @@
 #include "settings/DecimalSettings.h"
 #include "settings/QuantSettings.h"
 #include "platform/StringUtil.h"
+#include "platform/VectorLanes.h"
 #include "numerics/ProcessingFormulas.h"
 #include "quant/BackgroundTypes.h"
 #include "numerics/SGConv.h"
@@ -170,8 +171,7 @@ bool FindExtremes(const double* y, const double* b, const double* d, int first, 
 {
     const double* const arrays[3] = {y, b, d};
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
+    if (qx::WideVectorLanes())
         return ExtremesWide(arrays, first, last, e);
 #endif
     return ExtremesPlain(arrays, first, last, e);
@@ -483,8 +483,6 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
         r.min_d = e.low[2];
         r.q = e.low_at[2];
         r.count = k;
-        for (int i = first; i <= last; ++i)
-            r.spread_count += std::fabs(y[i]) > 1e-200;
     }
     // The sums in channel order, each its own chain of additions.
     double channel = first;
@@ -495,6 +493,7 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
             r.square_sum += di * di;
             r.absolute_sum += std::fabs(di);
             r.spread_sum += spreads[At(i - first)];
+            r.spread_count += std::fabs(y[i]) > 1e-200;
         } else {
             r.Add(y, b, d, i, spreads[At(i - first)]);
         }

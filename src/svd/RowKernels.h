@@ -191,7 +191,7 @@ inline bool RotateByPair(double* x, double* y, int n, double p, double q)
 inline bool Allocate(std::vector<double>& a, std::size_t count)
 {
     try {
-        if (a.capacity() < count && count * sizeof(double) >= (std::size_t{64} << 10)) {
+        if (a.capacity() < count && count * sizeof(double) >= qx::kPopulateBytes) {
             std::vector<double>().swap(a);
             a.reserve(count);
             qx::AdviseLargeBuffer(a.data(), count * sizeof(double));

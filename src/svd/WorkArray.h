@@ -16,10 +16,6 @@ class CWorkArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
 
 public:
-    // New arrays of at least this many bytes are backed by memory at once
-    // (one call rather than a page fault per page).
-    static constexpr std::size_t kPopulateBytes = std::size_t{64} << 10;
-
     CWorkArray() = default;
     CWorkArray(const CWorkArray&) = delete;
     CWorkArray& operator=(const CWorkArray&) = delete;
@@ -34,7 +30,7 @@ public:
         if (p == nullptr)
             return false;
         qx::AdviseLargeBuffer(p, count * sizeof(T));
-        if (count * sizeof(T) >= kPopulateBytes)
+        if (count * sizeof(T) >= qx::kPopulateBytes)
             qx::PopulateLargeBuffer(p, count * sizeof(T));
         m_data.reset(p);
         m_size = count;

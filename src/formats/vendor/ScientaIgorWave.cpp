@@ -16,6 +16,11 @@
 
 namespace {
 
+// The note keys of the detector's channel window, in the order the note
+// record keeps them.
+const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
+                                 "Detector First Y-Channel=", "Detector Last Y-Channel="};
+
 CScientaIgor::SlitPrompt& IgorSlitPrompt()
 {
     static CScientaIgor::SlitPrompt prompt;
@@ -120,8 +125,6 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
         if (note.problem.empty())
             note.problem = "\"" + line + "\" does not hold a number";
     };
-    static const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
-                                            "Detector First Y-Channel=", "Detector Last Y-Channel="};
     bool matched = true;
     if (NoteHas(line, "Instrument="))
         note.instrument = value;
@@ -466,8 +469,6 @@ int CScientaIgor::ParseSesNote()
     // The settings the axis and the intensities are made of must all be there.
     const std::string where = "the note of the wave at byte " + std::to_string(m_wave_pos) + " (from byte " +
                               std::to_string(m_note_pos + start) + ")";
-    static const char* const kChannelKeys[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
-                                               "Detector First Y-Channel=", "Detector Last Y-Channel="};
     if (!note.problem.empty())
         return Refuse(0, where + ": " + note.problem);
     if (!note.low_seen || !note.step_seen)
@@ -478,7 +479,7 @@ int CScientaIgor::ParseSesNote()
     if (note.channel_key)
         for (int c = 0; c < 4; ++c)
             if (!note.channel_seen[c])
-                return Refuse(0, where + " has no \"" + kChannelKeys[c] +
+                return Refuse(0, where + " has no \"" + kChannels[c] +
                                      "\" line beside the other detector channels, which the intensities need");
 
     m_exp.SetInstrumentModelIdentifier(note.instrument);
