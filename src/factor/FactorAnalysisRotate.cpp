@@ -86,8 +86,8 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
     const int n = CFactorBlocks::CommonLength(file, blocks, true);
     if (n < 0)
         return 0;
-    // Every listed block is rotated; the pair passes and the decomposition
-    // work on the first 2000 of them.
+    // Every listed block is rotated; the pair passes run below the image
+    // block limit only.
     std::vector<double*> columns;
     for (int index : blocks) {
         file.GetBlock(index)->SaveOriginalData();
@@ -98,19 +98,18 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
             return 0;
         columns.push_back(values);
     }
-    const int m = count;
     int leading = full ? std::max(10, b + 5) : std::min(b, count - 1);
-    leading = std::min(leading, m - 1);
+    leading = std::min(leading, count - 1);
     const double pi = std::numbers::pi;
     CFactorVectors pairs;
     for (int j = 0; j < leading; ++j) {
         if (full && count < kMaxImageBlocks)
-            for (int c = m - 2; c >= j; --c)
+            for (int c = count - 2; c >= j; --c)
                 pairs.RotatePair(columns[static_cast<std::size_t>(c)], columns[static_cast<std::size_t>(c + 1)], n);
         double* v = columns[static_cast<std::size_t>(j)];
         double* p = columns[static_cast<std::size_t>(j + 1)];
         double s11 = Dot(v, v, n), s12 = Dot(v, p, n), s22 = Dot(p, p, n);
-        for (int k = j + 1; k < m; ++k) {
+        for (int k = j + 1; k < count; ++k) {
             p = columns[static_cast<std::size_t>(k)];
             const double theta =
                 std::fabs(s22 - s11) <= 1e-200 ? pi / 2.0 : std::atan(std::fabs(2.0 * s12 / (s22 - s11)));
@@ -121,7 +120,7 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
                 v[i] = a * c - q * s;
                 p[i] = a * s + q * c;
             }
-            if (k + 1 < m) {
+            if (k + 1 < count) {
                 const double* q = columns[static_cast<std::size_t>(k + 1)];
                 s11 = Dot(v, v, n);
                 s12 = Dot(q, v, n);

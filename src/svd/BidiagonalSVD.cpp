@@ -1,5 +1,5 @@
-// Householder bidiagonalisation, the implicit-shift QR iteration on the
-// bidiagonal and the batched plane rotations of its vectors.
+// Householder bidiagonalisation and the decomposition built on it; the
+// QR iteration on the bidiagonal is in BidiagonalQR.cpp.
 #include "svd/BidiagonalSVD.h"
 
 #include "svd/MatrixProduct.h"

@@ -759,8 +759,9 @@ int CQtControlSet::AddNode(QGridLayout* grid, int row, const FormNode& node, QWi
         for (const FormNode& column : node.children) {
             // A column with a list grows to the columns' height; others keep to their top.
             auto* stack = new QVBoxLayout;
-            stack->addLayout(FormGrid(column, parent), HoldsTallField(column) ? 1 : 0);
-            if (!HoldsTallField(column))
+            const bool tall = HoldsTallField(column);
+            stack->addLayout(FormGrid(column, parent), tall ? 1 : 0);
+            if (!tall)
                 stack->addStretch(1);
             columns->addLayout(stack, 1);
         }
