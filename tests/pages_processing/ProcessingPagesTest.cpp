@@ -348,7 +348,7 @@ TEST_F(PagesFixture, CalibrationOfAllFilesAsksForTheListedBlocks)
     page.UpdateData(false);
     // A range calibration needs the interval.
     page.ApplyToAllFiles(0, false);
-    EXPECT_EQ(page.m_status, "Error in measured energy field");
+    EXPECT_EQ(page.m_status, "Error in measured energy field. Start,End energy required.");
     // The first-component form switches both adjust flags on and composes the text;
     // the listed blocks are confirmed first (cancelled here: nothing applied).
     bool listed = false;

@@ -434,7 +434,7 @@ void CCalibPrPage::ApplyToAllFiles(int action, bool by_row)
     if (action == 1) {
         m_regions = m_components = 1;
     } else if (ReadMeasured(start, end) != 2) {
-        return Fail("Error in measured energy field");
+        return Fail("Error in measured energy field. Start,End energy required.");
     }
     if (!ValidTrue())
         return Fail("Error in actual energy field");
