@@ -114,8 +114,9 @@ void CFullReportView::Build()
     }
     SetDefaultColumns(label_name);
     std::vector<int> codes;
+    // A list as long as the reading limit may have been cut short: the built-in columns stay.
     if (settings != nullptr && settings->m_report_use_config_file && CQuantTableLayout::Load(codes, LayoutKind()) &&
-        codes.size() <= static_cast<std::size_t>(CQuantTableLayout::kMaxLines))
+        codes.size() < static_cast<std::size_t>(CQuantTableLayout::kMaxLines))
         SetColumnKeywords(codes);
     if (settings != nullptr && settings->m_report_review)
         ChooseColumns();

@@ -1,4 +1,6 @@
 #include "reports/ReportViewFixture.h"
+#include "app/QuorXPSApp.h"
+#include "reports/QuantTableLayout.h"
 #include "support/TempDir.h"
 #include "platform/headless/RecordingDrawContext.h"
 
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -139,4 +142,33 @@ TEST(FullReportView, CopyAndSave)
     // A target that cannot be replaced keeps what it holds.
     EXPECT_EQ(view.SaveCompactReport(dir.Path("no/such/folder/report.txt")), 0);
     EXPECT_EQ(FullReportViewReadFile(path), saved);
+}
+
+// The default layout file gives the columns while it holds fewer than 100
+// keyword lines; a list of 100 codes (the reading limit) is ignored.
+TEST(FullReportView, LayoutFilesOfAHundredLinesAreIgnored)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    app.SetHelpPath(dir.Path("QuorXPS.hlp"));
+    std::filesystem::create_directories(app.GetSettingsDirectory());
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0));
+    report_view_test::CFakeReportHost host;
+    host.file = &file;
+    host.selection.file = &file;
+    CFullReportView::SetHost(&host);
+    CFullReportView plain(CFullReportView::KIND_REGIONS);
+    plain.OnUpdate(nullptr, 0);
+    const std::size_t built_in = plain.GetColumns().size();
+    for (const auto& [lines, columns] : {std::pair{99, std::size_t{99}}, std::pair{100, built_in}, std::pair{150, built_in}}) {
+        std::ofstream out(app.GetSettingsDirectory() + "/" + CQuantTableLayout::DefaultFileName(0), std::ios::binary);
+        for (int i = 0; i < lines; ++i)
+            out << "NAME\n";
+        out.close();
+        CFullReportView view(CFullReportView::KIND_REGIONS);
+        view.OnUpdate(nullptr, 0);
+        EXPECT_EQ(view.GetColumns().size(), columns) << lines;
+    }
+    CFullReportView::SetHost(nullptr);
 }
