@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -69,8 +70,9 @@ void CandidateStatistics(CQuantRegion& region, const double* y, int n, double x0
 
 }  // namespace
 
+// An array that cannot be had ends the search with 0.
 int CVamasBlock::FindPeakRegions(int mode)
-{
+try {
     double* y = nullptr;
     int n = 0;
     if (!processing_arrays::ActiveValues(this, y, n) || n < 2)
@@ -151,4 +153,6 @@ int CVamasBlock::FindPeakRegions(int mode)
     IdentifyElements(mode, peaks);
     CalculateBackground(0);
     return 1;
+} catch (const std::bad_alloc&) {
+    return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -20,20 +21,13 @@ constexpr int kMaxModelledPeaks = 20;
 constexpr int kMaxFittedPeaks = 10;
 constexpr const char* kDefaultLineShape = "LA(3,2.6,0)";
 
-}  // namespace
-
-int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, int passes, std::vector<int>& centres,
-                                                 std::vector<int>& lower, std::vector<int>& upper)
+// The smoothed spectrum `a` and the runs of negative second derivative that
+// pass the threshold, as (centre, lower, upper) channels.
+void FindSecondDerivativePeaks(const double* v, int n, double step, double dwell, double threshold, int width,
+                               int passes, std::vector<double>& a, std::vector<int>& centres, std::vector<int>& lower,
+                               std::vector<int>& upper)
 {
-    SaveOriginalData();
-    double dwell = 0.0, start = 0.0, step = 0.0;
-    int count = 0;
-    const double* v = nullptr;
-    const int n = ActiveData(v);
-    if (!GetTotalDwellTime(dwell) || !(dwell > 0.0) || !GetAbscissa(start, step, count, 0) || n < 10)
-        return 0;
-
-    std::vector<double> a(static_cast<std::size_t>(n));
+    a.assign(static_cast<std::size_t>(n), 0.0);
     for (int j = 0; j < n; ++j)
         a[static_cast<std::size_t>(j)] = v[j] >= 1.0 ? std::log(v[j]) : 0.0;
     const CSGConv smoother(std::max(width, 3) | 1, 1);
@@ -75,6 +69,31 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
             upper.push_back(e);
         }
         j = e + 1;
+    }
+}
+
+}  // namespace
+
+int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, int passes, std::vector<int>& centres,
+                                                 std::vector<int>& lower, std::vector<int>& upper)
+{
+    SaveOriginalData();
+    double dwell = 0.0, start = 0.0, step = 0.0;
+    int count = 0;
+    const double* v = nullptr;
+    const int n = ActiveData(v);
+    if (!GetTotalDwellTime(dwell) || !(dwell > 0.0) || !GetAbscissa(start, step, count, 0) || n < 10)
+        return 0;
+
+    // Work arrays that cannot be had end the model with 0, the block unchanged.
+    std::vector<double> a;
+    try {
+        FindSecondDerivativePeaks(v, n, step, dwell, threshold, width, passes, a, centres, lower, upper);
+    } catch (const std::bad_alloc&) {
+        centres.clear();
+        lower.clear();
+        upper.clear();
+        return 0;
     }
     const int peaks = static_cast<int>(centres.size());
     if (peaks >= kMaxModelledPeaks)

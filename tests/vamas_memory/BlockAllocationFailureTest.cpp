@@ -1,0 +1,137 @@
+// Block operations whose arrays cannot be had: each allocation of the
+// operation is refused in turn, and the operation ends with 0 and leaves the
+// block as it was, instead of letting the failure out to its caller.
+#include "app/QuorXPSApp.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The allocation to refuse, counted from 1 after arming; 0 refuses none.
+std::atomic<long long> g_countdown{0};
+
+}  // namespace
+
+// Every plain and nothrow form is replaced, so that no block is freed by a
+// form other than the one that made it (a sanitizer checks).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    if (g_countdown.load(std::memory_order_relaxed) > 0 && g_countdown.fetch_sub(1) == 1)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Runs f with allocation k refused; false when f made fewer than k allocations.
+template <typename F>
+bool WithAllocationRefused(long long k, F f)
+{
+    g_countdown = k;
+    f();
+    const bool refused = g_countdown.load() == 0;
+    g_countdown = 0;
+    return refused;
+}
+
+std::vector<double> Peaks(int count, int n, double sigma, double height)
+{
+    std::vector<double> y(static_cast<std::size_t>(n), 2.0);
+    for (int p = 0; p < count; ++p) {
+        const double centre = 100.0 + p * (n - 200.0) / count;
+        for (int i = 0; i < n; ++i)
+            y[static_cast<std::size_t>(i)] += height * std::exp(-0.5 * std::pow((i - centre) / sigma, 2));
+    }
+    return y;
+}
+
+TEST(BlockAllocationFailure, PeakModelWorkArraysEndTheModelWithNothingChanged)
+{
+    CQuorXPSApp app;
+    // 25 peaks: the model makes no region or component, so every allocation
+    // of the call belongs to its work arrays.
+    const std::vector<double> y = Peaks(25, 5000, 4.0, 3000.0);
+    long long k = 1;
+    int failed = 0;
+    for (;; ++k) {
+        CVamasBlock block;
+        block.SetTechnique(kTechniqueSIMS);
+        vamas_test::FillCounts(block, 0.0, 1.0, y);
+        block.AddRegion(vamas_test::FitRegion(1, 10.0, 20.0));
+        block.SaveOriginalData();
+        std::vector<int> centres, lower, upper;
+        int result = -1;
+        const bool refused = WithAllocationRefused(k, [&] {
+            EXPECT_NO_THROW(result = block.CreatePeaksFromSecondDerivative(10.0, 5, 2, centres, lower, upper)) << k;
+        });
+        if (!refused) {
+            EXPECT_EQ(result, 1);
+            EXPECT_GE(centres.size(), 20u);
+            break;
+        }
+        // A smoothing pass that cannot have its buffer is left out; the
+        // work arrays themselves end the model.
+        if (result == 0) {
+            ++failed;
+            EXPECT_TRUE(centres.empty() && lower.empty() && upper.empty()) << k;
+        } else {
+            EXPECT_EQ(result, 1) << k;
+        }
+        EXPECT_EQ(block.GetNumberOfRegions(), 1) << k;
+        EXPECT_EQ(block.GetNumberOfComponents(), 0) << k;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+TEST(BlockAllocationFailure, PeakRegionBackgroundEstimateEndsWithZero)
+{
+    const std::vector<double> y = Peaks(1, 500, 8.5, 20000.0);
+    long long k = 1;
+    for (;; ++k) {
+        CVamasBlock block;
+        vamas_test::FillBlock(block, y, 500.0, 0.1);
+        int result = -1;
+        const bool refused =
+            WithAllocationRefused(k, [&] { EXPECT_NO_THROW(result = block.FindPeakRegions(1)) << k; });
+        if (!refused) {
+            EXPECT_EQ(result, 1);
+            break;
+        }
+        EXPECT_EQ(result, 0) << k;
+        EXPECT_EQ(block.GetNumberOfRegions(), 0) << k;
+    }
+    EXPECT_GT(k, 1);
+}
+
+}  // namespace
