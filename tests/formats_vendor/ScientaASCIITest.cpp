@@ -195,8 +195,9 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
 }
 
 // A folder file that cannot be opened (its full path is longer than the
-// system takes) gives no block; the rest of the folder is written.
-TEST(ScientaASCII, FolderFileThatCannotBeOpenedIsLeftOut)
+// system takes) gives no block; the rest of the folder is written. An
+// output that cannot be written fails with a message.
+TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
 {
     qxtest::CTempDir dir;
     std::string folder = dir.Path("");
@@ -238,7 +239,14 @@ TEST(ScientaASCII, FolderFileThatCannotBeOpenedIsLeftOut)
     EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(1)).size(), 3u);
     EXPECT_DOUBLE_EQ(file.GetBlock(1)->GetExperimentalVariableValueAt(0), 2.0);  // c.rhw: the third stem
     ::unlinkat(fd, (far + ".rhw").c_str(), 0);
+    // An output that cannot be written fails with the reader's message.
     ::unlinkat(fd, "a.rhw.vms", 0);
+    ASSERT_EQ(::mkdirat(fd, "a.rhw.vms", 0700), 0);
+    path = folder + "/a.rhw";
+    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
+    EXPECT_EQ(path, folder + "/a.rhw");
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    ::unlinkat(fd, "a.rhw.vms", AT_REMOVEDIR);
     ::close(fd);
 }
 

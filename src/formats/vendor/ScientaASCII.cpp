@@ -482,8 +482,10 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
         return 0;
     }
     const std::string output = path + ".vms";
-    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
+    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0) {
+        qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
+    }
     path = output;
     return 1;
 }
