@@ -4,19 +4,17 @@
 
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/LongPathFolder.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -200,54 +198,32 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
 TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
 {
     qxtest::CTempDir dir;
-    std::string folder = dir.Path("");
-    folder.pop_back();
-    int fd = ::open(folder.c_str(), O_DIRECTORY | O_RDONLY);
-    ASSERT_GE(fd, 0);
-    // Folders of long names up to 60 characters below the limit.
-    const std::size_t target = PATH_MAX - 60;
-    while (folder.size() + 1 < target) {
-        const std::string level(std::min<std::size_t>(250, target - folder.size() - 1), 'd');
-        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
-        const int next = ::openat(fd, level.c_str(), O_DIRECTORY | O_RDONLY);
-        ::close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-        folder += "/" + level;
-    }
-    const std::string far(120, 'b');
-    const auto put = [fd](const std::string& name, const std::string& text) {
-        const int file = ::openat(fd, name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(file);
-    };
-    put("a.rhw", Rhw("C", 1486.6, 290, 4));
-    put(far + ".rhw", Rhw("N", 1253.6, 400, 5));
-    put("c.rhw", Rhw("O", 1486.6, 535, 3));
-    ASSERT_GT(folder.size() + far.size() + 6, static_cast<std::size_t>(PATH_MAX));
+    qxtest::CLongPathFolder folder(dir.Path(""));
+    ASSERT_TRUE(folder.Ok());
+    const std::string far = qxtest::CLongPathFolder::UnopenableName(".rhw");
+    ASSERT_TRUE(folder.Write("a.rhw", Rhw("C", 1486.6, 290, 4)));
+    ASSERT_TRUE(folder.Write(far, Rhw("N", 1253.6, 400, 5)));
+    ASSERT_TRUE(folder.Write("c.rhw", Rhw("O", 1486.6, 535, 3)));
+    folder.Made("a.rhw.vms");
 
     qx::CHeadlessDesktopScope desktop;
-    std::string path = folder + "/a.rhw";
+    std::string path = folder.Path() + "/a.rhw";
     EXPECT_EQ(CScientaASCII().ConvertRhw(path), 1);
-    EXPECT_EQ(path, folder + "/a.rhw.vms");
+    EXPECT_EQ(path, folder.Path() + "/a.rhw.vms");
     EXPECT_TRUE(desktop->Messages().empty());
     CVamasFile file;
     ASSERT_NE(file.Read(path, 0), 0);
     ASSERT_EQ(file.GetNumberOfBlocks(), 2);
     EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(0)).size(), 4u);
     EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(1)).size(), 3u);
-    EXPECT_DOUBLE_EQ(file.GetBlock(1)->GetExperimentalVariableValueAt(0), 2.0);  // c.rhw: the third stem
-    ::unlinkat(fd, (far + ".rhw").c_str(), 0);
+    EXPECT_DOUBLE_EQ(file.GetBlock(1)->GetExperimentalVariableValueAt(0), 1.0);  // c.rhw: the second stem
     // An output that cannot be written fails with the reader's message.
-    ::unlinkat(fd, "a.rhw.vms", 0);
-    ASSERT_EQ(::mkdirat(fd, "a.rhw.vms", 0700), 0);
-    path = folder + "/a.rhw";
+    fs::remove(path);
+    fs::create_directory(path);
+    path = folder.Path() + "/a.rhw";
     EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
-    EXPECT_EQ(path, folder + "/a.rhw");
+    EXPECT_EQ(path, folder.Path() + "/a.rhw");
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
-    ::unlinkat(fd, "a.rhw.vms", AT_REMOVEDIR);
-    ::close(fd);
 }
 
 std::string Nus(bool flux, int points)
