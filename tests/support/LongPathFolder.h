@@ -3,6 +3,7 @@
 // (ENAMETOOLONG, for root too). Files are made through the folder's handle.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
