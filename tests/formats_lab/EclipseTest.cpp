@@ -4,6 +4,7 @@
 
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/LongPathFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,33 @@ TEST_F(Eclipse, FolderSelectors)
     EXPECT_EQ(desktop->Messages().back(),
               "No Eclipse data set (.dts) found in " + std::filesystem::path(path).parent_path().string() +
                   ", so no VAMAS file was written");
+}
+
+// A data set that cannot be opened (its full path is longer than the system
+// takes) gives no block; the others are written. Alone, it fails with a message.
+TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
+{
+    qxtest::CLongPathFolder folder(dir.Path(""));
+    ASSERT_TRUE(folder.Ok());
+    DataSetFields fields;
+    const std::string far = qxtest::CLongPathFolder::UnopenableName(".dts");
+    for (const std::string& name : {std::string("1.dts"), far, std::string("3.dts")}) {
+        fields.values = {static_cast<float>(name[0] - '0'), 0, 0, 0};
+        ASSERT_TRUE(folder.Write(name, DataSet(fields)));
+    }
+    folder.Made("x.vms");
+    std::string path = folder.Path() + "/x.col";
+    ASSERT_EQ(CEclipseDir().Convert(path), 1);
+    EXPECT_TRUE(desktop->Messages().empty());
+    CVamasFile file;
+    ASSERT_NE(file.Read(path, 0), 0);
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2);
+    EXPECT_EQ(labtest::Values(*file.GetBlock(0))[0], 1.0);
+    EXPECT_EQ(labtest::Values(*file.GetBlock(1))[0], 3.0);
+
+    path = folder.Path() + "/" + far;
+    EXPECT_EQ(CEclipseDir().Convert(path), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ TEST_F(HidenCsv, DepthProfile)
     EXPECT_EQ(Values(n2, 3), (std::vector<double>{1, 1}));
     EXPECT_EQ(Values(n2, 5), (std::vector<double>{1, 1}));
     EXPECT_DOUBLE_EQ(o2.GetSignalCollectionTime(), 0.1);
+
+    // A file that ends right after its final digit holds all its data.
+    const std::string bare = dir.Write("bare.csv", text.substr(0, text.size() - 2));
+    ASSERT_EQ(CHiddenCSVFile().Convert(bare), 1);
+    auto whole = convtest::ReadVamas(bare + ".vms");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->GetNumberOfBlocks(), 2);
+    for (int v = 0; v < n2.GetNumberOfCorrespondingVariables(); ++v)
+        EXPECT_EQ(Values(*whole->GetBlock(1), v), Values(n2, v)) << v;
 }
 
 TEST_F(HidenCsv, SpectraAndSemicolonForm)

@@ -203,6 +203,12 @@ TEST_F(SingleSpectrum, MissingAndEmptySources)
         EXPECT_EQ(e.entry(reader, missing), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Cannot open file : " + missing});
         EXPECT_FALSE(std::filesystem::exists(missing + ".vms"));
+        // A folder of that name opens but does not read.
+        const std::string folder = dir.Path(std::string("folder") + e.name);
+        std::filesystem::create_directory(folder);
+        desktop->Clear();
+        EXPECT_EQ(e.entry(reader, folder), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Cannot open file : " + folder});
     }
     std::string sniffed = dir.Path("gone.txt");
     EXPECT_EQ(CTRIFTFile().ConvertSniffedText(sniffed, 1), 0);

@@ -4,6 +4,7 @@
 
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/LongPathFolder.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -189,6 +190,40 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
     EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
     EXPECT_EQ((*desktop).Messages(),
               (std::vector<std::string>{"File : Input format error", "Failed to write VAMAS file"}));
+}
+
+// A folder file that cannot be opened (its full path is longer than the
+// system takes) gives no block; the rest of the folder is written. An
+// output that cannot be written fails with a message.
+TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
+{
+    qxtest::CTempDir dir;
+    qxtest::CLongPathFolder folder(dir.Path(""));
+    ASSERT_TRUE(folder.Ok());
+    const std::string far = qxtest::CLongPathFolder::UnopenableName(".rhw");
+    ASSERT_TRUE(folder.Write("a.rhw", Rhw("C", 1486.6, 290, 4)));
+    ASSERT_TRUE(folder.Write(far, Rhw("N", 1253.6, 400, 5)));
+    ASSERT_TRUE(folder.Write("c.rhw", Rhw("O", 1486.6, 535, 3)));
+    folder.Made("a.rhw.vms");
+
+    qx::CHeadlessDesktopScope desktop;
+    std::string path = folder.Path() + "/a.rhw";
+    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 1);
+    EXPECT_EQ(path, folder.Path() + "/a.rhw.vms");
+    EXPECT_TRUE(desktop->Messages().empty());
+    CVamasFile file;
+    ASSERT_NE(file.Read(path, 0), 0);
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2);
+    EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(0)).size(), 4u);
+    EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(1)).size(), 3u);
+    EXPECT_DOUBLE_EQ(file.GetBlock(1)->GetExperimentalVariableValueAt(0), 1.0);  // c.rhw: the second stem
+    // An output that cannot be written fails with the reader's message.
+    fs::remove(path);
+    fs::create_directory(path);
+    path = folder.Path() + "/a.rhw";
+    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
+    EXPECT_EQ(path, folder.Path() + "/a.rhw");
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
 }
 
 std::string Nus(bool flux, int points)

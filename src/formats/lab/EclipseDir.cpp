@@ -399,6 +399,13 @@ int CEclipseDir::Convert(std::string& path)
         for (const std::string& name : m_folder_names)
             exp.AddCommentLine(qx::Format("QuorRowLabel: %s ", name.c_str()));
     }
+    // A data set that could not be opened left its block without points,
+    // which no VAMAS file holds: the conversion goes on without it.
+    std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
+    if (blocks.empty()) {
+        qx::Desktop().Message("Failed to write VAMAS file");
+        return 0;
+    }
     const std::string output = (dot == std::string::npos || dot < qx::NameStart(path) ? path : path.substr(0, dot)) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;

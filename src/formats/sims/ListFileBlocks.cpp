@@ -98,7 +98,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // A read error (a folder opens but does not read) throws from the
+    // stream buffer whatever the stream's exception mask.
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
     return !file.bad();
 }
 

@@ -474,9 +474,18 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
             return 0;
         }
     }
-    const std::string output = path + ".vms";
-    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
+    // A file that could not be opened left its blocks without points, which
+    // no VAMAS file holds: the conversion goes on without them.
+    std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
+    if (blocks.empty()) {
+        qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
+    }
+    const std::string output = path + ".vms";
+    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0) {
+        qx::Desktop().Message("Failed to write VAMAS file");
+        return 0;
+    }
     path = output;
     return 1;
 }
