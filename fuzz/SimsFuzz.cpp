@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static qx::CHeadlessDesktopScope desktop;
-    const bool ok = fuzzone::RunSims(data, size);
+    const bool ok = fuzzone::RunSims(data, size, fuzzone::SimsReach::kChosen);
     // The messages of one input go with it: a record that grew from input
     // to input would have libFuzzer look for a leak after every one.
     desktop->Clear();

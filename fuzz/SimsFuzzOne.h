@@ -49,8 +49,22 @@ inline bool SimsFileConsistent(const std::string& path)
     return true;
 }
 
-inline bool RunSims(const std::uint8_t* data, std::size_t size)
+// Which of the operations run on one input.
+enum class SimsReach {
+    kAll,     // every one (the seed test)
+    kChosen,  // the one the input's length names, so that an input costs one conversion
+};
+inline constexpr int kSimsOperations = 42;
+
+inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach = SimsReach::kAll)
 {
+    const int chosen = reach == SimsReach::kAll ? -1 : static_cast<int>(size % kSimsOperations);
+    int operation = 0;
+    // True when the next operation in order runs.
+    const auto runs = [&] {
+        const int k = operation++;
+        return chosen < 0 || k == chosen;
+    };
     // Time bins bounded by the input's size: a few bytes of events never
     // make spectra of millions of points to write and read back.
     CTRIFTFile::SetTimeBinLimit(static_cast<int>(std::min<std::size_t>(CTRIFTFile::kTimeBins, 16 * size + 1024)));
@@ -77,102 +91,98 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     bool ok = true;
     for (const char* ext : {".grd", ".lst"}) {
         const std::string list = FuzzScratchPath((std::string("list") + ext).c_str());
-        if (!WriteFuzzInput(list, data, size))
+        if (!WriteFuzzInput(list, data, size)) {
+            operation += ext[1] == 'g' ? 5 : 14;
             continue;
+        }
         const std::string stem = list.substr(0, list.size() - 4);
         const bool grd = ext[1] == 'g';
-        std::string path = list;
-        grd ? CTRIFTFile().ConvertGrd(path) : CTRIFTFile().ConvertLst(path);
-        ok = SimsFileConsistent(stem + ".vms") && ok;
-        path = list;
-        grd ? CTRIFTFile().IonToFRegionsToImages(path, map, &source) : CTRIFTFile().KoreRegionsToImages(path, &source);
-        ok = SimsFileConsistent(stem + "_image.vms") && ok;
-        path = list;
-        grd ? CTRIFTFile().IonToFToLutSpectra(path) : CTRIFTFile().KoreToLutSpectra(path);
-        ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
-        path = list;
-        grd ? CTRIFTFile().IonToFToProfile(path, &source, 3) : CTRIFTFile().KoreToProfile(path, &source, 3, 0.0);
-        ok = SimsFileConsistent(stem + "_profile.vms") && ok;
-        path = list;
-        grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
-        ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
+        // Runs one conversion of the list and checks what it wrote.
+        const auto convert = [&](const std::string& output, auto&& operate) {
+            if (!runs())
+                return;
+            std::string path = list;
+            operate(path);
+            ok = SimsFileConsistent(stem + output) && ok;
+        };
+        convert(".vms", [&](std::string& path) { grd ? CTRIFTFile().ConvertGrd(path) : CTRIFTFile().ConvertLst(path); });
+        convert("_image.vms", [&](std::string& path) {
+            grd ? CTRIFTFile().IonToFRegionsToImages(path, map, &source) : CTRIFTFile().KoreRegionsToImages(path, &source);
+        });
+        convert("_LUTSpectra.vms",
+                [&](std::string& path) { grd ? CTRIFTFile().IonToFToLutSpectra(path) : CTRIFTFile().KoreToLutSpectra(path); });
+        convert("_profile.vms", [&](std::string& path) {
+            grd ? CTRIFTFile().IonToFToProfile(path, &source, 3) : CTRIFTFile().KoreToProfile(path, &source, 3, 0.0);
+        });
+        convert("_LayerSpectra.vms", [&](std::string& path) {
+            grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
+        });
         if (!grd) {
             // The same bytes as a ToF ".dat" spectrum and as an XYT file.
-            path = list;
-            CTRIFTFile().ConvertDat(path);
-            ok = SimsFileConsistent(stem + ".vms") && ok;
-            path = list;
-            CTRIFTFile().ConvertXyt(path);
-            ok = SimsFileConsistent(stem + ".vms") && ok;
-            path = list;
-            CTRIFTFile().XytRegionsToImages(path, &source, true);
-            ok = SimsFileConsistent(stem + "_image.vms") && ok;
-            path = list;
-            CTRIFTFile().XytToLutSpectra(path);
-            ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
+            convert(".vms", [](std::string& path) { CTRIFTFile().ConvertDat(path); });
+            convert(".vms", [](std::string& path) { CTRIFTFile().ConvertXyt(path); });
+            convert("_image.vms", [&](std::string& path) { CTRIFTFile().XytRegionsToImages(path, &source, true); });
+            convert("_LUTSpectra.vms", [](std::string& path) { CTRIFTFile().XytToLutSpectra(path); });
             // The same bytes as the 24-bit records of an INI list, and as its settings.
-            const std::string ini = stem + ".ini";
-            std::rename(list.c_str(), ini.c_str());
-            CTRIFTFile settings;
-            CEventStream in;
-            if (in.Open(ini))
-                settings.ReadIniSettings(in);
-            std::rename(ini.c_str(), list.c_str());
-            path = list;
-            CTRIFTFile().IniRegionsToImages(path, &source);
-            ok = SimsFileConsistent(stem + "_image.vms") && ok;
-            path = list;
-            CTRIFTFile().IniToLutSpectra(path);
-            ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
-            path = list;
-            CTRIFTFile().IniToProfile(path, &source, 3, 0.0);
-            ok = SimsFileConsistent(stem + "_profile.vms") && ok;
-            path = list;
-            CTRIFTFile().IniToLayerSpectra(path, &source);
-            ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
+            if (runs()) {
+                const std::string ini = stem + ".ini";
+                std::rename(list.c_str(), ini.c_str());
+                CTRIFTFile settings;
+                CEventStream in;
+                if (in.Open(ini))
+                    settings.ReadIniSettings(in);
+                std::rename(ini.c_str(), list.c_str());
+            }
+            convert("_image.vms", [&](std::string& path) { CTRIFTFile().IniRegionsToImages(path, &source); });
+            convert("_LUTSpectra.vms", [](std::string& path) { CTRIFTFile().IniToLutSpectra(path); });
+            convert("_profile.vms", [&](std::string& path) { CTRIFTFile().IniToProfile(path, &source, 3, 0.0); });
+            convert("_LayerSpectra.vms", [&](std::string& path) { CTRIFTFile().IniToLayerSpectra(path, &source); });
         }
         std::remove(list.c_str());
     }
     raster.Forget();
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string output = FuzzScratchPath("text.vms");
+    // Runs one reading of the bytes into `output` and checks what it wrote.
+    const auto read = [&](auto&& operate) {
+        if (!runs())
+            return;
+        operate();
+        ok = SimsFileConsistent(output) && ok;
+    };
     for (int mode : {0, 2, 4}) {
-        CVendorText in;
-        in.SetText(text);
         CTRIFTFile reader;
-        reader.ReadTimeBinText(in, output, mode, 1.0);
-        ok = SimsFileConsistent(output) && ok;
-        in.SetText(text);
-        reader.ReadMassText(in, output, mode);
-        ok = SimsFileConsistent(output) && ok;
-        reader.ReadSpectrumTable(text, output, mode, 2.0);
-        ok = SimsFileConsistent(output) && ok;
+        read([&] {
+            CVendorText in;
+            in.SetText(text);
+            reader.ReadTimeBinText(in, output, mode, 1.0);
+        });
+        read([&] {
+            CVendorText in;
+            in.SetText(text);
+            reader.ReadMassText(in, output, mode);
+        });
+        read([&] { reader.ReadSpectrumTable(text, output, mode, 2.0); });
     }
-    CHiddenCSVFile().ReadCSV(text, output);
-    ok = SimsFileConsistent(output) && ok;
-    CCamecaASCIIFile().ReadIMSProfile(text, output);
-    ok = SimsFileConsistent(output) && ok;
-    CCamecaASCIIFile().ReadAtomikaProfile(text, output);
-    ok = SimsFileConsistent(output) && ok;
-    CCamecaASCIIFile().ReadSectionedProfile(text, output);
-    ok = SimsFileConsistent(output) && ok;
-    for (auto read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
-        CTRIFTFile single;
-        try {
-            (single.*read)(text, output);
-        } catch (const std::ios_base::failure&) {
-            // a ".pak" point count that is not an integer: reported by the entry
-        }
-        ok = SimsFileConsistent(output) && ok;
+    read([&] { CHiddenCSVFile().ReadCSV(text, output); });
+    read([&] { CCamecaASCIIFile().ReadIMSProfile(text, output); });
+    read([&] { CCamecaASCIIFile().ReadAtomikaProfile(text, output); });
+    read([&] { CCamecaASCIIFile().ReadSectionedProfile(text, output); });
+    for (auto single_read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
+        read([&] {
+            CTRIFTFile single;
+            try {
+                (single.*single_read)(text, output);
+            } catch (const std::ios_base::failure&) {
+                // a ".pak" point count that is not an integer: reported by the entry
+            }
+        });
     }
     CTRIFTFile spc;
-    spc.ReadSpcMap(data, size, output);
-    ok = SimsFileConsistent(output) && ok;
-    spc.ReadSpcSpectrum(data, size, output);
-    ok = SimsFileConsistent(output) && ok;
-    spc.ReadSpcTimeSpectrum(data, size, output);
-    ok = SimsFileConsistent(output) && ok;
-    {
+    read([&] { spc.ReadSpcMap(data, size, output); });
+    read([&] { spc.ReadSpcSpectrum(data, size, output); });
+    read([&] { spc.ReadSpcTimeSpectrum(data, size, output); });
+    if (runs()) {
         // One SPC file of a KGC set or a profile series.
         std::vector<CVamasBlock> blocks(1);
         if (spc.ReadSpcBlock(data, size, blocks, 0)) {
@@ -182,11 +192,11 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
             ok = blocks[0].GetOrdinateArray(0, count, values) != 0 && count == points && ok;
         }
     }
-    {
+    if (runs()) {
         CVamasBlock velk;
         CVelkFile().ReadBlock(text, velk);
     }
-    {
+    if (runs()) {
         const std::string list = FuzzScratchPath("Depth1/Image1.xtspc");
         const std::string handle = FuzzScratchPath("list.xtp");
         std::error_code ec;
@@ -198,7 +208,8 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         }
         std::remove(list.c_str());
     }
-    return ok;
+    // Every operation counted: each input length names one of them.
+    return ok && operation == kSimsOperations;
 }
 
 }  // namespace fuzzone

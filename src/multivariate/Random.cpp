@@ -40,6 +40,12 @@ typedef double RandomV4 __attribute__((vector_size(32), aligned(8), may_alias));
 typedef long long RandomI4 __attribute__((vector_size(32), aligned(8), may_alias));
 typedef int RandomSlots4 __attribute__((vector_size(16)));
 #define RANDOM_SPLAT(x) (RandomV4{(x), (x), (x), (x)})
+// Lanes of two vectors picked by index (0-3 the first, 4-7 the second).
+#if defined(__clang__)
+#define RANDOM_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define RANDOM_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, RandomI4{i0, i1, i2, i3})
+#endif
 
 // `pairs` (a multiple of 4) pairs from u[0 .. 2 pairs) to z[0 .. 2 pairs).
 template <typename Root>
@@ -64,8 +70,8 @@ inline __attribute__((always_inline)) void BoxMullerBody(const double* u, double
     for (int i = 0; i < pairs; i += 4) {
         const RandomV4 lo = *reinterpret_cast<const RandomV4*>(u + 2 * i);
         const RandomV4 hi = *reinterpret_cast<const RandomV4*>(u + 2 * i + 4);
-        const RandomV4 a = __builtin_shuffle(lo, hi, RandomI4{0, 2, 4, 6});
-        const RandomV4 b = __builtin_shuffle(lo, hi, RandomI4{1, 3, 5, 7});
+        const RandomV4 a = RANDOM_SHUFFLE(lo, hi, 0, 2, 4, 6);
+        const RandomV4 b = RANDOM_SHUFFLE(lo, hi, 1, 3, 5, 7);
         // log(a), a in (0, 1); a = 0 gives -200 below.
         const RandomI4 zero_a = a == zero;
         const RandomI4 bits = (RandomI4)(a);
@@ -114,12 +120,13 @@ inline __attribute__((always_inline)) void BoxMullerBody(const double* u, double
         const RandomI4 cos_theta = ((si & swap) | (ci & ~swap)) ^ (sign & cos_negative);
         const RandomV4 z0 = r * (RandomV4)(sin_theta);
         const RandomV4 z1 = r * (RandomV4)(cos_theta);
-        *reinterpret_cast<RandomV4*>(z + 2 * i) = __builtin_shuffle(z0, z1, RandomI4{0, 4, 1, 5});
-        *reinterpret_cast<RandomV4*>(z + 2 * i + 4) = __builtin_shuffle(z0, z1, RandomI4{2, 6, 3, 7});
+        *reinterpret_cast<RandomV4*>(z + 2 * i) = RANDOM_SHUFFLE(z0, z1, 0, 4, 1, 5);
+        *reinterpret_cast<RandomV4*>(z + 2 * i + 4) = RANDOM_SHUFFLE(z0, z1, 2, 6, 3, 7);
     }
 }
 
 #undef RANDOM_SPLAT
+#undef RANDOM_SHUFFLE
 
 void BoxMullerPlain(const double* u, double two_pi, double* z, int pairs)
 {
@@ -238,6 +245,7 @@ inline __attribute__((always_inline)) void UniformStatesBody(const UniformJumpTa
 }
 
 #undef RANDOM_SPLAT
+#undef RANDOM_SHUFFLE
 
 void UniformStatesPlain(const UniformJumpTable& t, double* s, double* value, int* slot, int count)
 {

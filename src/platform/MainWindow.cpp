@@ -151,15 +151,18 @@ void CMainWindow::DestroyFrame(CFrameWnd* frame)
     if (document && !document->GetFrames().empty())
         document->UpdateFrameTitles();
     // The document goes with its last frame.
-    if (document && document->GetFrames().empty()) {
-        auto d = std::find_if(m_documents.begin(), m_documents.end(),
-                              [document](const auto& p) { return p.get() == document; });
-        if (d != m_documents.end()) {
-            std::unique_ptr<CDocument> doc = std::move(*d);
-            m_documents.erase(d);
-            doc->OnCloseDocument();
-        }
-    }
+    DropDocumentWithoutFrames(document);
+}
+
+void CMainWindow::DropDocumentWithoutFrames(const CDocument* document)
+{
+    auto d = std::find_if(m_documents.begin(), m_documents.end(),
+                          [document](const auto& p) { return p.get() == document; });
+    if (d == m_documents.end() || !(*d)->GetFrames().empty())
+        return;
+    std::unique_ptr<CDocument> doc = std::move(*d);
+    m_documents.erase(d);
+    doc->OnCloseDocument();
 }
 
 bool CMainWindow::CloseDocument(CDocument* document)

@@ -70,6 +70,8 @@ public:
     CDocument* GetActiveDocument() const;
     // Closes a frame without asking; its document goes with its last frame.
     void DestroyFrame(CFrameWnd* frame);
+    // Drops `document` when no frame shows it (its frame could not be made).
+    void DropDocumentWithoutFrames(const CDocument* document);
     // Closes every frame of the document, asking to save when it is modified.
     bool CloseDocument(CDocument* document);
 

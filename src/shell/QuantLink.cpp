@@ -116,10 +116,10 @@ bool CQuantLink::GetLeadBlockIndices(std::vector<int>& blocks)
     return view && view->GetLeadBlockIndices(blocks);
 }
 
-bool CQuantLink::GetTilesBlockIndices(std::vector<std::vector<int>>& tiles)
+int CQuantLink::StartPasteAndFit(int mode)
 {
-    const CQuorXPSView* view = View();
-    return view && view->GetTilesBlockIndices(tiles);
+    CQuorXPSView* view = View();
+    return view ? view->StartPasteAndFitThread(mode) : 0;
 }
 
 void CQuantLink::InvalidateView(bool erase)

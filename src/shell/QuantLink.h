@@ -26,7 +26,7 @@ public:
     void SetActiveTileRange(double x1, double x2) override;
     CVamasFile* GetCurrentFile() override;
     bool GetLeadBlockIndices(std::vector<int>& blocks) override;
-    bool GetTilesBlockIndices(std::vector<std::vector<int>>& tiles) override;
+    int StartPasteAndFit(int mode) override;
     void InvalidateView(bool erase) override;
     void SetModified() override;
     bool IsWorkerRunning() const override;

@@ -82,10 +82,11 @@ qx::CDocument* CQuorXPSShell::OpenTemplateDocument(const CDocTemplate& doc_templ
     }
     qx::CDocument& doc = m_main->AddDocument(std::move(owned));
     std::unique_ptr<qx::CFrameWnd> frame = doc_template.make_frame();
-    if (!frame)
+    if (!frame || !m_main->OpenFrame(std::move(frame), doc)) {
+        // No window shows it: the document does not stay behind.
+        m_main->DropDocumentWithoutFrames(&doc);
         return nullptr;
-    if (!m_main->OpenFrame(std::move(frame), doc))
-        return nullptr;
+    }
     m_main->SyncMenu();
     return &doc;
 }

@@ -40,6 +40,10 @@ public:
     int GetActiveTileBlockCount() const override;
     int GetScanMode() const override;
     int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const override;
+    int GetActiveTileSpectraColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const override
+    {
+        return CQuorXPSView::GetActiveTileSpectraColours(colours, count, background);
+    }
     void TilesChanged() override;
     void ApplyDisplaySheet(CTileDisplayPropSh& sheet) override { OnApplyTileDisplay(sheet); }
     void SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour) override

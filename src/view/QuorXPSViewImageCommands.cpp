@@ -200,8 +200,10 @@ bool CQuorXPSView::PlaceImageLineScan(bool shift, bool create)
         x2 = columns;
     }
     if (shift) {
-        x2 = x1 + (tile.m_line_scan_end.x - tile.m_line_scan_start.x);
-        y2 = y1 + (tile.m_line_scan_end.y - tile.m_line_scan_start.y);
+        qx::CPoint start, end;
+        tile.GetLineScanPoints(start, end);
+        x2 = x1 + (end.x - start.x);
+        y2 = y1 + (end.y - start.y);
     }
     tile.SetLineScanPoints(qx::CPoint(x1, y1), qx::CPoint(x2, y2));
     tile.ReleaseImageCache();

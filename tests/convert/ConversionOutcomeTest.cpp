@@ -107,6 +107,10 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
          "</any>\n",
          "specs.xml: it is a SpecsLab Prodigy XML file, which this program does not convert; export its spectra from "
          "SpecsLab Prodigy as xy text (.xy) and convert that"},
+        {"a describe text whose last count is 0", "min.des",
+         "Object name = C 1s\nTechnique = XPS\n# ordinate values = 5\n# ordinate values = 0\n"
+         "Kinetic Energy Intensity\n1 10\n2 20\n3 30\n4 40\n5 50\n",
+         "min.des: line 5: the data have no points: the last \"# ordinate values\" count, on line 4, is 0"},
         // The output's name (the input's and ".vms") is longer than a name may be.
         {"a write that fails", long_name, Pairs(),
          long_name + ": its VAMAS file could not be written: cannot write " + dir.Path(long_name) +

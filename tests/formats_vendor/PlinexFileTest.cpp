@@ -652,28 +652,38 @@ TEST(PlinexFile, DescribeFiles)
     std::string pairs;
     for (int i = 0; i < 10000; ++i)
         pairs += "ke = " + std::to_string(i) + "\ntrans = 1\n";
+    // Each failure names the file, the line and what was wrong there.
+    const auto DataEnd = [](int line, int points) {
+        return "bad.des: line " + std::to_string(line) + ": the data end after " + std::to_string(points) +
+               " of the 5 points (energy and intensity) that the \"# ordinate values\" count of line 14 gives";
+    };
     const struct {
         const char* name;
         std::string text;
-        const char* message;
+        std::string message;
     } bad[] = {
-        {"no data line", good.substr(0, good.find("Kinetic Energy Intensity")), "Failed to write VAMAS file"},
-        {"last number cut", good.substr(0, good.size() - 1), "Failed to write VAMAS file"},
-        {"too few points", edit("1198.6 14\n", ""), "Failed to write VAMAS file"},
-        {"count does not read", edit("# ordinate values = 5", "# ordinate values = five"), "Failed to write VAMAS file"},
+        {"no data line", good.substr(0, good.find("Kinetic Energy Intensity")),
+         "bad.des: line 27: the file ends before its \"Kinetic Energy Intensity\" line"},
+        {"last number cut", good.substr(0, good.size() - 1), DataEnd(33, 4)},
+        {"too few points", edit("1198.6 14\n", ""), DataEnd(33, 4)},
+        {"count does not read", edit("# ordinate values = 5", "# ordinate values = five"),
+         "bad.des: line 14: the \"# ordinate values\" count \"five\" is not a whole number"},
         // A block without points makes no VAMAS file.
-        {"no points", edit("# ordinate values = 5", "# ordinate values = 0"), "Failed to write VAMAS file"},
+        {"no points", edit("# ordinate values = 5", "# ordinate values = 0"),
+         "bad.des: line 27: the data have no points: the last \"# ordinate values\" count, on line 14, is 0"},
         {"count beyond the file", edit("# ordinate values = 5", "# ordinate values = 2000000000"),
-         "Failed to write VAMAS file"},
-        {"10000 pairs", edit("  ke = 1190", pairs), "Failed to write VAMAS file"},
+         "bad.des: line 14: the \"# ordinate values\" count 2000000000 is more points than the rest of the file holds"},
+        {"10000 pairs", edit("  ke = 1190", pairs),
+         "bad.des: line 15: the transmission-function section holds more than 9999 pairs"},
         {"brace line of its own", edit("Transmission Function = {", "Transmission Function\n{"),
-         "Failed to write VAMAS file"},
-        {"data before the count", "Kinetic Energy Intensity\nx\n1 2\n", "Failed to write VAMAS file"},
+         "bad.des: line 15: the transmission-function section that starts here has no end"},
+        {"data before the count", "Kinetic Energy Intensity\nx\n1 2\n",
+         "bad.des: line 1: the data come before any \"# ordinate values\" count"},
         // A second count of 0 leaves no points to fill (this once wrote through a null array).
         {"a count, then a count of 0",
          "Object name = C 1s\nTechnique = XPS\n# ordinate values = 5\n# ordinate values = 0\n"
          "Kinetic Energy Intensity\n1 10\n2 20\n3 30\n4 40\n5 50\n",
-         "Failed to write VAMAS file"},
+         "bad.des: line 5: the data have no points: the last \"# ordinate values\" count, on line 4, is 0"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,15 @@ public:
     }
     int GetActiveTileBlockCount() const override { return block_count; }
     int GetScanMode() const override { return scan_mode; }
+    int GetActiveTileSpectraColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const override
+    {
+        if (active < 0 || active >= static_cast<int>(tiles.size()))
+            return 0;
+        const CTileDisplay& tile = tiles[static_cast<std::size_t>(active)];
+        tile.GetSpectraColours(colours, count);
+        background = tile.m_colour_background;
+        return 1;
+    }
     int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const override
     {
         for (int i = 0; i < count; ++i)

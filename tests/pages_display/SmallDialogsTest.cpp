@@ -192,6 +192,31 @@ TEST(TileFormatSheet, PagesShowThePresetsAndApplyTheLastActiveOne)
     EXPECT_EQ(out.m_num_in_minor[1], 4);
 }
 
+// A count outside its buttons shows the first button; writing the page back
+// gives that group one tile and leaves the direction a page never chose.
+TEST(TileFormatSheet, CountsOutsideTheButtonsShowTheFirstOne)
+{
+    CTileFormat format;
+    format.m_major_direction = 1;
+    format.m_num_in_major = 7;
+    format.m_num_in_minor[0] = 12;
+    format.m_num_in_minor[1] = 3;
+    format.m_num_in_minor[2] = 0;
+    CTileFmtDlg page("1");
+    page.FillFromFormat(format);
+    CTileFormat out = format;
+    page.WriteToFormat(out);
+    EXPECT_EQ(out.m_major_direction, 1);
+    EXPECT_EQ(out.m_num_in_major, 1);
+    EXPECT_EQ(out.m_num_in_minor[0], 1);
+    EXPECT_EQ(out.m_num_in_minor[1], 3);
+    EXPECT_EQ(out.m_num_in_minor[2], 1);
+    CTileFmtDlg blank("2");  // nothing chosen: the format keeps every value
+    blank.WriteToFormat(out = format);
+    EXPECT_EQ(out.m_num_in_major, 7);
+    EXPECT_EQ(out.m_num_in_minor[0], 12);
+}
+
 TEST(TileFormatSheet, EditPresetsReturnsTheLastActivePresetAfterOk)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -130,6 +130,28 @@ TEST(Windows, ClosingTheLastFrameOfAModifiedDocumentAsks)
     EXPECT_TRUE(log.closed);
 }
 
+// A document whose frame could not be made is dropped; one a frame shows stays.
+TEST(Windows, ADocumentWithoutItsFrameIsDropped)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CLog log;
+    qx::CMainWindow unbuilt;  // no window: no frame can be made
+    auto& orphan = unbuilt.AddDocument(std::make_unique<CTestDoc>(log));
+    EXPECT_EQ(unbuilt.OpenFrame(std::make_unique<CSplitFrame>(log), orphan), nullptr);
+    unbuilt.DropDocumentWithoutFrames(&orphan);
+    EXPECT_TRUE(unbuilt.GetDocuments().empty());
+    EXPECT_TRUE(log.closed);
+
+    CLog shown_log;
+    qx::CMainWindow main;
+    ASSERT_TRUE(main.Create());
+    auto& shown = main.AddDocument(std::make_unique<CTestDoc>(shown_log));
+    ASSERT_TRUE(main.OpenFrame(std::make_unique<CSplitFrame>(shown_log), shown));
+    main.DropDocumentWithoutFrames(&shown);
+    EXPECT_EQ(main.GetDocuments().size(), 1u);
+    EXPECT_FALSE(shown_log.closed);
+}
+
 TEST(Windows, FailedSaveKeepsTheDocumentOpenAndModified)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -36,6 +36,8 @@ public:
 
     // One describe file into one block beside it; 1 when written.
     int ConvertDescribe(const std::string& path);
+    // 0 with m_describe_failure saying what was wrong and on which line when
+    // the text does not read; 0 with it empty when the write failed.
     int ReadDescribeFile(CPlinexStream& in, const std::string& output);
 
     // A library dump into a library file of format 0, written only when the
@@ -71,6 +73,7 @@ public:
     int m_calibration_mode = 0;
     int m_import_regions = 1;
     std::string m_vamas_file_name;
+    std::string m_describe_failure;
 
     static constexpr int kMaxBlocks = 9999;
     static constexpr std::size_t kMaxListValues = 1000000;

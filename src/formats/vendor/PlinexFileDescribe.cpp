@@ -2,7 +2,9 @@
 // section and a table of kinetic energies and intensities, one spectrum.
 #include "formats/vendor/PlinexFile.h"
 
+#include "convert/ConvertPaths.h"
 #include "settings/ImportSettings.h"
+#include "vamas/ConversionOutputs.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -79,6 +81,7 @@ int CPlinexFile::ConvertDescribe(const std::string& path)
     const std::size_t at = qx::ToLower(path).rfind(".des");
     m_vamas_file_name = (at != std::string::npos && at > 0 ? path.substr(0, at) : path) + ".vms";
     int result = 0;
+    m_describe_failure.clear();
     try {
         result = ReadDescribeFile(in, m_vamas_file_name);
     } catch (const CPlinexStream::Failure&) {
@@ -88,8 +91,12 @@ int CPlinexFile::ConvertDescribe(const std::string& path)
         qx::Desktop().Message("System : Standard library error");
         return 0;
     }
-    if (result == 0)
+    if (result == 0 && !m_describe_failure.empty()) {
+        if (!CConversionOutputs::TellReason(m_describe_failure))
+            qx::Desktop().Message(qx::FileNamePart(path) + ": " + m_describe_failure);
+    } else if (result == 0) {
         qx::Desktop().Message("Failed to write VAMAS file");
+    }
     return result;
 }
 
@@ -123,13 +130,21 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
                 {"Pass energy", Separator::kEquals},
                 {"Excitation energy", Separator::kEquals},
                 {"Kinetic Energy Intensity", Separator::kNone}};
-    int points = 0;  // of the last "# ordinate values" line
+    int points = 0;            // of the last "# ordinate values" line
+    long long count_line = 0;  // and that line's number
+    const auto fail = [this](long long line_number, const std::string& why) {
+        m_describe_failure = "line " + std::to_string(line_number) + ": " + why;
+        return 0;
+    };
     for (;;) {
         std::string line;
+        const long long line_number = in.LineNumber();
         try {
             line = in.Text();
         } catch (const CPlinexStream::Failure&) {
-            return 0;
+            return fail(line_number, in.AtEnd() ? "the file ends before its \"Kinetic Energy Intensity\" line"
+                                                 : "the file ends before its \"Kinetic Energy Intensity\" line, "
+                                                   "or the line is longer than 2047 characters");
         }
         int row = 0;
         while (row < 18 && !qx::Contains(line, rows[row].name) && !(row == 5 && qx::Contains(line, "Magnification")))
@@ -181,16 +196,19 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
                 block.SetNumberOfScans(integer);
             break;
         case 14: {
+            if (qx::Scan(value.c_str(), "%d", &integer) != 1 || integer < 0)
+                return fail(line_number, "the \"# ordinate values\" count \"" + value + "\" is not a whole number");
             // Each point needs two numbers of the rest of the file.
-            if (qx::Scan(value.c_str(), "%d", &integer) != 1 || integer < 0 ||
-                static_cast<std::size_t>(integer) > in.Remaining() / 2)
-                return 0;
+            if (static_cast<std::size_t>(integer) > in.Remaining() / 2)
+                return fail(line_number, "the \"# ordinate values\" count " + std::to_string(integer) +
+                                             " is more points than the rest of the file holds");
             block.SetNumberOfCorrespondingVariables(2);
             block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
             block.SetCorrespondingVariable(1, "Intensity", kUnitsDimensionless);
             // A later count replaces an earlier one: a count of 0 leaves no points.
             block.AllocateOrdinates(integer);
             points = integer;
+            count_line = line_number;
             int n = 0;
             double* values = nullptr;
             if (integer > 0 && block.GetOrdinateArray(1, n, values) && values != nullptr)
@@ -200,9 +218,10 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
         case 15:
             try {
                 if (!ReadTransmissionSection(in, block))
-                    return 0;
+                    return fail(line_number, "the transmission-function section holds more than " +
+                                                 std::to_string(kMaxTransmissionPairs) + " pairs");
             } catch (const CPlinexStream::Failure&) {
-                return 0;
+                return fail(line_number, "the transmission-function section that starts here has no end");
             }
             break;
         case 16:
@@ -219,18 +238,25 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
             int n = 0;
             double* values = nullptr;
             // A block without points makes no VAMAS file.
-            if (block.GetNumberOfCorrespondingVariables() < 1 || points < 1)
-                return 0;
+            if (block.GetNumberOfCorrespondingVariables() < 1)
+                return fail(line_number, "the data come before any \"# ordinate values\" count");
+            if (points < 1)
+                return fail(line_number, "the data have no points: the last \"# ordinate values\" count, on line " +
+                                             std::to_string(count_line) + ", is 0");
             if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr || n != points)
-                return 0;
+                return fail(line_number, "the data have no place for their points");
+            int i = 0;
             try {
                 in.Text();
-                for (int i = 0; i < points; ++i) {
+                for (; i < points; ++i) {
                     in.Number();
                     values[i] = in.Number();
                 }
             } catch (const CPlinexStream::Failure&) {
-                return 0;
+                return fail(in.LineNumber(), "the data end after " + std::to_string(i) + " of the " +
+                                                 std::to_string(points) +
+                                                 " points (energy and intensity) that the \"# ordinate values\" count "
+                                                 "of line " + std::to_string(count_line) + " gives");
             }
             return WriteVamasFile(output, header, 1, blocks);
         }

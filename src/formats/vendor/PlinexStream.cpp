@@ -48,6 +48,12 @@ char CPlinexStream::DetectTerminator() const
     return m_text.find('\r') < end ? '\r' : '\n';
 }
 
+long long CPlinexStream::LineNumber() const
+{
+    const std::size_t end = std::min(m_pos, m_text.size());
+    return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), m_terminator);
+}
+
 void CPlinexStream::Fail()
 {
     m_failed = true;

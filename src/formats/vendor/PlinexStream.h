@@ -51,6 +51,8 @@ public:
     bool SkipToLineEnd();
 
     std::size_t Tell() const { return m_pos; }
+    // The number of the line the next read starts on, from 1.
+    long long LineNumber() const;
     // Throws on a failed stream.
     void Seek(std::size_t pos);
     bool Failed() const { return m_failed; }

@@ -4,6 +4,7 @@
 #include "tiles/TileDisplay.h"
 
 #include <algorithm>
+#include <array>
 
 CShapeTable CColoursAndShapesDlg::s_shapes;
 std::array<qx::COLORREF, 16> CColoursAndShapesDlg::s_colours{};
@@ -59,10 +60,11 @@ void CColoursAndShapesDlg::UpdateColour()
 {
     const int index = m_custom_list.GetSelectedRow();
     const int c = m_colour_list.GetSelectedRow();
-    IDisplayPagesTarget* target = GetDisplayPagesTarget();
-    const CTileDisplay* tile = target ? target->GetActiveTile() : nullptr;
-    if (tile && c >= 0 && c < 16)
-        SetColourEntry(index, tile->m_colour_spectra[static_cast<std::size_t>(c)]);
+    const IDisplayPagesTarget* target = GetDisplayPagesTarget();
+    std::array<qx::COLORREF, 16> colours{};
+    qx::COLORREF background = 0;
+    if (target && c >= 0 && c < 16 && target->GetActiveTileSpectraColours(colours.data(), 16, background))
+        SetColourEntry(index, colours[static_cast<std::size_t>(c)]);
 }
 
 void CColoursAndShapesDlg::Redraw()

@@ -28,6 +28,9 @@ public:
     // The first block of the active tile's "Image LUT" colours (padded to
     // `count`); the number of lines found.
     virtual int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const = 0;
+    // The active tile's spectra colours (up to `count`, at most 16) and its
+    // background; 0 without an active tile.
+    virtual int GetActiveTileSpectraColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const = 0;
     // The tiles were written: re-lay out and redraw the page.
     virtual void TilesChanged() = 0;
     // Apply in the tile display sheet. The pages alone write the active

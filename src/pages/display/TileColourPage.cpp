@@ -175,7 +175,7 @@ void CTileColourPage::WriteToTile(CTileDisplay& tile) const
         std::transform(table.begin(), table.end(), out.begin(), [](qx::COLORREF c) { return c & 0xFFFFFF; });
         return out;
     };
-    tile.m_colour_spectra = rgb(m_spectra);
+    tile.SetSpectraColours(rgb(m_spectra).data(), 16);
     tile.m_colour_spectra_bkgrd = rgb(m_spectra_bkgrd);
     tile.m_colour_synth_comps = rgb(m_synth_comps);
     tile.m_colour_residuals = rgb(m_residuals);

@@ -61,20 +61,16 @@ bool CTileFmtDlg::OnApply()
 void CTileFmtDlg::FillFromFormat(const CTileFormat& format)
 {
     m_direction = format.GetMajorDirectionIndex();
-    m_groups = format.m_num_in_major >= 1 && format.m_num_in_major <= 4 ? format.m_num_in_major - 1 : -1;
-    for (int line = 0; line < 4; ++line) {
-        const int n = format.m_num_in_minor[line];
-        m_tiles[line] = n >= 1 && n <= 10 ? n - 1 : -1;
-    }
+    m_groups = format.GetNumInMajorIndex();
+    for (int line = 0; line < 4; ++line)
+        m_tiles[line] = format.GetNumInMinorIndex(line);
 }
 
 void CTileFmtDlg::WriteToFormat(CTileFormat& format) const
 {
-    if (m_direction >= 0)
-        format.m_major_direction = m_direction == 1 ? 1 : 0;
-    if (m_groups >= 0 && m_groups < 4)
-        format.m_num_in_major = m_groups + 1;
+    // A choice outside its buttons is refused and the format keeps its value.
+    format.SetMajorDirectionIndex(m_direction);
+    format.SetNumInMajorIndex(m_groups);
     for (int line = 0; line < 4; ++line)
-        if (m_tiles[line] >= 0 && m_tiles[line] < 10)
-            format.m_num_in_minor[line] = m_tiles[line] + 1;
+        format.SetNumInMinorIndex(line, m_tiles[line]);
 }

@@ -1,6 +1,5 @@
 #include "pages/quant/ComponentPage.h"
 
-#include "vamas/PasteAndFit.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
@@ -317,15 +316,9 @@ void CComponentPage::OnCopyAndFit()
 {
     // The active block's peak model goes to the first block of every tile,
     // each refitted on the view's worker.
-    CVamasBlock* source = m_comp_list.GetActiveBlock();
-    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
-    std::vector<std::vector<int>> tiles;
-    if (!source || !file || m_context->IsWorkerRunning() || !m_context->GetTilesBlockIndices(tiles))
+    if (!m_context || m_context->IsWorkerRunning())
         return;
-    const int done = CPasteAndFit::Run(*file, *source, tiles, [this](int items, const std::function<void(int)>& step) {
-        return m_context->RunWorker(items, step);
-    });
-    if (done > 0)
+    if (m_context->StartPasteAndFit(1) > 0)
         m_context->SetModified();
     m_context->InvalidateView(true);
     RefreshFromActiveBlock();

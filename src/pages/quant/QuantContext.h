@@ -49,6 +49,11 @@ public:
     virtual bool GetLeadBlockIndices(std::vector<int>& blocks) = 0;
     // The block indices of every tile of the view, in tile order; false without a view.
     virtual bool GetTilesBlockIndices(std::vector<std::vector<int>>& /*tiles*/) { return false; }
+    // Paste and Fit: the active block's peak model goes to the first block of
+    // every tile, each refitted on the worker; the number of tiles run, 0 when
+    // nothing ran. The spectrum view runs its own; the default runs it over
+    // GetTilesBlockIndices and RunWorker.
+    virtual int StartPasteAndFit(int mode);
     virtual void InvalidateView(bool erase) = 0;
     virtual void SetModified() = 0;
     // True while a worker thread fits or simulates the document's blocks:

@@ -1,6 +1,7 @@
 #include "pages/quant/QuantPrompts.h"
 
 #include "pages/quant/QuantContext.h"
+#include "vamas/PasteAndFit.h"
 #include "platform/DesktopServices.h"
 
 #include <algorithm>
@@ -29,4 +30,16 @@ std::string Without(std::string text, char c)
 bool IQuantContext::AskFromWorker(const std::string& question)
 {
     return quant_pages::AskYesNo(question);
+}
+
+int IQuantContext::StartPasteAndFit(int /*mode*/)
+{
+    CVamasBlock* reference = GetActiveBlock();
+    CVamasFile* file = GetCurrentFile();
+    std::vector<std::vector<int>> tiles;
+    if (!reference || !file || IsWorkerRunning() || !GetTilesBlockIndices(tiles))
+        return 0;
+    return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<void(int)>& step) {
+        return RunWorker(items, step);
+    });
 }
