@@ -136,7 +136,7 @@ void CBrowserGridView::GridLeftDoubleClick(int row, int col)
     if (m_spectrum != nullptr)
         m_spectrum->DisplayOnePerTile(GetSelectedBlocks(), true);
     if (m_browser.OnLeftDoubleClick(row, col))
-        GetGridCtrl().UserBeginEdit(m_browser.GetLabelEditItem(), 0);
+        GetGridCtrl().BeginEdit(m_browser.GetLabelEditItem(), 0);
     else if (GetGridCtrl().IsEditing())
         GetGridCtrl().UserEndEdit({}, false);
 }

@@ -41,8 +41,10 @@ int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, s
         return kNotConverted;
     if (length < 1)
         return kNotThisFormat;
-    if (static_cast<std::uint64_t>(length) > kMaxTextFile && limit > kMaxTextFile)
+    if (static_cast<std::uint64_t>(length) > kMaxTextFile && limit > kMaxTextFile) {
+        m_error_text = "it is larger than 2 GiB, more than a text file converts";
         return kNotConverted;
+    }
     const std::size_t size = std::min(static_cast<std::size_t>(length), limit);
     // The whole text at once, or chunks until enough lines have come.
     const std::size_t chunk = lines == SIZE_MAX ? size : std::min<std::size_t>(size, 256 * 1024);

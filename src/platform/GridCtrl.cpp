@@ -194,6 +194,15 @@ bool CGridCtrl::UserBeginEdit(int row, int col)
     return true;
 }
 
+bool CGridCtrl::BeginEdit(int row, int col)
+{
+    if (!UserBeginEdit(row, col))
+        return false;
+    if (m_host)
+        m_host->GridEditCell(row, col);
+    return true;
+}
+
 bool CGridCtrl::UserEndEdit(const std::string& text, bool commit)
 {
     if (!IsEditing())

@@ -99,6 +99,10 @@ public:
     bool UserBeginEdit(int row, int col);
     bool UserEndEdit(const std::string& text, bool commit);
 
+    // Edits a cell for the program: begins as a user's edit does and has the
+    // backend open its editor there. False when the cell may not be edited.
+    bool BeginEdit(int row, int col);
+
     // ---- For the backend.
     void AttachHost(IGridHost* host) { m_host = host; }
     IGridHost* Host() const { return m_host; }
@@ -126,6 +130,8 @@ class IGridHost {
 public:
     virtual ~IGridHost() = default;
     virtual void GridChanged() = 0;
+    // Opens the in-place editor on the cell the grid has begun to edit.
+    virtual void GridEditCell(int row, int col) { (void)row, (void)col; }
 };
 
 }  // namespace qx

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,4 +124,38 @@ TEST(BrowserGridWidget, PaintsTheBrowserBackgroundBelowTheRows)
     const QWidget* viewport = h.widget->viewport();
     const QPoint below = viewport->mapTo(&h.hosted.top, QPoint(viewport->width() / 2, viewport->height() - 5));
     EXPECT_EQ(image.pixel(below) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
+}
+
+TEST(BrowserGridWidget, ASecondDoubleClickOnARowLabelOpensItsEditorInEditMode)
+{
+    test::CQtTestDesktopScope desktop;
+    for (const bool edit_mode : {true, false}) {
+        SCOPED_TRACE(edit_mode);
+        HostedBrowser h;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.hosted.top));
+        h.document.file.m_row_label_mode = edit_mode ? 1 : 0;
+        h.hosted.view.OnUpdate(nullptr, 0);
+        const QPoint label = h.CellCentre(2, 0);
+        QTest::mouseClick(h.widget->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+        QTest::mouseDClick(h.widget->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+        EXPECT_EQ(h.widget->findChild<QLineEdit*>(), nullptr);
+        QTest::mouseDClick(h.widget->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+        QApplication::processEvents();
+        auto* editor = h.widget->findChild<QLineEdit*>();
+        if (!edit_mode) {
+            EXPECT_EQ(editor, nullptr);
+            EXPECT_FALSE(h.hosted.view.GetGridCtrl().IsEditing());
+            continue;
+        }
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(h.hosted.view.GetGridCtrl().GetEditRow(), 2);
+        EXPECT_FALSE(editor->text().isEmpty());
+        EXPECT_EQ(editor->selectedText(), editor->text());  // the whole label
+        // What is typed replaces it and Enter stores it as the row's label.
+        QTest::keyClicks(editor, "anneal");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(h.document.file.GetRowLabel(2), "anneal");
+        EXPECT_FALSE(h.hosted.view.GetGridCtrl().IsEditing());
+    }
 }

@@ -124,6 +124,12 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         EXPECT_TRUE(desktop.Messages().empty()) << c.name;
         fs::remove(path);
     }
+    // A text file beyond what a converter takes into memory says so (sparse).
+    std::string big = dir.Write("big.dx", jcamp);
+    fs::resize_file(big, 3ull << 30);
+    EXPECT_EQ(dispatcher.ConvertFile(big, 0, 0), 0);
+    EXPECT_EQ(dispatcher.GetLastMessage(), "big.dx: it is larger than 2 GiB, more than a text file converts");
+    fs::remove(big);
     // A bare file name in the working folder says the same.
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path(""));

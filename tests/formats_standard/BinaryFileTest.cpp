@@ -364,6 +364,9 @@ TEST(ImageBlocks, BuildersBinIntoBlocks)
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, paths, 101), 0);
     EXPECT_EQ(blocks[0].GetPointsPerOrdinate(), 0);
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, {dir.Path("none.tif")}, 1), 0);
+    // A folder named like an image is no file to load.
+    fs::create_directory(dir.Path("folder.tif"));
+    EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, {dir.Path("folder.tif")}, 1), 0);
     EXPECT_EQ(reader.AddTextImageBlocks(header, blocks, 0, {""}, 1), 0);
     std::vector<CVamasBlock> one(1);
     EXPECT_EQ(reader.AddImageBlocks(header, one, 1, paths, 1), 0);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,6 +131,11 @@ bool CBinaryFile::LoadFile(const std::string& path, std::unique_ptr<unsigned cha
 {
     bytes.reset();
     size = 0;
+    // Only a regular file has a length to read: a folder reports a huge one
+    // and a pipe would block.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;

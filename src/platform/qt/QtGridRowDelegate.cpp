@@ -113,7 +113,9 @@ bool CQtGridRowDelegate::eventFilter(QObject* watched, QEvent* event)
         handler->GridLeftClick(row, col, modifiers);
     if (table) {
         table->viewport()->update();
-        table->setFocus();
+        // An editor the click opened keeps the focus.
+        if (m_grid == nullptr || !m_grid->IsEditing())
+            table->setFocus();
     }
     return true;
 }

@@ -162,6 +162,14 @@ bool CQtGridWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     return false;
 }
 
+void CQtGridWidget::GridEditCell(int row, int col)
+{
+    // The grid is already editing, so edit() goes straight to the editor.
+    const QModelIndex index = m_model->index(row, col);
+    if (m_grid && (!index.isValid() || !edit(index, AllEditTriggers, nullptr)))
+        m_grid->UserEndEdit({}, false);
+}
+
 void CQtGridWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);

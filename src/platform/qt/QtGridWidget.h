@@ -39,6 +39,7 @@ public:
     ~CQtGridWidget() override;
     void Detach();
     void GridChanged() override;
+    void GridEditCell(int row, int col) override;
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
