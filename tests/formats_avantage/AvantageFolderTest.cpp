@@ -334,6 +334,15 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     }
     EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
     EXPECT_EQ(Bytes(dir.Path("good/a.vms")), written);
+    // A bare name in the working folder names that folder in words.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path("bad"));
+    desktop->Clear();
+    path = "a.avg";
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+    fs::current_path(before);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"No .avg file in the working folder holds spectra, so no VAMAS file was written"});
 }
 
 TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)

@@ -68,10 +68,13 @@ int RunConvertFile(std::string& path, int kind)
     if (avantage.ConvertFile(path, variant, mask, folder, kind) != 0)
         return 1;
     // Say why nothing was written where the reason is plain.
-    if (avantage.m_existing_count > 0)
+    if (avantage.m_existing_count > 0) {
         qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
-    else if (avantage.m_block_files.empty())
-        lab::NothingWritten("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) + " holds spectra");
+    } else if (avantage.m_block_files.empty()) {
+        const std::string where = !folder.empty() ? folder : qx::FolderPart(path);
+        lab::NothingWritten("No .avg file in " + (where.empty() ? std::string("the working folder") : where) +
+                            " holds spectra");
+    }
     return 0;
 }
 
