@@ -344,7 +344,11 @@ int CTileDisplay::UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, cons
                 m_cps_label = settings->m_ordinate_new_label;
         }
     }
-    UpdateKeyAnnotation(file, dc);
+    // The header texts stand even when the key cannot be rebuilt.
+    try {
+        UpdateKeyAnnotation(file, dc);
+    } catch (...) {
+    }
     return 1;
 }
 

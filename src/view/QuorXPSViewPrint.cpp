@@ -98,7 +98,8 @@ void CQuorXPSView::OnPrint(qx::CDrawContext& dc, qx::CPrintInfo& info)
         return;
     try {
         PrintPage(dc, info);
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever failed on this page, the job goes on with the next one.
         qx::Desktop().Message("Your print driver just enabled the floating point exceptions!!");
     }
 }

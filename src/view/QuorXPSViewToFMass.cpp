@@ -51,7 +51,7 @@ void CQuorXPSView::RegisterToFMassCommands()
         qx::WaitCursor wait;
         try {
             ToFProfileReaders->ConvertMergeFolder(path);
-        } catch (const std::exception&) {
+        } catch (...) {
             // The readers report their own failures; the command ends.
         }
     }, with_readers);

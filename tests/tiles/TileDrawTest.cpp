@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -556,6 +557,26 @@ TEST(TileLayout, StoreTitleTextWritesTheHeadingIntoTheHeaderBlock)
     EXPECT_EQ(tile.StoreTitleText(&dc, nullptr, {1, 0}), 0);
     EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {}, &stored), 1);
     EXPECT_FALSE(stored);
+}
+
+// A key that cannot be rebuilt (here the context fails to measure text)
+// leaves the header operation standing, with its heading updated.
+TEST(TileLayout, AFailingKeyRebuildStillUpdatesTheHeader)
+{
+    struct FailingMetrics : tile_test::MetricContext {
+        qx::TextMetrics GetTextMetrics() override { throw std::runtime_error("no metrics"); }
+    };
+    auto file = tile_test::MakeXpsFile(2, 51);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile.m_draw_title = 1;
+    tile_test::LayOut(tile, dc, *file, {0, 1});
+    tile.m_heading_text = "old";
+    FailingMetrics failing;
+    int result = 0;
+    EXPECT_NO_THROW(result = tile.UpdateHeaderAndAbscissaLabels(&failing, file.get(), {1, 0}));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(tile.m_heading_text, "Block 1");
 }
 
 }  // namespace

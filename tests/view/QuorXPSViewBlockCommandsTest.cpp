@@ -4,15 +4,18 @@
 #include "ViewTestSupport.h"
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
+#include "commands/CommandIds.h"
 #include "browser/dialogs/EditVamasFields.h"
 #include "platform/CommandTarget.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "view/ToFProfileReaders.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,42 @@ TEST(QuorXPSViewBlockCommands, EditBlockInfoWritesTheFieldsBackToTheFirstBlock)
     block->GetSpeciesLabel(species);
     EXPECT_EQ(species, "O");
     EXPECT_FALSE(h.document.modified);
+}
+
+// Whatever a reader of the directory merge throws ends the command quietly.
+TEST(QuorXPSViewToFMerge, AFailingReaderEndsTheMergeWithoutAMessage)
+{
+    struct ThrowingReaders : IToFProfileReaders {
+        int ProfileFromFiles(std::string&, const CVamasBlock*, double) override { return 0; }
+        int ProfileFromXytFiles(std::string&, const CVamasBlock*, double, int) override { return 0; }
+        int ProfileReportFromFiles(std::string&, CVamasFile*) override { return 0; }
+        int ProfileReportFromTrfFiles(std::string&, CVamasFile*) override { return 0; }
+        int ProfileReportFromSums(std::string&, CVamasFile*) override { return 0; }
+        int ProfileReportFromComponents(std::string&) override { return 0; }
+        int ConvertFolderToLutSpectra(std::string&) override { return 0; }
+        int ConvertFolderToImage(std::string&, const CVamasBlock*) override { return 0; }
+        int ConvertMergeFolder(std::string& path) override
+        {
+            calls.push_back(path);
+            if (path.ends_with(".ion"))
+                throw std::runtime_error("damaged report");
+            throw 7;  // not a standard exception
+        }
+        std::vector<std::string> calls;
+    };
+    qx::CHeadlessDesktopScope desktop;
+    ThrowingReaders readers;
+    IToFProfileReaders* const installed = CQuorXPSView::ToFProfileReaders;
+    CQuorXPSView::ToFProfileReaders = &readers;
+    CQuorXPSView view;
+    for (const char* chosen : {"/data/run.ion", "/data/run.xyt"}) {
+        desktop->QueueOpenFiles({chosen});
+        EXPECT_NO_THROW(view.OnCmdMsg(cmd::kConvertMergeDirectory)) << chosen;
+    }
+    CQuorXPSView::ToFProfileReaders = installed;
+    EXPECT_EQ(readers.calls, (std::vector<std::string>{"/data/run.ion", "/data/run.xyt"}));
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->WaitCursorDepth(), 0);
 }
 
 }  // namespace

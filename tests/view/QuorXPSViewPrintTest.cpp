@@ -5,6 +5,7 @@
 #include "commands/CommandIds.h"
 
 #include "annotations/Annotate.h"
+#include "geometry/TransformException.h"
 #include "app/QuorXPSApp.h"
 #include "platform/ImageBuffer.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,35 @@ TEST(QuorXPSViewPrint, PrintCommandsGoThroughTheSameJob)
         if (c.kind == "Print" || c.kind == "PrintSetup")
             kinds.push_back(c.kind + ":" + std::to_string(c.a));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Print:3", "Print:3", "PrintSetup:0"}));
+}
+
+// A page whose drawing fails, with a standard exception or with a transform
+// error, is reported and the job is not ended by it.
+TEST(QuorXPSViewPrint, AFailingPageIsReportedAndDoesNotEndTheJob)
+{
+    struct FailingPrinter : qx::CRecordingDrawContext {
+        explicit FailingPrinter(bool transform) : qx::CRecordingDrawContext(PrinterCaps()), transform(transform) {}
+        using qx::CRecordingDrawContext::TextOut;
+        void TextOut(qx::CPoint, std::string_view) override
+        {
+            if (transform)
+                throw CTransformException(1, "Empty Client Rectangle");
+            throw std::runtime_error("page failed");
+        }
+        bool transform;
+    };
+    for (const bool transform : {false, true}) {
+        PrintFixture f;
+        FailingPrinter dc(transform);
+        qx::CPrintInfo info;
+        f.h.view.OnBeginPrinting(dc, info);
+        f.h.view.OnPrepareDC(dc, &info);
+        EXPECT_NO_THROW(f.h.view.OnPrint(dc, info)) << transform;
+        EXPECT_EQ(f.desktop->Messages(),
+                  std::vector<std::string>{"Your print driver just enabled the floating point exceptions!!"})
+            << transform;
+        EXPECT_TRUE(info.continue_printing) << transform;
+    }
 }
 
 TEST(QuorXPSViewPicture, SavePictureWritesOneSvgPerPageNamedAfterTheChoice)
