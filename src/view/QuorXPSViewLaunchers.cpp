@@ -42,8 +42,10 @@ int CQuorXPSView::StartPropagationThread(CVamasBlock* source)
     // With the program's windows: the selection of every open file.
     if (CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && app->GetOpenBrowsers() != nullptr) {
         const std::vector<CQuorXPSApp::PropagationTarget> targets = app->CollectPropagationTargets();
-        if (targets.empty())
+        if (targets.empty()) {
+            RefreshSheets();
             return 0;
+        }
         const std::array<int, 8> options = m_propagate_options;
         const int done = RunWorker(static_cast<int>(targets.size()), [app, source, &targets, options](int item) {
             app->PropagateToTarget(source, options, targets[static_cast<size_t>(item)]);

@@ -2,6 +2,8 @@
 // selection (the dialog's choice, its questions, Stop midway with no thread
 // left) and Paste and Fit's preconditions.
 #include "ViewTestSupport.h"
+#include "app/QuorXPSApp.h"
+#include "../pages_quant/QuantPagesTestSupport.h"
 #include "commands/CommandIds.h"
 
 #include "platform/WorkerThread.h"
@@ -80,6 +82,24 @@ TEST(QuorXPSViewLauncher, PropagationCopiesTheRegionsToEverySelectedBlock)
     EXPECT_EQ(f.h.view.m_propagate_options[1], 1) << "the choice is kept";
     EXPECT_FALSE(qx::IsWorkerBusy());
     EXPECT_TRUE(f.h.view.HasSavedTileList(CQuorXPSView::kLastUsedSlot));
+}
+
+// With no block selected in any open document nothing runs, but the sheets
+// still show the present state.
+TEST(QuorXPSViewLauncher, PropagationWithoutASelectionStillRefreshesTheSheets)
+{
+    struct CountingSheets : view_test::CTestSheets {
+        int updates = 0;
+        void UpdateSheets() override { ++updates; }
+    } sheets;
+    PropagationFixture f;
+    f.h.view.SetViewSheets(&sheets);
+    CQuorXPSApp app;
+    quant_pages_test::CFakeSelection nothing_selected(app, *f.h.document.file, {});
+    EXPECT_EQ(f.h.view.StartPropagationThread(f.h.document.file->GetBlock(0)), 0);
+    EXPECT_EQ(sheets.updates, 1);
+    EXPECT_EQ(f.WithRegions(), 0);
+    f.h.view.SetViewSheets(nullptr);
 }
 
 TEST(QuorXPSViewLauncher, TheReportChoiceFollowsThePropagationWithTheConcentrationReport)
