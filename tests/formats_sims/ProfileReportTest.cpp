@@ -32,11 +32,12 @@ double PeakCounts(double m, double scale)
     return y;
 }
 
-// "mass channel intensity" rows, masses 1e-4 (i + 10)^2.
-std::string PeakTable(double scale)
+// "mass channel intensity" rows, masses 1e-4 (i + 10)^2 (up to 37 u for
+// 600 rows).
+std::string PeakTable(double scale, int rows = 600)
 {
     std::string text = "mass channel intensity\n";
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const double m = 1e-4 * (i + 10) * (i + 10);
         text += qx::Format("%.6f %d %.3f\n", m, i, PeakCounts(m, scale));
     }
@@ -280,6 +281,120 @@ TEST_F(ProfileReport, FolderMergesAndLoggedSum)
     EXPECT_EQ(CTRIFTFile().ConvertMergeIonFolder(path, 0, host), 0);
     EXPECT_EQ(merged, nullptr);
     EXPECT_EQ(desktop->Messages().back(), "Conversion failed for 1 files.");
+}
+
+// The goodness of fit of a block with fewer channels than its fit has
+// parameters (degrees of freedom below 1, taken as 1) and of one whose
+// statistic is a plain chi-square; then a file whose spectrum ends before
+// the source's last fitted mass, which cannot carry the whole model.
+TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
+{
+    // Mass 12 with a region of the two channels 11.97 and 12.04 and the
+    // root of the mean square, mass 27 over a whole unit with a chi-square.
+    auto model = convtest::ReadVamas(dir.Path("src/ref.txt.vms"));
+    ASSERT_NE(model, nullptr);
+    std::vector<CVamasBlock*> fitted;
+    for (int b = 0; b < model->GetNumberOfBlocks(); ++b) {
+        CVamasBlock& block = *model->GetBlock(b);
+        const bool narrow = block.GetBlockIdentifier() == "12";
+        if (!narrow && block.GetBlockIdentifier() != "27")
+            continue;
+        const double mass = narrow ? 12.0 : 27.0;
+        block.AddRegion(narrow ? vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 11.95, 12.08)
+                               : vamas_test::FitRegion(CQuantRegion::BG_LINEAR, mass - 0.5, mass + 0.5));
+        CComponent c = vamas_test::FitPeak(100.0, mass + 0.02, 0.15, 0.2);
+        c.SetName(narrow ? "C" : "C2H3");
+        block.AppendComponents({c});
+        block.SetFitStatisticType(narrow ? 1 : 0);
+        fitted.push_back(&block);
+    }
+    ASSERT_EQ(fitted.size(), 2u);
+    model->SetPath(dir.Path("src/ref.txt.vms"));
+
+    std::string path = dir.Path("s/run.amu");
+    ASSERT_NE(CTRIFTFile().ProfileReportFromFiles(path, model.get()), 0);
+    auto profile = convtest::ReadVamas(path);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->GetNumberOfBlocks(), 2);
+    // The same fit of the first file, run beside the report.
+    fs::create_directory(dir.Path("p"));
+    const std::string alone = dir.Write("p/run1.txt", PeakTable(1.0));
+    ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(alone, 2, 0.0), 1);
+    auto first = convtest::ReadVamas(alone + ".vms");
+    ASSERT_NE(first, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        CVamasBlock* block = nullptr;
+        for (int b = 0; b < first->GetNumberOfBlocks() && block == nullptr; ++b)
+            if (first->GetBlock(b)->GetBlockIdentifier() == fitted[static_cast<std::size_t>(k)]->GetBlockIdentifier())
+                block = first->GetBlock(b);
+        ASSERT_NE(block, nullptr);
+        block->PropagateFrom(fitted[static_cast<std::size_t>(k)], 0, 1, 1, 1, 1, 1);
+        const double chi = block->GetFitChiSquare();
+        const double dof = block->GetFitDegreesOfFreedom();
+        const double expected = k == 0 ? std::sqrt(std::fabs(chi)) : chi / dof;
+        if (k == 0)
+            EXPECT_LT(dof, 1.0);
+        else
+            EXPECT_GT(dof, 1.0);
+        const double fit = Values(*profile->GetBlock(k), 2).at(0);
+        EXPECT_NEAR(fit, expected, 1e-9 * std::fabs(expected)) << k;
+        EXPECT_GT(fit, 0.0) << k;
+    }
+
+    // The files' own fits as read: mass 12 without a fit (no degrees of
+    // freedom, a statistic of -1), so its goodness of fit is 1 in each file;
+    // mass 27 the root of its mean square over its degrees of freedom.
+    fs::create_directory(dir.Path("t"));
+    for (const char* name : {"run1.txt.vms", "run10.txt.vms"})
+        fs::copy_file(dir.Path(std::string("s/") + name), dir.Path(std::string("t/") + name));
+    path = dir.Path("t/run.vfc");
+    ASSERT_NE(CTRIFTFile().ProfileReportFromComponents(path), 0);
+    const std::string header = ReadText(dir.Path("t/run.vfc_header.tab"));
+    EXPECT_NE(header.find("\n\nC\t1.000000e+00\t1.000000e+00\t\nC2H3\t"), std::string::npos) << header;
+    auto own = convtest::ReadVamas(dir.Path("t/run1.txt.vms"));
+    ASSERT_NE(own, nullptr);
+    int checked = 0;
+    for (int b = 0; b < own->GetNumberOfBlocks(); ++b) {
+        const CVamasBlock& block = *own->GetBlock(b);
+        if (block.GetBlockIdentifier() != "27")
+            continue;
+        ++checked;
+        ASSERT_EQ(block.GetFitStatisticType(), 1);
+        ASSERT_GE(block.GetFitDegreesOfFreedom(), 1.0);
+        const std::string row = header.substr(header.find("C2H3\t") + 5);
+        EXPECT_EQ(row.substr(0, row.find('\t')),
+                  qx::Format("%.6e", std::sqrt(std::fabs(block.GetFitChiSquare())) / block.GetFitDegreesOfFreedom()));
+    }
+    EXPECT_EQ(checked, 1);
+
+    // A spectrum up to 20 u holds mass 12 but not 27: the run fails after
+    // writing that file's own output, and leaves no reports and no profile.
+    fs::remove(dir.Path("s/run.vms"));
+    for (const char* suffix : {"_report.tab", "_header.tab", "_intensity.tab", "_norm.tab"})
+        fs::remove(dir.Path(std::string("s/run.amu") + suffix));
+    dir.Write("s/run3.txt", PeakTable(1.0, 440));
+    desktop->Clear();
+    path = dir.Path("s/run.amu");
+    EXPECT_EQ(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_EQ(path, dir.Path("s/run.amu"));
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 4 Files\nContinue?"});
+    auto short_output = convtest::ReadVamas(dir.Path("s/run3.txt.vms"));
+    ASSERT_NE(short_output, nullptr);
+    EXPECT_LT(short_output->GetNumberOfBlocks(), source->GetNumberOfBlocks());
+    EXPECT_FALSE(fs::exists(dir.Path("s/run.vms")));
+    EXPECT_FALSE(fs::exists(dir.Path("s/run.amu_report.tab")));
+
+    // Refitted in place: the same short file fails the run, and no file of
+    // the folder is rewritten.
+    fs::create_directory(dir.Path("r"));
+    for (const char* name : {"run1.txt.vms", "run3.txt.vms"})
+        fs::copy_file(dir.Path(std::string("s/") + name), dir.Path(std::string("r/") + name));
+    const std::string before = ReadText(dir.Path("r/run1.txt.vms"));
+    path = dir.Path("r/run.fit");
+    EXPECT_EQ(CTRIFTFile().ProfileReportFromRefittedFiles(path, source.get()), 0);
+    EXPECT_EQ(path, dir.Path("r/run.fit"));
+    EXPECT_EQ(ReadText(dir.Path("r/run1.txt.vms")), before);
+    EXPECT_FALSE(fs::exists(dir.Path("r/run.vms")));
 }
 
 // ".trf" spectra of the folder: the chosen file is one of them, so its
