@@ -66,16 +66,26 @@ def sai(lead1, lead2, first, second, pixels):
     return bytes(data)
 
 
-def short_spe(spe, points, operator=""):
+# Header keys the reader acts on; the other lines are only carried along.
+SPE_KEYS = ("SOFH", "Platform", "Technique", "FileType", "FileDesc", "SoftwareVersion", "InstrumentModel",
+            "AcqFilename", "FileDate", "AcqFileDate", "Institution", "Operator", "ExperimentID",
+            "AnalyserWorkFcn", "IntensityCalCoeff", "PlatenID", "TFCParameters", "XpsScanMode", "AnalyserMode",
+            "NoSpectralReg", "NoSpatialArea", "Spectral", "Spatial", "Xray", "Sputter", "StagePosition", "Defect", "Number Of Channels")
+
+
+def short_spe(spe, points, operator="", whole_header=True):
     """The real spectrum cut to its first `points` values: the region
-    definitions, the directory's value count and the data follow."""
+    definitions, the directory's value count and the data follow. Without
+    `whole_header` only the lines of SPE_KEYS stay."""
     text, binary = spe.split(b"EOFH\r\n", 1)
     lines = []
     for line in text.decode("latin-1").split("\r\n"):
+        if not whole_header and line and not line.startswith(SPE_KEYS):
+            continue
         if line.startswith(("SpectralRegDef:", "SpectralRegDefFull:")):
             f = line.split()
-            step, first = float(f[5]), float(f[6])
-            f[4] = str(points)
+            step, first = float(f[6]), float(f[7])
+            f[5] = str(points)
             f[8] = "%.4f" % (first + step * (points - 1))
             line = " ".join(f)
         elif line.startswith("Operator:"):
@@ -111,12 +121,14 @@ def main():
     write("ImageFolder", "text-images", SEP.join([text_image.encode()] * 2))
 
     # Short spectra keep every input quick; the input's length picks the
-    # operation (length % 4), so the seeds cover all four.
+    # operation (length % 4), so the seeds cover all four. The first keeps
+    # the whole header, the others only the lines the reader acts on.
     spe = read("fuzz", "seeds", "PHIMultiPak", "real-spectrum.spe")
     for mode in range(1, 5):
-        parts = [short_spe(spe, 24), short_spe(spe, 9 + mode)]
+        whole = mode == 1
+        parts = [short_spe(spe, 24, "", whole), short_spe(spe, 9 + mode, "", whole)]
         pad = (mode - 1 - len(SEP.join(parts))) % 4
-        parts[1] = short_spe(spe, 9 + mode, "x" * pad)
+        parts[1] = short_spe(spe, 9 + mode, "x" * pad, whole)
         write("OpDirectory", "two-sites-op%d" % mode, SEP.join(parts))
 
     rbd = os.path.join("tests", "formats_vendor", "data", "rbd")
