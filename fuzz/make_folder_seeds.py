@@ -66,6 +66,37 @@ def sai(lead1, lead2, first, second, pixels):
     return bytes(data)
 
 
+# Header keys the reader acts on; the other lines are only carried along.
+SPE_KEYS = ("SOFH", "Platform", "Technique", "FileType", "FileDesc", "SoftwareVersion", "InstrumentModel",
+            "AcqFilename", "FileDate", "AcqFileDate", "Institution", "Operator", "ExperimentID",
+            "AnalyserWorkFcn", "IntensityCalCoeff", "PlatenID", "TFCParameters", "XpsScanMode", "AnalyserMode",
+            "NoSpectralReg", "NoSpatialArea", "Spectral", "Spatial", "Xray", "Sputter", "StagePosition", "Defect", "Number Of Channels")
+
+
+def short_spe(spe, points, operator="", whole_header=True):
+    """The real spectrum cut to its first `points` values: the region
+    definitions, the directory's value count and the data follow. Without
+    `whole_header` only the lines of SPE_KEYS stay."""
+    text, binary = spe.split(b"EOFH\r\n", 1)
+    lines = []
+    for line in text.decode("latin-1").split("\r\n"):
+        if not whole_header and line and not line.startswith(SPE_KEYS):
+            continue
+        if line.startswith(("SpectralRegDef:", "SpectralRegDefFull:")):
+            f = line.split()
+            step, first = float(f[6]), float(f[7])
+            f[5] = str(points)
+            f[8] = "%.4f" % (first + step * (points - 1))
+            line = " ".join(f)
+        elif line.startswith("Operator:"):
+            line = "Operator: " + operator
+        lines.append(line)
+    directory = bytearray(binary[:112])
+    struct.pack_into("<i", directory, 36, points)
+    struct.pack_into("<i", directory, 92, 4 * points)
+    return "\r\n".join(lines).encode("latin-1") + b"EOFH\r\n" + bytes(directory) + binary[112:112 + 4 * points]
+
+
 def main():
     write("ScientaSci", "two-regions.sci",
           (sci_region("C 1s", 1486.6, 290, 5) + sci_region("O 1s", 1487.5, 535, 4, 0.5, ",")).encode())
@@ -89,8 +120,16 @@ def main():
     text_image = "".join(" ".join(str(10 * k + j) for k in range(5)) + " \n" for j in range(3))
     write("ImageFolder", "text-images", SEP.join([text_image.encode()] * 2))
 
+    # Short spectra keep every input quick; the input's length picks the
+    # operation (length % 4), so the seeds cover all four. The first keeps
+    # the whole header, the others only the lines the reader acts on.
     spe = read("fuzz", "seeds", "PHIMultiPak", "real-spectrum.spe")
-    write("OpDirectory", "two-sites", SEP.join([spe, spe]))
+    for mode in range(1, 5):
+        whole = mode == 1
+        parts = [short_spe(spe, 24, "", whole), short_spe(spe, 9 + mode, "", whole)]
+        pad = (mode - 1 - len(SEP.join(parts))) % 4
+        parts[1] = short_spe(spe, 9 + mode, "x" * pad, whole)
+        write("OpDirectory", "two-sites-op%d" % mode, SEP.join(parts))
 
     rbd = os.path.join("tests", "formats_vendor", "data", "rbd")
     write("RbdFolder", "folder", SEP.join([read(rbd, "folder", "A.txt"), read(rbd, "folder", "b.txt")]))
