@@ -490,10 +490,12 @@ void CQuorXPSView::CycleFileIndexAndSelect()
     }
     m_view_document->CycleFileIndex();
     m_view_document->UpdateAllViews();
-    if (m_view_document->GetFileIndex() != 0 || !GetVamasFile(file) || m_marker_x1 == kUnsetMarker)
+    if (m_view_document->GetFileIndex() != 0 || !GetVamasFile(file))
         return;
-    const double lo = m_marker_x2 == kUnsetMarker ? m_marker_x1 : std::min(m_marker_x1, m_marker_x2);
-    const double hi = m_marker_x2 == kUnsetMarker ? m_marker_x1 : std::max(m_marker_x1, m_marker_x2);
+    // An unset marker is a very low value, so one marker alone bounds the
+    // range from above.
+    const double lo = std::min(m_marker_x1, m_marker_x2);
+    const double hi = std::max(m_marker_x1, m_marker_x2);
     std::vector<int> blocks;
     for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
         double value = 0.0;

@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 #include "commands/CommandIds.h"
 
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -258,6 +259,60 @@ TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
     EXPECT_EQ(browser.selected, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(view.GetTileCount(), 3);
     view.AttachHost(nullptr);
+}
+
+// Back from the second file: one marker bounds the label range from above;
+// regions of the second file's active block select in place of the range.
+TEST(QuorXPSViewLayout, CyclingBackSelectsByOneMarkerOrByTheSecondFilesRegions)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> selected;           // in the main file before cycling
+        std::vector<double> region;          // start, end on the second file's active block
+        std::vector<int> expected;           // selected back on the main file
+        int tiles;                           // tiles then shown; -1: those of the second file stay
+    };
+    const Case cases[] = {
+        {"one selected block: every value up to its own", {3}, {}, {0, 1, 2, 3}, 4},
+        {"the regions, not the range", {1, 3}, {35.0, 55.0}, {4, 5}, 1},
+        {"regions over no value select nothing", {1, 3}, {100.0, 200.0}, {1, 3}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayoutTwoFileDocument document;
+        CSelectingBrowser browser;
+        CQuorXPSView view;
+        qx::CHeadlessViewHost host{view};
+        view.SetViewDocument(&document);
+        view.SetSelectionSource(&browser);
+        view.AttachHost(&host);
+        CVamasFile& main = *document.file;
+        main.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+        for (int i = 0; i < main.GetNumberOfBlocks(); ++i)
+            main.GetBlock(i)->SetExperimentalVariableValue(10.0 * i);
+        browser.selected = c.selected;
+        view.OnInitialUpdate();
+        EXPECT_FALSE(view.SelectBlocksByRegionsOfSecondFile()) << "not on the main file";
+        EXPECT_EQ(document.index, 0);
+
+        view.OnCmdMsg(cmd::kCycleFile);
+        ASSERT_EQ(document.index, 1);
+        view.SetActiveTile(0, 0, 0);
+        if (!c.region.empty()) {
+            CVamasBlock* block = nullptr;
+            ASSERT_TRUE(view.GetActiveBlock(block) && block);
+            CQuantRegion region;
+            region.SetParameter(2, c.region[0]);
+            region.SetParameter(3, c.region[1]);
+            block->AddRegion(region);
+        }
+        const int tiles = view.GetTileCount();
+        view.OnCmdMsg(cmd::kCycleFile);
+        EXPECT_EQ(document.index, 0);
+        EXPECT_EQ(browser.selected, c.expected);
+        EXPECT_EQ(view.GetTileCount(), c.tiles < 0 ? tiles : c.tiles);
+        view.AttachHost(nullptr);
+    }
 }
 
 }  // namespace
