@@ -147,6 +147,13 @@ int CQuantLink::RunWorker(int items, const std::function<void(int item)>& step)
     return IQuantContext::RunWorker(items, step);
 }
 
+int CQuantLink::RunWorkerReporting(int items, const std::function<bool(int item)>& step)
+{
+    if (CQuorXPSView* view = View())
+        return view->RunWorkerReporting(items, step);
+    return IQuantContext::RunWorkerReporting(items, step);
+}
+
 bool CQuantLink::AskFromWorker(const std::string& question)
 {
     if (CQuorXPSView* view = View())

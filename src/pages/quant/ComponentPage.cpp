@@ -322,8 +322,8 @@ void CComponentPage::OnCopyAndFit()
     std::vector<std::vector<int>> tiles;
     if (!source || !file || m_context->IsWorkerRunning() || !m_context->GetTilesBlockIndices(tiles))
         return;
-    const int done = CPasteAndFit::Run(*file, *source, tiles, [this](int items, const std::function<void(int)>& step) {
-        return m_context->RunWorker(items, step);
+    const int done = CPasteAndFit::Run(*file, *source, tiles, [this](int items, const std::function<bool(int)>& step) {
+        return m_context->RunWorkerReporting(items, step);
     });
     if (done > 0)
         m_context->SetModified();
