@@ -34,7 +34,7 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
         const std::vector<int>& blocks = tiles[static_cast<std::size_t>(item)];
         CVamasBlock* target = file.GetBlock(blocks.front());
         if (!target || target == &reference)
-            return;
+            return false;
         target->SetComponentValues(model);
         int failing = -1;
         target->FlattenComponentLinks(failing);
@@ -45,5 +45,6 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
         target->CalculateBackground(0);
         target->CalculateRegionAreas();
         target->CalculateComponentConcentrations();
+        return true;
     });
 }

@@ -12,8 +12,9 @@ class CVamasFile;
 class CPasteAndFit {
 public:
     // Runs `step` for items 0 .. items-1 (on a worker behind the stop
-    // dialog, or here); the items done.
-    using Runner = std::function<int(int items, const std::function<void(int item)>& step)>;
+    // dialog, or here); the items done. A step answering false was skipped
+    // and moves no progress bar.
+    using Runner = std::function<int(int items, const std::function<bool(int item)>& step)>;
 
     // Every tile must show as many blocks as the first (at least one), each
     // one a block of `file` with regions; a block without regions is

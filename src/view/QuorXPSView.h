@@ -490,6 +490,9 @@ public:
     // As above for items that ask `stopped` within their work and end early
     // when it answers true; the run then ends after that item.
     int RunWorker(int items, const std::function<void(int item, const std::function<bool()>& stopped)>& step);
+    // As the first form for steps that answer whether their item moved the
+    // bar: an item answered false (skipped) sends no progress.
+    int RunWorkerReporting(int items, const std::function<bool(int item)>& step);
     // A Yes/No question from a step of RunWorker: shown on the user interface
     // thread over the stop dialog while the worker waits for the answer.
     // Without a worker it is asked at once.
@@ -595,6 +598,9 @@ public:
     static int ViewDestroyedFlag;
 
 private:
+    // The worker run behind the RunWorker forms: a step answering false sent
+    // no progress.
+    int RunWorkerSteps(int items, const std::function<bool(int item, const std::function<bool()>& stopped)>& step);
     // A client context prepared for the view's mapping; null without a window.
     std::unique_ptr<qx::CDrawContext> PreparedClientDC();
     // A context with the window's mapping and resolution on `scratch`, for

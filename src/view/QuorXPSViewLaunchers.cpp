@@ -225,8 +225,8 @@ int CQuorXPSView::StartPasteAndFitThread(int mode)
     if (!m_view_document || !GetActiveBlock(reference) || !reference || !GetVamasFile(file) ||
         !GetTilesBlockIndices(tiles) || IsWorkerRunning())
         return 0;
-    return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<void(int)>& step) {
-        return RunWorker(items, step);
+    return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<bool(int)>& step) {
+        return RunWorkerReporting(items, step);
     });
 }
 

@@ -21,10 +21,27 @@ thread_local bool t_view_worker_thread = false;
 
 int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step)
 {
-    return RunWorker(items, [&step](int item, const std::function<bool()>&) { step(item); });
+    return RunWorkerSteps(items, [&step](int item, const std::function<bool()>&) {
+        step(item);
+        return true;
+    });
 }
 
 int CQuorXPSView::RunWorker(int items, const std::function<void(int item, const std::function<bool()>& stopped)>& step)
+{
+    return RunWorkerSteps(items, [&step](int item, const std::function<bool()>& stopped) {
+        step(item, stopped);
+        return true;
+    });
+}
+
+int CQuorXPSView::RunWorkerReporting(int items, const std::function<bool(int item)>& step)
+{
+    return RunWorkerSteps(items, [&step](int item, const std::function<bool()>&) { return step(item); });
+}
+
+int CQuorXPSView::RunWorkerSteps(int items,
+                                 const std::function<bool(int item, const std::function<bool()>& stopped)>& step)
 {
     // One worker at a time, over all views.
     if (qx::IsWorkerBusy() || m_stop_dialog)
@@ -49,8 +66,10 @@ int CQuorXPSView::RunWorker(int items, const std::function<void(int item, const 
             return stopped;
         };
         for (int i = 0; i < items && !stopped; ++i) {
-            step(i, poll);
+            const bool progressed = step(i, poll);
             done_items = i + 1;
+            if (!progressed)
+                continue;
             qx::PostToUiThread([link, n = i + 1] {
                 if (link->view)
                     link->view->OnStopDialogProgress(n);

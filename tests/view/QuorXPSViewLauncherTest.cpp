@@ -228,6 +228,27 @@ TEST(QuorXPSViewLauncher, PasteAndFitNeedsRegionsInEveryTileAndEqualBlockCounts)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
+// The tile led by the reference block is skipped without moving the bar.
+TEST(QuorXPSViewLauncher, PasteAndFitSkipsTheReferenceTileWithoutAProgressStep)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(3, {0, 1, 2});
+    for (int i = 0; i < 3; ++i)
+        AddRegion(*h.document.file->GetBlock(i), 1050.0, 1100.0);
+    ASSERT_EQ(h.view.GetTileCount(), 3);
+    for (const auto& [active, bar] : std::vector<std::pair<int, int>>{{2, 2}, {0, 3}}) {
+        h.view.SetActiveTile(active, 0, 0);  // its block is the reference
+        desktop->QueueAnswer(qx::MsgAnswer::Yes);
+        int position = -1;
+        desktop->QueueDialog([&](qx::CDialogDriver& d) {
+            EXPECT_TRUE(d.PumpUntilEnded());
+            position = h.view.GetStopDialog()->GetPos(CPropagateStopDlg::kProgressId);
+        });
+        EXPECT_EQ(h.view.StartPasteAndFitThread(1), 3) << "reference tile " << active;
+        EXPECT_EQ(position, bar) << "reference tile " << active;
+    }
+}
+
 TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
 {
     CScopedSettings settings;  // the line shapes

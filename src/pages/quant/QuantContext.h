@@ -68,6 +68,12 @@ public:
             step(i);
         return items;
     }
+    // As RunWorker for steps that answer whether their item moved the bar
+    // (CQuorXPSView::RunWorkerReporting); the default runs them here.
+    virtual int RunWorkerReporting(int items, const std::function<bool(int item)>& step)
+    {
+        return RunWorker(items, [&step](int item) { step(item); });
+    }
     // A Yes/No question asked from a step of RunWorker: the user interface
     // thread shows it while the step waits. The default asks here.
     virtual bool AskFromWorker(const std::string& question);

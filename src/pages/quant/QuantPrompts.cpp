@@ -39,7 +39,7 @@ int IQuantContext::StartPasteAndFit(int /*mode*/)
     std::vector<std::vector<int>> tiles;
     if (!reference || !file || IsWorkerRunning() || !GetTilesBlockIndices(tiles))
         return 0;
-    return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<void(int)>& step) {
-        return RunWorker(items, step);
+    return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<bool(int)>& step) {
+        return RunWorkerReporting(items, step);
     });
 }
