@@ -25,37 +25,15 @@ std::atomic<bool> g_refuse{false};
 }  // namespace
 
 // Counts every allocation of the program; refuses them while g_refuse is set.
-// Every plain and nothrow form is replaced, so that no block is freed by a
-// form other than the one that made it (a sanitizer checks).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
+bool RefuseAllocation()
 {
     if (g_refuse.load(std::memory_order_relaxed))
-        throw std::bad_alloc();
+        return true;
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return false;
 }
 
-void* operator new[](std::size_t size) { return ::operator new(size); }
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/ReplacedNew.h"
 
 namespace {
 
