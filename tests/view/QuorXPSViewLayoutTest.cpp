@@ -224,20 +224,34 @@ public:
     void SelectOnly(const std::vector<int>& blocks) override { selected = blocks; }
 };
 
-TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
-{
+// A view on a two-file document whose main-file blocks are labelled by an
+// etch time of 10 s per block, with a browser whose selection it reads.
+struct CHostedTwoFileView {
     CLayoutTwoFileDocument document;
     CSelectingBrowser browser;
     CQuorXPSView view;
     qx::CHeadlessViewHost host{view};
-    view.SetViewDocument(&document);
-    view.SetSelectionSource(&browser);
-    view.AttachHost(&host);
+
+    CHostedTwoFileView()
+    {
+        view.SetViewDocument(&document);
+        view.SetSelectionSource(&browser);
+        view.AttachHost(&host);
+        CVamasFile& main = *document.file;
+        main.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+        for (int i = 0; i < main.GetNumberOfBlocks(); ++i)
+            main.GetBlock(i)->SetExperimentalVariableValue(10.0 * i);
+    }
+    ~CHostedTwoFileView() { view.AttachHost(nullptr); }
+};
+
+TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
+{
+    CHostedTwoFileView hosted;
+    CLayoutTwoFileDocument& document = hosted.document;
+    CSelectingBrowser& browser = hosted.browser;
+    CQuorXPSView& view = hosted.view;
     CVamasFile& main = *document.file;
-    // Blocks labelled by an etch time of 10 s per block.
-    main.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    for (int i = 0; i < main.GetNumberOfBlocks(); ++i)
-        main.GetBlock(i)->SetExperimentalVariableValue(10.0 * i);
     double value = 0.0;
     ASSERT_TRUE(main.GetBlockLabelVariableValue(3, &value));
     ASSERT_EQ(value, 30.0);
@@ -258,7 +272,6 @@ TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
     EXPECT_EQ(document.index, 0);
     EXPECT_EQ(browser.selected, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(view.GetTileCount(), 3);
-    view.AttachHost(nullptr);
 }
 
 // Back from the second file: one marker bounds the label range from above;
@@ -279,17 +292,10 @@ TEST(QuorXPSViewLayout, CyclingBackSelectsByOneMarkerOrByTheSecondFilesRegions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CLayoutTwoFileDocument document;
-        CSelectingBrowser browser;
-        CQuorXPSView view;
-        qx::CHeadlessViewHost host{view};
-        view.SetViewDocument(&document);
-        view.SetSelectionSource(&browser);
-        view.AttachHost(&host);
-        CVamasFile& main = *document.file;
-        main.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-        for (int i = 0; i < main.GetNumberOfBlocks(); ++i)
-            main.GetBlock(i)->SetExperimentalVariableValue(10.0 * i);
+        CHostedTwoFileView hosted;
+        CLayoutTwoFileDocument& document = hosted.document;
+        CSelectingBrowser& browser = hosted.browser;
+        CQuorXPSView& view = hosted.view;
         browser.selected = c.selected;
         view.OnInitialUpdate();
         EXPECT_FALSE(view.SelectBlocksByRegionsOfSecondFile()) << "not on the main file";
@@ -311,7 +317,6 @@ TEST(QuorXPSViewLayout, CyclingBackSelectsByOneMarkerOrByTheSecondFilesRegions)
         EXPECT_EQ(document.index, 0);
         EXPECT_EQ(browser.selected, c.expected);
         EXPECT_EQ(view.GetTileCount(), c.tiles < 0 ? tiles : c.tiles);
-        view.AttachHost(nullptr);
     }
 }
 
