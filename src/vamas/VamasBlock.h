@@ -41,7 +41,7 @@
 //   VamasBlockPolynomial.cpp        polynomial fit
 #pragma once
 
-#include "fit/PeakModelEntry.h"
+#include "quant/PeakModelEntry.h"
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
 #include "vamas/DefaultInitAllocator.h"

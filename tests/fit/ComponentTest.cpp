@@ -1,7 +1,7 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
-#include "fit/PeakModelEntry.h"
+#include "quant/PeakModelEntry.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 

@@ -69,8 +69,14 @@ def read_model_order(root):
     return order, upward
 
 
-def model_subsystem(rel):
-    return rel.split("/")[0]
+def model_subsystem(rel, order=()):
+    """The longest entry of the order that names a folder holding the file
+    ("fit/blocks" for fit/blocks/X.cpp), else the file's top folder."""
+    best = rel.split("/")[0]
+    for name in order:
+        if "/" in name and rel.startswith(name + "/") and len(name) > len(best):
+            best = name
+    return best
 
 
 def library_of(rules, rel):
@@ -170,7 +176,7 @@ def main(argv):
             if target_library not in ALLOWED[library]:
                 faults.append(f"{where}: {library} includes {target_library} ({target_rel})")
             if library == "model" and target_library == "model":
-                low, high = model_subsystem(rel), model_subsystem(target_rel)
+                low, high = model_subsystem(rel, order), model_subsystem(target_rel, order)
                 for name in (low, high):
                     if name not in rank:
                         unordered.add(name)

@@ -1,6 +1,6 @@
 // The region, component and peak-model records the block holds by value.
 #include "fit/Component.h"
-#include "fit/PeakModelEntry.h"
+#include "quant/PeakModelEntry.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "fit/PeakModelEntry.h"
+#include "quant/PeakModelEntry.h"
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
