@@ -161,6 +161,19 @@ CElementLib* GetAppExactMassLibrary()
     return app ? app->GetExactMassLibrary() : nullptr;
 }
 
+CElementLibraries GetAppElementLibraries()
+{
+    CElementLibraries libraries;
+    if (CQuorXPSApp* app = GetQuorXPSApp()) {
+        libraries.main = app->GetElementLibrary();
+        libraries.cross_section = app->GetCrossSectionLibrary();
+        libraries.quant = app->GetQuantLibrary();
+        libraries.exact_mass = app->GetExactMassLibrary();
+        libraries.isotopes = &app->m_isotope_mass_table;
+    }
+    return libraries;
+}
+
 const void* GetAppProgressOwner()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();

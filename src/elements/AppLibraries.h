@@ -3,11 +3,15 @@
 // masses; each null without an application object.
 #pragma once
 
+#include "elements/ElementLibraries.h"
+
 #include <string>
 
 class CElementLib;
 class CIsotopeMassTable;
 
+// Every library at once, for handing down to the model.
+CElementLibraries GetAppElementLibraries();
 // The main element library.
 CElementLib* GetAppElementLibrary();
 CElementLib* GetAppCrossSectionLibrary();
