@@ -6,9 +6,9 @@
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "platform/StringUtil.h"
-#include "vamas/VAMASFileInstrumentDlg.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "view/VAMASFileInstrumentDlg.h"
 #include "view/ViewDocument.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
 #include "support/TempDir.h"
-#include "vamas/VAMASFileInstrumentDlg.h"
+#include "view/VAMASFileInstrumentDlg.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

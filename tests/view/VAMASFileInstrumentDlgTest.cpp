@@ -1,6 +1,6 @@
 // The "VAMAS File Instrument" dialog driven headless: its declaration, the
 // texts loaded from the members, saved on OK and kept on Cancel.
-#include "vamas/VAMASFileInstrumentDlg.h"
+#include "view/VAMASFileInstrumentDlg.h"
 
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -1,5 +1,5 @@
 // The dialog "VAMAS File Instrument".
-#include "vamas/VAMASFileInstrumentDlg.h"
+#include "view/VAMASFileInstrumentDlg.h"
 
 #include "platform/DataExchange.h"
 
