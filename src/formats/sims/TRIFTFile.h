@@ -4,8 +4,9 @@
 // layer spectra), and the unit-mass split with its block store.
 //
 // Definitions by topic: TRIFTFileFrame.cpp (entries, output names, the
-// accumulation buffer), TRIFTFileGrd.cpp (IonToF ".grd"), TRIFTFileLst.cpp
-// (ToF SIMS ".lst"), TRIFTFileText.cpp (ToF text spectra),
+// accumulation buffer), TRIFTFileList.cpp (the list reader of IonToF
+// ".grd", ToF SIMS ".lst" and ToF INI lists), TRIFTFileIni.cpp (the
+// ".ini" settings), TRIFTFileText.cpp (ToF text spectra),
 // TRIFTFileUnitMass.cpp (unit-mass split and block store), TRIFTFileSpc.cpp
 // (SPC spectra and KGC sets), TRIFTFileXtp.cpp (SAI list directories),
 // TRIFTFileSai.cpp (SAI list operations), TRIFTFileProfile.cpp
@@ -26,6 +27,10 @@ class CEventStream;
 class CVamasExp;
 class CVamasFile;
 class CVendorText;
+
+namespace sims {
+struct ListFileFormat;
+}
 
 class CTRIFTFile {
 public:
@@ -272,37 +277,39 @@ private:
     }
     void GrowCountsBuffer(std::size_t bin);
 
-    int ReadGrdSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
-    int ReadGrdRegionImages(CEventStream& in, const std::string& output, const std::string& list,
-                            const CVamasExp& current, const CVamasBlock& source);
-    int ReadGrdLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
-    int ReadGrdProfile(CEventStream& in, const std::string& output, const std::string& list,
-                       const CVamasBlock& source, int scans_per_layer);
-    int ReadGrdLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
-                            const CVamasBlock& source);
-
-    struct LstHeader;
-    int ReadLstHeader(CEventStream& in, LstHeader& header, std::vector<CVamasBlock>& blocks);
-    // Sums the time bins of the words and goes back: the number of time
-    // bins, -1 when the buffer or the seek fails.
-    int LstFirstPass(CEventStream& in);
-    int ReadLstSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
-    int ReadLstRegionImages(CEventStream& in, const std::string& output, const std::string& list,
-                            const CVamasBlock& source);
-    int ReadLstLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
-    int ReadLstProfile(CEventStream& in, const std::string& output, const std::string& list,
-                       const CVamasBlock& source, int cycles_per_layer);
-    int ReadLstLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
-                            const CVamasBlock& source);
-
-    int ReadIniSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
-    int ReadIniRegionImages(CEventStream& in, const std::string& output, const std::string& list,
-                            const CVamasBlock& source);
-    int ReadIniLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
-    int ReadIniProfile(CEventStream& in, const std::string& output, const std::string& list,
-                       const CVamasBlock& source, int cycles_per_layer);
-    int ReadIniLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
-                            const CVamasBlock& source);
+    // The list reader (TRIFTFileList.cpp): every operation of every list
+    // format, driven by the format's row.
+    struct ListHead;
+    // Frame B, after the ".ini" beside the list for INI lists.
+    int RunListOperation(const sims::ListFileFormat& format, std::string& path, const char* suffix,
+                         const EventReader& reader);
+    int ListRegionsToImages(const sims::ListFileFormat& format, std::string& path, const CVamasExp* current,
+                            const CVamasBlock* source);
+    int ListToLutSpectra(const sims::ListFileFormat& format, std::string& path);
+    int ListToProfile(const sims::ListFileFormat& format, std::string& path, const CVamasBlock* source,
+                      int per_layer);
+    int ListToLayerSpectra(const sims::ListFileFormat& format, std::string& path, const CVamasBlock* source);
+    // What precedes the records: the raster and the settings' fields (units
+    // and comment, given to every block) of an INI list, the text header of
+    // a Kore list (its comment lines given to every block); false when the
+    // header ends before its data.
+    bool ReadListHead(const sims::ListFileFormat& format, CEventStream& in, ListHead& head,
+                      std::vector<CVamasBlock>& blocks);
+    // Sums the time bins of the ions and goes back: the number of time bins,
+    // -1 when the buffer or the seek fails. The head gets the largest
+    // positions.
+    int ListFirstPass(const sims::ListFileFormat& format, CEventStream& in, ListHead& head);
+    int ReadListSumSpectrum(const sims::ListFileFormat& format, CEventStream& in, const std::string& output,
+                            const std::string& list);
+    // `current` (the sum spectrum's header) gives the map of lists with positions.
+    int ReadListRegionImages(const sims::ListFileFormat& format, CEventStream& in, const std::string& output,
+                             const std::string& list, const CVamasBlock& source, const CVamasExp* current);
+    int ReadListLutSpectra(const sims::ListFileFormat& format, CEventStream& in, const std::string& output,
+                           const std::string& list);
+    int ReadListProfile(const sims::ListFileFormat& format, CEventStream& in, const std::string& output,
+                        const std::string& list, const CVamasBlock& source, int per_layer);
+    int ReadListLayerSpectra(const sims::ListFileFormat& format, CEventStream& in, const std::string& output,
+                             const std::string& list, const CVamasBlock& source);
     int ReadXytSpectrum(CEventStream& in, const std::string& output, const std::string& input);
     // Sums one file's ions into the accumulation buffer and gives the block
     // the spectrum (no points when no time bin above 0 counts); 0 when the
@@ -322,12 +329,8 @@ private:
     int ReadXytRegionImages(CEventStream& in, const std::string& output, const std::string& input,
                             const CVamasBlock& source, bool use_calibration);
     int ReadXytLutSpectra(CEventStream& in, const std::string& output, const std::string& input);
+    // Reads the ".ini" beside the list, then frame B.
     int RunIniOperation(std::string& path, const char* suffix, const EventReader& reader);
-    // Sums the accepted events and goes back: the number of time bins, -1
-    // when the buffer or the seek fails.
-    int IniFirstPass(CEventStream& in);
-    void InitIniBlock(CVamasBlock& block) const;
-    void InitIniFields(CVamasBlock& block) const;
 
     std::vector<double> m_counts_buffer;
 
