@@ -110,6 +110,18 @@ void CQuorXPSShell::SetOpenErrorText(CQuorXPSDoc& doc) const
     doc.SetErrorText(reason.empty() ? std::string("Error Opening VAMAS File") : "VAMAS File Error: " + reason);
 }
 
+void CQuorXPSShell::FinishOpening(CQuorXPSDoc& doc, const std::string& path, bool side_file)
+{
+    if (doc.GetVamasFile()) {
+        AddToRecentFileList(path);
+        if (side_file)
+            doc.ReadSideFile(path);
+    } else {
+        SetOpenErrorText(doc);
+        doc.UpdateAllViews(nullptr);
+    }
+}
+
 qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)
 {
     if (path.empty())
@@ -127,13 +139,7 @@ qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)
     auto* doc = vamas ? dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, path)) : nullptr;
     if (!doc)
         return nullptr;
-    if (doc->GetVamasFile()) {
-        AddToRecentFileList(path);
-        doc->ReadSideFile(path);
-    } else {
-        SetOpenErrorText(*doc);
-        doc->UpdateAllViews(nullptr);
-    }
+    FinishOpening(*doc, path, true);
     return doc;
 }
 
@@ -147,12 +153,7 @@ CQuorXPSDoc* CQuorXPSShell::OpenVamasDocument(const std::string& path)
     auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, path));
     if (!doc)
         return nullptr;
-    if (doc->GetVamasFile()) {
-        AddToRecentFileList(path);
-    } else {
-        SetOpenErrorText(*doc);
-        doc->UpdateAllViews(nullptr);
-    }
+    FinishOpening(*doc, path, false);
     return doc;
 }
 

@@ -134,6 +134,10 @@ private:
     void FlushProfile();
     // The error text of a document whose file could not be read.
     void SetOpenErrorText(CQuorXPSDoc& doc) const;
+    // The steps after a document's file was read: a file read joins the
+    // recent-file list (and, with `side_file`, reads its side file); a file
+    // that could not be read shows why in its window.
+    void FinishOpening(CQuorXPSDoc& doc, const std::string& path, bool side_file);
     void OpenRecentFile(int index);
 
     CQuorXPSApp& m_app;

@@ -118,15 +118,8 @@ void CQuorXPSShell::OnFileOpen()
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, name));
-        if (!doc)
-            continue;
-        if (doc->GetVamasFile()) {
-            AddToRecentFileList(name);
-            doc->ReadSideFile(name);
-        } else {
-            SetOpenErrorText(*doc);
-            doc->UpdateAllViews(nullptr);
-        }
+        if (doc)
+            FinishOpening(*doc, name, true);
     }
 }
 
