@@ -71,12 +71,12 @@ bool CConvertCommands::ChooseFiles(const char* title, const char* filter, std::v
 bool CConvertCommands::ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report,
                                          int filterOption)
 {
-    const int result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption);
-    if (result == 0 && !m_dispatcher.GetLastMessage().empty())
-        report.push_back(m_dispatcher.GetLastMessage());
+    const CConvertDispatcher::Result result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption);
+    if (result.converted == 0 && !result.reason.empty())
+        report.push_back(result.reason);
     for (const std::string& note : m_dispatcher.GetLastNotes())
         report.push_back(note);
-    return result != 0;
+    return result.converted != 0;
 }
 
 void CConvertCommands::ShowReport(const std::vector<std::string>& report)

@@ -287,7 +287,7 @@ const Row* CConvertDispatcher::FindRow(const std::string& shortExtension)
 
 int CConvertDispatcher::Unsupported(const std::string& what)
 {
-    m_last_message = what + " is not supported yet.";
+    m_reason = what + " is not supported yet.";
     return 0;
 }
 
@@ -306,12 +306,12 @@ bool CConvertDispatcher::Call(const CFormatReader& reader, CReaderCall& call, in
     return true;
 }
 
-int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption)
+CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption)
 {
-    m_last_message.clear();
+    m_reason.clear();
     m_last_notes.clear();
     if (path.empty())
-        return 0;
+        return {};
     qx::WaitCursor wait;
     const std::string input = path;
     const std::string name = qx::FileNamePart(input);
@@ -327,22 +327,22 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
         result = Dispatch(filter, path, listFileOnly, filterOption);
     } catch (const std::bad_alloc&) {
         result = 0;
-        m_last_message = name + ": there is not enough memory to convert it";
+        m_reason = name + ": there is not enough memory to convert it";
     } catch (const std::exception& e) {
         result = 0;
-        m_last_message = name + ": " + e.what();
+        m_reason = name + ": " + e.what();
     } catch (...) {
         result = 0;
-        m_last_message = name + ": the reader failed without a reason";
+        m_reason = name + ": the reader failed without a reason";
     }
-    if (!m_last_message.empty()) {
+    if (!m_reason.empty()) {
         path = input;
     } else if (result != 0 && m_passed_through && !qx::EndsWithNoCase(path, ".vms") && Exists(path) &&
                !IsFolder(path) && !LooksLikeVamas(path)) {
         // Nothing took the file, and it is no VAMAS file either (a ".vms"
         // file goes to the VAMAS reader, which says what is wrong with it).
         result = 0;
-        m_last_message = name + ": " + (filter.m_error_text.empty() ? "it is not a format this program converts"
+        m_reason = name + ": " + (filter.m_error_text.empty() ? "it is not a format this program converts"
                                                                     : filter.m_error_text);
     } else if (result == 0 || m_reader_failed) {
         result = 0;
@@ -350,24 +350,24 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
         const std::string& told = outputs.GetReason();
         // The reader's own message box, where it showed one, was the reason.
         if (!written.empty())
-            m_last_message = name + ": its VAMAS file could not be written: " + written;
+            m_reason = name + ": its VAMAS file could not be written: " + written;
         else if (!filter.m_error_text.empty())
-            m_last_message = name + ": " + filter.m_error_text;
+            m_reason = name + ": " + filter.m_error_text;
         else if (!told.empty())
-            m_last_message = name + ": " + told;
+            m_reason = name + ": " + told;
         else if (qx::MessagesShown() == shown)
-            m_last_message = name + ": the reader could not convert it and gave no reason";
+            m_reason = name + ": the reader could not convert it and gave no reason";
     }
     if (!path.empty())
         path = outputs.Actual(path);
     // A file with nothing in it: that is the reason, whatever a reader made of it.
-    if (result == 0 && !m_last_message.empty() && IsEmptyFile(input))
-        m_last_message = name + ": the file is empty";
+    if (result == 0 && !m_reason.empty() && IsEmptyFile(input))
+        m_reason = name + ": the file is empty";
     if (result != 0 && !filter.m_warning_text.empty())
         m_last_notes.push_back(name + ": " + filter.m_warning_text);
     for (const std::string& note : outputs.Notes())
         m_last_notes.push_back(note);
-    return result;
+    return {result, std::move(m_reason)};
 }
 
 int CConvertDispatcher::Dispatch(CInputFilter& filter, std::string& path, int listFileOnly, int filterOption)

@@ -46,21 +46,26 @@ public:
         bool wait_cursor = false;  // the reader runs under the wait cursor
     };
 
+    // A conversion's outcome and, where it failed, its reason.
+    struct Result {
+        int converted = 0;
+        std::string reason;
+    };
+
     CConvertDispatcher();
 
-    // 1: converted or passed through (open what the path names); 0: a reader
-    // failed, the file is of no format this program converts, or the format
-    // is not supported yet (GetLastMessage says why, unless the reader
-    // told the user itself). Nothing a reader throws leaves the call.
-    int ConvertFile(std::string& path, int listFileOnly, int filterOption);
+    // converted 1: converted or passed through (open what the path names);
+    // 0: a reader failed, the file is of no format this program converts, or
+    // the format is not supported yet (the reason says why, unless the
+    // reader told the user itself; else it is empty). Nothing a reader
+    // throws leaves the call.
+    Result ConvertFile(std::string& path, int listFileOnly, int filterOption);
 
     // Runs `stand_in` wherever the tables run `reader`; an empty stand-in
     // makes the reader one that is not built.
     void StandIn(const CFormatReader& reader, ReaderFunction stand_in);
 
     CInputFilterSettings& GetFilterSettings() { return m_filter_settings; }
-    // Why the last call returned 0 where the reader did not already say so; else empty.
-    const std::string& GetLastMessage() const { return m_last_message; }
     // What the last call has to tell besides: a file that ends early, an
     // output written beside an unrelated file of its name.
     const std::vector<std::string>& GetLastNotes() const { return m_last_notes; }
@@ -88,7 +93,7 @@ private:
 
     CInputFilterSettings m_filter_settings;
     std::map<const CFormatReader*, ReaderFunction> m_stand_ins;
-    std::string m_last_message;
+    std::string m_reason;  // why the call under way fails
     std::vector<std::string> m_last_notes;
     bool m_passed_through = false;  // no reader applied
     bool m_reader_failed = false;   // a reader whose result the table ignores failed

@@ -78,8 +78,9 @@ TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
             return 1;
         });
         std::string path = dir.Write("m.qua", "x\n");
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << c.name;
-        EXPECT_EQ(dispatcher.GetLastMessage(), c.says) << c.name;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0) << c.name;
+        EXPECT_EQ(result.reason, c.says) << c.name;
         EXPECT_EQ(path, dir.Path("m.qua")) << c.name;
     }
 }
@@ -119,26 +120,29 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     for (const Case& c : cases) {
         desktop.Clear();
         std::string path = dir.Write(c.file, c.content);
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << c.name;
-        EXPECT_EQ(dispatcher.GetLastMessage(), c.says) << c.name;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0) << c.name;
+        EXPECT_EQ(result.reason, c.says) << c.name;
         EXPECT_TRUE(desktop.Messages().empty()) << c.name;
         fs::remove(path);
     }
     // A text file beyond what a converter takes into memory says so (sparse).
     std::string big = dir.Write("big.dx", jcamp);
     fs::resize_file(big, 3ull << 30);
-    EXPECT_EQ(dispatcher.ConvertFile(big, 0, 0), 0);
-    EXPECT_EQ(dispatcher.GetLastMessage(), "big.dx: it is larger than 2 GiB, more than a text file converts");
+    const CConvertDispatcher::Result too_big = dispatcher.ConvertFile(big, 0, 0);
+    EXPECT_EQ(too_big.converted, 0);
+    EXPECT_EQ(too_big.reason, "big.dx: it is larger than 2 GiB, more than a text file converts");
     fs::remove(big);
     // A bare file name in the working folder says the same.
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path(""));
     dir.Write("specs.xml", "<?xml version=\"1.0\"?>\n<!-- SpecsLab Prodigy -->\n<any/>\n");
     std::string bare = "specs.xml";
-    EXPECT_EQ(dispatcher.ConvertFile(bare, 0, 0), 0);
+    const CConvertDispatcher::Result xml = dispatcher.ConvertFile(bare, 0, 0);
+    EXPECT_EQ(xml.converted, 0);
     fs::current_path(before);
-    EXPECT_EQ(dispatcher.GetLastMessage().rfind("specs.xml: it is a SpecsLab Prodigy XML file", 0), 0u)
-        << dispatcher.GetLastMessage();
+    EXPECT_EQ(xml.reason.rfind("specs.xml: it is a SpecsLab Prodigy XML file", 0), 0u)
+        << xml.reason;
 }
 
 // An output name taken by a symbolic link to a file elsewhere: the link and
@@ -154,7 +158,8 @@ TEST_F(ConversionOutcome, ALinkOfTheOutputsNameIsKeptAndTheOutputStaysBesideTheI
     for (const char* name : {"run.txt", "two.txt"}) {
         SCOPED_TRACE(name);
         std::string path = dir.Write(std::string("data/") + name, Pairs());
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_EQ(result.converted, 1) << result.reason;
         EXPECT_EQ(path, dir.Path(std::string("data/") + name + "-1.vms"));
         EXPECT_TRUE(convtest::ReadVamas(path));
         EXPECT_TRUE(fs::is_symlink(dir.Path(std::string("data/") + name + ".vms")));
@@ -194,7 +199,8 @@ TEST_F(ConversionOutcome, OutputsLieInTheInputsFolderNamedFromItsOwnName)
     fs::create_directories(dir.Path("Sample.PHI-exports"));
     dir.Write("Sample.vms", "the user's own file");
     std::string path = dir.Write("Sample.PHI-exports/spot1.asc", PhiAscii());
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_EQ(result.converted, 1) << result.reason;
     EXPECT_EQ(path, dir.Path("Sample.PHI-exports/spot1.asc.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
     EXPECT_EQ(Content(dir.Path("Sample.vms")), "the user's own file");
@@ -208,7 +214,8 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
     ASSERT_FALSE(bytes.empty());
     dir.Write("x_1.vms", "the user's own file");
     std::string path = dir.Write("x_1.spe", bytes);
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_EQ(result.converted, 1) << result.reason;
     EXPECT_EQ(path, dir.Path("x_1-1.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
     EXPECT_EQ(Content(dir.Path("x_1.vms")), "the user's own file");
@@ -217,7 +224,7 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
                                        "conversion was written to x_1-1.vms"});
     // Converting again writes over its own earlier output, not beside it.
     std::string again = dir.Path("x_1.spe");
-    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
     EXPECT_EQ(again, dir.Path("x_1-1.vms"));
     EXPECT_FALSE(fs::exists(dir.Path("x_1-2.vms")));
 }
@@ -225,12 +232,12 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
 TEST_F(ConversionOutcome, AnEarlierOutputOfTheSameInputIsReplaced)
 {
     std::string path = dir.Write("run.txt", Pairs());
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     ASSERT_EQ(path, dir.Path("run.txt.vms"));
     const std::string first = Content(path);
     // The input changes: its new output replaces the old.
     std::string again = dir.Write("run.txt", Pairs() + "8 64\n");
-    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
     if (qx::CAtomicFileWriter::GetSource(path).empty())
         GTEST_SKIP() << "the file system keeps no extended attributes";
     EXPECT_EQ(again, dir.Path("run.txt.vms"));
@@ -254,9 +261,9 @@ TEST_F(ConversionOutcome, RealTextFilesCutShortSayWhatIsMissing)
         for (const double part : {0.5, 0.9}) {
             const std::string cut = "cut-" + std::to_string(static_cast<int>(part * 100)) + "-" + fs::path(name).filename().string();
             std::string path = dir.Write(cut, whole.substr(0, static_cast<std::size_t>(whole.size() * part)));
-            const int result = dispatcher.ConvertFile(path, 0, 0);
-            if (result == 0)
-                EXPECT_NE(dispatcher.GetLastMessage().find(cut + ": "), std::string::npos) << cut;
+            const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+            if (result.converted == 0)
+                EXPECT_NE(result.reason.find(cut + ": "), std::string::npos) << cut;
             else
                 EXPECT_FALSE(dispatcher.GetLastNotes().empty()) << cut << " converted to " << path << " without a word";
         }

@@ -90,11 +90,12 @@ TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
         const std::string& literal = row.literals.front();
         std::string path = File("x" + literal);
         const std::string before = path;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << literal;
-        EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos) << literal;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0) << literal;
+        EXPECT_NE(result.reason.find("not supported yet"), std::string::npos) << literal;
         const CFormatReader* named =
             row.outcome == Outcome::kFolderChoosesReader ? row.readers[1] : row.readers.front();
-        EXPECT_NE(dispatcher.GetLastMessage().find(named->name), std::string::npos) << literal;
+        EXPECT_NE(result.reason.find(named->name), std::string::npos) << literal;
         EXPECT_EQ(app.m_last_error_text, "") << "the outcome is returned, not left in the application";
         EXPECT_EQ(path, before) << literal;
         std::filesystem::remove(before);
@@ -113,7 +114,7 @@ TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
         // A reader whose result the table ignores and that leaves the input
         // itself to open has converted nothing.
         const std::string& literal = row.literals.back();
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), row.outcome == Outcome::kNotConsulted ? 0 : 1) << literal;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, row.outcome == Outcome::kNotConsulted ? 0 : 1) << literal;
         ASSERT_FALSE(calls.empty()) << literal;
         const CFormatReader* expected =
             row.outcome == Outcome::kFolderChoosesReader ? row.readers[1] : row.readers.front();
@@ -143,8 +144,9 @@ TEST_F(Dispatcher, ReaderFailureGivesZeroAlsoWhereTheResultIsNotConsulted)
         std::string path = File("x" + row.literals.front());
         // The Eclipse row judges by the path the reader leaves, which the stand-in keeps.
         const bool by_path = row.outcome == Outcome::kEmptyPathFails;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), by_path ? 1 : 0) << row.literals.front();
-        EXPECT_FALSE(!by_path && dispatcher.GetLastMessage().empty()) << row.literals.front();
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, by_path ? 1 : 0) << row.literals.front();
+        EXPECT_FALSE(!by_path && result.reason.empty()) << row.literals.front();
         std::filesystem::remove(dir.Path("x" + row.literals.front()));
     }
 }
@@ -195,7 +197,7 @@ TEST_F(Dispatcher, RulesBeforeTheTable)
     for (const Case& c : cases) {
         calls.clear();
         std::string path = File(c.name);
-        EXPECT_EQ(dispatcher.ConvertFile(path, c.list_only, 0), c.result) << c.name;
+        EXPECT_EQ(dispatcher.ConvertFile(path, c.list_only, 0).converted, c.result) << c.name;
         EXPECT_EQ(path, dir.Path(c.path_suffix)) << c.name;
         if (*c.reader == '\0') {
             EXPECT_TRUE(calls.empty()) << c.name << " ran " << (calls.empty() ? "" : calls.front().reader);
@@ -206,7 +208,7 @@ TEST_F(Dispatcher, RulesBeforeTheTable)
         }
     }
     std::string empty;
-    EXPECT_EQ(dispatcher.ConvertFile(empty, 0, 0), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(empty, 0, 0).converted, 0);
     EXPECT_TRUE(calls.size() <= 1u);
 }
 
@@ -237,7 +239,7 @@ TEST_F(Dispatcher, DatasetTwoPasses)
             return pass == 1 ? c.first_result : c.second_result;
         });
         std::string path = File("d.pzr");
-        EXPECT_EQ(d.ConvertFile(path, 0, 0), c.expected) << c.name;
+        EXPECT_EQ(d.ConvertFile(path, 0, 0).converted, c.expected) << c.name;
         if (c.expected == 1) {
             EXPECT_EQ(path, c.output) << c.name;
         }
@@ -250,7 +252,7 @@ TEST_F(Dispatcher, ContentComesFirst)
     // A Prodigy export named .txt is converted by the input filter.
     std::string xy = File("export.txt", "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n"
                                         "# Region: A\n# Values/Curve: 2\n# ColumnLabels: e c\n#\n10 1\n9 2\n");
-    EXPECT_EQ(dispatcher.ConvertFile(xy, 0, 0), 1);
+    EXPECT_EQ(dispatcher.ConvertFile(xy, 0, 0).converted, 1);
     EXPECT_EQ(xy, dir.Path("export.txt.vms"));
     EXPECT_TRUE(calls.empty());
 }
@@ -261,7 +263,7 @@ TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
     for (int i = 0; i < 8; ++i)
         pairs += std::to_string(i) + " " + std::to_string(i * i) + "\n";
     std::string path = File("pairs.txt", pairs);
-    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_EQ(path, dir.Path("pairs.txt.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 
@@ -273,11 +275,11 @@ TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
         return 0;
     });
     std::string again = File("pairs2.txt", pairs);
-    EXPECT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    EXPECT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
     EXPECT_EQ(rbd_calls, 1);
     EXPECT_EQ(again, dir.Path("pairs2.txt.vms"));
     std::string other = File("other.txt", "words\n");
-    EXPECT_EQ(dispatcher.ConvertFile(other, 0, 0), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(other, 0, 0).converted, 0);
     EXPECT_EQ(other, dir.Path("other.txt"));
 }
 
@@ -291,7 +293,7 @@ TEST_F(Dispatcher, BuiltReadersAreRegisteredByName)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
     std::string path = File("SnO2.spe", bytes);
-    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_NE(path, dir.Path("SnO2.spe"));
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -304,7 +306,7 @@ TEST_F(Dispatcher, AMultiPakFileThatFailsWithAnOptionOpensNothing)
     // no conversion.
     for (const char* options : {"", " -counts"}) {
         std::string path = File("bad.spe", "SOFH\nTechnique: XPS\n") + options;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << options;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0) << options;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << options;
     }
 }
@@ -312,13 +314,13 @@ TEST_F(Dispatcher, AMultiPakFileThatFailsWithAnOptionOpensNothing)
 TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)
 {
     std::string rga = File("rga.csv", "Residual Gas Analyzer Software\nSoftware Version, 3\n1, 5\n2, 6\n");
-    ASSERT_EQ(dispatcher.ConvertFile(rga, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(rga, 0, 0).converted, 1);
     EXPECT_EQ(dispatcher.GetFilterSettings().FilterTechniqueState, 5);
     std::string pairs;
     for (int i = 0; i < 8; ++i)
         pairs += std::to_string(i) + " 1\n";
     std::string next = File("next.txt", pairs);
-    ASSERT_EQ(dispatcher.ConvertFile(next, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(next, 0, 0).converted, 1);
     auto file = convtest::ReadVamas(next);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->GetTechnique(), kTechniqueSIMS);

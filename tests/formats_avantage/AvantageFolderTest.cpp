@@ -258,14 +258,16 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     CConvertDispatcher dispatcher;
 
     std::string path = dir.Path("d/s1/a.avg");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_EQ(result.converted, 1) << result.reason;
     EXPECT_EQ(path, dir.Path("d/s1/a.vms"));
     fs::remove(path);
 
     // One file per sub-folder, then the written files are opened.
     path = dir.Path("d/any.bvg");
     desktop->Clear();
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const CConvertDispatcher::Result folders = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_EQ(folders.converted, 1) << folders.reason;
     EXPECT_TRUE(path.empty());
     EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
     EXPECT_TRUE(fs::exists(dir.Path("d/S2.vms")));
@@ -277,11 +279,11 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     path = dir.Path("d/x.dvg");
     desktop->Clear();
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_FALSE(fs::exists(dir.Path("d/s1.vms")));
     path = dir.Path("d/x.dvg");
     desktop->Clear();
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
     const auto messages = desktop->Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -305,7 +307,7 @@ TEST_F(AvantageFolders, DispatcherSelectors)
         path = dir.Path(q.selector);
         desktop->Clear();
         desktop->QueueAnswer(qx::MsgAnswer::No);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << q.selector;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1) << q.selector;
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{q.question}) << q.selector;
     }
 }
@@ -316,7 +318,8 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     WriteFile(dir.Path("good/a.avg"), Spectrum("C1s", 1));
     CConvertDispatcher dispatcher;
     std::string path = dir.Path("good/a.avg");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_EQ(result.converted, 1) << result.reason;
     const std::string written = Bytes(dir.Path("good/a.vms"));
     const struct {
         const char* selector;
@@ -329,7 +332,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
         SCOPED_TRACE(c.selector);
         desktop->Clear();
         path = dir.Path(c.selector);
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
     EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
@@ -339,7 +342,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     fs::current_path(dir.Path("bad"));
     desktop->Clear();
     path = "a.avg";
-    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0);
     fs::current_path(before);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"No .avg file in the working folder holds spectra, so no VAMAS file was written"});

@@ -42,7 +42,8 @@ TEST(LabDispatch, EveryExtensionReachesItsReader)
             dir.Write(name, labtest::Bytes((seeds / seed).string()));
         CConvertDispatcher dispatcher;
         std::string path = dir.Path(std::string("x") + c.extension);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_EQ(result.converted, 1) << result.reason;
         EXPECT_EQ(path, dir.Path(c.output));
         EXPECT_NE(convtest::ReadVamas(path), nullptr);
     }
@@ -69,10 +70,11 @@ TEST(LabDispatch, InputsWithoutSpectraFailWithTheirReasonAlone)
         desktop->Clear();
         std::string path = dir.Write(c.name, c.content);
         CConvertDispatcher dispatcher;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0);
         ASSERT_EQ(desktop->Messages().size(), 1u);
         EXPECT_EQ(desktop->Messages()[0], c.reason + folder + ", so no VAMAS file was written");
-        EXPECT_TRUE(dispatcher.GetLastMessage().empty()) << dispatcher.GetLastMessage();
+        EXPECT_TRUE(result.reason.empty()) << result.reason;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             EXPECT_NE(entry.path().extension(), ".vms") << entry.path();
     }

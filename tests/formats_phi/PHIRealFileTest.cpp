@@ -146,8 +146,9 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
         const std::string input = dir.Write("SnO2.spe", c.bytes);
         CConvertDispatcher dispatcher;
         std::string path = input;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
-        EXPECT_EQ(dispatcher.GetLastMessage(), "SnO2.spe: " + c.message);
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(result.reason, "SnO2.spe: " + c.message);
         EXPECT_TRUE(desktop->Messages().empty());
         EXPECT_FALSE(fs::exists(dir.Path("SnO2.vms")));
     }

@@ -49,7 +49,7 @@ TEST_F(CamecaSectioned, EtchTimesFollowTheCountingAndWaitingTimes)
         std::string path = dir.Write("p.dp_rpc_asc", Sectioned(c.waiting, c.second_time));
         desktop->Clear();
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << c.name;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1) << c.name;
         EXPECT_EQ(path, dir.Path("p.dp_rpc_asc.vms")) << c.name;
         EXPECT_EQ(!desktop->Messages().empty() && desktop->Messages().front() == "Check beam blanking field!", c.warning)
             << c.name;
@@ -85,7 +85,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     for (const std::string& text : {six_bars, unended, many_points}) {
         std::string path = dir.Write("bad.dp_asc", text);
         CConvertDispatcher dispatcher;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dp_asc.vms")));
     }
     // A last row without a line break is read whole.
@@ -94,7 +94,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     {
         std::string path = dir.Write("last.dp_asc", last);
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(Values(*file->GetBlock(2), 1), std::vector<double>(3, 90.0));
@@ -102,7 +102,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     // Without "Yes" there is no reference parameter.
     std::string path = dir.Write("n.dp_asc", Sectioned("No", 6, "Reference signal : No"));
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     e_units units = kUnitsDimensionless;

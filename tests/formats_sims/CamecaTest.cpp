@@ -36,7 +36,7 @@ TEST_F(Cameca, ImsProfile)
 {
     std::string path = dir.Write("p.DP_ASCII", kIms);
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -69,8 +69,9 @@ TEST_F(Cameca, ImsProfile)
 
     // Mixed-case extensions reach no depth-profile reader: no reader takes the file.
     std::string mixed = dir.Write("p.Dp_Ascii", kIms);
-    ASSERT_EQ(dispatcher.ConvertFile(mixed, 0, 0), 0);
-    EXPECT_EQ(dispatcher.GetLastMessage(), "p.Dp_Ascii: it is not a format this program converts");
+    const CConvertDispatcher::Result result = dispatcher.ConvertFile(mixed, 0, 0);
+    ASSERT_EQ(result.converted, 0);
+    EXPECT_EQ(result.reason, "p.Dp_Ascii: it is not a format this program converts");
     EXPECT_FALSE(std::filesystem::exists(mixed + ".vms"));
 }
 

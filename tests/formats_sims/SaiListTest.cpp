@@ -82,7 +82,7 @@ TEST(SaiList, DirectoryEnumeratedAndSummed)
     // Through the dispatcher.
     CConvertDispatcher dispatcher;
     std::string again = dir.Path("scan.xtp");
-    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
     EXPECT_EQ(again, dir.Path("scan.xtp.vms"));
 }
 

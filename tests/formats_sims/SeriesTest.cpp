@@ -58,7 +58,7 @@ TEST_F(Series, KgcSetOfSpcFiles)
     dir.Write("run.kgc/set.kgc", "");
     std::string path = dir.Path("run.kgc/set.kgc");
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     // The folder's own ".kgc" is not cut.
     EXPECT_EQ(path, dir.Path("run.kgc/set.vms"));
     auto file = convtest::ReadVamas(path);

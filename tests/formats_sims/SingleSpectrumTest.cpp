@@ -72,7 +72,7 @@ TEST_F(SingleSpectrum, FormatsThroughTheDispatcher)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write(c.name, c.bytes);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
@@ -141,7 +141,7 @@ TEST_F(SingleSpectrum, DatFiles)
     // The list-file mode of the dispatcher sends ".dat" here.
     std::string path = dir.Write("s.DAT", DatFile(97, "Run\r\nSample", "\r\n  Wafer \r\n", 10));
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0).converted, 1);
     EXPECT_EQ(path, dir.Path("s.vms"));
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);

@@ -69,7 +69,7 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
 
     CConvertDispatcher dispatcher;
     std::string amu = dir.Write("m.AMU", text);
-    ASSERT_EQ(dispatcher.ConvertFile(amu, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(amu, 0, 0).converted, 1);
     EXPECT_EQ(amu, dir.Path("m.AMU.vms"));
     file = convtest::ReadVamas(amu);
     ASSERT_NE(file, nullptr);
@@ -84,7 +84,7 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
         wide += qx::Format("%.4f %d\n", (1 + 0.0197 * i) * (1 + 0.0197 * i), i % 7);
     std::string refused = dir.Write("w.amu", wide);
     desktop->Clear();
-    EXPECT_EQ(dispatcher.ConvertFile(refused, 0, 0), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(refused, 0, 0).converted, 0);
     EXPECT_EQ(desktop->Messages().front(), "Failed to write VAMAS file");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("w.amu.vms")));
     EXPECT_EQ(CTRIFTFile().ConvertSpectrumTable(refused, 0, 0.0), 1);  // whole, it converts

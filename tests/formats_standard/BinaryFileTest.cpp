@@ -161,10 +161,10 @@ TEST_F(TimeSpectra, TheDispatcherRunsTdcAndRefusesBin)
 {
     CConvertDispatcher dispatcher;
     std::string path = BinaryFileWriteBytes(dir, "s.tdc", imagefix::Tdc("", "", 200, 20, WithTail({{1, 1}, {2, 1}}, 5)));
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_EQ(path, dir.Path("s.tdc.vms"));
     std::string bin = dir.Write("x.bin", "data");
-    EXPECT_EQ(dispatcher.ConvertFile(bin, 0, 0), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(bin, 0, 0).converted, 0);
 }
 
 // --- Images -------------------------------------------------------------

@@ -554,7 +554,7 @@ TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
     std::string path = dir.Write("s.tsf", "title\n1 1\n2 2\n3 3\n");
     path += " -skip 1";
     // Content recognition does not claim the ".tsf" file; its row does.
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_EQ(path, dir.Path("s.tsf.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 }

@@ -303,7 +303,7 @@ TEST_F(ImageStacks, TheDispatcherRunsTheStacks)
     CConvertDispatcher dispatcher;
     ImageStackWriteBytes(dir, "m_1.tif", imagefix::Tiff({true, 16, 1, 8, 8}, StackImage(1, 8)));
     std::string path = dir.Path("m_1.tif");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_EQ(path, dir.Path("m_1.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 }

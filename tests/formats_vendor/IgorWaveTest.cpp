@@ -447,8 +447,9 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
         const std::string path = dir.Write("Ag_0001.ibw", Text(c.bytes));
         CConvertDispatcher dispatcher;
         std::string chosen = path;
-        EXPECT_EQ(dispatcher.ConvertFile(chosen, 0, 0), 0);
-        EXPECT_EQ(dispatcher.GetLastMessage(), "Ag_0001.ibw: " + c.error);
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(chosen, 0, 0);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(result.reason, "Ag_0001.ibw: " + c.error);
         EXPECT_FALSE(fs::exists(path + ".vms"));
     }
 }

@@ -39,7 +39,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
         SCOPED_TRACE(c.name);
         std::string path = dir.Path(c.name);
         fs::copy_file(c.source, path);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         CVamasFile file;
         ASSERT_NE(file.Read(path, 0), 0);
@@ -48,7 +48,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
     // ".sci": the dispatcher appends ".vms" itself.
     std::string sci = dir.Write("run.sci", "region name C 1s\nstep energy 0.5 time per step 1\n"
                                            "number of sweeps 1, X-ray energy 1486.6\n290 10\n289.5 11\n289 12\n");
-    ASSERT_EQ(dispatcher.ConvertFile(sci, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(sci, 0, 0).converted, 1);
     EXPECT_EQ(sci, dir.Path("run.sci") + ".vms");
     CVamasFile file;
     ASSERT_NE(file.Read(sci, 0), 0);
@@ -92,7 +92,7 @@ TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         std::string path = c.input;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
         EXPECT_EQ(path, c.output);
         CVamasFile file;
         ASSERT_NE(file.Read(path, 0), 0);

@@ -569,7 +569,7 @@ TEST_F(ServerFixture, AFolderSwappedAfterTheCheckIsNotReadThrough)
 bool ConvertAsTheShellDoes(std::string& path)
 {
     CConvertDispatcher dispatcher;
-    return dispatcher.ConvertFile(path, 0, 0) != 0;
+    return dispatcher.ConvertFile(path, 0, 0).converted != 0;
 }
 
 std::string NumberPairs(int factor)
