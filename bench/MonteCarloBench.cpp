@@ -18,6 +18,7 @@
 //     taskset -c 6,7 bench_MonteCarloBench --benchmark_filter=AllCores
 // bench/versus.py compares these times with another build's.
 #include "app/QuorXPSApp.h"
+#include "fit/blocks/BlockFit.h"
 #include "multivariate/Random.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
@@ -120,7 +121,7 @@ void PlainReplicas(const CVamasFile& file, CVamasBlock& block, CRandom& random, 
         // The regions taken and computed, and computed once more as the
         // step optimiser does before it looks for adjustable regions.
         p.PropagateFrom(&q, 0, 1, 0, 1, 1, 1);
-        p.OptimiseRegionBackgrounds(200, 0);
+        OptimiseRegionBackgrounds(p, 200, 0);
         areas.push_back(p.GetRegion(0)->GetArea());
     }
 }

@@ -1,5 +1,6 @@
 #include "browser/BrowserView.h"
 
+#include "fit/blocks/BlockFit.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ int CBrowserView::SelectBlocksWithComponents(bool clear)
 int CBrowserView::SelectBlocksWithFitMarker()
 {
     const int count = SelectQualifying(*this, true, [](CVamasBlock& b) {
-        return b.GetNumberOfComponents() > 0 && b.GetPropagationConverged() == 0;
+        return b.GetNumberOfComponents() > 0 && GetPropagationConverged(b) == 0;
     });
     SelectionChanged();
     return count;

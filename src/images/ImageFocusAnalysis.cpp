@@ -1,5 +1,6 @@
 #include "images/ImageFocusAnalysis.h"
 
+#include "fit/blocks/BlockFit.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 
@@ -95,7 +96,7 @@ bool FitProfileEdges(const std::vector<double>& values, double increment, double
     }
     // The edges are read back whether or not the optimiser could run: a
     // profile too short to fit keeps its starting edges.
-    block.OptimiseRegionBackgrounds(200, 0);
+    OptimiseRegionBackgrounds(block, 200, 0);
     block.CalculateBackground();
     block.CalculateRegionAreas();
     for (int r = 0; r < 2; ++r) {

@@ -1,6 +1,7 @@
 #include "images/PeakModelImages.h"
 
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -321,7 +322,7 @@ void CPeakModelImages::ProcessPixel(CVamasBlock& block, long long n)
         break;
     }
     case kPeakModelFermiEdge: {
-        block.OptimiseRegionBackgrounds(kPeakModelFermiIterations, 1);
+        OptimiseRegionBackgrounds(block, kPeakModelFermiIterations, 1);
         const double width_factor = 2.0 * std::sqrt(std::log(2.0));
         for (int i = 0; i < block.GetNumberOfRegions() && 3 * i + 2 < m_images; ++i) {
             double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;

@@ -1,6 +1,7 @@
 // Smoothing, differentiation and integration of a block's data.
 #include "processing/Processing.h"
 
+#include "fit/blocks/BlockPolynomial.h"
 #include "vamas/ProcessingArrays.h"
 #include "numerics/SGConv.h"
 #include "vamas/VamasBlock.h"
@@ -119,7 +120,7 @@ bool CProcessing::SmoothPolynomial(CVamasBlock* block, int terms)
             x[static_cast<std::size_t>(i)] = start + i * step;
     }
     const std::vector<double> data(y, y + n);
-    return block->FitPolynomialToActiveVariable(terms, x, data) != 0;
+    return FitPolynomialToActiveVariable(*block, terms, x, data) != 0;
 }
 
 bool CProcessing::SmoothAllVariables(CVamasBlock* block, int degree, int width, int passes)

@@ -3,6 +3,7 @@
 #include "quant_report/CustomReport.h"
 
 #include "fit/Component.h"
+#include "fit/blocks/BlockComponentLinks.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantRowCollector.h"
@@ -91,7 +92,7 @@ int CCustomReport::SetTags(const CQuantRowCollector& rows, const std::string& ta
         if (regions)
             block->SetRegionTags(block_tag);
         if (components && block->GetNumberOfComponents() > 0)
-            block->SetComponentTags(0, block_tag, 0);
+            SetComponentTags(*block, 0, block_tag, 0);
         ++changed;
     }
     return changed;

@@ -16,7 +16,7 @@
 //   VamasBlockQuantification.cpp    region quantities and region operations
 //   VamasBlockComponents.cpp        component list and links
 //   VamasBlockConcentrations.cpp    component concentrations and estimates
-//   VamasBlockFit.cpp               fitting components and backgrounds
+//   VamasBlockFit.cpp               fitting components
 //   VamasBlockCalibration.cpp       calibration shifts
 //   VamasBlockMarkers.cpp           look-ups, element markers, factor records
 //   VamasBlockToFMass.cpp           ToF mass calibration and conversions
@@ -38,7 +38,6 @@
 //   VamasBlockOwnSection.cpp        VAMAS text: the program's own comment section
 //   VamasBlockRegionBlocks.cpp      regions written as blocks
 //   VamasBlockR.cpp                 R export
-//   VamasBlockPolynomial.cpp        polynomial fit
 #pragma once
 
 #include "quant/PeakModelEntry.h"
@@ -290,13 +289,8 @@ public:
     // 1; the simplex alone for a data line shape); fit 0: chi-square,
     // degrees of freedom and, with a buffer, the leading covariance only.
     int FitComponents(int fit, double* covariance, int dimension, int prefit_mode);
-    int FitComponentsOverBlocks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices, int fit,
-                                double* covariance, int dimension);
     int SimplexPrefit(int limit);
     int SimplexFit(int limit);
-    int FitComponentsAndBackgrounds(int limit);
-    int OptimiseRegionBackgrounds(int limit, int initialise);
-    int GetPropagationConverged();
 
     // --- Lists ------------------------------------------------
     int InsertHistoryEntry(int index, const std::string& text);
@@ -413,26 +407,9 @@ public:
     int RemoveComponent(int index);
     int ClearComponents();
     int IndexOfComponent(const CComponent* component) const;
-    // Resolves links and area sums into values; FALSE on a loop or a bad
-    // index, with the failing component in `failing_index`.
-    int ApplyComponentConstraints(int& failing_index);
     // Re-points every link at the unlinked end of its chain.
     int FlattenComponentLinks(int& failing_index);
     int FlattenFwhmLinks(int& failing_index);
-    int CheckAreaLinks() const;
-    // Bulk commands of the component table; `index` names the reference
-    // component, the others are those with its Comp Index (all with `all`).
-    int LinkFwhmToComponent(int index, int all);
-    int LockFwhmRatios(int index, int all);
-    int LockAreaRatios(int index, int all);
-    int LockPositionOffsets(int index, int reverse, int all);
-    int SpreadPositionOffsets(int index, double step);
-    int SpreadAreaFactors(int index, double factor);
-    int UnlinkComponents(int index, int all);
-    int SetGroupCompIndex(int index, int value);
-    int GroupCompIndices(int index, int group_size);
-    int StepCompIndices(int index, int step);
-    int SetComponentTags(int index, const std::string& tag, int same_index_only);
 
     // --- Component concentrations and estimates --------------------------
     int CalculateComponentConcentrations();
@@ -705,9 +682,6 @@ public:
     int WriteR(std::ostream& out, const CVamasExp& header) const;
     static std::string MakeRName(const std::string& text);
     static std::string MakeRText(const std::string& text);
-
-    // --- Polynomial fit ------------------------------------------------
-    int FitPolynomialToActiveVariable(int terms, const std::vector<double>& x, const std::vector<double>& y);
 
     // ===== The record, in declaration order =====
     // ISO 14976 block items.

@@ -1,17 +1,13 @@
-// Fitting a block: which optimiser runs on the block's components and
-// backgrounds, in which stages, with which limits and tolerances, when a
-// result is kept, and the fit statistics the block keeps afterwards.
+// Fitting a block's components: which optimiser runs on them, in which
+// stages, with which limits and tolerances, when a result is kept, and the
+// fit statistics the block keeps afterwards.
 #include "vamas/VamasBlock.h"
 
 #include "fit/Simplex.h"
 #include "vamas/FindPeakFit.h"
-#include "quant/BGSimplex.h"
-#include "quant/BackgroundTypes.h"
-#include "vamas/VamasFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -33,11 +29,6 @@ bool HasDataLineShape(const std::vector<CComponent>& components)
 {
     return std::any_of(components.begin(), components.end(),
                        [](const CComponent& c) { return c.GetLineShapeKeepSize() != 0; });
-}
-
-bool IsAdjustableStepType(int type)
-{
-    return BackgroundTypeHas(type, BackgroundTypeInfo::kFittedStep);
 }
 
 double Weight(double counts, int weighting_mode, double scale = 1.0)
@@ -72,20 +63,6 @@ bool GatherComponentFitData(const CVamasBlock& block, ComponentFitData& data)
     return true;
 }
 
-// Every point of the block: abscissa, data and background, with the dwell time.
-bool GatherWholeData(const CVamasBlock& block, std::vector<double>& x, const double*& y, const double*& b, int& n,
-                     double& dwell)
-{
-    int nb = 0;
-    if (!block.GetBackgroundArray(nb, b) || b == nullptr)
-        return false;
-    if (!block.GetOrdinateArray(block.GetActiveVariableIndex(), n, y) || y == nullptr || n < 2 || nb < n)
-        return false;
-    if (!block.GetAbscissaValues(x) || static_cast<int>(x.size()) != n)
-        return false;
-    return block.GetTotalDwellTime(dwell) && dwell > 0.0;
-}
-
 // One simplex pass from the block's present components. The best vertex is
 // kept when its chi-square is not above the block's. FALSE when the simplex
 // could not be set up.
@@ -110,28 +87,6 @@ bool RunSimplexPass(CVamasBlock& block, const ComponentFitData& data, int group,
     return true;
 }
 
-// Simplex cycles of up to `steps` steps each (fewer once the simplex has
-// shrunk): `apply` keeps the best point when it beats `chi_square` (-1: when
-// the cycle improved it); stops when a cycle gains nothing or `restart` fails.
-template <class Apply, class Restart>
-void RunSimplexCycles(CBGSimplex& simplex, int cycles, int steps, double chi_square, Apply apply, Restart restart)
-{
-    double before = 2.0, after = 1.0;
-    for (int cycle = 0; cycle < cycles && before > after; ++cycle) {
-        simplex.GetBestValue(before);
-        for (int i = 0; i < steps; ++i) {
-            simplex.Step();
-            if (simplex.GetSpread() < 1e-5)
-                break;
-        }
-        simplex.GetBestValue(after);
-        if (chi_square >= after || (chi_square == -1.0 && after < before))
-            apply();
-        if (!restart())
-            break;
-    }
-}
-
 }  // namespace
 
 int CVamasBlock::FitComponents(int fit, double* covariance, int dimension, int prefit_mode)
@@ -149,24 +104,6 @@ int CVamasBlock::FitComponents(int fit, double* covariance, int dimension, int p
     CFindPeakFit finder;
     return finder.FindAndFit(this, fit, m_components, m_chi_square, m_degrees_of_freedom, m_weighting_mode,
                              covariance, dimension)
-               ? 1
-               : 0;
-}
-
-int CVamasBlock::FitComponentsOverBlocks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices,
-                                         int fit, double* covariance, int dimension)
-{
-    if (file == nullptr)
-        return 0;
-    if (fit) {
-        if (HasDataLineShape(m_components))
-            simplex = 1;
-        if (block_indices.size() == 1)
-            SimplexPrefit(60);
-    }
-    CFindPeakFit finder;
-    return finder.FitPeaks(simplex, file, block_indices, fit, m_components, m_chi_square, m_degrees_of_freedom,
-                           m_weighting_mode, covariance, dimension)
                ? 1
                : 0;
 }
@@ -194,152 +131,4 @@ int CVamasBlock::SimplexFit(int limit)
     for (int group : {kPositionsOnly, kAreasLocked, kPositionsOnly, kWidthsLocked})
         RunSimplexPass(*this, data, group, 50, 0.001);
     return RunSimplexPass(*this, data, kNoLock, limit, 1e-5) ? 1 : 0;
-}
-
-int CVamasBlock::FitComponentsAndBackgrounds(int limit)
-{
-    FitComponents(0, nullptr, 0, 1);
-    CalculateBackground(1);
-    std::vector<double> x;
-    const double* y = nullptr;
-    const double* b = nullptr;
-    int n = 0;
-    double dwell = 0.0;
-    if (!GatherWholeData(*this, x, y, b, n, dwell))
-        return 0;
-    std::vector<double> d(static_cast<std::size_t>(n)), w(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        d[static_cast<std::size_t>(k)] = y[k] - b[k];
-        w[static_cast<std::size_t>(k)] = Weight(y[k], m_weighting_mode);
-    }
-    CBGSimplex simplex;
-    if (!simplex.Initialise(m_components, m_regions, dwell, n, d.data(), x.data(), w.data()))
-        return 0;
-    RunSimplexCycles(
-        simplex, 5, limit, m_chi_square,
-        [&] {
-            double value = 0.0;
-            simplex.ApplyBest(m_components, m_regions, value);
-        },
-        [&] { return simplex.Restart(); });
-    CalculateBackground(0);
-    FitComponents(0, nullptr, 0, 1);
-    return 1;
-}
-
-int CVamasBlock::OptimiseRegionBackgrounds(int limit, int initialise)
-{
-    FitComponents(0, nullptr, 0, 1);
-    CalculateBackground(1);
-    CalculateRegionAreas();
-    // Kept by the thread: a recomputation without adjustable backgrounds allocates nothing.
-    thread_local std::vector<double> x;
-    const double* y = nullptr;
-    const double* b = nullptr;
-    int n = 0;
-    double dwell = 0.0;
-    if (!GatherWholeData(*this, x, y, b, n, dwell))
-        return 0;
-    if (std::none_of(m_regions.begin(), m_regions.end(),
-                     [](const CQuantRegion& region) { return IsAdjustableStepType(region.GetBackgroundType()); }))
-        return 1;
-    double largest = 0.0;
-    for (int k = 0; k < n; ++k)
-        largest = std::max(largest, std::fabs(y[k]));
-    double s = 1.0;
-    if (largest > 0.0)
-        s = 1.0 / largest;
-    else
-        largest = 1.0;
-
-    // The optimiser works on data scaled to a largest magnitude of 1, so the
-    // two intensity parameters (1 and 4) go in scaled and come back times
-    // the largest value.
-    std::vector<char> scaled(m_regions.size(), 0);
-    if (initialise) {
-        for (std::size_t r = 0; r < m_regions.size(); ++r) {
-            CQuantRegion& region = m_regions[r];
-            if (!IsAdjustableStepType(region.GetBackgroundType()))
-                continue;
-            const double high = region.GetMaxData();
-            const double low = region.GetMinData();
-            const double start = region.GetStart();
-            const double end = region.GetEnd();
-            region.SetBackgroundParameters(
-                {0.0, (high - low) * 0.75 * s, start + (end - start) / 2.0, std::fabs(end - start) / 2.0, low * s, 0.0});
-            scaled[r] = 1;
-        }
-    }
-    std::vector<double> ys(static_cast<std::size_t>(n)), w(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        ys[static_cast<std::size_t>(k)] = y[k] * s;
-        w[static_cast<std::size_t>(k)] = Weight(y[k], m_weighting_mode, s);
-    }
-
-    int result = 1;
-    const std::vector<CComponent> no_components;
-    for (std::size_t r = 0; r < m_regions.size(); ++r) {
-        if (!IsAdjustableStepType(m_regions[r].GetBackgroundType()))
-            continue;
-        std::vector<CQuantRegion> copy{m_regions[r]};
-        // The step check compares B with the stored data range: both in the
-        // scaled units while the simplex runs.
-        const double min_data = copy[0].GetMinData();
-        const double max_data = copy[0].GetMaxData();
-        copy[0].SetDataRange(min_data * s, max_data * s);
-        std::vector<double> parameters(6, 0.0);
-        if (!scaled[r] && copy[0].GetBackgroundParameters(parameters) && parameters.size() == 6) {
-            parameters[1] *= s;
-            parameters[4] *= s;
-            copy[0].SetBackgroundParameters(parameters);
-        }
-        CBGSimplex simplex;
-        if (!simplex.InitialiseRegion(copy, dwell, n, ys.data(), x.data(), w.data())) {
-            result = 0;
-            continue;
-        }
-        const bool hv = m_regions[r].GetBackgroundType() == CQuantRegion::BG_HV_FUNCTION;
-        const int cycles = hv ? 1 : 5;
-        const int steps = hv ? 6 : limit;
-        RunSimplexCycles(
-            simplex, cycles, steps, m_chi_square,
-            [&] {
-                std::vector<CComponent> none = no_components;
-                double value = 0.0;
-                simplex.ApplyBest(none, copy, value);
-            },
-            [&] { return simplex.RestartRegion(); });
-        if (copy[0].GetBackgroundParameters(parameters) && parameters.size() == 6) {
-            parameters[1] *= largest;
-            parameters[4] *= largest;
-            copy[0].SetBackgroundParameters(parameters);
-        }
-        copy[0].SetDataRange(min_data, max_data);
-        m_regions[r] = copy[0];
-        CalculateBackground(0);
-        FitComponents(0, nullptr, 0, 1);
-    }
-    return result;
-}
-
-int CVamasBlock::GetPropagationConverged()
-{
-    if (m_number_of_additional_parameters != static_cast<int>(m_additional_labels.size()) ||
-        m_additional_labels.size() != m_additional_values.size()) {
-        m_propagation_converged = 1;
-        return m_propagation_converged;
-    }
-    m_propagation_converged = 1;
-    for (std::size_t i = 0; i < m_additional_labels.size(); ++i) {
-        if (m_additional_labels[i].find(FitConvergedLabel()) == std::string::npos)
-            continue;
-        const double v = m_additional_values[i];
-        if (std::isnan(v))
-            m_propagation_converged = 0;
-        else
-            m_propagation_converged = static_cast<int>(std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
-                                                                  static_cast<double>(std::numeric_limits<int>::max())));
-        break;
-    }
-    return m_propagation_converged;
 }

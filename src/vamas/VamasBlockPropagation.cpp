@@ -5,6 +5,7 @@
 
 #include "annotations/Annotate.h"
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
@@ -54,7 +55,7 @@ bool RecomputeTakenRegions(CVamasBlock& block)
         // components and computes the backgrounds and areas, which the lines
         // below compute again; where that gives the same results, once.
         if (!BackgroundsFromDataAlone(block))
-            block.OptimiseRegionBackgrounds(200, 0);
+            OptimiseRegionBackgrounds(block, 200, 0);
         else
             block.FitComponents(0, nullptr, 0, 1);
     }

@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "fit/Component.h"
+#include "fit/blocks/BlockComponentLinks.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -69,7 +70,7 @@ void CQuorXPSView::DragComponent(qx::Modifiers flags, double x, double y)
             component->SetAreaInLimits(ratio * component->GetFwhm());  // the peak height stays
     }
     int failing = -1;
-    block->ApplyComponentConstraints(failing);
+    ApplyComponentConstraints(*block, failing);
     Invalidate();
 }
 

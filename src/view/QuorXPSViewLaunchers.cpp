@@ -1,7 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
-#include "vamas/PasteAndFit.h"
+#include "fit/blocks/PasteAndFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -1,4 +1,5 @@
 #include "fit/Component.h"
+#include "fit/blocks/BlockComponentLinks.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
@@ -39,7 +40,7 @@ TEST_F(BlockComponentsTest, PositionChainsResolveAndFlatten)
     Make(3);
     At(2).SetLink(7, 1.0, 1);  // C follows B by 1
     At(1).SetLink(7, 2.0, 0);  // B follows A by 2
-    ASSERT_TRUE(b.ApplyComponentConstraints(failing));
+    ASSERT_TRUE(ApplyComponentConstraints(b, failing));
     EXPECT_EQ(At(1).GetPosition(), 102.0);
     EXPECT_EQ(At(2).GetPosition(), 103.0);
     ASSERT_TRUE(b.FlattenComponentLinks(failing));
@@ -69,7 +70,7 @@ TEST_F(BlockComponentsTest, EveryCycleIsRefused)
         for (const auto& [from, to] : k.links)
             At(from).SetLink(k.code, 1.0, to);
         failing = -1;
-        EXPECT_FALSE(b.ApplyComponentConstraints(failing)) << k.what;
+        EXPECT_FALSE(ApplyComponentConstraints(b, failing)) << k.what;
         EXPECT_GE(failing, 0) << k.what;
         EXPECT_LT(failing, 4) << k.what;
         failing = -1;
@@ -80,10 +81,10 @@ TEST_F(BlockComponentsTest, EveryCycleIsRefused)
     Make(2);
     At(0).SetLink(7, 1.0, 1);
     At(1).SetLink(7, 1.0, 0);
-    EXPECT_FALSE(b.ApplyComponentConstraints(failing));
+    EXPECT_FALSE(ApplyComponentConstraints(b, failing));
     EXPECT_EQ(failing, 1);
     b.ClearComponents();
-    EXPECT_FALSE(b.ApplyComponentConstraints(failing)) << "no components";
+    EXPECT_FALSE(ApplyComponentConstraints(b, failing)) << "no components";
 }
 
 TEST_F(BlockComponentsTest, FwhmLinksAndAreasResolveInBothModes)
@@ -95,7 +96,7 @@ TEST_F(BlockComponentsTest, FwhmLinksAndAreasResolveInBothModes)
     At(2).SetLink(5, 2.0, 1);  // C = B x 2, resolved after B in a later sweep order
     At(3).SetLink(3, 0.25, 2);  // D area = C area / 4
     At(2).SetLink(3, 2.0, 0);   // C area = 2 A
-    ASSERT_TRUE(b.ApplyComponentConstraints(failing));
+    ASSERT_TRUE(ApplyComponentConstraints(b, failing));
     EXPECT_EQ(At(1).GetFwhm(), 1.5);
     EXPECT_EQ(At(2).GetFwhm(), 3.0);
     EXPECT_EQ(At(2).GetArea(), 20.0);
@@ -118,22 +119,22 @@ TEST_F(BlockComponentsTest, AreaSumsAndTheirChecks)
     Make(3);
     At(2).m_area_sum_index = {0, 1};
     At(2).m_area_sum_factor = {0.5, 2.0};
-    ASSERT_TRUE(b.ApplyComponentConstraints(failing));
+    ASSERT_TRUE(ApplyComponentConstraints(b, failing));
     EXPECT_EQ(At(2).GetArea(), 0.5 * 10.0 + 2.0 * 20.0);
 
     // C = A + B with A area-linked to B: refused although there is no loop.
     At(0).SetLink(3, 1.0, 1);
-    EXPECT_FALSE(b.CheckAreaLinks());
-    EXPECT_FALSE(b.ApplyComponentConstraints(failing));
+    EXPECT_FALSE(CheckAreaLinks(b));
+    EXPECT_FALSE(ApplyComponentConstraints(b, failing));
     At(0).SetLinkIndex(3, -1);
     At(2).m_area_sum_index = {0, 2};
-    EXPECT_FALSE(b.CheckAreaLinks()) << "a term naming its own component";
+    EXPECT_FALSE(CheckAreaLinks(b)) << "a term naming its own component";
     At(2).m_area_sum_index = {0, 7};
-    EXPECT_FALSE(b.CheckAreaLinks());
+    EXPECT_FALSE(CheckAreaLinks(b));
     At(2).m_area_sum_index = {0, 1};
     At(1).m_area_sum_index = {2};
     At(1).m_area_sum_factor = {1.0};
-    EXPECT_FALSE(b.CheckAreaLinks()) << "two sums that name each other";
+    EXPECT_FALSE(CheckAreaLinks(b)) << "two sums that name each other";
 }
 
 TEST_F(BlockComponentsTest, RemovingAndAppendingKeepLinksOnTheirComponents)
@@ -209,47 +210,47 @@ TEST_F(BlockComponentsTest, BulkLinkCommandsActOnTheCompIndexGroup)
         At(i).SetCompIndex(2);
     At(2).SetCompIndex(5);
 
-    ASSERT_TRUE(b.LockAreaRatios(1, 0));
+    ASSERT_TRUE(LockAreaRatios(b, 1, 0));
     EXPECT_EQ(At(0).GetAreaLinkIndex(), 1);
     EXPECT_EQ(At(0).GetAreaLinkFactor(), 0.5);
     EXPECT_EQ(At(4).GetAreaLinkFactor(), 2.5);
     EXPECT_EQ(At(2).GetAreaLinkIndex(), -1) << "another Comp Index";
     EXPECT_EQ(At(1).GetAreaLinkIndex(), -1);
 
-    ASSERT_TRUE(b.LockFwhmRatios(0, 1));
+    ASSERT_TRUE(LockFwhmRatios(b, 0, 1));
     EXPECT_EQ(At(2).GetFwhmLinkValue(), 3.0);
     EXPECT_EQ(At(2).GetFwhmLinkMode(), 1);
-    ASSERT_TRUE(b.LinkFwhmToComponent(4, 0));
+    ASSERT_TRUE(LinkFwhmToComponent(b, 4, 0));
     EXPECT_EQ(At(0).GetFwhmLinkIndex(), 4);
     EXPECT_EQ(At(0).GetFwhmLinkValue(), 1.0);
     EXPECT_EQ(At(2).GetFwhmLinkIndex(), 0);
 
-    ASSERT_TRUE(b.LockPositionOffsets(1, 1, 0));
+    ASSERT_TRUE(LockPositionOffsets(b, 1, 1, 0));
     EXPECT_EQ(At(3).GetPositionLinkOffset(), -20.0) << "reversed";
     EXPECT_EQ(At(3).GetPositionMin(), 0.0);
 
-    ASSERT_TRUE(b.UnlinkComponents(1, 0));
+    ASSERT_TRUE(UnlinkComponents(b, 1, 0));
     EXPECT_EQ(At(0).GetAreaLinkIndex(), -1);
     EXPECT_EQ(At(3).GetPositionLinkIndex(), -1);
     EXPECT_EQ(At(2).GetFwhmLinkIndex(), 0) << "another Comp Index keeps its links";
     EXPECT_EQ(At(0).GetAreaLinkFactor(), 0.5) << "link values stay";
 
     At(1).SetParameter(3, 0.0, 0.0);
-    EXPECT_FALSE(b.LockAreaRatios(1, 0)) << "no ratio to a zero area";
-    EXPECT_FALSE(b.LockPositionOffsets(7, 0, 0));
+    EXPECT_FALSE(LockAreaRatios(b, 1, 0)) << "no ratio to a zero area";
+    EXPECT_FALSE(LockPositionOffsets(b, 7, 0, 0));
 }
 
 TEST_F(BlockComponentsTest, SpreadOffsetsAndFactorsAroundTheReference)
 {
     Make(5);
-    ASSERT_TRUE(b.SpreadPositionOffsets(2, 0.5));
+    ASSERT_TRUE(SpreadPositionOffsets(b, 2, 0.5));
     const double offsets[] = {0.5, 1.0, 0.0, -0.5, -1.0};
     for (int i : {0, 1, 3, 4}) {
         EXPECT_EQ(At(i).GetPositionLinkIndex(), 2);
         EXPECT_EQ(At(i).GetPositionLinkOffset(), offsets[i]) << i;
         EXPECT_EQ(At(i).GetPositionMax(), 0.0);
     }
-    ASSERT_TRUE(b.SpreadAreaFactors(2, 6.0));
+    ASSERT_TRUE(SpreadAreaFactors(b, 2, 6.0));
     const double factors[] = {6.0, 3.0, 0.0, 6.0, 3.0};
     for (int i : {0, 1, 3, 4})
         EXPECT_EQ(At(i).GetAreaLinkFactor(), factors[i]) << i;
@@ -259,10 +260,10 @@ TEST_F(BlockComponentsTest, SpreadOffsetsAndFactorsAroundTheReference)
 TEST_F(BlockComponentsTest, CompIndexCommandsStayInsideTheColourTable)
 {
     Make(18);
-    ASSERT_TRUE(b.StepCompIndices(0, 1));
+    ASSERT_TRUE(StepCompIndices(b, 0, 1));
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(At(i).GetCompIndex(), i % 16) << i;
-    ASSERT_TRUE(b.StepCompIndices(0, 0));
+    ASSERT_TRUE(StepCompIndices(b, 0, 0));
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(At(i).GetCompIndex(), -1);
 
@@ -270,30 +271,30 @@ TEST_F(BlockComponentsTest, CompIndexCommandsStayInsideTheColourTable)
     At(0).SetCompIndex(15);
     At(1).SetCompIndex(15);
     At(2).SetCompIndex(15);
-    ASSERT_TRUE(b.StepCompIndices(0, 1));
+    ASSERT_TRUE(StepCompIndices(b, 0, 1));
     EXPECT_EQ(At(1).GetCompIndex(), 0);
     EXPECT_EQ(At(2).GetCompIndex(), 1);
 
     b.ClearComponents();
     Make(6);
-    ASSERT_TRUE(b.GroupCompIndices(2, 2));
+    ASSERT_TRUE(GroupCompIndices(b, 2, 2));
     // Visited from the reference cyclically: C with D, then E F, then A B.
     const int groups[] = {2, 2, 0, 0, 1, 1};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(At(i).GetCompIndex(), groups[i]) << i;
-    EXPECT_FALSE(b.GroupCompIndices(0, 0));
+    EXPECT_FALSE(GroupCompIndices(b, 0, 0));
 
-    ASSERT_TRUE(b.SetGroupCompIndex(0, 7));
+    ASSERT_TRUE(SetGroupCompIndex(b, 0, 7));
     EXPECT_EQ(At(0).GetCompIndex(), 7);
     EXPECT_EQ(At(1).GetCompIndex(), 7);
     EXPECT_EQ(At(5).GetCompIndex(), 1);
 
-    ASSERT_TRUE(b.SetComponentTags(0, "bulk", 1));
+    ASSERT_TRUE(SetComponentTags(b, 0, "bulk", 1));
     EXPECT_EQ(At(1).GetTag(), "bulk");
     EXPECT_EQ(At(5).GetTag(), "NoTag");
-    ASSERT_TRUE(b.SetComponentTags(1, "all", 0));
+    ASSERT_TRUE(SetComponentTags(b, 1, "all", 0));
     EXPECT_EQ(At(5).GetTag(), "all");
-    EXPECT_FALSE(b.SetComponentTags(6, "x", 0));
+    EXPECT_FALSE(SetComponentTags(b, 6, "x", 0));
 }
 
 }  // namespace

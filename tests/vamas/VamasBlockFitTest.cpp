@@ -6,6 +6,7 @@
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "fit/SyntheticPeaksData.h"
+#include "fit/blocks/BlockFit.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 #include "vamas/FindPeakFit.h"
@@ -196,8 +197,8 @@ TEST_F(VamasBlockFitTest, NoDwellTime)
     EXPECT_EQ(block.FitComponents(0, nullptr, 0, 1), 0);
     EXPECT_EQ(block.SimplexPrefit(60), 0);
     EXPECT_EQ(block.SimplexFit(400), 0);
-    EXPECT_EQ(block.FitComponentsAndBackgrounds(200), 0);
-    EXPECT_EQ(block.OptimiseRegionBackgrounds(200, 1), 0);
+    EXPECT_EQ(FitComponentsAndBackgrounds(block, 200), 0);
+    EXPECT_EQ(OptimiseRegionBackgrounds(block, 200, 1), 0);
     EXPECT_EQ(Parameters(block), before);
     EXPECT_EQ(block.GetFitChiSquare(), -1.0);
 }
@@ -223,7 +224,7 @@ TEST_F(VamasBlockFitTest, PropagationConverged)
             block.SetAdditionalParameter("PROPAGATION_CONVERGED", kUnitsDimensionless, c.value);
         if (c.set == 2)
             block.m_number_of_additional_parameters = 5;
-        EXPECT_EQ(block.GetPropagationConverged(), c.expected) << c.what;
+        EXPECT_EQ(GetPropagationConverged(block), c.expected) << c.what;
         EXPECT_EQ(block.m_propagation_converged, c.expected) << c.what;
     }
 }
@@ -237,8 +238,8 @@ TEST_F(VamasBlockFitTest, FitOverBlocks)
     for (int b = 0; b < 2; ++b)
         SyntheticBlock(*file.GetBlock(b), s);
     CVamasBlock& block = *file.GetBlock(0);
-    EXPECT_EQ(block.FitComponentsOverBlocks(0, nullptr, {0, 1}, 1, nullptr, 0), 0);
-    ASSERT_EQ(block.FitComponentsOverBlocks(0, &file, {0, 1}, 1, nullptr, 0), 1);
+    EXPECT_EQ(FitComponentsOverBlocks(block, 0, nullptr, {0, 1}, 1, nullptr, 0), 0);
+    ASSERT_EQ(FitComponentsOverBlocks(block, 0, &file, {0, 1}, 1, nullptr, 0), 1);
     for (int j = 0; j < 3 * s.peaks; ++j) {
         const double truth = s.truth[j];
         EXPECT_NEAR(Parameters(block)[static_cast<std::size_t>(j)], truth, j % 3 == 0 ? 0.05 * truth : 0.05) << j;
@@ -271,7 +272,7 @@ TEST_F(VamasBlockFitTest, SplineBackgroundFollowsTheData)
         return sum;
     };
     const double before = misfit();
-    ASSERT_EQ(block.FitComponentsAndBackgrounds(200), 1);
+    ASSERT_EQ(FitComponentsAndBackgrounds(block, 200), 1);
     EXPECT_LT(misfit(), 0.2 * before);
 }
 
@@ -288,9 +289,9 @@ TEST_F(VamasBlockFitTest, StepBackgroundInDataUnits)
         VamasBlockFitFill(block, 0.0, 0.1, y);
         block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 2.0, 18.0));
         ASSERT_TRUE(block.CalculateBackground());
-        ASSERT_EQ(block.OptimiseRegionBackgrounds(200, 1), 1);
+        ASSERT_EQ(OptimiseRegionBackgrounds(block, 200, 1), 1);
         if (!initialise) {  // a second run starts from the parameters in data units
-            ASSERT_EQ(block.OptimiseRegionBackgrounds(200, 0), 1);
+            ASSERT_EQ(OptimiseRegionBackgrounds(block, 200, 0), 1);
         }
         std::vector<double> p(6, 0.0);
         ASSERT_TRUE(block.GetRegion(0)->GetBackgroundParameters(p));
@@ -313,11 +314,11 @@ TEST_F(VamasBlockFitTest, FixedIntensityParametersSurviveRuns)
     block.AddRegion(FitRegion(CQuantRegion::BG_HV_FUNCTION, 2.0, 18.0));
     ASSERT_TRUE(block.CalculateBackground());
     ASSERT_TRUE(block.CalculateRegionAreas());
-    block.OptimiseRegionBackgrounds(200, 1);
+    OptimiseRegionBackgrounds(block, 200, 1);
     std::vector<double> first(6, 0.0), again(6, 0.0);
     ASSERT_TRUE(block.GetRegion(0)->GetBackgroundParameters(first));
-    block.OptimiseRegionBackgrounds(200, 0);
-    block.OptimiseRegionBackgrounds(200, 0);
+    OptimiseRegionBackgrounds(block, 200, 0);
+    OptimiseRegionBackgrounds(block, 200, 0);
     ASSERT_TRUE(block.GetRegion(0)->GetBackgroundParameters(again));
     EXPECT_NEAR(again[1], first[1], 1e-9 * std::fabs(first[1]));
     EXPECT_NEAR(again[4], first[4], 1e-9 * std::fabs(first[4]));

@@ -1,5 +1,6 @@
 // The polynomial fit of a block's active variable, and the iterative SVD
 // over a file's blocks.
+#include "fit/blocks/BlockPolynomial.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 
@@ -48,10 +49,10 @@ TEST(VamasBlockPolynomial, FitsLinesAndMeansAndRefusesTooFewPoints)
     CVamasBlock line;
     VamasBlockPolynomialMakeBlock(line, 100, [](double x) { return 2 * x + 1; });
     const std::vector<double> y = VamasBlockPolynomialValues(line);
-    ASSERT_EQ(line.FitPolynomialToActiveVariable(2, Abscissa(100), y), 1);
+    ASSERT_EQ(FitPolynomialToActiveVariable(line, 2, Abscissa(100), y), 1);
     for (int i = 0; i < 100; ++i)
         EXPECT_NEAR(VamasBlockPolynomialValues(line)[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-9);
-    ASSERT_EQ(line.FitPolynomialToActiveVariable(1, Abscissa(100), y), 1);
+    ASSERT_EQ(FitPolynomialToActiveVariable(line, 1, Abscissa(100), y), 1);
     EXPECT_NEAR(VamasBlockPolynomialValues(line).front(), 2 * (10.0 + 0.5 * 99 / 2) + 1, 1e-9) << "one term: the mean";
     EXPECT_NEAR(VamasBlockPolynomialValues(line).back(), VamasBlockPolynomialValues(line).front(), 1e-12);
 
@@ -61,17 +62,17 @@ TEST(VamasBlockPolynomial, FitsLinesAndMeansAndRefusesTooFewPoints)
     for (const Case& c : cases) {
         CVamasBlock b;
         VamasBlockPolynomialMakeBlock(b, c.points, [](double x) { return std::sin(x); });
-        EXPECT_EQ(b.FitPolynomialToActiveVariable(c.terms, Abscissa(c.points), VamasBlockPolynomialValues(b)), c.result) << c.terms;
+        EXPECT_EQ(FitPolynomialToActiveVariable(b, c.terms, Abscissa(c.points), VamasBlockPolynomialValues(b)), c.result) << c.terms;
     }
 
     CVamasBlock zeros;
     VamasBlockPolynomialMakeBlock(zeros, 20, [](double) { return 0.0; });
-    ASSERT_EQ(zeros.FitPolynomialToActiveVariable(3, Abscissa(20), VamasBlockPolynomialValues(zeros)), 1);
+    ASSERT_EQ(FitPolynomialToActiveVariable(zeros, 3, Abscissa(20), VamasBlockPolynomialValues(zeros)), 1);
     EXPECT_EQ(VamasBlockPolynomialValues(zeros), std::vector<double>(20, 0.0));
 
     CVamasBlock flat;
     VamasBlockPolynomialMakeBlock(flat, 20, [](double x) { return x; });
-    EXPECT_EQ(flat.FitPolynomialToActiveVariable(2, std::vector<double>(20, 3.0), VamasBlockPolynomialValues(flat)), 0);
+    EXPECT_EQ(FitPolynomialToActiveVariable(flat, 2, std::vector<double>(20, 3.0), VamasBlockPolynomialValues(flat)), 0);
     EXPECT_EQ(VamasBlockPolynomialValues(flat).front(), 10.0) << "a failed fit leaves the data";
 }
 

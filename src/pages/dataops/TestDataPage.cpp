@@ -11,6 +11,7 @@
 #include "dataops/SpectrumSums.h"
 #include "dataops/NewFileResult.h"
 #include "dataops/TileSums.h"
+#include "fit/blocks/BlockComponentLinks.h"
 #include "images/ImageTestSpectra.h"
 #include "pages/dataops/DataOpsContext.h"
 #include "platform/DataExchange.h"
@@ -276,7 +277,7 @@ void CTestDataPage::OnPerturbPeakModel()
         if (s_t1 > 0.0 && s_t1 <= 3.0)
             block->PerturbComponents(7, s_t1);
         int failing = -1;
-        block->ApplyComponentConstraints(failing);
+        ApplyComponentConstraints(*block, failing);
         if (s_t2 > 0.0 && s_t2 <= 100.0) {
             block->PerturbRegionLimits(2, s_t2);
             qx::WaitCursor wait;

@@ -1,6 +1,8 @@
 #include "pages/quant/CompList.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/blocks/BlockComponentLinks.h"
+#include "fit/blocks/BlockFit.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/ConstraintsDlg.h"
@@ -44,7 +46,7 @@ std::string CCompList::BuildCaption(CVamasBlock& block)
     const double chi = block.GetFitChiSquare();
     const double dof = block.GetFitDegreesOfFreedom();
     if (chi >= 0.0 && dof > 0.0) {
-        const bool converged = block.GetPropagationConverged() != 0;
+        const bool converged = GetPropagationConverged(block) != 0;
         if (block.GetFitStatisticType() == 1)
             caption += qx::Format(converged ? " [RMS = %lg; D. of F. = %lg]" : " [*RMS = %lg; D. of F. = %lg]",
                                   std::sqrt(chi), dof);
@@ -401,7 +403,7 @@ void CCompList::SetComponentConstraints(int row)
             if (row != 8) {
                 int failing = -1;
                 block->FlattenComponentLinks(failing);
-                block->ApplyComponentConstraints(failing);
+                ApplyComponentConstraints(*block, failing);
             }
             RequestSelectComponent(-1);
         }

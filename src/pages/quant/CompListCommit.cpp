@@ -1,6 +1,7 @@
 // Typed text into the current component: the prefixes and keywords of the
 // table's language, the rewriting of constraint texts, the value setter,
 // the group operations the keywords start and the resolution of the links.
+#include "fit/blocks/BlockComponentLinks.h"
 #include "pages/quant/CompList.h"
 
 #include "elements/AppLibraries.h"
@@ -188,7 +189,7 @@ void CCompList::CommitCell()
     if (!PostHandle(*block, index, row, text, old_text, transform)) {
         block->GetComponent(index)->SetFieldText(row, old_text, 0, transform, true);
         int failing = -1;
-        block->ApplyComponentConstraints(failing);
+        ApplyComponentConstraints(*block, failing);
         m_list->SetItemText(row, m_current_column, old_text);
         SetEditorText(text);
         return;
@@ -362,54 +363,54 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
     switch (row) {
     case 4:
         if (word == "lock" || word == "link")
-            block.LockAreaRatios(index, 0);
+            LockAreaRatios(block, index, 0);
         else if (word == "lockall" || word == "linkall")
-            block.LockAreaRatios(index, 1);
+            LockAreaRatios(block, index, 1);
         else if (qx::StartsWith(word, "factor")) {
             double f = 0.0;
             if (qx::Scan(word.c_str(), "factor = %lg", &f) == 1)
-                block.SpreadAreaFactors(index, f);
+                SpreadAreaFactors(block, index, f);
         }
         break;
     case 6:
         if (word == "link")
-            block.LinkFwhmToComponent(index, 0);
+            LinkFwhmToComponent(block, index, 0);
         else if (word == "link all")
-            block.LinkFwhmToComponent(index, 1);
+            LinkFwhmToComponent(block, index, 1);
         else if (word == "lock")
-            block.LockFwhmRatios(index, 0);
+            LockFwhmRatios(block, index, 0);
         else if (word == "lock all")
-            block.LockFwhmRatios(index, 1);
+            LockFwhmRatios(block, index, 1);
         [[fallthrough]];
     case 5:
         if (!block.FlattenFwhmLinks(failing)) {
             // A loop fails the resolution too; a chain of both kinds only the flattening.
             int loop = -1;
-            quant_pages::ShowInputError(block.ApplyComponentConstraints(loop) ? "Illegal mixing of * and + constraints!"
+            quant_pages::ShowInputError(ApplyComponentConstraints(block, loop) ? "Illegal mixing of * and + constraints!"
                                                                               : "Error: Failed to calculate constraints!");
             return false;
         }
         break;
     case 8:
         if (word == "link" || word == "lock")
-            block.LockPositionOffsets(index, 0, 0);
+            LockPositionOffsets(block, index, 0, 0);
         else if (word == "link all" || word == "lock all")
-            block.LockPositionOffsets(index, 0, 1);
+            LockPositionOffsets(block, index, 0, 1);
         else if (word == "reverse")
-            block.LockPositionOffsets(index, 1, 0);
+            LockPositionOffsets(block, index, 1, 0);
         else if (word == "regions")
             block.ConstrainComponentsToRegions(0);
         else if (qx::StartsWith(word, "offset")) {
             double d = 0.0;
             if (qx::Scan(word.c_str(), "offset = %lg", &d) == 1)
-                block.SpreadPositionOffsets(index, d);
+                SpreadPositionOffsets(block, index, d);
         }
         break;
     case 9: {
         const std::string compact = quant_pages::Without(word);
         if (qx::StartsWith(compact, "set=")) {
             std::string tag = qx::Trim(text.substr(text.find('=') + 1));
-            block.SetComponentTags(index, tag.empty() ? "NoTag" : tag, 1);
+            SetComponentTags(block, index, tag.empty() ? "NoTag" : tag, 1);
             RefreshRow(9);
         }
         return true;
@@ -418,19 +419,19 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         const std::string compact = quant_pages::Without(word);
         int n = 0;
         if (qx::StartsWith(compact, "set=") && qx::Scan(compact.c_str(), "set=%d", &n) == 1)
-            block.SetGroupCompIndex(index, n);
+            SetGroupCompIndex(block, index, n);
         else if (qx::StartsWith(compact, "group=") && qx::Scan(compact.c_str(), "group=%d", &n) == 1)
-            block.GroupCompIndices(index, n);
+            GroupCompIndices(block, index, n);
         else if (qx::StartsWith(compact, "step"))
-            block.StepCompIndices(index, 1);
+            StepCompIndices(block, index, 1);
         else if (qx::StartsWith(compact, "reset")) {
             for (int i = 0; i < block.GetNumberOfComponents(); ++i)
                 block.GetComponent(i)->SetCompIndex(-1);
         } else if (qx::StartsWith(compact, "lock")) {
-            block.UnlinkComponents(index, 0);
-            block.LockAreaRatios(index, 0);
-            block.LockPositionOffsets(index, 0, 0);
-            block.LockFwhmRatios(index, 0);
+            UnlinkComponents(block, index, 0);
+            LockAreaRatios(block, index, 0);
+            LockPositionOffsets(block, index, 0, 0);
+            LockFwhmRatios(block, index, 0);
             block.GetComponent(index)->SetFieldText(10, old_text, 0, transform, true);
             for (int r : {3, 4, 7, 8, 5, 6})
                 RefreshRow(r);
@@ -442,7 +443,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         break;
     }
     if (row >= 3 && row <= 8) {
-        if (!block.ApplyComponentConstraints(failing)) {
+        if (!ApplyComponentConstraints(block, failing)) {
             quant_pages::ShowInputError("Error: Failed to calculate constraints!");
             return false;
         }

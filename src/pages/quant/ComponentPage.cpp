@@ -1,5 +1,6 @@
 #include "pages/quant/ComponentPage.h"
 
+#include "fit/blocks/BlockFit.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
@@ -257,7 +258,7 @@ void CComponentPage::OnFitComponents()
     const int method = m_fit_method;
     m_context->RunWorker(1, [block, file, &blocks, method](int) {
         if (blocks.size() > 1)
-            block->FitComponentsOverBlocks(method, file, blocks, 1, nullptr, 0);
+            FitComponentsOverBlocks(*block, method, file, blocks, 1, nullptr, 0);
         else if (method == 1)
             block->SimplexFit(400);
         else
@@ -283,7 +284,7 @@ void CComponentPage::OnFitSplineBackground()
     block->StorePeakModel();
     int failing = -1;
     block->FlattenComponentLinks(failing);
-    block->FitComponentsAndBackgrounds(200);
+    FitComponentsAndBackgrounds(*block, 200);
     Recompute(*block);
     Repaint();
     SelectComponent(-1);
@@ -302,7 +303,7 @@ void CComponentPage::OnFitStepBackground()
     block->FlattenComponentLinks(failing);
     {
         qx::WaitCursor wait;
-        block->OptimiseRegionBackgrounds(200, 0);
+        OptimiseRegionBackgrounds(*block, 200, 0);
     }
     Recompute(*block);
     Repaint();

@@ -1,7 +1,7 @@
 #include "pages/quant/QuantPrompts.h"
 
 #include "pages/quant/QuantContext.h"
-#include "vamas/PasteAndFit.h"
+#include "fit/blocks/PasteAndFit.h"
 #include "platform/DesktopServices.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "pages/quant/RegionsList.h"
 
+#include "fit/blocks/BlockFit.h"
 #include "settings/QuantSettings.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/BG_TypeDlg.h"
@@ -322,7 +323,7 @@ void CRegionsList::OnColumnClick(int column)
         block->FlattenComponentLinks(failing);
         {
             qx::WaitCursor wait;
-            block->OptimiseRegionBackgrounds(200, 1);
+            OptimiseRegionBackgrounds(*block, 200, 1);
         }
         block->CalculateBackground();
         block->CalculateRegionAreas();

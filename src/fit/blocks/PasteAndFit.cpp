@@ -1,6 +1,7 @@
-#include "vamas/PasteAndFit.h"
+#include "fit/blocks/PasteAndFit.h"
 
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -39,7 +40,7 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
         int failing = -1;
         target->FlattenComponentLinks(failing);
         if (blocks.size() > 1 || irregular)
-            target->FitComponentsOverBlocks(0, &file, blocks, 1, nullptr, 0);
+            FitComponentsOverBlocks(*target, 0, &file, blocks, 1, nullptr, 0);
         else
             target->FitComponents(1, nullptr, 0, 1);
         target->CalculateBackground(0);

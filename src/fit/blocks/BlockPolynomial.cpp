@@ -1,11 +1,13 @@
 // The least-squares polynomial of the active variable over the abscissa.
-#include "vamas/VamasBlock.h"
+#include "fit/blocks/BlockPolynomial.h"
 
 #include "multivariate/SVDecom.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 
-int CVamasBlock::FitPolynomialToActiveVariable(int terms, const std::vector<double>& x, const std::vector<double>& y)
+int FitPolynomialToActiveVariable(CVamasBlock& block, int terms, const std::vector<double>& x,
+                                  const std::vector<double>& y)
 {
     const int n = static_cast<int>(x.size());
     if (terms < 1 || terms >= 36 || n < terms + 2 || y.size() != x.size())
@@ -48,21 +50,21 @@ int CVamasBlock::FitPolynomialToActiveVariable(int terms, const std::vector<doub
 
     int count = 0;
     double* values = nullptr;
-    if (!GetOrdinateArray(m_active_variable, count, values) || values == nullptr || count < 2)
+    if (!block.GetOrdinateArray(block.m_active_variable, count, values) || values == nullptr || count < 2)
         return 0;
     std::vector<double> abscissa;
-    if (m_abscissa_from_variable == 1) {
+    if (block.m_abscissa_from_variable == 1) {
         int m = 0;
         const double* a = nullptr;
-        if (!GetAbscissaVariable(m, a) || a == nullptr || m != count)
+        if (!block.GetAbscissaVariable(m, a) || a == nullptr || m != count)
             return 0;
         abscissa.assign(a, a + m);
         for (double& v : abscissa)
-            v += m_calibration_shift;
+            v += block.m_calibration_shift;
     } else {
         double start = 0.0, step = 0.0;
         int m = 0;
-        if (!GetAbscissa(start, step, m, 0) || !(step >= 1e-300) || m <= 0)
+        if (!block.GetAbscissa(start, step, m, 0) || !(step >= 1e-300) || m <= 0)
             return 0;
         abscissa.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
