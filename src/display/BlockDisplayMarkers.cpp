@@ -3,6 +3,8 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
+#include "elements/AppLibraries.h"
+#include "elements/blocks/BlockElementMarkers.h"
 #include "geometry/ClientClamp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -85,7 +87,7 @@ void CBlockDisplay::DrawElementMarkers(CVamasFile* file, qx::CDrawContext* dc, i
         return;
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    if (block->GetElementMarkerPositions(names, positions, values) <= 0)
+    if (GetElementMarkerPositions(*block, GetAppElementLibrary(), names, positions, values) <= 0)
         return;
     DrawLineMarkers(dc, use_pen, names, positions, values, false);
 }

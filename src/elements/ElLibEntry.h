@@ -101,7 +101,7 @@ public:
     // degrees, mode the transmission and escape-depth choice) against
     // `block`, the active block or null.
     void WriteTabLine(std::string& out, bool apply_angle, double angle, int mode, const CVamasBlock* block) const;
-    // The RSF that WriteTabLine writes.
+    // The RSF that WriteTabLine writes (elements/blocks/ElLibEntryCorrection.cpp).
     double GetCorrectedRsf(bool apply_angle, double angle, int mode, const CVamasBlock* block) const;
 
     // Line readers of imported tables; 1 when the line gave an entry.

@@ -1,6 +1,8 @@
 // An element library: its lines in file order, an energy index of the lines
 // that belong to the excitation source of the active block, the element
 // symbols, the library files and the readers of other programs' tables.
+// What reads the active block or file (BuildIndex, the fills from entries)
+// is defined in elements/blocks/ElementLibIndex.cpp and ElementLibFill.cpp.
 #pragma once
 
 #include "elements/ElIndex.h"
@@ -11,6 +13,7 @@
 
 class CElActiveView;
 class CBlockTransform;
+class CIsotopeMassTable;
 class CLibLineReader;
 class CVamasBlock;
 class CVamasFile;
@@ -80,8 +83,9 @@ public:
     bool IsNameUnused(const std::string& name) const;
 
     // Writes a library file of ion lines for a file of chemical formulae,
-    // one per line, beside it with the extension ".lib".
-    bool ConvertFormulaList(const std::string& path);
+    // one per line, beside it with the extension ".lib", with the masses of
+    // `table`; false without one.
+    bool ConvertFormulaList(const std::string& path, CIsotopeMassTable* table);
     // The library file a formula list converts into: the path with ".lib"
     // in place of its extension.
     static std::string FormulaListOutputPath(const std::string& path);

@@ -1,5 +1,4 @@
 // Conversion of a list of chemical formulae into a library file of ion lines.
-#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/AtomicFileWriter.h"
@@ -47,11 +46,10 @@ std::string CElementLib::FormulaListOutputPath(const std::string& path)
     return (point == std::string::npos ? path : path.substr(0, point)) + ".lib";
 }
 
-bool CElementLib::ConvertFormulaList(const std::string& path)
+bool CElementLib::ConvertFormulaList(const std::string& path, CIsotopeMassTable* table)
 {
     if (path.empty())
         return false;
-    CIsotopeMassTable* table = GetAppIsotopeMassTable();
     if (!table)
         return false;
     const std::size_t point = ExtensionPoint(path);

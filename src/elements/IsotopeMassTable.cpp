@@ -141,7 +141,7 @@ double CIsotopeMassTable::GetAbundance(const std::string& name)
 
 double CIsotopeMassTable::GetFormulaMass(const std::string& formula, bool show_error)
 {
-    CMassCalc calc(formula);
+    CMassCalc calc(this, formula);
     FillOnFirstUse();
     return FormulaResult(calc, m_names, formula, show_error);
 }

@@ -1,11 +1,9 @@
-#include "elements/AppLibraries.h"
-#include "elements/IsotopeMassTable.h"
 #include "elements/MassCalc.h"
 
-#include "elements/AppLibraries.h"
 #include "elements/IsotopeMassTable.h"
 
-CMassCalc::CMassCalc(const std::string& expression) : CCalculator(expression)
+CMassCalc::CMassCalc(CIsotopeMassTable* table, const std::string& expression)
+    : CCalculator(expression), m_table(table)
 {
 }
 
@@ -13,10 +11,9 @@ bool CMassCalc::LookupVariable(const std::string& name, int& count, const double
 {
     count = 0;
     values = nullptr;
-    CIsotopeMassTable* table = GetAppIsotopeMassTable();
-    if (!table)
+    if (!m_table)
         return false;
-    m_buffer = table->GetIsotopeMass(name);
+    m_buffer = m_table->GetIsotopeMass(name);
     count = 1;
     values = &m_buffer;
     return true;

@@ -5,6 +5,7 @@
 
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
+#include "elements/blocks/BlockIdentify.h"
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
@@ -49,7 +50,7 @@ void CBrowserPane::AddRegionsFromLabels()
         return;
     for (int index : blocks)
         if (CVamasBlock* block = file->GetBlock(index))
-            block->CreateRegionFromLabel();
+            CreateRegionFromLabel(*block, GetAppElementLibrary());
     main->UpdateQuantificationSheet();
     if (CQuorXPSView* view = SpectrumView())
         view->Invalidate();

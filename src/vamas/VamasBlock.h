@@ -25,7 +25,6 @@
 //   VamasBlockISS.cpp               ISS kinematics
 //   VamasBlockSims.cpp              dynamic SIMS profiles
 //   VamasBlockAcquisition.cpp       acquisition texts
-//   VamasBlockIdentify.cpp          element identification, automatic regions
 //   VamasBlockQuantities.cpp        named quantities
 //   VamasBlockReplay.cpp            modified flag, history replay
 //   VamasBlockPropagation.cpp       propagation to other blocks
@@ -227,6 +226,8 @@ public:
     void SetActiveVariableIndex(int index) { m_active_variable = index; }
     void SelectLastVariable();
     void StepActiveVariable(int delta);
+    // The active variable's values; null when there are none.
+    const OrdinateArray* ActiveArray() const;
     int GetPointsPerOrdinate() const { return m_points_per_ordinate; }
     int GetNumberOfOrdinateValues() const { return m_number_of_ordinate_values; }
     double GetMinimumOrdinateValue(int index) const;
@@ -448,10 +449,6 @@ public:
     int CollectTags(std::vector<std::string>& tags) const;
     int CollectComponentTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
     int CollectRegionTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
-    // Names, positions on the block's abscissa and sensitivities of the
-    // indexed main-library lines of the markers; their number, 0 on failure.
-    int GetElementMarkerPositions(std::vector<std::string>& names, std::vector<double>& positions,
-                                  std::vector<double>& values) const;
     int AddElementMarker(const std::string& symbol);
     int HasElementMarker(const std::string& symbol) const;
     int RemoveElementMarker(const std::string& symbol);
@@ -549,25 +546,6 @@ public:
     double GetQuantityByName(const std::string& name, int list, int mode, double threshold) const;
     // Every component's concentration error from the areas' deviations.
     int CalculateComponentConcentrationErrors();
-
-    // --- Element identification and automatic regions --------------------
-    // Marks the elements whose cross-section lines explain the peak regions
-    // (the libraries indexed for this block, the background array holding
-    // the peak search's estimate); 1 done, 0 failed.
-    int IdentifyElements(int mode, const std::vector<CQuantRegion>& peaks);
-    // 1 when the element's lines, moved onto the peak of its strongest one,
-    // stand out of the background with at most `allowed` strong ones missing.
-    int ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks, int allowed);
-    // Appends a region for the element's preferred line: its peak's, or with
-    // `fallback` one of 10 eV around the line.
-    int CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks, int fallback);
-    // Replaces the regions by one named by species and transition, over a
-    // survey or around the peak of a narrow scan.
-    int CreateRegionFromLabel();
-    // Inserts a copy of the first region (a default region when there is
-    // none) at position 0, named `name` with background `type`, one point in
-    // from each end of the scan; "Lock" turns every other region to "Skip".
-    int InsertSpanningRegion(const std::string& name, int type);
 
     // --- Processing: modified flag, history replay, propagation, noise
     // statistics, automatic peak regions, transmission functions and files
@@ -829,7 +807,6 @@ private:
     int GetRegionChannels(int region, int& first, int& last) const;
     int AddMonteCarloVariable(const char* label);
     int FindVariableByLabel(const char* label) const;
-    const OrdinateArray* ActiveArray() const;
     template <typename Key>
     void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }

@@ -1,8 +1,6 @@
 // Block look-ups for hit tests and read-outs, the name and tag lists that the
-// browser gathers over blocks, the element markers with their positions on
-// the block's abscissa, and the factor-analysis record.
-#include "elements/AppLibraries.h"
-#include "elements/ElementLib.h"
+// browser gathers over blocks, the element markers, and the factor-analysis
+// record.
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -192,24 +190,6 @@ int CVamasBlock::CollectRegionTagGroups(std::vector<std::string>& tags, std::vec
 {
     CollectTagGroups(m_regions, tags, members);
     return 1;
-}
-
-int CVamasBlock::GetElementMarkerPositions(std::vector<std::string>& names, std::vector<double>& positions,
-                                           std::vector<double>& values) const
-{
-    CElementLib* library = GetAppElementLibrary();
-    if (!library)
-        return 0;
-    library->CollectElementLines(m_element_markers, names, positions, values);
-    // Library positions of mass lines are masses.
-    if (IsToFTimeBinSpectrum()) {
-        for (double& position : positions)
-            position = MassToTimeBin(position);
-    } else if (IsISS()) {
-        for (double& position : positions)
-            position = ISSEnergyForMass(position);
-    }
-    return names.size() == positions.size() ? static_cast<int>(names.size()) : 0;
 }
 
 int CVamasBlock::AddElementMarker(const std::string& symbol)

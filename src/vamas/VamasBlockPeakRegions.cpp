@@ -3,6 +3,8 @@
 // element markers made from them.
 #include "vamas/VamasBlock.h"
 
+#include "elements/AppLibraries.h"
+#include "elements/blocks/BlockIdentify.h"
 #include "platform/StringUtil.h"
 #include "numerics/FindPeak.h"
 #include "vamas/ProcessingArrays.h"
@@ -146,11 +148,11 @@ try {
         m_regions.clear();
         const std::vector<std::string> markers = m_element_markers;
         for (const std::string& marker : markers)
-            CreateRegionForElement(marker, peaks, mode == 3 ? 1 : 0);
+            CreateRegionForElement(*this, GetAppElementLibraries(), marker, peaks, mode == 3 ? 1 : 0);
         RecomputeRegions();
         return 1;
     }
-    IdentifyElements(mode, peaks);
+    IdentifyElements(*this, GetAppElementLibraries(), mode, peaks);
     CalculateBackground(0);
     return 1;
 } catch (const std::bad_alloc&) {

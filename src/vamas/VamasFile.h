@@ -184,9 +184,6 @@ public:
     int GetSpectralRegionName(int index, std::string& text) const;
     int FindBlockSpectralRegion(int block, int* region, std::string& text);
     int BuildSpectralRegionList();
-    // Refills every region and component that the main element library
-    // names (sensitivity factors for the file's source-analyser angle).
-    int UpdateRSFsFromElementLibrary();
 
     // --- Block data access --------------------------------------------
     int GetBlockOrdinateValues(int block, int variable, int& count, double*& values);

@@ -2,11 +2,7 @@
 // texts and units, times, and the spectral-region list.
 #include "vamas/VamasFile.h"
 
-#include "elements/AppLibraries.h"
-#include "elements/ElementLib.h"
-#include "fit/Component.h"
 #include "platform/StringUtil.h"
-#include "quant/QuantRegion.h"
 
 #include <algorithm>
 
@@ -382,29 +378,5 @@ int CVamasFile::BuildSpectralRegionList()
         m_experiment.AddSpectralRegion(label);
     }
     m_experiment.UpdateNumberOfSpectralRegions();
-    return 1;
-}
-
-int CVamasFile::UpdateRSFsFromElementLibrary()
-{
-    const CElementLib* library = GetAppElementLibrary();
-    if (library == nullptr)
-        return 1;
-    for (CVamasBlock& block : m_blocks) {
-        for (int i = 0; i < block.GetNumberOfRegions(); ++i) {
-            CQuantRegion* region = block.GetRegion(i);
-            std::string name;
-            region->GetFieldText(0, name);
-            int position = -1;
-            if (library->FindIndexByName(qx::Trim(name), position))
-                library->SetRegionFromEntry(position, region);
-        }
-        for (int i = 0; i < block.GetNumberOfComponents(); ++i) {
-            CComponent* component = block.GetComponent(i);
-            int position = -1;
-            if (library->FindIndexByName(qx::Trim(component->GetName()), position))
-                library->SetComponentFromEntry(position, component, false, false);
-        }
-    }
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "elements/blocks/BlockElementMarkers.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "support/TestPaths.h"
@@ -41,7 +42,7 @@ TEST(Markers, ElementLinesOfTheShippedLibraryWithSeparatedLabels)
     s->Block().AddElementMarker("O");
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    const int n = s->Block().GetElementMarkerPositions(names, positions, values);
+    const int n = GetElementMarkerPositions(s->Block(), &lib, names, positions, values);
     ASSERT_GT(n, 1);
 
     qx::CRecordingDrawContext dc;

@@ -1,6 +1,6 @@
 #include "ElementTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "elements/IsotopeMassTable.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,12 @@ using eltest::TempDir;
 
 TEST(FormulaList, WritesOneIonLinePerFormula)
 {
-    CQuorXPSApp app;
+    CIsotopeMassTable table;
     qx::CHeadlessDesktopScope desktop;
     TempDir dir;
     const std::string input = dir.Write("frag.d/list.txt", "  C2H5OH\n\nC13 + O * 2\r\nFe2O3\n");
     CElementLib converter;
-    ASSERT_TRUE(converter.ConvertFormulaList(input));
+    ASSERT_TRUE(converter.ConvertFormulaList(input, &table));
     EXPECT_TRUE(desktop->Messages().empty());
     const std::string output = dir.Path("frag.d/list.lib");
     const std::string text = ReadFile(output);
@@ -42,12 +42,12 @@ TEST(FormulaList, WritesOneIonLinePerFormula)
 
 TEST(FormulaList, BadFormulaStopsWithoutTouchingAnOldOutput)
 {
-    CQuorXPSApp app;
+    CIsotopeMassTable table;
     qx::CHeadlessDesktopScope desktop;
     TempDir dir;
     const std::string output = dir.Write("list.lib", "old library\n");
     CElementLib converter;
-    EXPECT_FALSE(converter.ConvertFormulaList(dir.Write("list.txt", "H2O\n Xq9\nCO2\n")));
+    EXPECT_FALSE(converter.ConvertFormulaList(dir.Write("list.txt", "H2O\n Xq9\nCO2\n"), &table));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Error in Formula :  Xq9"}));
     EXPECT_EQ(ReadFile(output), "old library\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 2) << "no temporary file left";
@@ -55,23 +55,23 @@ TEST(FormulaList, BadFormulaStopsWithoutTouchingAnOldOutput)
     // A list named .lib would be its own output: it is refused and kept.
     desktop->Clear();
     const std::string same = dir.Write("frags.lib", "CO2\nH2O\n");
-    EXPECT_FALSE(converter.ConvertFormulaList(same));
+    EXPECT_FALSE(converter.ConvertFormulaList(same, &table));
     EXPECT_EQ(ReadFile(same), "CO2\nH2O\n");
 }
 
-TEST(FormulaList, RefusedWithoutInputOrApplication)
+TEST(FormulaList, RefusedWithoutInputOrTable)
 {
     qx::CHeadlessDesktopScope desktop;
     TempDir dir;
     const std::string input = dir.Write("list", "H2O\n");
     CElementLib converter;
-    EXPECT_FALSE(converter.ConvertFormulaList(input)) << "no application: no isotope table";
-    CQuorXPSApp app;
-    EXPECT_FALSE(converter.ConvertFormulaList(""));
-    EXPECT_FALSE(converter.ConvertFormulaList(dir.Path("missing.txt")));
+    EXPECT_FALSE(converter.ConvertFormulaList(input, nullptr)) << "no isotope table";
+    CIsotopeMassTable table;
+    EXPECT_FALSE(converter.ConvertFormulaList("", &table));
+    EXPECT_FALSE(converter.ConvertFormulaList(dir.Path("missing.txt"), &table));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("missing.lib")));
     EXPECT_TRUE(desktop->Messages().empty());
-    EXPECT_TRUE(converter.ConvertFormulaList(input));
+    EXPECT_TRUE(converter.ConvertFormulaList(input, &table));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("list.lib"))) << "a name without extension gets .lib";
 }
 

@@ -1,4 +1,3 @@
-#include "app/QuorXPSApp.h"
 #include "elements/AvMassTable.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
@@ -111,7 +110,6 @@ const FormulaCase kFormulaMasses[] = {
 
 TEST(IsotopeTable, FormulaMassesAgreeWithTheNistTable)
 {
-    CQuorXPSApp app;
     qx::CHeadlessDesktopScope desktop;
     CIsotopeMassTable table;
     EXPECT_NEAR(table.GetFormulaMass("C * 2 + H * 5", true), 2 * 12 + 5 * 1.00782, 1e-12);
@@ -130,7 +128,6 @@ TEST(IsotopeTable, FormulaMassesAgreeWithTheNistTable)
 
 TEST(IsotopeTable, FormulaErrorsAndNumbers)
 {
-    CQuorXPSApp app;
     qx::CHeadlessDesktopScope desktop;
     CIsotopeMassTable table;
     EXPECT_EQ(table.GetFormulaMass("C * ", false), 0.0);
@@ -148,20 +145,21 @@ TEST(IsotopeTable, FormulaErrorsAndNumbers)
 
     EXPECT_EQ(table.GetIsotopeMass("C"), 12.0);
 
-    CMassCalc calc("Zz1 + 2");
+    CMassCalc calc(&table, "Zz1 + 2");
     ASSERT_TRUE(calc.Evaluate({"Zz1"}));
     int count = 0;
     const double* values = nullptr;
     ASSERT_TRUE(calc.GetResult(count, values));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(values[0], 2.0) << "a name the table lacks weighs 0";
-    EXPECT_FALSE(CMassCalc("1").Evaluate({}));
+    EXPECT_FALSE(CMassCalc(&table, "1").Evaluate({}));
 }
 
-TEST(IsotopeTable, WithoutApplicationFormulasHaveNoMass)
+TEST(IsotopeTable, WithoutATableFormulasHaveNoMass)
 {
+    CMassCalc calc(nullptr, "C * 2");
+    EXPECT_FALSE(calc.Evaluate({"C"}));
     CIsotopeMassTable table;
-    EXPECT_EQ(table.GetFormulaMass("C * 2", false), 0.0);
     EXPECT_EQ(table.GetFormulaMass(" 12.5 ", false), 12.5) << "digits and points are read as the number";
     EXPECT_EQ(table.GetIsotopeMass("C"), 12.0);
 }

@@ -1,8 +1,10 @@
 #include "support/TestPaths.h"
 #include "../quant/RegionTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
+#include "elements/ElementLib.h"
+#include "elements/ElementLibraries.h"
+#include "elements/blocks/BlockIdentify.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -30,10 +32,15 @@ protected:
     {
         // Library texts are read through the active tile's transform.
         m_view.transform = eltest::EnergyScale(kAl);
-        m_app.SetInstallDirectory(std::string(QUORXPS_SOURCE_DIR) + "/data");
-        m_app.LoadInstallLibraries();
+        const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/data/";
+        m_main.LoadLibrary(data + "QuorXPS.lib");
+        m_cross_section.LoadLibrary(data + "QuorXPS_scofield.lib");
+        m_quant.LoadLibrary(data + "QuorXPS_quant.lib");
+        m_libraries.main = &m_main;
+        m_libraries.cross_section = &m_cross_section;
+        m_libraries.quant = &m_quant;
         const CBlockTransform al = eltest::EnergyScale(kAl);
-        for (CElementLib* lib : {m_app.GetElementLibrary(), m_app.GetCrossSectionLibrary(), m_app.GetQuantLibrary()})
+        for (CElementLib* lib : {&m_main, &m_cross_section, &m_quant})
             lib->BuildIndex("Al", &al);
     }
 
@@ -75,7 +82,10 @@ protected:
 
     qx::CHeadlessDesktopScope m_desktop;
     eltest::FakeView m_view;
-    CQuorXPSApp m_app;
+    CElementLib m_main;
+    CElementLib m_cross_section;
+    CElementLib m_quant;
+    CElementLibraries m_libraries;
     CVamasBlock m_block;
     std::vector<CQuantRegion> m_peaks;
 };
@@ -83,7 +93,7 @@ protected:
 TEST_F(SurveyTest, CarbonAndOxygenOnly)
 {
     MakeSurvey({{283.8, 1000.0}, {532.0, 2900.0}});
-    ASSERT_EQ(m_block.IdentifyElements(0, m_peaks), 1);
+    ASSERT_EQ(IdentifyElements(m_block, m_libraries, 0, m_peaks), 1);
     EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"O", "C"}));
     EXPECT_TRUE(m_desktop->Messages().empty());
 }
@@ -94,14 +104,14 @@ TEST_F(SurveyTest, StrongLinesOutsideThePeaksRejectAnElement)
     const std::vector<VamasBlockIdentifyPeak> silver = {{366.7, 3000.0}, {372.8, 2100.0}, {571.4, 2300.0}, {602.4, 1200.0},
                                       {55.9, 400.0}};
     MakeSurvey(silver);
-    ASSERT_EQ(m_block.IdentifyElements(0, m_peaks), 1);
+    ASSERT_EQ(IdentifyElements(m_block, m_libraries, 0, m_peaks), 1);
     EXPECT_TRUE(m_block.HasElementMarker("Ag")) << "3s, the first line in index order, may lie outside the peaks";
 
     std::vector<VamasBlockIdentifyPeak> without_partner = silver;
     without_partner.erase(without_partner.begin() + 1);
     m_block.m_element_markers.clear();
     MakeSurvey(without_partner);
-    m_block.IdentifyElements(0, m_peaks);
+    IdentifyElements(m_block, m_libraries, 0, m_peaks);
     EXPECT_FALSE(m_block.HasElementMarker("Ag")) << "3d3/2 in the scan but in no peak";
 }
 
@@ -111,13 +121,13 @@ TEST_F(SurveyTest, LargePeaksLeftUnexplainedGetTheirCandidatesTested)
     // rejected at first, marked by the presence of its lines in the data.
     const std::vector<VamasBlockIdentifyPeak> copper = {{931.1, 3000.0}, {951.0, 1550.0}, {1096.1, 1000.0}, {73.6, 400.0}};
     MakeSurvey(copper, {931.1});
-    ASSERT_EQ(m_block.IdentifyElements(0, m_peaks), 1);
+    ASSERT_EQ(IdentifyElements(m_block, m_libraries, 0, m_peaks), 1);
     EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"Cu"}));
 
     // Neon's 1s: its only candidate that fits is never marked.
     m_block.m_element_markers.clear();
     MakeSurvey({{870.1, 3000.0}});
-    ASSERT_EQ(m_block.IdentifyElements(0, m_peaks), 1);
+    ASSERT_EQ(IdentifyElements(m_block, m_libraries, 0, m_peaks), 1);
     EXPECT_TRUE(m_block.m_element_markers.empty());
 }
 
@@ -125,22 +135,22 @@ TEST_F(SurveyTest, PresenceOfAnElementsLines)
 {
     const std::vector<VamasBlockIdentifyPeak> copper = {{931.1, 3000.0}, {951.0, 1550.0}, {1096.1, 1000.0}, {73.6, 400.0}};
     MakeSurvey(copper, {931.1});
-    EXPECT_EQ(m_block.ElementLinesPresent("Cu", m_peaks, 0), 1);
+    EXPECT_EQ(ElementLinesPresent(m_block, m_libraries, "Cu", m_peaks, 0), 1);
     MakeSurvey({{931.1, 3000.0}});
-    EXPECT_EQ(m_block.ElementLinesPresent("Cu", m_peaks, 0), 0) << "2p1/2 and 2s missing";
-    EXPECT_EQ(m_block.ElementLinesPresent("Ag", m_peaks, 0), 0) << "no peak holds its strongest line";
-    EXPECT_EQ(m_block.ElementLinesPresent("Xx", m_peaks, 0), 0);
+    EXPECT_EQ(ElementLinesPresent(m_block, m_libraries, "Cu", m_peaks, 0), 0) << "2p1/2 and 2s missing";
+    EXPECT_EQ(ElementLinesPresent(m_block, m_libraries, "Ag", m_peaks, 0), 0) << "no peak holds its strongest line";
+    EXPECT_EQ(ElementLinesPresent(m_block, m_libraries, "Xx", m_peaks, 0), 0);
     m_block.m_background.reset();
     MakeSurvey(copper, {931.1});
     m_block.m_background.reset();
-    EXPECT_EQ(m_block.ElementLinesPresent("Cu", m_peaks, 0), 0) << "needs the background estimate";
+    EXPECT_EQ(ElementLinesPresent(m_block, m_libraries, "Cu", m_peaks, 0), 0) << "needs the background estimate";
 }
 
 TEST_F(SurveyTest, MarkersSetBeforeStayAndTheFinalRulesApply)
 {
     MakeSurvey({{283.8, 1000.0}, {532.0, 2900.0}});
     m_block.m_element_markers = {"Nd", "Be", "Si"};
-    m_block.IdentifyElements(0, m_peaks);
+    IdentifyElements(m_block, m_libraries, 0, m_peaks);
     EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"Si", "O", "C"}))
         << "oxygen removes neodymium, silicon beryllium";
 }
@@ -148,12 +158,12 @@ TEST_F(SurveyTest, MarkersSetBeforeStayAndTheFinalRulesApply)
 TEST_F(SurveyTest, WithoutCrossSectionsNothingIsMarked)
 {
     MakeSurvey({{283.8, 1000.0}});
-    m_app.GetCrossSectionLibrary()->RemoveAll();
-    EXPECT_EQ(m_block.IdentifyElements(0, m_peaks), 0);
+    m_cross_section.RemoveAll();
+    EXPECT_EQ(IdentifyElements(m_block, m_libraries, 0, m_peaks), 0);
     EXPECT_TRUE(m_block.m_element_markers.empty());
     ASSERT_EQ(m_desktop->Messages().size(), 1u);
     EXPECT_EQ(m_desktop->Messages()[0].rfind("Please place the file QuorXPS_scofield.lib in ", 0), 0u);
-    EXPECT_EQ(m_block.IdentifyElements(0, {}), 0);
+    EXPECT_EQ(IdentifyElements(m_block, m_libraries, 0, {}), 0);
 }
 
 }  // namespace
@@ -163,10 +173,10 @@ namespace {
 TEST_F(SurveyTest, RegionForAnElement)
 {
     MakeSurvey({{283.8, 1000.0}, {532.0, 2900.0}});
-    EXPECT_EQ(m_block.CreateRegionForElement("Si", m_peaks, 0), 0) << "no peak and no fallback";
+    EXPECT_EQ(CreateRegionForElement(m_block, m_libraries, "Si", m_peaks, 0), 0) << "no peak and no fallback";
     EXPECT_EQ(m_block.GetNumberOfRegions(), 0);
 
-    ASSERT_EQ(m_block.CreateRegionForElement("C", m_peaks, 0), 1);
+    ASSERT_EQ(CreateRegionForElement(m_block, m_libraries, "C", m_peaks, 0), 1);
     ASSERT_EQ(m_block.GetNumberOfRegions(), 1);
     const CQuantRegion& carbon = *m_block.GetRegion(0);
     EXPECT_EQ(carbon.GetName(), "C 1s");
@@ -177,7 +187,7 @@ TEST_F(SurveyTest, RegionForAnElement)
     EXPECT_EQ(carbon.GetBackgroundType(), region_test::DefaultBackgroundType());
 
     // Silicon has no peak: with the fallback, 10 eV around its 2p line.
-    ASSERT_EQ(m_block.CreateRegionForElement("Si", m_peaks, 1), 1);
+    ASSERT_EQ(CreateRegionForElement(m_block, m_libraries, "Si", m_peaks, 1), 1);
     const CQuantRegion& silicon = *m_block.GetRegion(1);
     EXPECT_EQ(silicon.GetName(), "Si 2p");
     EXPECT_NEAR(silicon.GetStart(), kAl - 98.9 - 5.0, 1e-9);
@@ -188,7 +198,7 @@ TEST_F(SurveyTest, RegionForAnElement)
     // Through the active file the entry fills the region itself.
     m_view.file.emplace();
     m_view.file->SetSourceAnalyserAngle(1e37);
-    ASSERT_EQ(m_block.CreateRegionForElement("O", m_peaks, 0), 1);
+    ASSERT_EQ(CreateRegionForElement(m_block, m_libraries, "O", m_peaks, 0), 1);
     EXPECT_EQ(m_block.GetRegion(2)->GetName(), "O 1s");
     EXPECT_NEAR(m_block.GetRegion(2)->GetUncorrectedRSF(), 2.93, 0.01);
     EXPECT_NEAR(m_block.GetRegion(2)->GetMass(), 15.999, 0.001);
@@ -201,7 +211,7 @@ TEST_F(SurveyTest, RegionFromTheBlockLabels)
     m_block.AddRegion(CQuantRegion());
     m_block.SetSpeciesLabel(" Survey");
     m_block.SetTransitionLabel("");
-    ASSERT_EQ(m_block.CreateRegionFromLabel(), 1);
+    ASSERT_EQ(CreateRegionFromLabel(m_block, &m_main), 1);
     ASSERT_EQ(m_block.GetNumberOfRegions(), 1);
     EXPECT_EQ(m_block.GetRegion(0)->GetName(), " Survey ");
     EXPECT_DOUBLE_EQ(m_block.GetRegion(0)->GetStart(), kAl - 1100.0 + 0.5);
@@ -225,7 +235,7 @@ TEST_F(SurveyTest, RegionFromTheBlockLabels)
     narrow.SetTransitionLabel("1s");
     m_view.file.emplace();
     m_view.file->SetSourceAnalyserAngle(1e37);
-    ASSERT_EQ(narrow.CreateRegionFromLabel(), 1);
+    ASSERT_EQ(CreateRegionFromLabel(narrow, &m_main), 1);
     ASSERT_EQ(narrow.GetNumberOfRegions(), 1);
     const CQuantRegion& region = *narrow.GetRegion(0);
     EXPECT_LT(region.GetStart(), 1202.8 - 1.0);
@@ -240,7 +250,7 @@ TEST_F(SurveyTest, RegionFromTheBlockLabels)
     tiny.InitialiseOrdinates(5);
     tiny.SetSpeciesLabel("Su");
     tiny.SetTransitionLabel("survey");
-    EXPECT_EQ(tiny.CreateRegionFromLabel(), 0) << "a narrow scan of 5 points";
+    EXPECT_EQ(CreateRegionFromLabel(tiny, &m_main), 0) << "a narrow scan of 5 points";
     EXPECT_EQ(tiny.GetNumberOfRegions(), 0);
 }
 
@@ -251,11 +261,11 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     b.InitialiseOrdinates(11);
     b.SetAbscissaStart(100.0);
     b.SetAbscissaIncrement(1.0);
-    EXPECT_EQ(b.InsertSpanningRegion("Initial BG", 74), 1);
+    EXPECT_EQ(InsertSpanningRegion(b, "Initial BG", 74), 1);
     ASSERT_EQ(b.GetNumberOfRegions(), 1);
     for (int i = 0; i < 2; ++i)
         b.AddRegion(CQuantRegion(22));
-    ASSERT_EQ(b.InsertSpanningRegion("Initial BG", 74), 1);
+    ASSERT_EQ(InsertSpanningRegion(b, "Initial BG", 74), 1);
     ASSERT_EQ(b.GetNumberOfRegions(), 4);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "Initial BG");
     EXPECT_EQ(b.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_LOCK);
@@ -267,7 +277,7 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     // On a calibrated block it lies on the shifted scan and has moved as far
     // as the other regions: a new calibration moves it by the difference.
     b.SetCalibrationShift(0.5, 1, 0, 0);
-    ASSERT_EQ(b.InsertSpanningRegion("Shifted", 22), 1);
+    ASSERT_EQ(InsertSpanningRegion(b, "Shifted", 22), 1);
     EXPECT_EQ(b.GetRegion(0)->GetStart(), 101.5);
     EXPECT_EQ(b.GetRegion(0)->GetShift(), 0.5);
     b.SetCalibrationShift(0.75, 1, 0, 0);
@@ -285,7 +295,7 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     std::copy(xs, xs + 4, x);
     irregular.SetAbscissaFromVariable(1);
     irregular.SetAbscissaVariableIndex(1);
-    ASSERT_EQ(irregular.InsertSpanningRegion("All", 1), 1);
+    ASSERT_EQ(InsertSpanningRegion(irregular, "All", 1), 1);
     EXPECT_EQ(irregular.GetRegion(0)->GetStart(), 4.0);
     EXPECT_EQ(irregular.GetRegion(0)->GetEnd(), 7.0);
     EXPECT_EQ(irregular.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_LINEAR);

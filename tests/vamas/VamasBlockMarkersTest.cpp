@@ -1,6 +1,8 @@
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
+#include "elements/ElementLib.h"
+#include "elements/blocks/BlockElementMarkers.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
@@ -159,16 +161,15 @@ TEST(VamasBlockMarkers, PositionsFromTheMainLibrary)
     b.AddElementMarker("C");
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    EXPECT_EQ(b.GetElementMarkerPositions(names, positions, values), 0) << "no application";
+    EXPECT_EQ(GetElementMarkerPositions(b, nullptr, names, positions, values), 0) << "no library";
 
-    CQuorXPSApp app;
-    CElementLib& lib = *app.GetElementLibrary();
+    CElementLib lib;
     lib.m_entries = {Line("C", "1s", 0, 284.8, 1.0, "Al"), Line("O", "1s", 0, 531.0, 2.93, "Al"),
                      Line("O", "KLL", 1, 510.0, 0.5, "Any"), Line("Si", "2p", 0, 99.3, 0.8, "Al"),
                      Line("C", "1s", 0, 284.8, 1.1, "Mg")};
     const CBlockTransform al = eltest::EnergyScale(1486.6);
     lib.BuildIndex("Al", &al);
-    ASSERT_EQ(b.GetElementMarkerPositions(names, positions, values), 3);
+    ASSERT_EQ(GetElementMarkerPositions(b, &lib, names, positions, values), 3);
     EXPECT_EQ(names, (std::vector<std::string>{"O KLL", "O 1s", "C 1s"}));
     EXPECT_DOUBLE_EQ(positions[1], 1486.6 - 531.0);
     EXPECT_EQ(values, (std::vector<double>{0.5, 2.93, 1.0}));
@@ -182,7 +183,7 @@ TEST(VamasBlockMarkers, PositionsFromTheMainLibrary)
     lib.m_entries = {Line("Na", "", 1, 21.0, 1.0, "Any")};
     lib.BuildIndex("Al", &al);
     b.m_element_markers = {"Na"};
-    ASSERT_EQ(b.GetElementMarkerPositions(names, positions, values), 1);
+    ASSERT_EQ(GetElementMarkerPositions(b, &lib, names, positions, values), 1);
     EXPECT_DOUBLE_EQ(positions[0], 4.0);
 }
 

@@ -4,6 +4,7 @@
 #include "geometry/DataPoint.h"
 #include "elements/ElementLib.h"
 #include "elements/ElementTestSupport.h"
+#include "elements/blocks/FileLibraryRsfs.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
@@ -276,11 +277,10 @@ TEST(VamasFileData, AbscissaBufferAndDataRange)
 
 TEST(VamasFileQueries, SensitivityFactorsComeFromTheElementLibrary)
 {
-    CQuorXPSApp app;
     eltest::FakeView view;
     view.transform = eltest::EnergyScale(1486.6);
     view.file.emplace();
-    CElementLib& library = *app.GetElementLibrary();
+    CElementLib library;
     CElLibEntry entry;
     entry.m_element = "Si";
     entry.m_transition = "2p";
@@ -303,7 +303,7 @@ TEST(VamasFileQueries, SensitivityFactorsComeFromTheElementLibrary)
     }
     b.SetNumberOfComponents(1);
     b.GetComponent(0)->SetName("Si 2p");
-    EXPECT_EQ(file.UpdateRSFsFromElementLibrary(), 1);
+    EXPECT_EQ(UpdateRSFsFromElementLibrary(file, &library), 1);
     EXPECT_EQ(b.GetRegion(0)->GetRSF(), 0.5);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "Si 2p");
     EXPECT_EQ(b.GetRegion(1)->GetRSF(), 1.0) << "a name the library does not know stays";

@@ -2,6 +2,7 @@
 
 #include "calculator/LeastSquares.h"
 #include "dataops/ResultName.h"
+#include "elements/blocks/BlockIdentify.h"
 #include "fit/Component.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -149,7 +150,7 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
         }
         if (models.copy) {
             // The new region also becomes the program's default region.
-            if (copy->InsertSpanningRegion("Initial BG", CQuantRegion::BG_LOCK))
+            if (InsertSpanningRegion(*copy, "Initial BG", CQuantRegion::BG_LOCK))
                 theDefaultRegion() = *copy->GetRegion(0);
             copy->CalculateRegionAreas();
             for (int b = 0; b < count; ++b) {

@@ -1,6 +1,8 @@
 #include "pages/annotations/AnnotPeakLabelsPage.h"
 
 #include "annotations/Annotate.h"
+#include "elements/AppLibraries.h"
+#include "elements/blocks/BlockElementMarkers.h"
 #include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
@@ -75,9 +77,10 @@ void CAnnotPeakLabelsPage::LoadFromBlock(const CVamasBlock* block)
 {
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    m_rows = block != nullptr && block->GetElementMarkerPositions(names, positions, values) != 0
-                 ? static_cast<int>(names.size())
-                 : 0;
+    m_rows =
+        block != nullptr && GetElementMarkerPositions(*block, GetAppElementLibrary(), names, positions, values) != 0
+            ? static_cast<int>(names.size())
+            : 0;
     if (qx::CDialogControl* list = Control(kList); list && list->list && HasWindow()) {
         if (const int width = list->list->GetClientSize().cx; width > 0 && list->list->GetColumnCount() > 0)
             list->list->SetColumnWidth(0, static_cast<int>(0.9 * width));
@@ -92,8 +95,8 @@ std::string CAnnotPeakLabelsPage::RowText(int row) const
     const CVamasBlock* block = sheet ? sheet->GetActiveBlock() : nullptr;
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    if (block == nullptr || !block->GetElementMarkerPositions(names, positions, values) || row < 0 ||
-        static_cast<std::size_t>(row) >= names.size() || static_cast<std::size_t>(row) >= positions.size() ||
+    if (block == nullptr || !GetElementMarkerPositions(*block, GetAppElementLibrary(), names, positions, values) ||
+        row < 0 || static_cast<std::size_t>(row) >= names.size() || static_cast<std::size_t>(row) >= positions.size() ||
         names[static_cast<std::size_t>(row)].size() >= 1024)
         return " ";
     CBlockTransform transform;
@@ -163,7 +166,7 @@ void CAnnotPeakLabelsPage::Apply()
         return;
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    block->GetElementMarkerPositions(names, positions, values);
+    GetElementMarkerPositions(*block, GetAppElementLibrary(), names, positions, values);
     if (static_cast<int>(names.size()) != m_rows || positions.size() != names.size())
         return;
     std::vector<int> rows;

@@ -368,7 +368,7 @@ void CExactMassPropPage::OnCreateMassTableFromFormulae()
     if (std::filesystem::exists(output, error) && !qx::Desktop().Ask(output + " exists.\n\nReplace it?"))
         return;
     CElementLib converter;
-    converter.ConvertFormulaList(*path);
+    converter.ConvertFormulaList(*path, GetAppIsotopeMassTable());
 }
 
 void CExactMassPropPage::SelectNearestMass(double mass, double abscissa)

@@ -1,5 +1,7 @@
 #include "pages/elements/SourceAnalyserAngleDlg.h"
 
+#include "elements/AppLibraries.h"
+#include "elements/blocks/FileLibraryRsfs.h"
 #include "settings/QuantSettings.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -38,6 +40,6 @@ bool CSourceAnalyserAngleDlg::EditFileAngle(CVamasFile& file)
     }
     file.SetSourceAnalyserAngle(dialog.m_angle * std::numbers::pi / 180.0);
     if (qx::Desktop().Ask("Update RSFs in Regions and Components?"))
-        file.UpdateRSFsFromElementLibrary();
+        UpdateRSFsFromElementLibrary(file, GetAppElementLibrary());
     return true;
 }

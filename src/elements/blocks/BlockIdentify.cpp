@@ -2,8 +2,10 @@
 // regions that the peak search found, by the lines of the cross-section
 // library; and the regions made for an element, from a narrow scan's labels
 // or over the whole scan.
-#include "elements/AppLibraries.h"
+#include "elements/blocks/BlockIdentify.h"
+
 #include "elements/ElementLib.h"
+#include "elements/ElementLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
@@ -72,9 +74,10 @@ const CQuantRegion* PeakAround(const std::vector<CQuantRegion>& peaks, double en
 
 }  // namespace
 
-int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>& peaks)
+int IdentifyElements(CVamasBlock& block, const CElementLibraries& libraries, int /*mode*/,
+                     const std::vector<CQuantRegion>& peaks)
 {
-    CElementLib* cross_library = GetAppCrossSectionLibrary();
+    const CElementLib* cross_library = libraries.cross_section;
     if (!cross_library)
         return 0;
     const CElementLib& cross = *cross_library;
@@ -84,7 +87,7 @@ int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>&
     }
     double x0 = 0.0, s = 0.0;
     int n = 0;
-    GetAbscissa(x0, s, n, 0);
+    block.GetAbscissa(x0, s, n, 0);
     const double xe = x0 + (n - 1) * s;
     if (peaks.empty())
         return 0;
@@ -165,7 +168,7 @@ int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>&
                 }
             }
             if (accepted && !IsNeverMarked(e)) {
-                AddElementMarker(e);
+                block.AddElementMarker(e);
                 for (std::size_t j = 0; j < count; ++j) {
                     if (place[j] >= 0)
                         explained[static_cast<std::size_t>(place[j])] = 1;
@@ -185,53 +188,53 @@ int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>&
             if (explained[k] || !(peaks[k].GetRawArea() / largest > 0.05))
                 continue;
             for (std::size_t i = first[k]; i < first[k + 1]; ++i) {
-                if (ElementLinesPresent(flat[i], peaks, 0) && !IsNeverMarked(flat[i]))
-                    AddElementMarker(flat[i]);
+                if (ElementLinesPresent(block, libraries, flat[i], peaks, 0) && !IsNeverMarked(flat[i]))
+                    block.AddElementMarker(flat[i]);
             }
         }
     }
 
     // Elements that come together or are mistaken for one another; the tests
     // read the markers as they were before these rules.
-    const bool has_u_and_nd = HasElementMarker("U") && HasElementMarker("Nd");
-    const bool has_cr = HasElementMarker("Cr");
-    const bool has_ni = HasElementMarker("Ni");
-    const bool has_fe = HasElementMarker("Fe");
-    const bool has_o = HasElementMarker("O");
-    const bool has_al_or_si = HasElementMarker("Al") || HasElementMarker("Si");
-    const bool has_f = HasElementMarker("F");
+    const bool has_u_and_nd = block.HasElementMarker("U") && block.HasElementMarker("Nd");
+    const bool has_cr = block.HasElementMarker("Cr");
+    const bool has_ni = block.HasElementMarker("Ni");
+    const bool has_fe = block.HasElementMarker("Fe");
+    const bool has_o = block.HasElementMarker("O");
+    const bool has_al_or_si = block.HasElementMarker("Al") || block.HasElementMarker("Si");
+    const bool has_f = block.HasElementMarker("F");
     bool hf_added = false;
-    if (has_u_and_nd && ElementLinesPresent("Hf", peaks, 0)) {
-        AddElementMarker("Hf");
+    if (has_u_and_nd && ElementLinesPresent(block, libraries, "Hf", peaks, 0)) {
+        block.AddElementMarker("Hf");
         hf_added = true;
     }
-    if (has_cr && ElementLinesPresent("Ni", peaks, 0))
-        AddElementMarker("Ni");
-    if (has_ni && ElementLinesPresent("Cr", peaks, 0))
-        AddElementMarker("Cr");
-    if (has_fe && ElementLinesPresent("Cr", peaks, 1))
-        AddElementMarker("Cr");
+    if (has_cr && ElementLinesPresent(block, libraries, "Ni", peaks, 0))
+        block.AddElementMarker("Ni");
+    if (has_ni && ElementLinesPresent(block, libraries, "Cr", peaks, 0))
+        block.AddElementMarker("Cr");
+    if (has_fe && ElementLinesPresent(block, libraries, "Cr", peaks, 1))
+        block.AddElementMarker("Cr");
     if (has_o || hf_added)
-        RemoveElementMarker("Nd");
+        block.RemoveElementMarker("Nd");
     if (has_al_or_si)
-        RemoveElementMarker("Be");
+        block.RemoveElementMarker("Be");
     if (has_f)
-        RemoveElementMarker("Ne");
+        block.RemoveElementMarker("Ne");
     return 1;
 }
 
-int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks,
-                                     int allowed)
+int ElementLinesPresent(const CVamasBlock& block, const CElementLibraries& libraries, const std::string& element,
+                        const std::vector<CQuantRegion>& peaks, int allowed)
 {
-    CElementLib* cross = GetAppCrossSectionLibrary();
+    const CElementLib* cross = libraries.cross_section;
     if (!cross)
         return 0;
     double x0 = 0.0, s = 0.0;
     int n = 0;
-    GetAbscissa(x0, s, n, 0);
-    const OrdinateArray* data = ActiveArray();
-    if (data == nullptr || n <= 1 || static_cast<int>(data->size()) < n || !m_background ||
-        static_cast<int>(m_background->size()) < n)
+    block.GetAbscissa(x0, s, n, 0);
+    const OrdinateArray* data = block.ActiveArray();
+    if (data == nullptr || n <= 1 || static_cast<int>(data->size()) < n || !block.m_background ||
+        static_cast<int>(block.m_background->size()) < n)
         return 0;
 
     ElementLines lines;
@@ -254,8 +257,8 @@ int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vect
         window.SetParameter(2, lines.energies[j] - 3.0);
         window.SetParameter(3, lines.energies[j] + 3.0);
         window.SetFieldText(5, "2.0");
-        if (!window.CalculateQuantities(data->data(), n, x0, s, 1.0, m_background->data(), nullptr, 0.0, 1.0, false,
-                                        0))
+        if (!window.CalculateQuantities(data->data(), n, x0, s, 1.0, block.m_background->data(), nullptr, 0.0, 1.0,
+                                        false, 0))
             continue;
         ++evaluated;
         if (window.GetPercentAreaStdDev() >= 1.6)  // Poisson significance of the window
@@ -278,18 +281,18 @@ void ApplyRegionDefaults(CQuantRegion& region)
 
 }  // namespace
 
-int CVamasBlock::CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks,
-                                        int fallback)
+int CreateRegionForElement(CVamasBlock& block, const CElementLibraries& libraries, const std::string& element,
+                           const std::vector<CQuantRegion>& peaks, int fallback)
 {
-    CElementLib* quant_library = GetAppQuantLibrary();
-    CElementLib* main_library = GetAppElementLibrary();
+    const CElementLib* quant_library = libraries.quant;
+    const CElementLib* main_library = libraries.main;
     if (!quant_library || !main_library)
         return 0;
     double x0 = 0.0, s = 0.0;
     int n = 0;
-    GetAbscissa(x0, s, n, 0);
-    const OrdinateArray* data = ActiveArray();
-    if (data == nullptr || n <= 1 || !m_background)
+    block.GetAbscissa(x0, s, n, 0);
+    const OrdinateArray* data = block.ActiveArray();
+    if (data == nullptr || n <= 1 || !block.m_background)
         return 0;
 
     std::string preferred = "xxxx";
@@ -297,7 +300,7 @@ int CVamasBlock::CreateRegionForElement(const std::string& element, const std::v
     if (quant.Collect(*quant_library, element, false) && quant.Count() == 1)
         preferred = quant.transitions[0];
 
-    CElementLib& main = *main_library;
+    const CElementLib& main = *main_library;
     ElementLines lines;
     if (!lines.Collect(main, element, true) || lines.Count() == 0)
         return 0;
@@ -332,19 +335,19 @@ int CVamasBlock::CreateRegionForElement(const std::string& element, const std::v
         region.SetFieldText(9, element + " " + lines.transitions[chosen]);
     }
     ApplyRegionDefaults(region);
-    AddRegion(region);
+    block.AddRegion(region);
     return 1;
 }
 
-int CVamasBlock::CreateRegionFromLabel()
+int CreateRegionFromLabel(CVamasBlock& block, const CElementLib* main_library)
 {
     double x0 = 0.0, s = 0.0;
     int n = 0;
-    GetAbscissa(x0, s, n, 0);
-    const OrdinateArray* data = ActiveArray();
+    block.GetAbscissa(x0, s, n, 0);
+    const OrdinateArray* data = block.ActiveArray();
     if (data == nullptr || static_cast<int>(data->size()) < n)
         return 0;
-    const std::string label = m_species_label + " " + m_transition_label;
+    const std::string label = block.m_species_label + " " + block.m_transition_label;
 
     int left = 0;
     int right = 0;
@@ -403,10 +406,10 @@ int CVamasBlock::CreateRegionFromLabel()
         }
     }
 
-    if (m_regions.empty())
-        m_regions.emplace_back();
-    m_regions.resize(1);
-    CQuantRegion& region = m_regions[0];
+    if (block.m_regions.empty())
+        block.m_regions.emplace_back();
+    block.m_regions.resize(1);
+    CQuantRegion& region = block.m_regions[0];
     region.SetFieldText(0, label);
     region.ApplyDefaultBackgroundType();
     region.ApplyDefaultAverageWidth();
@@ -414,51 +417,51 @@ int CVamasBlock::CreateRegionFromLabel()
     region.SetParameter(3, x0 + right * s);
     region.CopyCrossSectionFrom(&theDefaultRegion());
     if (!survey) {
-        if (CElementLib* main_library = GetAppElementLibrary()) {
-            CElementLib& main = *main_library;
+        if (main_library) {
+            const CElementLib& main = *main_library;
             int position = -1;
             main.FindIndexByName(qx::Trim(label), position);
             if (position >= 0)
                 main.SetRegionFromEntry(position, &region);
         }
     }
-    CalculateBackground();
-    CalculateRegionAreas();
+    block.CalculateBackground();
+    block.CalculateRegionAreas();
     return 1;
 }
 
-int CVamasBlock::InsertSpanningRegion(const std::string& name, int type)
+int InsertSpanningRegion(CVamasBlock& block, const std::string& name, int type)
 {
-    InsertRegionSlot(0);
-    if (m_regions.empty())
+    block.InsertRegionSlot(0);
+    if (block.m_regions.empty())
         return 0;
     if (type == CQuantRegion::BG_LOCK) {
-        for (std::size_t i = 1; i < m_regions.size(); ++i)
-            m_regions[i].SetBackgroundType(CQuantRegion::BG_SKIP);
+        for (std::size_t i = 1; i < block.m_regions.size(); ++i)
+            block.m_regions[i].SetBackgroundType(CQuantRegion::BG_SKIP);
     }
     double low = 0.0;
     double high = 0.0;
-    if (m_abscissa_from_variable == 1) {
+    if (block.m_abscissa_from_variable == 1) {
         int count = 0;
         const double* w = nullptr;
-        if (!GetAbscissaVariable(count, w) || w == nullptr || count <= 2)
+        if (!block.GetAbscissaVariable(count, w) || w == nullptr || count <= 2)
             return 0;
-        low = w[1] + m_calibration_shift;
-        high = w[count - 2] + m_calibration_shift;
+        low = w[1] + block.m_calibration_shift;
+        high = w[count - 2] + block.m_calibration_shift;
     } else {
         double x0 = 0.0, s = 0.0;
         int n = 0;
-        GetAbscissa(x0, s, n, 0);
+        block.GetAbscissa(x0, s, n, 0);
         low = x0 + s;
         high = x0 + (n - 2) * s;
     }
-    CQuantRegion& region = m_regions[0];
+    CQuantRegion& region = block.m_regions[0];
     region.SetFieldText(0, name);
     region.SetBackgroundType(type);
     region.SetParameter(2, std::min(low, high));
     region.SetParameter(3, std::max(low, high));
     region.CopyCrossSectionFrom(&theDefaultRegion());
     // Placed on the calibrated abscissa: it has moved as far as the others.
-    region.SetShift(GetRegionCalibrationShift());
+    region.SetShift(block.GetRegionCalibrationShift());
     return 1;
 }
