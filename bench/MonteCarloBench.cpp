@@ -21,6 +21,7 @@
 #include "multivariate/Random.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -65,7 +66,7 @@ std::unique_ptr<CVamasFile> MakeFile()
     region.SetParameter(2, 1190.0);
     region.SetParameter(3, 1210.0);
     block->AddRegion(region);
-    block->RecalculateRegionResults();
+    RecalculateRegionResults(*block);
     return file;
 }
 
