@@ -2,6 +2,7 @@
 // and recomputing the backgrounds and areas of every region of a 100-block file.
 #include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -97,7 +98,7 @@ void BM_RecalculateFile(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int k = 0; k < 100; ++k)
-            benchmark::DoNotOptimize(file.GetBlock(k)->RecalculateRegionResults());
+            benchmark::DoNotOptimize(RecalculateRegionResults(*file.GetBlock(k)));
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }

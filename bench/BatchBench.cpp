@@ -13,6 +13,7 @@
 //     bench_BatchBench --benchmark_filter=BatchWorkers
 //     bench/batch_workers.sh build/release 5
 #include "app/QuorXPSApp.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "shell/BatchProcessor.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
@@ -72,7 +73,7 @@ std::unique_ptr<CVamasFile> MakeFile(bool analysed, int seed)
         c->SetParameter(CComponent::PARAM_AREA, 20000.0, 0.0);
         c->SetParameter(CComponent::PARAM_FWHM, 2.0, 0.0);
         c->SetParameter(CComponent::PARAM_POSITION, 1200.0, 0.0);
-        block->RecalculateRegionResults();
+        RecalculateRegionResults(*block);
     }
     return file;
 }

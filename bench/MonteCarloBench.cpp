@@ -22,6 +22,7 @@
 #include "multivariate/Random.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -66,7 +67,7 @@ std::unique_ptr<CVamasFile> MakeFile()
     region.SetParameter(2, 1190.0);
     region.SetParameter(3, 1210.0);
     block->AddRegion(region);
-    block->RecalculateRegionResults();
+    RecalculateRegionResults(*block);
     return file;
 }
 

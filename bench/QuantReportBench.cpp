@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "quant_report/QuantRowCollector.h"
 #include "quant_report/ReportText.h"
 #include "quant_report/StandardReportColumns.h"
@@ -63,7 +64,7 @@ struct OpenFiles {
                     region.SetAverageWidth(3);
                     block->AddRegion(region);
                 }
-                block->RecalculateRegionResults();
+                RecalculateRegionResults(*block);
             }
             file->RenumberBlocks();
             QuantSelection selection;
@@ -95,7 +96,7 @@ void BM_BareQuantification(benchmark::State& state)
     for (auto _ : state)
         for (auto& file : open.files)
             for (int k = 0; k < kBlocks; ++k)
-                benchmark::DoNotOptimize(file->GetBlock(k)->RecalculateRegionResults());
+                benchmark::DoNotOptimize(RecalculateRegionResults(*file->GetBlock(k)));
     state.SetItemsProcessed(state.iterations() * kFiles * kBlocks * kRegions);
 }
 

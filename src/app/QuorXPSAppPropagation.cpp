@@ -4,6 +4,7 @@
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -57,7 +58,7 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
     if (options[kPropagateRegionErrors]) {
         CProcessing engine;
         if (engine.MonteCarloRegions(target.file, block))
-            block->UpdateRegionTotals();
+            UpdateRegionTotals(*block);
     }
     if (options[kPropagateComponentErrors]) {
         CProcessing engine;

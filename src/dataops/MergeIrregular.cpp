@@ -3,6 +3,7 @@
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
 #include "numerics/AbscissaIndex.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 
@@ -161,7 +162,7 @@ bool MergeTile(const CVamasFile& file, const std::vector<int>& tile, const CVama
     }
 
     std::string lens;
-    reference.GetLensModeName(lens);
+    GetLensModeName(reference, lens);
     merged.ClearCommentLines();
     merged.AddCommentLine("LENS_MODE_NAME :" + lens + ":");
     merged.AddCommentLine("");

@@ -4,6 +4,7 @@
 #include "fit/blocks/BlockFit.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -352,7 +353,7 @@ bool CPeakModelImages::ProcessRow(int row, const std::function<bool()>& stopped)
         return false;
     block->SetActiveVariableIndex(0);
     if (m_mode != kPeakModelFalseColour && block != m_reference) {
-        block->SetComponentValues(m_reference->GetComponents());
+        SetComponentValues(*block, m_reference->GetComponents());
         int failing = -1;
         block->FlattenComponentLinks(failing);
     }

@@ -3,6 +3,8 @@
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
@@ -97,7 +99,7 @@ bool CProcessing::LayerBackground(CVamasBlock* block)
     if (block == nullptr)
         return false;
     block->SaveOriginalData();
-    return block->CalculateTaggedBackgrounds(0) != 0;
+    return CalculateTaggedBackgrounds(*block, 0) != 0;
 }
 
 bool CProcessing::SubtractBackground(CVamasBlock* block)
@@ -256,6 +258,6 @@ bool CProcessing::CalcAreaScale(CVamasBlock* block, double a, double b, bool sca
 
 void CProcessing::ScaleModel(CVamasBlock* block, double factor)
 {
-    block->ScaleComponentAreas(factor);
+    ScaleComponentAreas(*block, factor);
     block->CalculateBackground(0);
 }

@@ -3,6 +3,7 @@
 #include "platform/StringUtil.h"
 #include "processing/TransmissionFit.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -243,7 +244,7 @@ bool CTransmissionCurve::FromRegions(const CVamasFile& source, const std::vector
         if (!block)
             return result.Fail("A selected block is missing");
         if (result.lens_mode.empty())
-            block->GetLensModeName(result.lens_mode);
+            GetLensModeName(*block, result.lens_mode);
         selected.push_back(block);
     }
     std::vector<Series> series;
@@ -313,7 +314,7 @@ bool CTransmissionCurve::FromReferenceRegions(const CVamasFile& source, int refe
         if (!block)
             return result.Fail("A selected block is missing");
         if (result.lens_mode.empty())
-            block->GetLensModeName(result.lens_mode);
+            GetLensModeName(*block, result.lens_mode);
         auto copy = std::make_unique<CVamasBlock>();
         copy->CopyFrom(*block, source.GetExperiment(), static_cast<int>(i), 0, 1, 0);
         // Propagation only reads its source.
@@ -423,7 +424,7 @@ bool CTransmissionCurve::FromSpectra(const CVamasFile& source, const std::vector
         if (!block)
             continue;
         if (result.lens_mode.empty())
-            block->GetLensModeName(result.lens_mode);
+            GetLensModeName(*block, result.lens_mode);
         int count = 0;
         const double* y = nullptr;
         if (!block->GetAbscissaValues(x) || !block->GetOrdinateArray(block->GetActiveVariableIndex(), count, y) ||

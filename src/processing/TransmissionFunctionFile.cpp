@@ -3,6 +3,7 @@
 #include "platform/StringUtil.h"
 #include "processing/TransmissionCurve.h"
 #include "processing/TransmissionFit.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -60,7 +61,7 @@ bool CTransmissionFunctionFile::Run(CVamasFile& source, const std::vector<int>& 
         if (!block)
             continue;
         if (result.lens_mode.empty())
-            block->GetLensModeName(result.lens_mode);
+            GetLensModeName(*block, result.lens_mode);
         int abscissa_count = 0, ordinate_count = 0;
         double* abscissa_values = nullptr;
         double* ordinate_values = nullptr;

@@ -1,6 +1,5 @@
 #include "quant/QuantRegion.h"
 
-#include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
 #include "quant/BackgroundTypes.h"
 #include "settings/QuantSettings.h"
@@ -52,10 +51,10 @@ bool CQuantRegion::SetParameter(int code, double value)
     }
 }
 
-bool CQuantRegion::GetFormulaMass(double& mass, double& left_marker, std::string& name) const
+bool CQuantRegion::GetFormulaMass(const FormulaMass& formula_mass, double& mass, double& left_marker,
+                                  std::string& name) const
 {
-    CIsotopeMassTable table;
-    const double value = table.GetFormulaMass(m_name, false);
+    const double value = formula_mass(m_name);
     if (!(value > 0.0))
         return false;
     mass = value;

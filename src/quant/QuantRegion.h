@@ -34,7 +34,6 @@ constexpr int kNumberOfTagKeywords = 13;
 extern const char* const TagReportKeywords[kNumberOfTagKeywords + 1];
 
 class CBlockTransform;
-class CVamasBlock;
 
 class CQuantRegion {
 public:
@@ -145,9 +144,11 @@ public:
     double GetEndIndex() const { return m_spline_range[1]; }
     double GetMass() const { return m_mass; }
     void SetMass(double mass) { m_mass = mass; }
+    // The mass of a formula, 0 when it does not read (the isotope table's).
+    using FormulaMass = std::function<double(const std::string&)>;
     // The name read as a chemical formula: TRUE with its mass, the left
     // marker and the name when the mass is positive.
-    bool GetFormulaMass(double& mass, double& left_marker, std::string& name) const;
+    bool GetFormulaMass(const FormulaMass& formula_mass, double& mass, double& left_marker, std::string& name) const;
     double GetShift() const { return m_accumulated_shift; }
     void SetShift(double shift) { m_accumulated_shift = shift; }
     double GetTagStatistic() const { return m_tag_value; }
@@ -228,8 +229,10 @@ public:
     static AbscissaMapping DisplayMapping(const CBlockTransform& transform);
     static AbscissaMapping TypedMapping(const CBlockTransform& transform);
     // Report text with the application's decimal places (rows 0..17, 19..21).
+    // `to_mass`, the time-bin-to-mass conversion of a calibrated ToF block,
+    // gives rows 12 and 13 in mass.
     bool GetFieldTextForReport(int row, std::string& text, const AbscissaMapping& to_display = {},
-                               const CVamasBlock* block = nullptr) const;
+                               const AbscissaMapping& to_mass = {}) const;
     bool GetConcentrationStdDevText(std::string& text) const;
     // Code of a background type by its full name (case and surrounding
     // blanks ignored), -1 when none matches.

@@ -7,7 +7,6 @@
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/BackgroundTypes.h"
-#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,20 +38,6 @@ std::string FormatPlaces(int places, double value)
 double MapAbscissa(const CQuantRegion::AbscissaMapping& mapping, double x)
 {
     return mapping ? mapping(x) : x;
-}
-
-constexpr int kSimsTechnique = 7;  // "SIMS" in the technique list
-
-// The ToF time-bin test and mass of a block with a mass calibration.
-bool IsTimeBinSpectrum(const CVamasBlock& block)
-{
-    return block.GetTechnique() == kSimsTechnique && block.GetAbscissaLabel() == "Time Bin" &&
-           block.m_tof_alpha != 0.0 && block.m_tof_beta != 1.0 && block.m_tof_gamma != 0.0;
-}
-
-double TimeBinMass(const CVamasBlock& block, double t)
-{
-    return block.m_tof_alpha * t * t + block.m_tof_beta * t + block.m_tof_gamma;
 }
 
 }  // namespace
@@ -233,7 +218,7 @@ bool CQuantRegion::SetFieldText(int row, const std::string& text, const Abscissa
 }
 
 bool CQuantRegion::GetFieldTextForReport(int row, std::string& text, const AbscissaMapping& to_display,
-                                         const CVamasBlock* block) const
+                                         const AbscissaMapping& to_mass) const
 {
     if (row >= 19 && row <= 21)
         text = "Bad Field";
@@ -247,7 +232,7 @@ bool CQuantRegion::GetFieldTextForReport(int row, std::string& text, const Absci
     if (settings == nullptr)
         return true;
     const auto in_range = [](int n, int high) { return n >= 0 && n <= high; };
-    const bool tof = block != nullptr && IsTimeBinSpectrum(*block);
+    const bool tof = static_cast<bool>(to_mass);
     switch (row) {
     case 10:
         if (in_range(settings->m_decimals_area, 8))
@@ -260,13 +245,13 @@ bool CQuantRegion::GetFieldTextForReport(int row, std::string& text, const Absci
     case 12:
         if (in_range(settings->m_decimals_fwhm, 8)) {
             const double value =
-                tof ? TimeBinMass(*block, m_right_marker) - TimeBinMass(*block, m_left_marker) : m_fwhm;
+                tof ? to_mass(m_right_marker) - to_mass(m_left_marker) : m_fwhm;
             text = FormatPlaces(settings->m_decimals_fwhm, value);
         }
         break;
     case 13:
         if (in_range(settings->m_decimals_position, 8)) {
-            const double value = tof ? TimeBinMass(*block, m_position) : MapAbscissa(to_display, m_position);
+            const double value = tof ? to_mass(m_position) : MapAbscissa(to_display, m_position);
             text = FormatPlaces(settings->m_decimals_position, value);
         }
         break;

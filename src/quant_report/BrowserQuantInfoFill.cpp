@@ -1,4 +1,6 @@
 // Filling a row from a region or a component of a block.
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "quant_report/BrowserQuantInfo.h"
 
 #include "geometry/BlockTransform.h"
@@ -93,7 +95,7 @@ void CBrowserQuantInfo::FillFromRegion(const CQuantRegion* region, CBlockTransfo
     m_text[T_CENTROID] = G(transform.ToDataX(region->GetCentroid()));
     WritePosition(m_text[T_CENTROID], region->GetCentroid(), transform, block);
 
-    m_sims_counts = (block != nullptr && block->GetTechnique() == kTechniqueSims) ? block->GetRegionCounts(region) : 0.0;
+    m_sims_counts = (block != nullptr && block->GetTechnique() == kTechniqueSims) ? GetRegionCounts(*block, region) : 0.0;
     region->GetParameterErrors(m_area_stdev, m_position_stdev, m_fwhm_stdev);
     region->GetFieldText(2, m_text[T_START], transform);
     region->GetFieldText(3, m_text[T_END], transform);
@@ -192,7 +194,7 @@ void CBrowserQuantInfo::FillFromComponent(const CComponent* component, CBlockTra
     component->GetFieldText(4, m_text[T_AREA_CONST], transform);
 
     m_sims_counts = (block != nullptr && block->GetTechnique() == kTechniqueSims)
-                        ? block->GetComponentCounts(*component)
+                        ? GetComponentCounts(*block, *component)
                         : 0.0;
     for (Text trimmed : {T_AREA, T_FWHM, T_POSITION})
         m_text[trimmed] = qx::TrimLeft(m_text[trimmed]);

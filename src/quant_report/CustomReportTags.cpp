@@ -1,5 +1,6 @@
 // Tags in the custom reports: the units of a tag-defined report, the tag
 // sums, writing tags and passing components' effective RSFs to regions.
+#include "quant/blocks/BlockQuantification.h"
 #include "quant_report/CustomReport.h"
 
 #include "fit/Component.h"
@@ -90,7 +91,7 @@ int CCustomReport::SetTags(const CQuantRowCollector& rows, const std::string& ta
             block_tag = qx::Trim(species + " " + transition);
         }
         if (regions)
-            block->SetRegionTags(block_tag);
+            SetRegionTags(*block, block_tag);
         if (components && block->GetNumberOfComponents() > 0)
             SetComponentTags(*block, 0, block_tag, 0);
         ++changed;

@@ -5,6 +5,7 @@
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "quant_report/QuantReportFormat.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -207,7 +208,7 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
                 if (code == 3 && block->GetNumberOfRegions() > 0) {
                     CProcessing engine;
                     engine.MonteCarloRegions(file, block);
-                    block->UpdateRegionTotals();
+                    UpdateRegionTotals(*block);
                 }
                 for (int i = 0; i < block->GetNumberOfRegions(); ++i)
                     add_region(i);
@@ -226,7 +227,7 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
                 }
             } else {
                 for (int i = 0; i < block->GetNumberOfRegions(); ++i)
-                    if (block->IsRegionFreeOfComponents(block->GetRegion(i), 1, 1))
+                    if (IsRegionFreeOfComponents(*block, block->GetRegion(i), 1, 1))
                         add_region(i);
                 for (int j = 0; j < block->GetNumberOfComponents(); ++j) {
                     CBrowserQuantInfo row = make_component(j);

@@ -1,4 +1,5 @@
 // Item names of the custom reports and their values per report row.
+#include "quant/blocks/BlockQuantities.h"
 #include "quant_report/QuantRowCollector.h"
 
 #include "fit/Component.h"
@@ -114,7 +115,7 @@ int CQuantRowCollector::GetItemValuesByRow(const std::string& name, std::vector<
             const CVamasBlock* block = file->GetBlock(cell.block);
             if (block == nullptr)
                 continue;
-            const double q = block->GetQuantityByName(name, kind, mode, threshold);
+            const double q = GetQuantityByName(*block, name, kind, mode, threshold);
             values[row] = replaces ? q : values[row] + q;
         }
         ++row;

@@ -5,6 +5,7 @@
 #include "platform/UsableProcessors.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
 #include "vamas/VamasFile.h"
@@ -146,7 +147,7 @@ void CBatchProcessor::EstimateRegionErrors(CVamasFile& file)
             CProcessing processing;
             processing.MonteCarloRegions(&file, block);
         }
-        block->UpdateRegionTotals();
+        UpdateRegionTotals(*block);
     }
 }
 
@@ -324,7 +325,7 @@ bool CBatchProcessor::ApplyRegionErrors(const Outcome& outcome, CVamasFile& file
             else
                 region->ClearParameterErrors();
         }
-        block->UpdateRegionTotals();
+        UpdateRegionTotals(*block);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/NumberCast.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -140,8 +141,8 @@ bool CDynamicSimsCalibration::ComputeRsf(CVamasFile& file, int implant_index, bo
             messages.emplace_back("Please define peak and background regions for matrix.");
             return false;
         }
-        const double ri = implant->GetBackgroundPerCycleTime();
-        const double rm = matrix->GetBackgroundPerCycleTime();
+        const double ri = GetBackgroundPerCycleTime(*implant);
+        const double rm = GetBackgroundPerCycleTime(*matrix);
         if (ri > dsims::kTiny)
             settings.rsf = settings.bulk_doped * rm / ri / a;
         return ri > dsims::kTiny;
@@ -410,7 +411,7 @@ bool CDynamicSimsCalibration::TakeCycleValues(const CVamasBlock* profile, const 
 
 double CDynamicSimsCalibration::ReferenceSignalOffer(CVamasBlock& profile)
 {
-    const double rate = profile.GetBackgroundPerCycleTime();
+    const double rate = GetBackgroundPerCycleTime(profile);
     if (rate > dsims::kTiny)
         return rate;
     double signal = 0.0;

@@ -6,6 +6,7 @@
 #include "fit/LMautofit.h"
 #include "fit/Simplex.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -127,7 +128,7 @@ bool CFindPeakFit::FindPeaksInBlock(const CVamasBlock* block, std::vector<double
     int m = 0;
     for (int r = 0; r < block->GetNumberOfRegions(); ++r) {
         const CQuantRegion* region = block->GetRegion(r);
-        if (region == nullptr || block->IsRegionFreeOfComponents(region, 0, 0))
+        if (region == nullptr || IsRegionFreeOfComponents(*block, region, 0, 0))
             continue;
         int first = 0, last = -1;
         if (!RegionChannels(*block, *region, first, last) || first < 0 || last >= nb || first > last)

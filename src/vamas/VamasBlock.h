@@ -13,10 +13,8 @@
 //   VamasBlockImageLines.cpp        image colour tables and zones
 //   VamasBlockRegionList.cpp        region list and stored peak models
 //   VamasBlockBackgrounds.cpp       background array
-//   VamasBlockQuantification.cpp    region quantities and region operations
+//   VamasBlockQuantification.cpp    region quantities
 //   VamasBlockComponents.cpp        component list and links
-//   VamasBlockConcentrations.cpp    component concentrations and estimates
-//   VamasBlockFit.cpp               fitting components
 //   VamasBlockCalibration.cpp       calibration shifts
 //   VamasBlockMarkers.cpp           look-ups, element markers, factor records
 //   VamasBlockToFMass.cpp           ToF mass calibration and conversions
@@ -25,13 +23,12 @@
 //   VamasBlockISS.cpp               ISS kinematics
 //   VamasBlockSims.cpp              dynamic SIMS profiles
 //   VamasBlockAcquisition.cpp       acquisition texts
-//   VamasBlockQuantities.cpp        named quantities
 //   VamasBlockReplay.cpp            modified flag, history replay
 //   VamasBlockPropagation.cpp       propagation to other blocks
 //   VamasBlockNoise.cpp             noise and peak statistics
 //   VamasBlockPeakRegions.cpp       automatic peak regions
-//   VamasBlockTransmission.cpp      transmission variable and file names
-//   VamasBlockTransmissionFiles.cpp transmission definition files
+//   VamasBlockTransmission.cpp      transmission variable and analytic forms
+//   VamasBlockTransmissionFiles.cpp transmission definition readers
 //   VamasBlockRead.cpp              VAMAS text: reading a block
 //   VamasBlockWrite.cpp             VAMAS text: writing a block
 //   VamasBlockOwnSection.cpp        VAMAS text: the program's own comment section
@@ -364,14 +361,12 @@ public:
     int CalculateBackgroundRegular(int keep_spline);
     int CalculateBackgroundIrregular(int keep_spline);
     int FitParameterBackgrounds();
-    int CalculateTaggedBackgrounds(int make_spectrum);
     int GetBackgroundArray(int& count, const double*& values) const;
     int GetBackgroundArray(int& count, double*& values);
     double GetBackgroundAt(double x) const;
     double GetBackgroundAtIrregular(double x) const;
     double GetBackgroundAtNearestChannel(double x) const;
     int CalculateRegionAreas();
-    int UpdateRegionTotals();
     // The transmission values quantification divides by: the last variable
     // when it is the transmission variable and the data are not already
     // intensity-calibrated ("InCalib"); their count, 0 (values null) when
@@ -379,25 +374,12 @@ public:
     int GetQuantificationTransmission(const double*& values) const;
     // The block's escape-depth type, 0 for "NMR" data.
     int GetQuantificationEscapeDepthType() const;
-    // Dynamic SIMS: background over cycle time at the end of the second of
-    // exactly two regions; 0 without a regular abscissa or background, -1
-    // on any other failure.
-    double GetBackgroundPerCycleTime() const;
-    // Backgrounds then region areas: what follows every change to regions.
-    int RecalculateRegionResults();
-    int IsRegionFreeOfComponents(const CQuantRegion* region, int positive_rsf_only, int allow_step_types) const;
-    int ConstrainComponentsToRegion(const CQuantRegion* region, int check_only);
-    int ConstrainComponentsToRegions(int check_only);
-    int SetSingleRegion(const std::string& cross_section_text);
-    int SetRegionTags(const std::string& tag);
-    double GetEndPointOffsetFraction(double x, double h) const;
-    int GetRegionHandleValue(const CQuantRegion* region, double& value, double x) const;
-    int SetRegionHandleValue(CQuantRegion* region, double value, double x);
-    int NearestAbscissaVariableIndex(double x) const;
-    double GetRegionCounts(const CQuantRegion* region) const;
-    // Test-data tool: moves both limits of every region at random by up to
-    // the amplitude (kinds 2 and 3); returns the number of regions.
-    int PerturbRegionLimits(int kind, double amplitude);
+    // The active variable's values and their count (0 when there are none).
+    int ActiveData(const double*& values) const;
+    // Dwell time times the values of the components with the tag (every
+    // component not tagged "NoTag" for an empty tag) from channel `from` on.
+    int SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,
+                            std::vector<double>& sum) const;
 
     // --- Component list and links ----------------------------------------
     // Link and area-sum indices follow their components through removals
@@ -414,13 +396,6 @@ public:
 
     // --- Component concentrations and estimates --------------------------
     int CalculateComponentConcentrations();
-    int EstimateNewComponent(double lower, double upper, double& fwhm, double& position, double& height) const;
-    int SetComponentValues(const std::vector<CComponent>& source);
-    int ScaleComponentAreas(double factor);
-    double GetComponentCounts(const CComponent& component) const;
-    int GetComponentOrder(std::vector<int>& order, int by_comp_index) const;
-    int SetComponentNameLabels(int flag);
-    int PerturbComponents(int kind, double amplitude);
     double GetEffectiveMass() const { return m_effective_mass; }
 
     // --- Calibration shifts ----------------------------------------------
@@ -537,15 +512,6 @@ public:
     // [low, high]; empty when there is none.
     std::string FindStrongestLineInRange(int atomic_number, double low, double high) const;
 
-    // --- Named quantities ---------------------------------------------------
-    // A "$" block value ($VALUE<n>, $PHOTON, $PASSENERGY, $ACQTIME, $OPTION),
-    // or the sum over the regions (list 0 or 1) and components (0 or 2) of
-    // that name of a quantity: mode 0 area / RSF ("STDEV:" before the name:
-    // its deviation), 1 height / RSF, 2 the quantity the tag chooses, 3 the
-    // area / RSF of regions whose area exceeds threshold x its deviation.
-    double GetQuantityByName(const std::string& name, int list, int mode, double threshold) const;
-    // Every component's concentration error from the areas' deviations.
-    int CalculateComponentConcentrationErrors();
 
     // --- Processing: modified flag, history replay, propagation, noise
     // statistics, automatic peak regions, transmission functions and files
@@ -598,8 +564,6 @@ public:
     int SetPowerLawTransmission(double a, double b);
     int SetNPLTransmission(double a0, double a1, double a2, double a3, double a4, double b1, double b2, double b3,
                            double b4);
-    int LoadTransmissionFunction(const std::string& path);
-    int LoadTransmissionFromVamas(const std::string& path);
     int LoadNPLTransmission(const std::string& path);
     int LoadOmicronTransmission(const std::string& path, double& a, double& b);
     // Readers of the transmission text formats, positioned after the type
@@ -610,18 +574,9 @@ public:
     int ReadLogPolynomialCoefficients(CVamasTextReader& in);
     int ReadScaledPolynomialCoefficients(CVamasTextReader& in);
     int ReadNPLResponseFunction(CVamasTextReader& in);
-    // The "TC Coefficients" and "TF Coefficients for Pass Energy" tables of a
-    // VAMAS experiment comment: 1 applied, 2 tables of other pass energies
-    // only, 0 none or malformed.
-    int ApplyTransmissionTables(const std::vector<std::string>& lines);
 
-    // Transmission files beside the help file: "<stem><suffix>/<name>".
-    static void GetFileNameBesideHelp(std::string& path, const std::string& name, const std::string& suffix);
+    // The pass energy's transmission file beside the help file: "<stem><suffix>/TF<pass>.txt".
     void GetTransmissionFileName(std::string& path, std::string& name, const std::string& suffix) const;
-    void GetPHITransmissionFileName(std::string& path, std::string& name) const;
-    void GetPHILensModeTransmissionFileName(std::string& path, const std::string& instrument) const;
-    void GetTHTTransmissionFileName(std::string& path, const std::string& instrument) const;
-    void GetLensModeName(std::string& text) const;
     // --- VAMAS text: reading a block ------------------------------
     // Reads one block; `first` (block 0 of the file) supplies the parameters
     // the inclusion list leaves out. Sets `end_of_experiment` and reads no
@@ -810,14 +765,9 @@ private:
     template <typename Key>
     void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }
-    // The active variable's values and their count (0 when there are none).
-    int ActiveData(const double*& values) const;
     // Makes the background array a copy of the n data values.
     int PrepareBackgroundArray(int n, const double* data);
     void AddKappaBackgrounds(int n, double x0, double s);
-    int SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,
-                            std::vector<double>& sum) const;
-    int RegionHandleChannels(const CQuantRegion& region, double x, int& first, int& last, int& k) const;
     void CopyFromImpl(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                       int unprocessed, int copy_values, bool with_ordinates);
     void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,

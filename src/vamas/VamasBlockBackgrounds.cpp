@@ -1,6 +1,6 @@
 // Backgrounds of a block: the background array built from the data, the
-// automatic clipping filter, every region's passes, the loss-series pass,
-// backgrounds from tagged components and the look-ups of the array.
+// automatic clipping filter, every region's passes, the loss-series pass
+// and the look-ups of the array.
 #include "vamas/VamasBlock.h"
 
 #include "fit/Component.h"
@@ -288,75 +288,6 @@ int CVamasBlock::CalculateBackgroundIrregular(int keep_spline)
     return 1;
 }
 
-int CVamasBlock::CalculateTaggedBackgrounds(int make_spectrum)
-{
-    const double* data = nullptr;
-    const int n = ActiveData(data);
-    double x0 = 0.0, s = 0.0, dwell = 1.0;
-    int count = 0;
-    GetAbscissa(x0, s, count, 0);
-    if (s < 1e-300 || n <= 0 || !GetTotalDwellTime(dwell) || m_points_per_ordinate != n)
-        return 0;
-    double minimum = 1e200;
-    for (int i = 0; i < n; ++i)
-        minimum = std::min(minimum, data[i]);
-    std::vector<double> sum, current, next;
-    try {
-        sum.assign(At(n), 0.0);
-        current.assign(At(n), 0.0);
-        next.assign(At(n), 0.0);
-        if (!m_background)
-            m_background = std::make_unique<std::vector<double>>();
-        m_background->assign(At(n), minimum);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    std::vector<double>& background = *m_background;
-    bool failed = false;
-    for (CQuantRegion& region : m_regions) {
-        if (region.GetTag() == "NoTag")
-            continue;
-        if (!SumTaggedComponents(region.GetTag(), x0, s, dwell, 1, sum))
-            continue;
-        current = sum;
-        bool region_failed = false;
-        for (int iteration = 0; iteration < 50; ++iteration) {
-            next = current;
-            if (!region.CalculateBackground(current.data(), n, x0, s, next.data(), false, false)) {
-                region_failed = true;
-                break;
-            }
-            double change = 0.0;
-            for (int i = 0; i < n; ++i) {
-                if (next[At(i)] != current[At(i)]) {
-                    const double value = sum[At(i)] + next[At(i)];
-                    change = std::max(change, std::fabs(current[At(i)] - value));
-                    current[At(i)] = value;
-                }
-            }
-            if (!(change > 0.001))
-                break;
-        }
-        if (region_failed) {
-            failed = true;
-            continue;
-        }
-        for (int i = 0; i < n; ++i)
-            background[At(i)] += next[At(i)];
-    }
-    if (make_spectrum) {
-        // Every tagged component, from channel 0 on.
-        SumTaggedComponents(std::string(), x0, s, dwell, 0, sum);
-        double* values = nullptr;
-        int points = 0;
-        if (GetOrdinateArray(m_active_variable, points, values) && values != nullptr) {
-            for (int i = 0; i < n; ++i)
-                values[i] = background[At(i)] + sum[At(i)];
-        }
-    }
-    return failed ? 0 : 1;
-}
-
 int CVamasBlock::GetBackgroundArray(int& count, const double*& values) const
 {
     if (!m_background) {
@@ -396,30 +327,6 @@ double CVamasBlock::GetBackgroundAt(double x) const
     if (std::isnan(u))
         return 0.0;
     return InterpolateChannels(b.data(), n, u);
-}
-
-double CVamasBlock::GetBackgroundPerCycleTime() const
-{
-    double x0 = 0.0, s = 0.0;
-    int n = 0;
-    GetAbscissa(x0, s, n, 0);
-    if (!(s >= 1e-300) || n <= 0 || !m_background)
-        return 0.0;
-    if (m_regions.size() != 2 || static_cast<int>(m_background->size()) < n)
-        return -1.0;
-    int count = 0;
-    const double* cycle = nullptr;
-    if (!GetCycleTimeArray(count, cycle) || cycle == nullptr || count != n)
-        return -1.0;
-    if (n == 1)
-        return cycle[0] >= 1e-200 ? (*m_background)[0] / cycle[0] : -1.0;
-    const double u = (m_regions[1].GetEndIndex() - x0) / s;
-    if (std::isnan(u))
-        return -1.0;
-    const double c = InterpolateChannels(cycle, n, u);
-    if (!(c >= 1e-200))
-        return -1.0;
-    return InterpolateChannels(m_background->data(), n, u) / c;
 }
 
 double CVamasBlock::GetBackgroundAtIrregular(double x) const

@@ -5,6 +5,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "elements/ElementLib.h"
+#include "elements/IsotopeMassTable.h"
 #include "multivariate/SVDecom.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -241,10 +242,12 @@ int CVamasBlock::CalibrateToFMassFromRegions(int three_term)
     if (n < 2 || n > kMaxPoints)
         return 0;
     CalibrationPoints points;
+    CIsotopeMassTable table;
+    const auto formula_mass = [&table](const std::string& formula) { return table.GetFormulaMass(formula, false); };
     for (const CQuantRegion& region : m_regions) {
         double mass = 0.0, time = 0.0;
         std::string name;
-        if (!region.GetFormulaMass(mass, time, name) || !(mass > 0.0) || !std::isfinite(time))
+        if (!region.GetFormulaMass(formula_mass, mass, time, name) || !(mass > 0.0) || !std::isfinite(time))
             return 0;
         points.Add(mass, time, name);
     }

@@ -1,6 +1,6 @@
 // The transmission variable of a block: detection, creation, the tabulated
-// and five analytic forms, and the names of the transmission files beside
-// the help file with the lens mode they depend on.
+// and five analytic forms, and the name of the pass energy's transmission
+// file beside the help file, which a read loads.
 #include "vamas/VamasBlock.h"
 #include "vamas/ProcessingArrays.h"
 
@@ -36,18 +36,6 @@ std::string HelpStem()
     return help.substr(0, help.size() - 3);
 }
 
-// A file-name text from file content: the characters that a path gives a
-// meaning to, and control characters, become '_'.
-std::string ValidName(std::string text)
-{
-    CVamasBlock::MakeValidFileName(text);
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '_';
-    }
-    return text;
-}
-
 // The pass energy taken down to an integer; 0 when it is not a finite number.
 int PassEnergyNumber(const CVamasBlock& block)
 {
@@ -57,24 +45,6 @@ int PassEnergyNumber(const CVamasBlock& block)
     if (!std::isfinite(f))
         return 0;
     return static_cast<int>(std::clamp(f, -2147483648.0, 2147483647.0));
-}
-
-// The path of a lens-mode transmission file "TF_<instrument>[_<lens>].vms"
-// in the help folder's `folder`; empty without a help stem. `lens_optional`
-// drops the "_<lens>" part when the block names no lens mode.
-std::string LensModeFilePath(const CVamasBlock& block, const char* folder, const std::string& instrument,
-                             bool lens_optional)
-{
-    const std::string stem = HelpStem();
-    if (stem.empty())
-        return std::string();
-    std::string lens;
-    block.GetLensModeName(lens);
-    lens = ValidName(lens);
-    std::string name = "TF_" + ValidName(instrument);
-    if (!lens_optional || !lens.empty())
-        name += "_" + lens;
-    return stem + folder + name + ".vms";
 }
 
 }  // namespace
@@ -256,13 +226,7 @@ int CVamasBlock::SetNPLTransmission(double a0, double a1, double a2, double a3, 
     });
 }
 
-// --- Transmission file names and lens mode -----------------------------------
-
-void CVamasBlock::GetFileNameBesideHelp(std::string& path, const std::string& name, const std::string& suffix)
-{
-    const std::string stem = HelpStem();
-    path = stem.empty() ? std::string() : stem + suffix + "/" + name;
-}
+// --- The pass energy's transmission file ----------------------------------
 
 void CVamasBlock::GetTransmissionFileName(std::string& path, std::string& name, const std::string& suffix) const
 {
@@ -274,53 +238,4 @@ void CVamasBlock::GetTransmissionFileName(std::string& path, std::string& name, 
         return;
     name = default_file ? std::string("TF_Default.txt") : qx::Format("TF%d.txt", PassEnergyNumber(*this));
     path = stem + suffix + "/" + name;
-}
-
-void CVamasBlock::GetPHITransmissionFileName(std::string& path, std::string& name) const
-{
-    name.clear();
-    path.clear();
-    const std::string stem = HelpStem();
-    if (stem.empty())
-        return;
-    name = qx::Format("TF%d.vms", PassEnergyNumber(*this));
-    path = stem + "PHI/" + name;
-}
-
-void CVamasBlock::GetPHILensModeTransmissionFileName(std::string& path, const std::string& instrument) const
-{
-    path = LensModeFilePath(*this, "PHI/", instrument, true);
-}
-
-void CVamasBlock::GetTHTTransmissionFileName(std::string& path, const std::string& instrument) const
-{
-    path = LensModeFilePath(*this, "THT/", instrument, false);
-}
-
-void CVamasBlock::GetLensModeName(std::string& text) const
-{
-    static const std::string kLabel = "LENS_MODE_NAME :";
-    text.clear();
-    for (const std::string& line : m_comment_lines) {
-        const std::size_t at = line.find(kLabel);
-        if (at == std::string::npos)
-            continue;
-        const std::string rest = qx::TrimLeft(line.substr(at + kLabel.size()));
-        const std::size_t colon = rest.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string mode = qx::TrimRight(rest.substr(0, colon));
-        mode.erase(std::remove_if(mode.begin(), mode.end(), [](char c) { return c == ' ' || c == '\t'; }),
-                   mode.end());
-        text = mode;
-        return;
-    }
-    for (const char* prefix : {"Standard Electrostatic", "Standard"}) {
-        for (const std::string& line : m_comment_lines) {
-            if (line.rfind(prefix, 0) == 0) {
-                text = prefix;
-                return;
-            }
-        }
-    }
 }

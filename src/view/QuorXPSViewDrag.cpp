@@ -1,3 +1,4 @@
+#include "quant/blocks/BlockQuantification.h"
 #include "view/QuorXPSView.h"
 
 #include "fit/Component.h"
@@ -114,7 +115,7 @@ void CQuorXPSView::BeginBackgroundPick(CTileDisplay& tile, CVamasFile* file)
         const double offset = MaxHandleAtEnd(*region, m_press_x) ? region->GetEndOffset() : region->GetStartOffset();
         m_press_handle = -offset * h / 100.0;
     } else {
-        block->GetRegionHandleValue(region, m_press_handle, m_press_x);
+        GetRegionHandleValue(*block, region, m_press_handle, m_press_x);
     }
 }
 
@@ -132,7 +133,7 @@ void CQuorXPSView::DragBackground(double y)
         if (t >= 0.0 && t <= 1.0)
             region->SetParameter(at_end ? 7 : 6, 100.0 * t);
     } else {
-        block->SetRegionHandleValue(region, m_press_handle + dy, m_press_x);
+        SetRegionHandleValue(*block, region, m_press_handle + dy, m_press_x);
     }
     block->CalculateBackground();
     block->CalculateRegionAreas();

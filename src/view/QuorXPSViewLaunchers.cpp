@@ -1,3 +1,4 @@
+#include "quant/blocks/BlockQuantification.h"
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
@@ -235,10 +236,10 @@ void CQuorXPSView::FitActiveBlockComponents()
     CVamasBlock* block = nullptr;
     if (!GetActiveBlock(block) || !block || block->GetNumberOfComponents() == 0 || IsWorkerRunning())
         return;
-    if (!block->ConstrainComponentsToRegions(1) &&
+    if (!ConstrainComponentsToRegions(*block, 1) &&
         qx::Desktop().Ask("At least one Component is NOT constrained to be within a region.\nAdjust Component Position "
                           "Constraints?"))
-        block->ConstrainComponentsToRegions(0);
+        ConstrainComponentsToRegions(*block, 0);
     block->StorePeakModel();
     int failing = -1;
     block->FlattenComponentLinks(failing);

@@ -1,3 +1,4 @@
+#include "quant/blocks/BlockQuantification.h"
 #include "view/QuorXPSView.h"
 
 #include "platform/DesktopServices.h"
@@ -321,7 +322,7 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
     region->SetParameter(kRegionEndParameter, hi);
     if (flags.shift && hits == 1 && (m_region_drag == 2 || m_region_drag == 3)) {
         // The height as a fraction of the data at the channel nearest the limit.
-        const double t = std::clamp(block->GetEndPointOffsetFraction(m_region_drag == 2 ? lo : hi, release_y), 0.0, 1.0);
+        const double t = std::clamp(GetEndPointOffsetFraction(*block, m_region_drag == 2 ? lo : hi, release_y), 0.0, 1.0);
         region->SetParameter(m_region_drag == 2 ? kRegionStartOffsetParameter : kRegionEndOffsetParameter, 100.0 * t);
     }
     block->CalculateBackground();

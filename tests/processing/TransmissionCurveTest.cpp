@@ -6,6 +6,7 @@
 #include "processing/TransmissionFit.h"
 
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -111,7 +112,7 @@ TEST(TransmissionCurve, FromRegionsAgreesWithAnIndependentComputation)
     target.SetAbscissaStart(200.0);
     target.SetAbscissaIncrement(100.0);
     target.SetAnalyserPassEnergy(20.0);
-    ASSERT_EQ(target.ApplyTransmissionTables(lines), 1);
+    ASSERT_EQ(ApplyTransmissionTables(target, lines), 1);
     const std::vector<double> transmission = TransmissionCurveValues(target, 1);
     ASSERT_EQ(transmission.size(), 5u);
     for (int j = 0; j < 5; ++j) {
@@ -284,7 +285,7 @@ TEST(TransmissionCurve, FromSpectraLeavesOutTheSourcesOldTables)
     // A block loading the result takes the new curve.
     CVamasBlock block;
     block.CopyFrom(*owned->GetBlock(1), owned->GetExperiment(), 0, 0, 0, 1);
-    ASSERT_EQ(block.ApplyTransmissionTables(lines), 1);
+    ASSERT_EQ(ApplyTransmissionTables(block, lines), 1);
     int count = 0;
     const double* t = nullptr;
     ASSERT_TRUE(block.GetOrdinateArray(block.GetTransmissionVariableIndex(), count, t) && count > 0);

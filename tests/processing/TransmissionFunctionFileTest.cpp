@@ -6,6 +6,7 @@
 
 #include "../tiles/TileTestSupport.h"
 #include "processing/TransmissionFit.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -91,7 +92,7 @@ TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
     // the transmission is the pass energy times the fitted function.
     CVamasBlock target;
     target.CopyFrom(*source->GetBlock(1), source->GetExperiment(), 0, 0, 0, 1);
-    ASSERT_EQ(target.ApplyTransmissionTables(lines), 1);
+    ASSERT_EQ(ApplyTransmissionTables(target, lines), 1);
     int count = 0;
     const double* transmission = nullptr;
     ASSERT_TRUE(target.GetOrdinateArray(1, count, transmission));

@@ -1,6 +1,8 @@
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
@@ -58,7 +60,7 @@ TEST_F(BlockEstimateTest, NarrowPeakTakesTenChannelSpacingsAndTheResidualHeight)
     y[51] = 60.0;
     SetData(y);
     double fwhm = 0, position = 0, height = 0;
-    ASSERT_TRUE(b.EstimateNewComponent(0.0, 50.0, fwhm, position, height));
+    ASSERT_TRUE(EstimateNewComponent(b, 0.0, 50.0, fwhm, position, height));
     EXPECT_DOUBLE_EQ(position, 25.0);
     EXPECT_DOUBLE_EQ(fwhm, 4.95) << "spacing 49.5 / 100";
     EXPECT_DOUBLE_EQ(height, 100.0);
@@ -67,7 +69,7 @@ TEST_F(BlockEstimateTest, NarrowPeakTakesTenChannelSpacingsAndTheResidualHeight)
     for (int j = 30; j <= 70; ++j)
         y[j] = 10.0 - 40.0 * (1.0 - std::abs(j - 50) / 20.0);
     SetData(y);
-    ASSERT_TRUE(b.EstimateNewComponent(0.0, 50.0, fwhm, position, height));
+    ASSERT_TRUE(EstimateNewComponent(b, 0.0, 50.0, fwhm, position, height));
     EXPECT_DOUBLE_EQ(height, -40.0);
     EXPECT_DOUBLE_EQ(fwhm, 11.0) << "channels 39 and 61 are the first below half";
 
@@ -75,11 +77,11 @@ TEST_F(BlockEstimateTest, NarrowPeakTakesTenChannelSpacingsAndTheResidualHeight)
     b.SetNumberOfComponents(3);
     b.GetComponent(0)->SetParameter(5, 1.2, 0.0);
     b.GetComponent(1)->SetParameter(5, 1.6, 0.0);
-    ASSERT_TRUE(b.EstimateNewComponent(0.0, 50.0, fwhm, position, height));
+    ASSERT_TRUE(EstimateNewComponent(b, 0.0, 50.0, fwhm, position, height));
     EXPECT_DOUBLE_EQ(fwhm, 1.4);
 
     b.m_background.reset();
-    EXPECT_FALSE(b.EstimateNewComponent(0.0, 50.0, fwhm, position, height));
+    EXPECT_FALSE(EstimateNewComponent(b, 0.0, 50.0, fwhm, position, height));
 }
 
 TEST_F(BlockEstimateTest, ExistingComponentsAreTakenFromTheDataInTheRange)
@@ -94,12 +96,12 @@ TEST_F(BlockEstimateTest, ExistingComponentsAreTakenFromTheDataInTheRange)
         y[j] += first.GetPeakValue(j * 0.5) + (j == 80 ? 30.0 : 0.0);
     SetData(y);
     double fwhm = 0, position = 0, height = 0;
-    ASSERT_TRUE(b.EstimateNewComponent(0.0, 49.5, fwhm, position, height));
+    ASSERT_TRUE(EstimateNewComponent(b, 0.0, 49.5, fwhm, position, height));
     EXPECT_DOUBLE_EQ(position, 40.0) << "the modelled peak is subtracted";
     b.SetNumberOfComponents(0);
-    ASSERT_TRUE(b.EstimateNewComponent(0.0, 49.5, fwhm, position, height));
+    ASSERT_TRUE(EstimateNewComponent(b, 0.0, 49.5, fwhm, position, height));
     EXPECT_DOUBLE_EQ(position, 10.0);
-    ASSERT_TRUE(b.EstimateNewComponent(30.0, 49.5, fwhm, position, height));
+    ASSERT_TRUE(EstimateNewComponent(b, 30.0, 49.5, fwhm, position, height));
     EXPECT_DOUBLE_EQ(position, 40.0) << "outside the range the residual is the background";
 }
 
@@ -111,9 +113,9 @@ TEST_F(BlockEstimateTest, CountsUnderAComponent)
     c.SetParameter(5, 1.0, 0.0);
     c.SetParameter(7, 25.0, 0.0);
     // Sum of value x dwell over channels: about area / step x dwell = 400.
-    EXPECT_NEAR(b.GetComponentCounts(c), 400.0, 1.0);
+    EXPECT_NEAR(GetComponentCounts(b, c), 400.0, 1.0);
     c.SetParameter(3, 0.1, 0.0);
-    EXPECT_EQ(b.GetComponentCounts(c), 0.0) << "values below one count are left out";
+    EXPECT_EQ(GetComponentCounts(b, c), 0.0) << "values below one count are left out";
 }
 
 TEST_F(BlockEstimateTest, OrderByCompIndexAndPosition)
@@ -126,20 +128,20 @@ TEST_F(BlockEstimateTest, OrderByCompIndexAndPosition)
         b.GetComponent(i)->SetParameter(7, positions[i], 0.0);
     }
     std::vector<int> order;
-    b.GetComponentOrder(order, 1);
+    GetComponentOrder(b, order, 1);
     EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
-    b.GetComponentOrder(order, 0);
+    GetComponentOrder(b, order, 0);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     settings.m_order_by_position = true;
-    b.GetComponentOrder(order, 0);
+    GetComponentOrder(b, order, 0);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
     b.GetComponent(1)->SetCompIndex(0);
-    b.GetComponentOrder(order, 1);
+    GetComponentOrder(b, order, 1);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 0})) << "position order within a Comp Index";
 
-    EXPECT_EQ(b.SetComponentNameLabels(1), 3);
+    EXPECT_EQ(SetComponentNameLabels(b, 1), 3);
     EXPECT_EQ(b.GetComponent(2)->IsMarked(), 1);
-    b.ScaleComponentAreas(2.0);
+    ScaleComponentAreas(b, 2.0);
 }
 
 }  // namespace
@@ -160,7 +162,7 @@ TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
         c.SetParameter(7, 50.0, 0.0);
         c.SetParameter(8, 0.0, i < 20 ? 1000.0 : 50.5);  // the second half may not rise above 50.5
     }
-    EXPECT_EQ(b.PerturbComponents(3, 0.5), 40);
+    EXPECT_EQ(PerturbComponents(b, 3, 0.5), 40);
     bool changed = false;
     for (int i = 0; i < 40; ++i) {
         const double area = b.GetComponent(i)->GetArea();
@@ -169,7 +171,7 @@ TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
         changed = changed || area != 100.0;
     }
     EXPECT_TRUE(changed);
-    b.PerturbComponents(7, 1.0);
+    PerturbComponents(b, 7, 1.0);
     int clamped = 0;
     for (int i = 0; i < 40; ++i) {
         const double position = b.GetComponent(i)->GetPosition();
@@ -181,9 +183,9 @@ TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
     b.GetComponent(0)->SetLink(5, 1.0, 1);
     b.GetComponent(0)->SetParameter(6, 2.0, 2.0);
     for (int k = 0; k < 5; ++k)
-        b.PerturbComponents(5, 2.0);
+        PerturbComponents(b, 5, 2.0);
     EXPECT_NE(b.GetComponent(0)->GetFwhm(), 2.0) << "a linked FWHM is not held to its limits";
-    EXPECT_EQ(b.PerturbComponents(4, 1.0), 40);
+    EXPECT_EQ(PerturbComponents(b, 4, 1.0), 40);
 }
 
 }  // namespace
@@ -271,7 +273,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     b.RemoveRegion(1);
     b.RemoveRegion(0);
     AddSpikeRegion();
-    ASSERT_TRUE(b.RecalculateRegionResults());
+    ASSERT_TRUE(RecalculateRegionResults(b));
     ASSERT_TRUE(b.CalculateComponentConcentrations());
     EXPECT_DOUBLE_EQ(b.GetRegion(0)->GetUncorrectedArea(), 50.0);
     EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 50.0 / 200.0);
@@ -326,12 +328,12 @@ TEST_F(BlockConcentrationTest, TransmissionAndEscapeDepthCorrectTheTerms)
     // Region quantification takes the same transmission rule: already
     // intensity-calibrated data are not corrected again.
     AddSpikeRegion();
-    ASSERT_TRUE(b.RecalculateRegionResults());
+    ASSERT_TRUE(RecalculateRegionResults(b));
     EXPECT_EQ(b.GetRegion(0)->GetTransmission(), 51.0);
     b.InsertHistoryEntry(0, "InCalib 0 -1");
     ASSERT_TRUE(b.CalculateComponentConcentrations());
     EXPECT_DOUBLE_EQ(b.GetComponent(0)->GetCorrection(), 1.0 / e[0]);
-    ASSERT_TRUE(b.RecalculateRegionResults());
+    ASSERT_TRUE(RecalculateRegionResults(b));
     EXPECT_EQ(b.GetRegion(0)->GetTransmission(), 1.0);
 }
 
@@ -346,7 +348,7 @@ TEST_F(BlockConcentrationTest, SetComponentValuesCopiesTheSourceWithTheFirstShif
         source[static_cast<std::size_t>(i)].SetParameter(7, 10.0 + i, 0.0);
         source[static_cast<std::size_t>(i)].SetName("S" + std::to_string(i));
     }
-    ASSERT_TRUE(b.SetComponentValues(source));
+    ASSERT_TRUE(SetComponentValues(b, source));
     ASSERT_EQ(b.GetNumberOfComponents(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(b.GetComponent(i)->GetName(), "S" + std::to_string(i));
@@ -354,7 +356,7 @@ TEST_F(BlockConcentrationTest, SetComponentValuesCopiesTheSourceWithTheFirstShif
         EXPECT_DOUBLE_EQ(b.GetComponent(i)->GetPosition(), 10.0 + i) << "the shift is recorded, not applied";
     }
     EXPECT_DOUBLE_EQ(Percent(0), 60.0) << "concentrations follow at once";
-    ASSERT_TRUE(b.SetComponentValues({}));
+    ASSERT_TRUE(SetComponentValues(b, {}));
     EXPECT_EQ(b.GetNumberOfComponents(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantities.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
@@ -45,23 +46,23 @@ TEST(NamedQuantities, BlockValues)
     b.SetNumberOfExperimentalVariables(2);
     b.SetExperimentalVariableValueAt(0, 5.0);
     b.SetExperimentalVariableValueAt(1, 7.0);
-    EXPECT_EQ(b.GetQuantityByName("$VALUE1", 0, 0, 0.0), 7.0);
-    EXPECT_EQ(b.GetQuantityByName("$VALUE9", 0, 0, 0.0), 0.0);
-    EXPECT_EQ(b.GetQuantityByName("x$VALUE1", 0, 0, 0.0), 0.0);
-    EXPECT_EQ(b.GetQuantityByName("$VALUE", 0, 0, 0.0), 0.0);
-    EXPECT_EQ(b.GetQuantityByName("$PHOTON", 0, 0, 0.0), 0.0);
-    EXPECT_EQ(b.GetQuantityByName("$PASSENERGY", 0, 0, 0.0), 1e37);
+    EXPECT_EQ(GetQuantityByName(b, "$VALUE1", 0, 0, 0.0), 7.0);
+    EXPECT_EQ(GetQuantityByName(b, "$VALUE9", 0, 0, 0.0), 0.0);
+    EXPECT_EQ(GetQuantityByName(b, "x$VALUE1", 0, 0, 0.0), 0.0);
+    EXPECT_EQ(GetQuantityByName(b, "$VALUE", 0, 0, 0.0), 0.0);
+    EXPECT_EQ(GetQuantityByName(b, "$PHOTON", 0, 0, 0.0), 0.0);
+    EXPECT_EQ(GetQuantityByName(b, "$PASSENERGY", 0, 0, 0.0), 1e37);
     b.SetSignalCollectionTime(0.0);
-    EXPECT_EQ(b.GetQuantityByName("$ACQTIME", 0, 0, 0.0), 1.0) << "no valid dwell time";
+    EXPECT_EQ(GetQuantityByName(b, "$ACQTIME", 0, 0, 0.0), 1.0) << "no valid dwell time";
     b.SetSourceEnergy(1486.6);
     b.SetAnalyserPassEnergy(20.0);
     b.SetNumberOfScans(4);
     b.SetSignalCollectionTime(0.5);
     b.SetMfpExponent(0.7, 1);
-    EXPECT_EQ(b.GetQuantityByName("$PHOTON", 5, 0, 0.0), 1486.6) << "whatever the list selector";
-    EXPECT_EQ(b.GetQuantityByName("$PASSENERGY", 0, 0, 0.0), 20.0);
-    EXPECT_EQ(b.GetQuantityByName("$ACQTIME", 0, 0, 0.0), 2.0);
-    EXPECT_EQ(b.GetQuantityByName("$OPTION", 0, 0, 0.0), 0.7);
+    EXPECT_EQ(GetQuantityByName(b, "$PHOTON", 5, 0, 0.0), 1486.6) << "whatever the list selector";
+    EXPECT_EQ(GetQuantityByName(b, "$PASSENERGY", 0, 0, 0.0), 20.0);
+    EXPECT_EQ(GetQuantityByName(b, "$ACQTIME", 0, 0, 0.0), 2.0);
+    EXPECT_EQ(GetQuantityByName(b, "$OPTION", 0, 0, 0.0), 0.7);
 }
 
 TEST(NamedQuantities, SumsOverRegionsAndComponents)
@@ -93,7 +94,7 @@ TEST(NamedQuantities, SumsOverRegionsAndComponents)
         {"c 1s", 0, 0, 0.0, 0.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(b.GetQuantityByName(c.name, c.list, c.mode, c.threshold), c.expected)
+        EXPECT_DOUBLE_EQ(GetQuantityByName(b, c.name, c.list, c.mode, c.threshold), c.expected)
             << c.name << " list " << c.list << " mode " << c.mode;
     }
 }
@@ -116,14 +117,14 @@ TEST(NamedQuantities, QuantityChosenByTheTag)
     };
     for (const auto& c : regions) {
         b.m_regions = {VamasBlockQuantitiesRegion("P", 2.0, 100.0, 4.0, c.tag)};
-        EXPECT_NEAR(b.GetQuantityByName("P", 1, 2, 0.0), c.expected, 1e-9) << c.tag;
+        EXPECT_NEAR(GetQuantityByName(b, "P", 1, 2, 0.0), c.expected, 1e-9) << c.tag;
     }
     b.m_regions = {VamasBlockQuantitiesRegion("P", 0.0, 100.0, 4.0, "plus")};
-    EXPECT_EQ(b.GetQuantityByName("P", 1, 2, 0.0), 0.0) << "RSF 0 adds nothing, whatever the tag";
+    EXPECT_EQ(GetQuantityByName(b, "P", 1, 2, 0.0), 0.0) << "RSF 0 adds nothing, whatever the tag";
     CQuantRegion formula = VamasBlockQuantitiesRegion("height", 2.0, 100.0, 4.0, "plus");
     formula.SetBackgroundType(CQuantRegion::BG_V_TOUGAARD);
     b.m_regions = {formula};
-    EXPECT_EQ(b.GetQuantityByName("height", 1, 2, 0.0), 20.0) << "its name stands for the tag";
+    EXPECT_EQ(GetQuantityByName(b, "height", 1, 2, 0.0), 20.0) << "its name stands for the tag";
 
     const struct {
         const char* tag;
@@ -137,16 +138,16 @@ TEST(NamedQuantities, QuantityChosenByTheTag)
         component.SetTag(c.tag);
         b.m_regions.clear();
         b.m_components = {component};
-        EXPECT_NEAR(b.GetQuantityByName("P", 2, 2, 0.0), c.expected, 1e-9) << c.tag;
+        EXPECT_NEAR(GetQuantityByName(b, "P", 2, 2, 0.0), c.expected, 1e-9) << c.tag;
     }
 }
 
 TEST(NamedQuantities, ComponentConcentrationErrors)
 {
     CVamasBlock b;
-    EXPECT_EQ(b.CalculateComponentConcentrationErrors(), 0) << "no application";
+    EXPECT_EQ(CalculateComponentConcentrationErrors(b), 0) << "no application";
     CScopedSettings settings;
-    EXPECT_EQ(b.CalculateComponentConcentrationErrors(), 0) << "no component";
+    EXPECT_EQ(CalculateComponentConcentrationErrors(b), 0) << "no component";
 
     b.m_components = {Component("A", 1.0, 60.0, 6.0), Component("B", 2.0, 80.0, 4.0), Component("C", 1.0, -10.0, 5.0)};
     const auto expected = [](double e, double f, double total, double squares) {
@@ -154,11 +155,11 @@ TEST(NamedQuantities, ComponentConcentrationErrors)
         return 100.0 * std::sqrt(v) / (total * total);
     };
     const double squares = 36.0 + 4.0 + 25.0;
-    ASSERT_EQ(b.CalculateComponentConcentrationErrors(), 1);
+    ASSERT_EQ(CalculateComponentConcentrationErrors(b), 1);
     EXPECT_NEAR(b.m_components[0].GetPercentConcStdev(), expected(60.0, 6.0, 90.0, squares), 1e-9);
 
     settings.m_clip_concentration = true;
-    ASSERT_EQ(b.CalculateComponentConcentrationErrors(), 1);
+    ASSERT_EQ(CalculateComponentConcentrationErrors(b), 1);
     EXPECT_NEAR(b.m_components[0].GetPercentConcStdev(), expected(60.0, 6.0, 100.0, squares), 1e-9)
         << "the negative area is left out of the total, not out of the squares";
 }

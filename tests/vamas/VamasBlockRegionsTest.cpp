@@ -1,6 +1,8 @@
 // The block's background array and region quantification: what the block
 // does around its regions' passes, the concentrations over its regions, and
 // its region operations.
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include "fit/Component.h"
@@ -184,25 +186,25 @@ TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
         return block;
     };
     CVamasBlock block = profile(5);
-    EXPECT_EQ(block.GetBackgroundPerCycleTime(), 0.0) << "no background yet";
+    EXPECT_EQ(GetBackgroundPerCycleTime(block), 0.0) << "no background yet";
     block.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
     block.CalculateBackground();
-    EXPECT_EQ(block.GetBackgroundPerCycleTime(), -1.0) << "one region";
+    EXPECT_EQ(GetBackgroundPerCycleTime(block), -1.0) << "one region";
     block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
     block.CalculateBackground();
     EXPECT_EQ(block.GetRegion(1)->GetEndIndex(), 15.0);
-    EXPECT_DOUBLE_EQ(block.GetBackgroundPerCycleTime(), 115.0 / 2.0);
+    EXPECT_DOUBLE_EQ(GetBackgroundPerCycleTime(block), 115.0 / 2.0);
 
     CVamasBlock collected = profile(9);
     collected.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
     collected.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
     collected.CalculateBackground();
-    EXPECT_DOUBLE_EQ(collected.GetBackgroundPerCycleTime(), 115.0 / 5.0) << "collection time before etch time";
+    EXPECT_DOUBLE_EQ(GetBackgroundPerCycleTime(collected), 115.0 / 5.0) << "collection time before etch time";
     double* v = nullptr;
     int n = 0;
     collected.GetOrdinateArray(8, n, v);
     v[15] = 0.0;
-    EXPECT_EQ(collected.GetBackgroundPerCycleTime(), -1.0) << "no division by a zero cycle time";
+    EXPECT_EQ(GetBackgroundPerCycleTime(collected), -1.0) << "no division by a zero cycle time";
 
     CVamasBlock plain = profile(4);
     plain.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
@@ -211,7 +213,7 @@ TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
     const double* cycle = nullptr;
     EXPECT_EQ(plain.GetCycleTimeArray(n, cycle), 0);
     EXPECT_EQ(cycle, nullptr);
-    EXPECT_EQ(plain.GetBackgroundPerCycleTime(), -1.0);
+    EXPECT_EQ(GetBackgroundPerCycleTime(plain), -1.0);
 }
 
 TEST(VamasBlockBackgrounds, RegionPassesAndFailures)
@@ -244,7 +246,7 @@ TEST(VamasBlockBackgrounds, LookUps)
     EXPECT_EQ(single.GetBackgroundAt(30.0), 4.0);
     // Tagged backgrounds of untagged regions: the data minimum everywhere.
     block.AddRegion(VamasBlockRegionsRegion(2, 11.0, 17.0));
-    EXPECT_EQ(block.CalculateTaggedBackgrounds(0), 1);
+    EXPECT_EQ(CalculateTaggedBackgrounds(block, 0), 1);
     EXPECT_EQ(VamasBlockRegionsBackground(block), std::vector<double>(5, 1.0));
 }
 
@@ -261,7 +263,7 @@ TEST(VamasBlockQuantification, PercentConcentrations)
         block.AddRegion(VamasBlockRegionsRegion(1, c.start, c.end, c.rsf));
         total += c.height * std::sqrt(2.0 * kPi) / c.rsf;
     }
-    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    ASSERT_EQ(RecalculateRegionResults(block), 1);
     for (int i = 0; i < 3; ++i) {
         const Case& c = cases[i];
         const double area = c.height * std::sqrt(2.0 * kPi);
@@ -286,7 +288,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     VamasBlockRegionsFill(block, 500.0, 0.05, y);
     block.AddRegion(VamasBlockRegionsRegion(1, 509.0, 521.0));
     block.AddRegion(VamasBlockRegionsRegion(18, 552.0, 558.0));  // Max: a level above the rising line, a negative area
-    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    ASSERT_EQ(RecalculateRegionResults(block), 1);
     const CQuantRegion* positive = block.GetRegion(0);
     const CQuantRegion* negative = block.GetRegion(1);
     ASSERT_LT(negative->GetArea(), 0.0);
@@ -312,7 +314,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     std::fill(v, v + n, 4.0);
     withtr.SetTransmissionIndex(1);
     withtr.AddRegion(VamasBlockRegionsRegion(1, 509.0, 521.0));
-    withtr.RecalculateRegionResults();
+    RecalculateRegionResults(withtr);
     const double corrected = withtr.GetRegion(0)->GetArea();
     withtr.InsertHistoryEntry(0, "InCalib 0 -1");
     withtr.CalculateRegionAreas();
@@ -336,7 +338,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     sims.SetNumberOfScans(1);
     sims.SetSignalCollectionTime(1.0);
     sims.AddRegion(VamasBlockRegionsRegion(1, 5.0, 45.0));
-    ASSERT_EQ(sims.RecalculateRegionResults(), 1);
+    ASSERT_EQ(RecalculateRegionResults(sims), 1);
     EXPECT_NEAR(sims.GetRegion(0)->GetArea(), 3.0 * std::sqrt(2.0 * kPi), 1e-3);
 }
 
@@ -347,7 +349,7 @@ TEST(VamasBlockQuantification, RegionOperations)
     std::vector<double> y(10, 100.0);
     VamasBlockRegionsFill(block, 0.0, 1.0, y);
     // The single whole-spectrum region, computed at once.
-    ASSERT_EQ(block.SetSingleRegion("5, 5, 0, 0"), 1);
+    ASSERT_EQ(SetSingleRegion(block, "5, 5, 0, 0"), 1);
     ASSERT_EQ(block.GetNumberOfRegions(), 1);
     const CQuantRegion* single = block.GetRegion(0);
     EXPECT_EQ(single->GetName(), "Single Region");
@@ -363,34 +365,34 @@ TEST(VamasBlockQuantification, RegionOperations)
     c.SetParameter(8, 0.0, 20.0);
     block.GetComponents().push_back(c);
     const CQuantRegion clear = VamasBlockRegionsRegion(1, 2.0, 10.0);
-    EXPECT_EQ(block.IsRegionFreeOfComponents(&clear, 0, 1), 0) << "1 eV outside but a FWHM of 1.5 overlaps";
+    EXPECT_EQ(IsRegionFreeOfComponents(block, &clear, 0, 1), 0) << "1 eV outside but a FWHM of 1.5 overlaps";
     const CQuantRegion far = VamasBlockRegionsRegion(1, 0.0, 5.0);
-    EXPECT_EQ(block.IsRegionFreeOfComponents(&far, 0, 1), 1);
+    EXPECT_EQ(IsRegionFreeOfComponents(block, &far, 0, 1), 1);
     const CQuantRegion step = VamasBlockRegionsRegion(36, 0.0, 5.0);
-    EXPECT_EQ(block.IsRegionFreeOfComponents(&step, 0, 0), 0);
-    EXPECT_EQ(block.IsRegionFreeOfComponents(&step, 0, 1), 1);
+    EXPECT_EQ(IsRegionFreeOfComponents(block, &step, 0, 0), 0);
+    EXPECT_EQ(IsRegionFreeOfComponents(block, &step, 0, 1), 1);
     const CQuantRegion around = VamasBlockRegionsRegion(1, 8.0, 14.0);
-    EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 1), 0);
+    EXPECT_EQ(ConstrainComponentsToRegion(block, &around, 1), 0);
     EXPECT_EQ(block.GetComponent(0)->GetPositionMax(), 20.0) << "check only";
-    EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 0), 0);
+    EXPECT_EQ(ConstrainComponentsToRegion(block, &around, 0), 0);
     EXPECT_EQ(block.GetComponent(0)->GetPositionMin(), 8.0);
     EXPECT_EQ(block.GetComponent(0)->GetPositionMax(), 14.0);
-    EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 1), 1);
+    EXPECT_EQ(ConstrainComponentsToRegion(block, &around, 1), 1);
 
     // End-point fractions never divide by an empty channel.
-    EXPECT_DOUBLE_EQ(block.GetEndPointOffsetFraction(3.0, 25.0), 0.75);
+    EXPECT_DOUBLE_EQ(GetEndPointOffsetFraction(block, 3.0, 25.0), 0.75);
     double* v = nullptr;
     int n = 0;
     block.GetOrdinateArray(0, n, v);
     v[3] = 0.0;
-    EXPECT_EQ(block.GetEndPointOffsetFraction(3.0, 25.0), 0.0);
-    EXPECT_EQ(block.GetEndPointOffsetFraction(30.0, 25.0), 0.0);
+    EXPECT_EQ(GetEndPointOffsetFraction(block, 3.0, 25.0), 0.0);
+    EXPECT_EQ(GetEndPointOffsetFraction(block, 30.0, 25.0), 0.0);
 
     // Counts over a region's channels; tags set on every region, and recomputed.
     v[3] = 100.0;
     const CQuantRegion counted = VamasBlockRegionsRegion(1, 2.0, 6.0);
-    EXPECT_EQ(block.GetRegionCounts(&counted), 500.0);
-    block.SetRegionTags("S:N");
+    EXPECT_EQ(GetRegionCounts(block, &counted), 500.0);
+    SetRegionTags(block, "S:N");
     EXPECT_EQ(block.GetRegion(0)->GetTag(), "S:N");
     EXPECT_EQ(block.GetRegion(0)->GetTagValue(), 100.0);
 }
@@ -402,10 +404,10 @@ TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
     VamasBlockRegionsFill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
     block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 40.0));
     CQuantRegion* r = block.GetRegion(0);
-    ASSERT_EQ(block.SetRegionHandleValue(r, -50.0, 10.4), 1);
+    ASSERT_EQ(SetRegionHandleValue(block, r, -50.0, 10.4), 1);
     EXPECT_DOUBLE_EQ(r->GetStartOffset(), 25.0);
     double value = 0.0;
-    ASSERT_EQ(block.GetRegionHandleValue(r, value, 10.0), 1);
+    ASSERT_EQ(GetRegionHandleValue(block, r, value, 10.0), 1);
     EXPECT_DOUBLE_EQ(value, -50.0);
     EXPECT_NEAR(VamasBlockRegionsBackground(block)[10], 150.0, 1e-9) << "recomputed with the drag";
 }
@@ -418,14 +420,14 @@ TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
     block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 40.0));
     block.AddRegion(VamasBlockRegionsRegion(1, 42.0, 55.0));
     ASSERT_TRUE(VamasBlockRegionsBackground(block).empty());
-    EXPECT_EQ(block.PerturbRegionLimits(2, 2.0), 2);
+    EXPECT_EQ(PerturbRegionLimits(block, 2, 2.0), 2);
     EXPECT_EQ(VamasBlockRegionsBackground(block).size(), 60u) << "recomputed with the move";
     EXPECT_NEAR(block.GetRegion(0)->GetStart(), 10.0, 2.0);
     EXPECT_NEAR(block.GetRegion(0)->GetEnd(), 40.0, 2.0);
     EXPECT_NE(block.GetRegion(0)->GetStart(), 10.0);
     EXPECT_NEAR(block.GetRegion(1)->GetStart(), 42.0, 2.0);
     const double start = block.GetRegion(1)->GetStart();
-    EXPECT_EQ(block.PerturbRegionLimits(1, 2.0), 2) << "other kinds move nothing";
+    EXPECT_EQ(PerturbRegionLimits(block, 1, 2.0), 2) << "other kinds move nothing";
     EXPECT_EQ(block.GetRegion(1)->GetStart(), start);
 }
 
@@ -481,7 +483,7 @@ TEST(VamasBlockBackgrounds, TaggedComponentsMakeBackgroundsAndSpectra)
     r.SetTag("O 1s");
     block.AddRegion(r);
     block.GetComponents().push_back(VamasBlockRegionsPeak(292.0, 500.0, "GL(0)", "O 1s"));
-    ASSERT_EQ(block.CalculateTaggedBackgrounds(1), 1);
+    ASSERT_EQ(CalculateTaggedBackgrounds(block, 1), 1);
     double* values = nullptr;
     int n = 0;
     block.GetOrdinateArray(0, n, values);
@@ -505,7 +507,7 @@ TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
     r.SetCrossSection(5.0, 400.0, 100.0, 0.0);  // B point 5 eV below the end
     block.AddRegion(r);
     block.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)", "C 1s"));
-    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    ASSERT_EQ(RecalculateRegionResults(block), 1);
     const CQuantRegion* region = block.GetRegion(0);
     EXPECT_GT(region->GetLossSeriesAmplitude(), 0.0);
     EXPECT_TRUE(std::isfinite(region->GetArea()));
@@ -513,6 +515,6 @@ TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
         EXPECT_TRUE(std::isfinite(v));
     // Tagged "NoTag", the region keeps what the other passes left.
     block.GetRegion(0)->SetTag("NoTag");
-    block.RecalculateRegionResults();
+    RecalculateRegionResults(block);
     EXPECT_EQ(VamasBlockRegionsBackground(block), y);
 }

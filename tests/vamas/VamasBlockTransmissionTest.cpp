@@ -1,5 +1,6 @@
 // The transmission variable of a block, its analytic forms, the definition
 // files and the names of the transmission files beside the help file.
+#include "quant/blocks/BlockTransmission.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -180,7 +181,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     // Type 1: a table interpolated and extrapolated at every point.
     CVamasBlock block;
     VamasBlockTransmissionMakeBlock(block, 500, 50.0, 1.0);
-    ASSERT_EQ(block.LoadTransmissionFunction(dir.Write("tf.txt", "A table\n1\n3\n100 1\n200 2\n300 4")), 1);
+    ASSERT_EQ(LoadTransmissionFunction(block, dir.Write("tf.txt", "A table\n1\n3\n100 1\n200 2\n300 4")), 1);
     const std::vector<double> t = Transmission(block);
     EXPECT_DOUBLE_EQ(t[0], 0.5);
     EXPECT_DOUBLE_EQ(t[100], 1.5);
@@ -216,7 +217,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
         desktop->Clear();
         CVamasBlock target;
         VamasBlockTransmissionMakeBlock(target, 10, 100.0, 10.0);
-        EXPECT_EQ(target.LoadTransmissionFunction(dir.Write(c.name, c.content)), c.result) << c.name;
+        EXPECT_EQ(LoadTransmissionFunction(target, dir.Write(c.name, c.content)), c.result) << c.name;
         if (c.message == nullptr) {
             EXPECT_TRUE(desktop->Messages().empty()) << c.name;
         } else {
@@ -227,8 +228,8 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     desktop->Clear();
     CVamasBlock missing;
     VamasBlockTransmissionMakeBlock(missing, 10, 100.0, 10.0);
-    EXPECT_EQ(missing.LoadTransmissionFunction(dir.Path("no_such_file.txt")), 0);
-    EXPECT_EQ(missing.LoadTransmissionFunction(""), 0);
+    EXPECT_EQ(LoadTransmissionFunction(missing, dir.Path("no_such_file.txt")), 0);
+    EXPECT_EQ(LoadTransmissionFunction(missing, ""), 0);
     EXPECT_EQ(Transmission(missing), std::vector<double>(10, 1.0));
 }
 
@@ -250,7 +251,7 @@ TEST(VamasBlockTransmissionFiles, ResponseFunctionAndPairFiles)
     // A ".vms" file without coefficient tables falls back to the response function.
     CVamasBlock vms;
     VamasBlockTransmissionMakeBlock(vms, 3, 500.0, 500.0);
-    EXPECT_EQ(vms.LoadTransmissionFunction(dir.Write("npl.vms", npl)), 1);
+    EXPECT_EQ(LoadTransmissionFunction(vms, dir.Write("npl.vms", npl)), 1);
     EXPECT_EQ(Transmission(vms), std::vector<double>(3, 7.0));
     // Truncated before the ninth parameter.
     CVamasBlock cut;
@@ -275,7 +276,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsAreNeeded)
     CVamasBlock block;
     VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     block.AddCommentLine("TRF STRING1: PHOIBOS 150");
-    EXPECT_EQ(block.LoadTransmissionFunction("/nowhere/lens.TRF"), 0);
+    EXPECT_EQ(LoadTransmissionFunction(block, "/nowhere/lens.TRF"), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"VAMAS file does not contain Transmission Strings"});
 }
 
@@ -288,7 +289,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
     VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     block.AddCommentLine("TRF STRING1: Medium Area");
     block.AddCommentLine("TRF STRING2: Slit 2");
-    EXPECT_EQ(block.LoadTransmissionFunction(path), 1);
+    EXPECT_EQ(LoadTransmissionFunction(block, path), 1);
     EXPECT_EQ(Transmission(block), (std::vector<double>{50.0, 100.0, 150.0}));  // 2 * E / 20
     EXPECT_EQ(Label(block, block.GetTransmissionVariableIndex()), "Transmission");
 
@@ -297,7 +298,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
     VamasBlockTransmissionMakeBlock(other, 3, 500.0, 500.0);
     other.AddCommentLine("TRF STRING1: Wide Angle");
     other.AddCommentLine("TRF STRING2: Slit 2");
-    EXPECT_EQ(other.LoadTransmissionFunction(path), 1);
+    EXPECT_EQ(LoadTransmissionFunction(other, path), 1);
     EXPECT_EQ(Transmission(other), std::vector<double>(3, 1.0));
     EXPECT_TRUE(desktop->Messages().empty());
 }
@@ -307,7 +308,7 @@ TEST(VamasBlockTransmissionFiles, CoefficientTablesOfAnExperimentComment)
     const std::vector<std::string> tc = {"TC Coefficients", "3", "2", "0", "0.5", "trailing"};
     CVamasBlock log_block;
     VamasBlockTransmissionMakeBlock(log_block, 3, 500.0, 500.0);
-    EXPECT_EQ(log_block.ApplyTransmissionTables(tc), 1);
+    EXPECT_EQ(ApplyTransmissionTables(log_block, tc), 1);
     EXPECT_NEAR(Transmission(log_block)[1], 20.0 * std::pow(10.0, 0.5 * std::log10(1000.0 / 20.0)), 1e-9);
 
     const std::vector<std::string> tf = {"TF Coefficients for Pass Energy 20  ", "4", "2 2 0 1", "1", "0"};
@@ -329,11 +330,11 @@ TEST(VamasBlockTransmissionFiles, CoefficientTablesOfAnExperimentComment)
     for (const Case& c : cases) {
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0, c.pass);
-        EXPECT_EQ(block.ApplyTransmissionTables(c.lines), c.result) << c.lines[0] << " " << c.pass;
+        EXPECT_EQ(ApplyTransmissionTables(block, c.lines), c.result) << c.lines[0] << " " << c.pass;
     }
     CVamasBlock scaled;
     VamasBlockTransmissionMakeBlock(scaled, 3, 500.0, 500.0);
-    ASSERT_EQ(scaled.ApplyTransmissionTables(tf), 1);
+    ASSERT_EQ(ApplyTransmissionTables(scaled, tf), 1);
     EXPECT_DOUBLE_EQ(Transmission(scaled)[0], 1.0 * 20.0 / 2.0);
 }
 
@@ -354,8 +355,8 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     for (const auto& [pass, result] : {std::pair{20.0, 1}, std::pair{50.0, 2}}) {
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0, pass);
-        EXPECT_EQ(block.LoadTransmissionFromVamas(path), result) << pass;
-        EXPECT_EQ(block.LoadTransmissionFunction(path), result) << pass;
+        EXPECT_EQ(LoadTransmissionFromVamas(block, path), result) << pass;
+        EXPECT_EQ(LoadTransmissionFunction(block, path), result) << pass;
         if (result == 1) {
             EXPECT_DOUBLE_EQ(Transmission(block)[0], 10.0);
         }
@@ -374,7 +375,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     for (const std::string& bad : {std::string(), dir.Path("missing.vms"), junk}) {
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
-        EXPECT_EQ(block.LoadTransmissionFromVamas(bad), 0) << bad;
+        EXPECT_EQ(LoadTransmissionFromVamas(block, bad), 0) << bad;
         EXPECT_EQ(Transmission(block), (std::vector<double>{1, 1, 1}));
     }
     EXPECT_TRUE(desktop->Messages().empty());
@@ -394,9 +395,9 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
     block.GetTransmissionFileName(path, name, "OMI");
     EXPECT_EQ(path, "/prog/QuorXPS.OMI/TF_Default.txt");
     EXPECT_EQ(name, "TF_Default.txt");
-    block.GetPHITransmissionFileName(path, name);
+    GetPHITransmissionFileName(block, path, name, GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF23.vms");
-    CVamasBlock::GetFileNameBesideHelp(path, "header_config.txt", "PHI");
+    GetFileNameBesideHelp(path, "header_config.txt", "PHI", GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/header_config.txt");
 
     block.SetAnalyserPassEnergy(-0.5);
@@ -410,18 +411,18 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
     EXPECT_EQ(name, "TF2147483647.txt");
 
     // Instrument and lens texts from files are made file-name texts.
-    block.GetPHILensModeTransmissionFileName(path, "PHI 5000/VP");
+    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP.vms");
-    block.GetTHTTransmissionFileName(path, "PHI 5000/VP");
+    GetTHTTransmissionFileName(block, path, "PHI 5000/VP", GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_PHI 5000_VP_.vms");
     block.AddCommentLine("LENS_MODE_NAME : Hybrid : 1");
-    block.GetPHILensModeTransmissionFileName(path, "PHI 5000/VP");
+    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP_Hybrid.vms");
-    block.GetTHTTransmissionFileName(path, "../../etc/x\n\x01");
+    GetTHTTransmissionFileName(block, path, "../../etc/x\n\x01", GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_.._.._etc_x___Hybrid.vms");
 
     app.SetHelpPath("/prog/QUORXPS.HLP");
-    block.GetPHITransmissionFileName(path, name);
+    GetPHITransmissionFileName(block, path, name, GetAppHelpPath());
     EXPECT_EQ(path, "/prog/QUORXPS.PHI/TF2147483647.vms");
     for (const char* help : {"/prog/QuorXPS.chm", "hlp", ""}) {
         app.SetHelpPath(help);
@@ -429,7 +430,7 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
         block.GetTransmissionFileName(path, name, "OMI");
         EXPECT_EQ(path, "") << help;
         EXPECT_EQ(name, "") << help;
-        block.GetTHTTransmissionFileName(path, "PHI");
+        GetTHTTransmissionFileName(block, path, "PHI", GetAppHelpPath());
         EXPECT_EQ(path, "") << help;
     }
 }
@@ -452,7 +453,7 @@ TEST(VamasBlockTransmissionNames, LensModeFromTheComment)
         for (const std::string& line : c.comments)
             block.AddCommentLine(line);
         std::string lens = "stale";
-        block.GetLensModeName(lens);
+        GetLensModeName(block, lens);
         EXPECT_EQ(lens, c.lens);
     }
 }

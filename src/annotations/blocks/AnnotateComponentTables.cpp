@@ -6,6 +6,7 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
@@ -87,7 +88,7 @@ int CAnnotate::DrawComponentRows(const CVamasBlock* block, const CTransform& tra
     if (!table.IsOpen())
         return 0;
     std::vector<int> order;
-    block->GetComponentOrder(order, table.Has("InOffset") || table.Has("InRatio") ? 1 : 0);
+    GetComponentOrder(*block, order, table.Has("InOffset") || table.Has("InRatio") ? 1 : 0);
     std::vector<int> rows;
     for (const int number : order) {
         const CComponent* c = block->GetComponent(number);

@@ -43,9 +43,12 @@ struct RegionCells {
     std::vector<std::string> Field(int code) const
     {
         const bool with_block = code == 12 || code == 13;
+        CQuantRegion::AbscissaMapping to_mass;
+        if (with_block && block.IsToFTimeBinSpectrum())
+            to_mass = [this](double t) { return block.TimeBinToMass(t); };
         return Of([&](const CQuantRegion& r) {
             std::string text;
-            r.GetFieldTextForReport(code, text, mapping, with_block ? &block : nullptr);
+            r.GetFieldTextForReport(code, text, mapping, to_mass);
             return text;
         });
     }

@@ -8,6 +8,7 @@
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -115,7 +116,7 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
             if (first_variable && block->GetNumberOfComponents() > 0) {
                 const CQuantRegion* own = block->GetRegion(0);
                 const double area = own != nullptr ? std::fabs(own->GetArea()) : 0.0;
-                block->ScaleComponentAreas(area < 1e-200 ? 0.0 : area_scales[static_cast<std::size_t>(b)] * area);
+                ScaleComponentAreas(*block, area < 1e-200 ? 0.0 : area_scales[static_cast<std::size_t>(b)] * area);
             }
         }
         const double* y = nullptr;

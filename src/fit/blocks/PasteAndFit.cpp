@@ -4,6 +4,7 @@
 #include "fit/blocks/BlockFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -36,7 +37,7 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
         CVamasBlock* target = file.GetBlock(blocks.front());
         if (!target || target == &reference)
             return false;
-        target->SetComponentValues(model);
+        SetComponentValues(*target, model);
         int failing = -1;
         target->FlattenComponentLinks(failing);
         if (blocks.size() > 1 || irregular)

@@ -5,7 +5,9 @@
 #include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -171,8 +173,8 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
             CVamasBlock& block = blocks[static_cast<std::size_t>(b)];
             block.SetTransmissionIndex(block.GetNumberOfCorrespondingVariables() - 1);
             std::string table;
-            block.GetTHTTransmissionFileName(table, instrument);
-            if (table.empty() || block.LoadTransmissionFromVamas(table) != 1)
+            GetTHTTransmissionFileName(block, table, instrument, GetAppHelpPath());
+            if (table.empty() || LoadTransmissionFromVamas(block, table) != 1)
                 continue;
             const std::size_t at = qx::ToLower(table).find("quorxps.tht");
             block.AddCommentLine("Thermo Transmission Updated from : " +

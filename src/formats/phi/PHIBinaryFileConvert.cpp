@@ -5,6 +5,8 @@
 
 #include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockTransmission.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -69,7 +71,7 @@ void CPHIBinaryFile::ReadHeaderConfiguration(const std::string& path)
 int CPHIBinaryFile::ConvertMultiPak(std::string& path)
 {
     std::string config;
-    CVamasBlock::GetFileNameBesideHelp(config, "header_config.txt", "PHI");
+    GetFileNameBesideHelp(config, "header_config.txt", "PHI", GetAppHelpPath());
     if (!config.empty())
         ReadHeaderConfiguration(config);
     m_config_sample_id.clear();
@@ -110,8 +112,8 @@ int CPHIBinaryFile::ConvertMultiPak(std::string& path)
         for (CVamasBlock& block : blocks) {
             block.SetTransmissionIndex(block.GetNumberOfCorrespondingVariables() - 1);
             std::string file;
-            block.GetPHILensModeTransmissionFileName(file, model);
-            if (!file.empty() && block.LoadTransmissionFromVamas(file) == 1) {
+            GetPHILensModeTransmissionFileName(block, file, model, GetAppHelpPath());
+            if (!file.empty() && LoadTransmissionFromVamas(block, file) == 1) {
                 const std::size_t at = qx::FindNoCase(file, "quorxps.phi");
                 block.AddCommentLine("Transmission Updated from : " +
                                      (at == std::string::npos ? std::string("Unknown") : file.substr(at)));
@@ -121,7 +123,7 @@ int CPHIBinaryFile::ConvertMultiPak(std::string& path)
         if (!updated) {
             for (CVamasBlock& block : blocks) {
                 std::string file, name;
-                block.GetPHITransmissionFileName(file, name);
+                GetPHITransmissionFileName(block, file, name, GetAppHelpPath());
                 if (!file.empty() && block.LoadNPLTransmission(file)) {
                     block.AddCommentLine("NPL Transmission Updated from : " + name + " : " + file);
                     continue;

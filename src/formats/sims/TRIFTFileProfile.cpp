@@ -3,6 +3,7 @@
 // each peak name a profile block over the file index; or only the
 // mass-calibrated copies of a folder of ".xyt" files.
 #include "formats/sims/ListFileBlocks.h"
+#include "elements/IsotopeMassTable.h"
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
@@ -22,6 +23,8 @@ bool CheckCalibrationRegions(const CVamasBlock& source)
         qx::Desktop().Message("Error: Insufficent Calibration Regions on Source Data.");
         return false;
     }
+    CIsotopeMassTable table;
+    const auto formula_mass = [&table](const std::string& formula) { return table.GetFormulaMass(formula, false); };
     for (int r = 0; r < source.GetNumberOfRegions(); ++r) {
         const CQuantRegion* region = source.GetRegion(r);
         if (region == nullptr) {
@@ -30,7 +33,7 @@ bool CheckCalibrationRegions(const CVamasBlock& source)
         }
         double mass = 0.0, left = 0.0;
         std::string name;
-        if (!region->GetFormulaMass(mass, left, name) || !(mass > 0.0)) {
+        if (!region->GetFormulaMass(formula_mass, mass, left, name) || !(mass > 0.0)) {
             qx::Desktop().Message("Error: Incorrect chemical formula in source regions:\n" + region->GetName());
             return false;
         }

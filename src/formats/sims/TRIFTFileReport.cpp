@@ -11,6 +11,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -218,7 +219,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
                 const CComponent* component = block->GetComponent(c);
                 if (component == nullptr)
                     return 0;
-                values[static_cast<std::size_t>(k)][0][i] = block->GetComponentCounts(*component);
+                values[static_cast<std::size_t>(k)][0][i] = GetComponentCounts(*block, *component);
                 values[static_cast<std::size_t>(k)][1][i] = component->GetPosition();
                 values[static_cast<std::size_t>(k)][2][i] = fit;
             }

@@ -18,6 +18,9 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>
@@ -235,7 +238,7 @@ void CTestDataPage::OnTaggedBackgrounds(bool make_spectrum)
     if (make_spectrum)
         wait = std::make_unique<qx::WaitCursor>();
     block->SaveOriginalData();
-    block->CalculateTaggedBackgrounds(make_spectrum ? 1 : 0);
+    CalculateTaggedBackgrounds(*block, make_spectrum ? 1 : 0);
     m_context->FileChanged(false);
 }
 
@@ -271,15 +274,15 @@ void CTestDataPage::OnPerturbPeakModel()
         if (block == nullptr)
             continue;
         if (s_m1 > 0.0 && s_m1 < 1.0)
-            block->PerturbComponents(3, s_m1);
+            PerturbComponents(*block, 3, s_m1);
         if (s_m2 > 0.0 && s_m2 <= 3.0)
-            block->PerturbComponents(5, s_m2);
+            PerturbComponents(*block, 5, s_m2);
         if (s_t1 > 0.0 && s_t1 <= 3.0)
-            block->PerturbComponents(7, s_t1);
+            PerturbComponents(*block, 7, s_t1);
         int failing = -1;
         ApplyComponentConstraints(*block, failing);
         if (s_t2 > 0.0 && s_t2 <= 100.0) {
-            block->PerturbRegionLimits(2, s_t2);
+            PerturbRegionLimits(*block, 2, s_t2);
             qx::WaitCursor wait;
             block->CalculateBackground();
             block->CalculateRegionAreas();

@@ -11,6 +11,7 @@
 #include "processing/Processing.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -345,7 +346,7 @@ int CCalibPrPage::StandardiseRows(CVamasFile& file, const Rows& rows, bool first
             const double after = target->GetNumberOfRegions() > 0 ? target->GetRegion(0)->GetArea() : 1.0;
             // The peak model follows the data.
             if (std::fabs(before) > 1e-200)
-                target->ScaleComponentAreas(after / before);
+                ScaleComponentAreas(*target, after / before);
         }
     }
     return failures;

@@ -8,6 +8,7 @@
 #include "platform/StringUtil.h"
 #include "processing/TransmissionCurve.h"
 #include "processing/TransmissionFunctionFile.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -53,7 +54,7 @@ bool CProcessingPrSh::AddTransmissionFromFile(const std::string& path)
             continue;
         if (block->GetNumberOfCorrespondingVariables() == 1)
             block->AddTransmissionVariable(1.0);
-        const int result = block->LoadTransmissionFunction(path);
+        const int result = LoadTransmissionFunction(*block, path);
         if (result == 0)
             return false;
         if (result == 1) {

@@ -14,6 +14,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "platform/SysColours.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -295,7 +296,7 @@ void CCompList::ShowAllNameLabels(CVamasBlock* block)
     if (!quant_pages::AskYesNo("Display ALL Component Name Labels?"))
         return;
     if (block)
-        block->SetComponentNameLabels(1);
+        SetComponentNameLabels(*block, 1);
     if (CTileDisplay* tile = m_context ? m_context->GetActiveTileDisplay() : nullptr) {
         tile->m_draw_components = 1;
         tile->m_draw_comp_labels = 1;

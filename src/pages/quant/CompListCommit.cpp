@@ -13,6 +13,7 @@
 #include "pages/quant/QuantPrompts.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -399,7 +400,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         else if (word == "reverse")
             LockPositionOffsets(block, index, 1, 0);
         else if (word == "regions")
-            block.ConstrainComponentsToRegions(0);
+            ConstrainComponentsToRegions(block, 0);
         else if (qx::StartsWith(word, "offset")) {
             double d = 0.0;
             if (qx::Scan(word.c_str(), "offset = %lg", &d) == 1)

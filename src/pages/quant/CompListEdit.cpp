@@ -4,6 +4,8 @@
 #include "pages/quant/CompList.h"
 
 #include "elements/AppLibraries.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/FitSettings.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
@@ -256,7 +258,7 @@ void CCompList::CreateComponents(int count, int library_flag)
         m_context->GetActiveTileAbscissaRange(x1, x2);
         m_context->GetActiveTileOrdinateRange(y1, y2);
         double w = 0.0, p = 0.0, h = 0.0;
-        if (block->EstimateNewComponent(x1, x2, w, p, h) && block->GetComponent(n + count - 1)) {
+        if (EstimateNewComponent(*block, x1, x2, w, p, h) && block->GetComponent(n + count - 1)) {
             const double a = w * h;
             double m = std::fabs(y2 - y1) * std::fabs(x2 - x1);
             if (m < 10.0 * std::fabs(a))
@@ -302,7 +304,7 @@ void CCompList::CreateComponents(int count, int library_flag)
             if (count == 2 && entry >= 0 && library)
                 library->SetComponentsFromDoublet(entry, block->GetComponent(n), block->GetComponent(n + 1), n);
         }
-        block->ConstrainComponentsToRegions(0);
+        ConstrainComponentsToRegions(*block, 0);
         block->CalculateBackground(0);
         block->CalculateRegionAreas();
         block->CalculateComponentConcentrations();

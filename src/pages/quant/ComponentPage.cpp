@@ -11,6 +11,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -121,7 +122,7 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
               }));
     OnClicked(IDC_CONSTRAIN, block_command([this](CVamasBlock& block) {
                   if (quant_pages::AskYesNo("Constrain Position for ALL Components to Region Limits?")) {
-                      block.ConstrainComponentsToRegions(0);
+                      ConstrainComponentsToRegions(block, 0);
                       m_context->SetModified();
                   }
               }));
@@ -220,7 +221,7 @@ void CComponentPage::OnFitComponents()
     CVamasBlock* block = m_comp_list.GetActiveBlock();
     if (!block || m_context->IsWorkerRunning())
         return;
-    block->ConstrainComponentsToRegions(0);
+    ConstrainComponentsToRegions(*block, 0);
     CVamasFile* file = m_context->GetCurrentFile();
     if (block->GetNumberOfComponents() == 0) {
         m_comp_list.CreateComponent(0);

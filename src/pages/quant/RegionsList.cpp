@@ -1,6 +1,7 @@
 #include "pages/quant/RegionsList.h"
 
 #include "fit/blocks/BlockFit.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/BG_TypeDlg.h"
@@ -306,10 +307,10 @@ void CRegionsList::OnColumnClick(int column)
     // The one-click refit of the block.
     if (block->GetNumberOfComponents() > 0) {
         block->StorePeakModel();
-        if (!block->ConstrainComponentsToRegions(1) &&
+        if (!ConstrainComponentsToRegions(*block, 1) &&
             quant_pages::AskYesNo("At least one Component is NOT constrained to be within a region.\nAdjust "
                                   "Component Position Constraints?"))
-            block->ConstrainComponentsToRegions(0);
+            ConstrainComponentsToRegions(*block, 0);
         int failing = -1;
         block->FlattenComponentLinks(failing);
         block->FitComponents(1, nullptr, 0, 1);

@@ -12,6 +12,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "quant/BackgroundTypes.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ void CRegionsList::CommitCurrentCell()
     }
     *region = trial;
     if (tags_for_block) {
-        block->SetRegionTags(v);
+        SetRegionTags(*block, v);
         refresh_all_tags = true;
     }
     if (region->GetBackgroundType() != old_type)

@@ -1,5 +1,6 @@
 #include "pages/quant/RegionsPage.h"
 
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
@@ -347,7 +348,7 @@ void CRegionsPage::OnErrorBars()
     if (engine.BeginMonteCarloRegions(file, block)) {
         m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
         engine.EndMonteCarlo(block);
-        block->UpdateRegionTotals();
+        UpdateRegionTotals(*block);
     }
     m_regions_list.Fill(m_block_identifier);
     const CQuantSettings* settings = GetQuantSettings();

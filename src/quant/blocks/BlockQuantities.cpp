@@ -2,9 +2,13 @@
 // name for reports, the browser's quantification columns and tag-based
 // quantification, the "$" block values, and the components' concentration
 // errors.
+
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
+#include "quant/blocks/BlockQuantities.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 
@@ -76,7 +80,7 @@ double RegionQuantityByTag(const CVamasBlock& block, const CQuantRegion& region,
     if (Contains(tag, "cross_section_t0"))
         return t0;
     if (tag == "tofsims")
-        return block.GetRegionCounts(&region) / r;
+        return GetRegionCounts(block, &region) / r;
     if (tag == "raw area")
         return region.GetRawArea();
     if (tag == "raw area cpsev")
@@ -102,7 +106,7 @@ double ComponentQuantityByTag(const CVamasBlock& block, const CComponent& compon
     if (tag == "height")
         return component.GetCentreHeight() / r;
     if (tag == "tofsims")
-        return block.GetComponentCounts(component) / r;
+        return GetComponentCounts(block, component) / r;
     if (tag == "position")
         return component.GetPosition();
     if (tag == "binding")
@@ -125,25 +129,25 @@ double ComponentQuantityByTag(const CVamasBlock& block, const CComponent& compon
 
 }  // namespace
 
-double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mode, double threshold) const
+double GetQuantityByName(const CVamasBlock& block, const std::string& name, int list, int mode, double threshold)
 {
     const double t = std::max(threshold, 0.0);
     if (Contains(name, "$VALUE")) {
         int index = 0;
         if (name.rfind("$VALUE", 0) != 0 || !qx::ParseIntPrefix(name.substr(6), index))
             return 0.0;
-        return GetExperimentalVariableValueAt(index);
+        return block.GetExperimentalVariableValueAt(index);
     }
     if (name == "$PHOTON")
-        return SourceEnergy(*this);
+        return SourceEnergy(block);
     if (name == "$PASSENERGY")
-        return m_analyser_pass_energy;
+        return block.m_analyser_pass_energy;
     if (name == "$ACQTIME") {
         double dwell = 1.0;
-        return GetTotalDwellTime(dwell) ? dwell : 1.0;
+        return block.GetTotalDwellTime(dwell) ? dwell : 1.0;
     }
     if (name == "$OPTION")
-        return GetMfpExponent();
+        return block.GetMfpExponent();
 
     std::string target = name;
     bool deviation = false;
@@ -155,7 +159,7 @@ double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mod
 
     double sum = 0.0;
     if (list == 0 || list == 1) {
-        for (const CQuantRegion& region : m_regions) {
+        for (const CQuantRegion& region : block.m_regions) {
             if (region.GetName() != target)
                 continue;
             const double r = region.GetRSF();
@@ -171,7 +175,7 @@ double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mod
                 sum += (region.GetMaxHeight() - region.GetMinHeight()) / r;
                 break;
             case 2:
-                sum += RegionQuantityByTag(*this, region, r);
+                sum += RegionQuantityByTag(block, region, r);
                 break;
             case 3:
                 if (region.GetArea() > t * area_sd)
@@ -183,7 +187,7 @@ double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mod
         }
     }
     if (list == 0 || list == 2) {
-        for (const CComponent& component : m_components) {
+        for (const CComponent& component : block.m_components) {
             if (component.GetName() != target)
                 continue;
             const double r = component.GetRsf();
@@ -201,7 +205,7 @@ double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mod
                 sum += component.GetCentreHeight() / r;
                 break;
             case 2:
-                sum += ComponentQuantityByTag(*this, component, r, f);
+                sum += ComponentQuantityByTag(block, component, r, f);
                 break;
             default:
                 break;
@@ -211,14 +215,14 @@ double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mod
     return sum;
 }
 
-int CVamasBlock::CalculateComponentConcentrationErrors()
+int CalculateComponentConcentrationErrors(CVamasBlock& block)
 {
     const CQuantSettings* settings = GetQuantSettings();
-    if (!settings || m_components.empty())
+    if (!settings || block.m_components.empty())
         return 0;
     double total = 0.0;
     double squares = 0.0;
-    for (const CComponent& component : m_components) {
+    for (const CComponent& component : block.m_components) {
         const double r = component.GetRsf();
         if (!(std::fabs(r) > 1e-200))
             continue;
@@ -230,7 +234,7 @@ int CVamasBlock::CalculateComponentConcentrationErrors()
             total += normalised;
         squares += (area_sd / rf) * (area_sd / rf);
     }
-    for (CComponent& component : m_components)
+    for (CComponent& component : block.m_components)
         component.CalculatePercentConcStdev(total, squares);
     return 1;
 }
