@@ -6,6 +6,7 @@
 #include "formats/sims/TRIFTFile.h"
 
 #include "images/ImageZoneMap.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ int CTRIFTFile::ReadGrdSumSpectrum(CEventStream& in, const std::string& output, 
     header.SetNumberOfDiscreteX(GrdClampCount(std::uint64_t{columns} + 1));
     header.SetNumberOfDiscreteY(GrdClampCount(std::uint64_t{rows} + 1));
     block.SetAdditionalParameter(kGrdScansLabel, kUnitsDimensionless, static_cast<double>(std::uint64_t{scans} + 1));
-    block.AutoCalibrateToFMass();
+    AutoCalibrateToFMass(block);
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/ImportSettings.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 
 #include <cmath>
@@ -212,7 +213,7 @@ int CTRIFTFile::ReadIniSumSpectrum(CEventStream& in, const std::string& output, 
             return 0;
         std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     }
-    block.AutoCalibrateToFMass();
+    AutoCalibrateToFMass(block);
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ int CTRIFTFile::ReadLstSumSpectrum(CEventStream& in, const std::string& output, 
             return 0;
         std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     }
-    block.AutoCalibrateToFMass();
+    AutoCalibrateToFMass(block);
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);
 }
 
