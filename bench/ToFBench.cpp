@@ -4,6 +4,7 @@
 // the in-place sums at that path, to time it on a wider CPU.
 #include "processing/Processing.h"
 #include "processing/RebinMassPaths.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -133,7 +134,7 @@ BENCHMARK(BM_SumPass)->Unit(benchmark::kMillisecond);
 
 void BM_AutoCalibrate(benchmark::State& state)
 {
-    RunAgainstSum(state, [](CVamasBlock& b) { benchmark::DoNotOptimize(b.AutoCalibrateToFMass()); });
+    RunAgainstSum(state, [](CVamasBlock& b) { benchmark::DoNotOptimize(AutoCalibrateToFMass(b)); });
 }
 BENCHMARK(BM_AutoCalibrate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -146,7 +147,7 @@ BENCHMARK(BM_RebinInPlace)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_CalibrateAndRebin(benchmark::State& state)
 {
     RunAgainstSum(state, [](CVamasBlock& b) {
-        b.AutoCalibrateToFMass();
+        AutoCalibrateToFMass(b);
         benchmark::DoNotOptimize(CProcessing().RebinTimeToMassInPlace(&b));
     });
 }

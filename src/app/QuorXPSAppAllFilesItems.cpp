@@ -5,6 +5,7 @@
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -106,15 +107,15 @@ bool CopyProperty(const CVamasBlock& source, CVamasBlock& target, int code)
         return true;
     }
     case 9:
-        target.CopyRsfVariableFrom(&source);
+        CopyRsfVariableFrom(target, &source);
         return true;
     case 10:
         if (!target.Matches(&source, 0))
             return false;
-        target.CopyRsfVariableFrom(&source);
+        CopyRsfVariableFrom(target, &source);
         return true;
     case 11:
-        target.CopyDSimsVariableFrom(5, &source);
+        CopyDSimsVariableFrom(target, 5, &source);
         return true;
     default:
         return false;

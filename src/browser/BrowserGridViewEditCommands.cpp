@@ -6,8 +6,10 @@
 #include "browser/dialogs/EditExpVariable.h"
 #include "browser/dialogs/EditSampleIdDlg.h"
 #include "browser/dialogs/EditSourceFieldsDlg.h"
+#include "elements/AppLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -308,7 +310,8 @@ bool CBrowserGridView::ApplySampleIdDialog(int code, const CEditSampleIdDlg& dlg
             if (!block->GetAdditionalParameter("PHI_AtomicNumber", units, atomic))
                 continue;
             const std::string name =
-                block->FindStrongestLineInRange(static_cast<int>(std::clamp(atomic, 0.0, 200.0)), start, start + width);
+                FindStrongestLineInRange(GetAppElementLibrary(), static_cast<int>(std::clamp(atomic, 0.0, 200.0)),
+                                         start, start + width);
             if (!name.empty()) {
                 block->SetSpeciesLabel(name);
                 block->SetTransitionLabel("");

@@ -6,6 +6,7 @@
 #include "elements/AppLibraries.h"
 #include "elements/blocks/BlockElementMarkers.h"
 #include "geometry/ClientClamp.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -99,7 +100,7 @@ void CBlockDisplay::DrawMassMarkers(CVamasFile* file, qx::CDrawContext* dc, int 
         return;
     std::vector<std::string> names;
     std::vector<double> positions, values;
-    if (block->GetSelectedLibraryLinePositions(names, positions, values) <= 0)
+    if (GetSelectedLibraryLinePositions(*block, GetAppExactMassLibrary(), names, positions, values) <= 0)
         return;
     DrawLineMarkers(dc, use_pen, names, positions, values, true);
 }

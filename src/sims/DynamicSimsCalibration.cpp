@@ -1,12 +1,12 @@
 // RSF, sputter rate, matrix and interface indices of dynamic SIMS profiles.
 #include "sims/DynamicSimsCalibration.h"
 
-#include "elements/AppLibraries.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/NumberCast.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
+#include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -62,9 +62,10 @@ bool GetParameter(const CVamasBlock& block, const char* label, double& value)
 }
 
 // The abundance with the two fallbacks of the RSF commands.
-double CheckedAbundance(const CVamasBlock& block, bool elemental, CDynamicSimsCalibration::Messages& messages)
+double CheckedAbundance(const CVamasBlock& block, bool elemental, CIsotopeMassTable* isotopes,
+                        CDynamicSimsCalibration::Messages& messages)
 {
-    double a = CDynamicSimsCalibration::ImplantAbundance(block, elemental);
+    double a = CDynamicSimsCalibration::ImplantAbundance(block, elemental, isotopes);
     if (a == -1.0) {
         messages.emplace_back(kNoAbundance);
         a = 1.0;
@@ -100,7 +101,7 @@ SDynamicSimsSettings& SDynamicSimsSettings::Shared()
     return settings;
 }
 
-double CDynamicSimsCalibration::ImplantAbundance(const CVamasBlock& block, bool elemental)
+double CDynamicSimsCalibration::ImplantAbundance(const CVamasBlock& block, bool elemental, CIsotopeMassTable* isotopes)
 {
     if (!elemental)
         return 1.0;
@@ -109,14 +110,15 @@ double CDynamicSimsCalibration::ImplantAbundance(const CVamasBlock& block, bool 
     block.GetTransitionLabel(transition);
     std::string name = species + transition;
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\t'; }), name.end());
-    if (CIsotopeMassTable* loaded = GetAppIsotopeMassTable())
-        return loaded->GetAbundance(name);
+    if (isotopes != nullptr)
+        return isotopes->GetAbundance(name);
     static CIsotopeMassTable table;
     return table.GetAbundance(name);
 }
 
 bool CDynamicSimsCalibration::ComputeRsf(CVamasFile& file, int implant_index, bool use_ref_signal,
-                                         SDynamicSimsSettings& settings, Messages& messages)
+                                         SDynamicSimsSettings& settings, Messages& messages,
+                                         CIsotopeMassTable* isotopes)
 {
     CVamasBlock* implant = file.GetBlock(implant_index);
     if (implant == nullptr) {
@@ -134,7 +136,7 @@ bool CDynamicSimsCalibration::ComputeRsf(CVamasFile& file, int implant_index, bo
     const CVamasBlock* matrix = file.GetBlock(IndexValue(matrix_column[0]));
     if (matrix == nullptr)
         return false;
-    const double a = CheckedAbundance(*implant, settings.elemental_rsf, messages);
+    const double a = CheckedAbundance(*implant, settings.elemental_rsf, isotopes, messages);
 
     if (settings.use_bulk_doped) {
         if (matrix->GetNumberOfRegions() != 2) {
@@ -148,15 +150,15 @@ bool CDynamicSimsCalibration::ComputeRsf(CVamasFile& file, int implant_index, bo
         return ri > dsims::kTiny;
     }
 
-    const double b = settings.subtract_bg ? implant->GetBackgroundAtSecondRegionEnd() : 0.0;
-    const double integral = implant->IntegrateCountRateOverDepth(settings.sputter_rate, b);
+    const double b = settings.subtract_bg ? GetBackgroundAtSecondRegionEnd(*implant) : 0.0;
+    const double integral = IntegrateCountRateOverDepth(*implant, settings.sputter_rate, b);
     double rsf = 0.0;
     if (use_ref_signal) {
         double signal = 0.0;
         if (GetParameter(*implant, kReferenceSignal, signal))
             rsf = settings.dose * signal / integral;
     } else {
-        const double m = settings.normalise_to_matrix ? matrix->MeanCountRateFromRegionStart(implant) : 1.0;
+        const double m = settings.normalise_to_matrix ? MeanCountRateFromRegionStart(*matrix, implant) : 1.0;
         rsf = settings.dose * m / integral;
     }
     // An implant without counts above its background has no RSF: keep the
@@ -212,7 +214,8 @@ bool CDynamicSimsCalibration::ChooseDepthCycle(const CVamasBlock& profile, const
 
 void CDynamicSimsCalibration::ApplyDepthAtCycle(CVamasFile& file, int profile_index, const std::vector<int>& row,
                                                 int cycle, double depth_nm, double atom_density, bool calc_rsf,
-                                                SDynamicSimsSettings& settings, Messages& messages)
+                                                SDynamicSimsSettings& settings, Messages& messages,
+                                                CIsotopeMassTable* isotopes)
 {
     CVamasBlock* profile = file.GetBlock(profile_index);
     int n = 0;
@@ -244,7 +247,7 @@ void CDynamicSimsCalibration::ApplyDepthAtCycle(CVamasFile& file, int profile_in
     if (!(rp > dsims::kTiny))
         return;
     double rsf = atom_density * CountRate(matrix_counts, matrix_times, cycle) / rp;
-    const double a = ImplantAbundance(*profile, settings.elemental_rsf);
+    const double a = ImplantAbundance(*profile, settings.elemental_rsf, isotopes);
     if (a > dsims::kSmall)
         rsf /= a;
     else
@@ -253,7 +256,8 @@ void CDynamicSimsCalibration::ApplyDepthAtCycle(CVamasFile& file, int profile_in
 }
 
 void CDynamicSimsCalibration::CheckImplantDose(const CVamasFile& file, int implant_index,
-                                               const SDynamicSimsSettings& settings, Messages& messages)
+                                               const SDynamicSimsSettings& settings, Messages& messages,
+                                               CIsotopeMassTable* isotopes)
 {
     const CVamasBlock* implant = file.GetBlock(implant_index);
     int n = 0;
@@ -265,7 +269,7 @@ void CDynamicSimsCalibration::CheckImplantDose(const CVamasFile& file, int impla
         return;
     }
     if (file.GetBlock(IndexValue(matrix_column[0])) != nullptr)
-        CheckedAbundance(*implant, settings.elemental_rsf, messages);
+        CheckedAbundance(*implant, settings.elemental_rsf, isotopes, messages);
 }
 
 int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const std::vector<int>& blocks,
@@ -341,12 +345,13 @@ bool CDynamicSimsCalibration::DefineIndex(CVamasFile& file, int profile, const s
 
 bool CDynamicSimsCalibration::ApplyRsfAndSputterRate(CVamasFile& file, int implant_index, const std::vector<int>& row,
                                                      int column, const std::vector<int>& selected,
-                                                     const SDynamicSimsSettings& settings, Messages& messages)
+                                                     const SDynamicSimsSettings& settings, Messages& messages,
+                                                     CIsotopeMassTable* isotopes)
 {
     CVamasBlock* implant = file.GetBlock(implant_index);
     if (implant == nullptr)
         return false;
-    double a = ImplantAbundance(*implant, settings.elemental_rsf);
+    double a = ImplantAbundance(*implant, settings.elemental_rsf, isotopes);
     if (a == -1.0) {
         messages.emplace_back(kNoAbundance);
         a = 1.0;
@@ -382,7 +387,7 @@ bool CDynamicSimsCalibration::ApplyRsfAndSputterRate(CVamasFile& file, int impla
                 br[j] = settings.sputter_rate;
         }
     }
-    CheckImplantDose(file, implant_index, settings, messages);
+    CheckImplantDose(file, implant_index, settings, messages, isotopes);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CIsotopeMassTable;
 class CVamasBlock;
 class CVamasFile;
 
@@ -51,14 +52,15 @@ public:
     using Messages = std::vector<std::string>;
 
     // Relative abundance of the implant isotope (species + transition, blanks
-    // removed) with "Elemental RSF", else 1; -1 for an unknown isotope.
-    static double ImplantAbundance(const CVamasBlock& block, bool elemental);
+    // removed) in `isotopes` with "Elemental RSF", else 1; -1 for an unknown
+    // isotope. Here and below, null `isotopes` reads the built-in table.
+    static double ImplantAbundance(const CVamasBlock& block, bool elemental, CIsotopeMassTable* isotopes);
 
     // Compute RSF: from the implant (block `implant`) of known dose, or from
     // a bulk-doped standard; updates settings.rsf. False when nothing was
     // computed.
     static bool ComputeRsf(CVamasFile& file, int implant, bool use_ref_signal, SDynamicSimsSettings& settings,
-                           Messages& messages);
+                           Messages& messages, CIsotopeMassTable* isotopes);
     // Compute Sputter Rate: depth over the row's total sputter time, 1 when
     // that time is 0. False, the setting unchanged, when a block of the row
     // before the one with the total sputter time lacks the etch-time column.
@@ -72,13 +74,13 @@ public:
     // and, with "Calc RSF", the RSF from the atom density at the cycle.
     static void ApplyDepthAtCycle(CVamasFile& file, int profile, const std::vector<int>& row, int cycle,
                                   double depth_nm, double atom_density, bool calc_rsf,
-                                  SDynamicSimsSettings& settings, Messages& messages);
+                                  SDynamicSimsSettings& settings, Messages& messages, CIsotopeMassTable* isotopes);
     // Sputter rates in the dialog's units (Angstrom per minute).
     static double ToAngstromPerMinute(double cm_per_second) { return cm_per_second * 60.0 / 1e-8; }
     static double FromAngstromPerMinute(double value) { return value * 1e-8 / 60.0; }
     // The dose check run after both Apply commands; changes nothing.
     static void CheckImplantDose(const CVamasFile& file, int implant, const SDynamicSimsSettings& settings,
-                                 Messages& messages);
+                                 Messages& messages, CIsotopeMassTable* isotopes);
 
     // Define Surf/BG: a "Peak" region (no background) from cycle 2 to n/3
     // and a "Background" region (mean) over the last third but one cycle,
@@ -102,7 +104,7 @@ public:
     // Apply RSF/SR to Matrix (column 6) or Interface (column 7).
     static bool ApplyRsfAndSputterRate(CVamasFile& file, int implant, const std::vector<int>& row, int column,
                                        const std::vector<int>& selected, const SDynamicSimsSettings& settings,
-                                       Messages& messages);
+                                       Messages& messages, CIsotopeMassTable* isotopes);
     // Restore RSF/SR, "RSF:" and "Sputter Rate (cm/s):": the values of the
     // one selected cycle into the settings.
     static bool TakeCycleValues(const CVamasBlock* profile, const std::vector<int>& selected, bool take_rsf,

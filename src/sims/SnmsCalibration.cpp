@@ -2,6 +2,7 @@
 #include "sims/SnmsCalibration.h"
 
 #include "platform/StringUtil.h"
+#include "sims/BlockDynamicSims.h"
 #include "sims/DynamicSimsCalibration.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -35,7 +36,7 @@ double SnmsParameterOr(const CVamasBlock& block, const char* label, double fallb
 
 double CSnmsCalibration::BlockIntensity(const CVamasBlock& block)
 {
-    return block.GetNumberOfRegions() > 0 ? block.MeanCountRateInFirstRegion() : 0.0;
+    return block.GetNumberOfRegions() > 0 ? MeanCountRateInFirstRegion(block) : 0.0;
 }
 
 SSnmsValues CSnmsCalibration::ReadValues(const CVamasBlock& block)

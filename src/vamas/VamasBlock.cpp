@@ -3,8 +3,6 @@
 #include "vamas/VamasBlock.h"
 
 #include "annotations/Annotate.h"
-#include "elements/AppLibraries.h"
-#include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
@@ -218,14 +216,6 @@ int CVamasBlock::IsDifferentialSpectrum() const
         }
     }
     return 0;
-}
-
-CElementLib* CVamasBlock::GetExactMassLibrary()
-{
-    if (CElementLib* library = GetAppExactMassLibrary())
-        return library;
-    static CElementLib fallback;
-    return &fallback;
 }
 
 void CVamasBlock::MakeValidFileName(std::string& text)

@@ -17,11 +17,9 @@
 //   VamasBlockComponents.cpp        component list and links
 //   VamasBlockCalibration.cpp       calibration shifts
 //   VamasBlockMarkers.cpp           look-ups, element markers, factor records
-//   VamasBlockToFMass.cpp           ToF mass calibration and conversions
-//   VamasBlockToFPeaks.cpp          ToF-SIMS peak search, selected library lines
-//   VamasBlockToFModel.cpp          ToF-SIMS peak model
+//   VamasBlockToFMass.cpp           ToF mass calibration: coefficients, conversions
 //   VamasBlockISS.cpp               ISS kinematics
-//   VamasBlockSims.cpp              dynamic SIMS profiles
+//   VamasBlockSims.cpp              dynamic SIMS profile variables
 //   VamasBlockAcquisition.cpp       acquisition texts
 //   VamasBlockReplay.cpp            modified flag, history replay
 //   VamasBlockPropagation.cpp       propagation to other blocks
@@ -190,9 +188,6 @@ public:
     int SetTechniqueByName(const std::string& text);
     int IsDifferentialSpectrum() const;
     static void MakeValidFileName(std::string& text);
-    // The application's exact-mass library; without an application, one
-    // empty library shared by the process.
-    static CElementLib* GetExactMassLibrary();
 
     // --- Corresponding variables and ordinate arrays ---------
     int GetNumberOfCorrespondingVariables() const { return m_number_of_variables; }
@@ -221,6 +216,8 @@ public:
     double GetIntegratedCounts(int mode) const;
     int GetActiveVariableIndex() const { return m_active_variable; }
     void SetActiveVariableIndex(int index) { m_active_variable = index; }
+    // The active variable's values and their count (0 when there are none).
+    int ActiveData(const double*& values) const;
     void SelectLastVariable();
     void StepActiveVariable(int delta);
     // The active variable's values; null when there are none.
@@ -410,6 +407,9 @@ public:
     // Cycle times of a profile: variable 8 (collection time) when present,
     // else variable 4 (etch time); FALSE with values null when neither is.
     int GetCycleTimeArray(int& count, const double*& values) const;
+    // The values of variable k and their number (never more than the array
+    // holds); null and 0 when the block has none.
+    OrdinateArray* VariableArray(int k, int& n) const;
 
     // --- Look-ups, element markers and factor-analysis records ---------
     int GetDataHistogram(int bins, std::vector<int>& counts, double& minimum, double& maximum) const;
@@ -445,9 +445,8 @@ public:
     // The energy itself when the mass cannot be computed.
     double ISSMassForEnergy(double energy) const;
 
-    // --- ToF-SIMS calibration and peaks, acquisition texts, dynamic SIMS
-    // (VamasBlockToFMass.cpp, VamasBlockToFPeaks.cpp, VamasBlockToFModel.cpp,
-    // VamasBlockAcquisition.cpp, VamasBlockSims.cpp) -------------------------
+    // --- ToF mass calibration points, acquisition texts, dynamic SIMS
+    // (VamasBlockToFMass.cpp, VamasBlockAcquisition.cpp, VamasBlockSims.cpp) --
     // dm/dt at the time bin t.
     double MassCalibrationSlope(double t) const;
     // Stores the coefficients and mirrors them into the three additional
@@ -457,27 +456,6 @@ public:
     void SetToFMassCalibrationPoints(const std::string& text);
     // That whole line, or "Not Calibrated".
     void GetToFMassCalibrationPoints(std::string& text) const;
-    // The fits: SIMS blocks only; a failure leaves the coefficients and
-    // writes "None" as the points. The square-root law m = C (t - t0)^2
-    // unless `three_term` (and three points or more) asks for the quadratic.
-    int CalibrateToFMassFromRegions(int three_term);
-    int CalibrateToFMassFromPoints(int three_term, int from_library, const std::vector<double>& masses,
-                                   const std::vector<double>& times);
-    int CalibrateToFMassFromLibrary(int three_term);
-    int AdjustToFMassCalibration();
-    // Peak triples (centre, lower, upper channel) appended in centre order,
-    // removed overlaps at the end as three values N; returns the number kept.
-    int FindToFPeaks(double threshold, std::vector<int>& centres, std::vector<int>& lower, std::vector<int>& upper,
-                     int label_mode, int make_regions, int background_type);
-    // Square-root calibration from three consecutive unit-mass peaks.
-    int AutoCalibrateToFMass();
-    int CreatePeaksFromSecondDerivative(double threshold, int width, int passes, std::vector<int>& centres,
-                                        std::vector<int>& lower, std::vector<int>& upper);
-    int SelectLibraryLine(const std::string& name);
-    bool IsLibraryLineSelected(const std::string& name) const;
-    int DeselectLibraryLine(const std::string& name);
-    int GetSelectedLibraryLinePositions(std::vector<std::string>& names, std::vector<double>& positions,
-                                        std::vector<double>& intensities) const;
 
     // Acquisition texts for tile headers, reports and exports; 0 (text
     // unchanged) when the block lacks what the text needs.
@@ -500,17 +478,6 @@ public:
     // Dynamic SIMS depth profiles: variable 1 counts, 2 etch time, 3 RSF,
     // 4 cycle etch time, 5 sputter rate, 6 matrix index, 8 collection time.
     int IsDynamicSimsBlock() const;
-    double SumCountsFromRegionStart() const;
-    double SumCycleTimesFromRegionStart() const;
-    double MeanCountRateFromRegionStart(const CVamasBlock* other) const;
-    double MeanCountRateInFirstRegion() const;
-    double IntegrateCountRateOverDepth(double sputter_rate, double background) const;
-    double GetBackgroundAtSecondRegionEnd() const;
-    int CopyRsfVariableFrom(const CVamasBlock* other);
-    int CopyDSimsVariableFrom(int variable, const CVamasBlock* other);
-    // The name of the element's line of largest RSF with its energy in
-    // [low, high]; empty when there is none.
-    std::string FindStrongestLineInRange(int atomic_number, double low, double high) const;
 
 
     // --- Processing: modified flag, history replay, propagation, noise

@@ -7,6 +7,7 @@
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -54,7 +55,7 @@ void CQuorXPSView::OnCalibrateToFSpectra()
         if (dialog.DoModal() == qx::IDOK) {
             g_calibration_type = dialog.m_type;
             for (std::size_t i = 0; i < blocks.size(); ++i) {
-                if (blocks[i]->CalibrateToFMassFromRegions(g_calibration_type == 1 ? 1 : 0))
+                if (CalibrateToFMassFromRegions(*blocks[i], g_calibration_type == 1 ? 1 : 0))
                     continue;
                 const std::string head =
                     "Warning: Spectrum with Block ID = " + blocks[i]->GetBlockIdentifier() + " " + kCalibrationFailed;

@@ -10,6 +10,7 @@
 #include "app/QuorXPSApp.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -142,7 +143,7 @@ std::unique_ptr<CVamasFile> CalibrationSource(const std::string& path, const std
     const double windows[][2] = {{340, 352}, {394, 406}, {523, 535}};
     for (std::size_t i = 0; i < names.size() && i < 3; ++i)
         simstest::AddRegion(block, names[i], windows[i][0], windows[i][1]);
-    block.CalibrateToFMassFromRegions(0);
+    CalibrateToFMassFromRegions(block, 0);
     return file;
 }
 

@@ -11,6 +11,7 @@
 #include "pages/elements/ExactMassPropPage.h"
 #include "platform/PropertySheet.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasVocabulary.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(ExactMassPropPage, EnterAddsTheFormulaOnceWithItsMass)
         EXPECT_NEAR(e.m_energy, 29.039125, 2e-5 * 7);
         EXPECT_DOUBLE_EQ(e.m_fwhm, -1.0);
         EXPECT_DOUBLE_EQ(e.m_rsf, 100.0);
-        EXPECT_TRUE(f.view.GetActiveBlock()->IsLibraryLineSelected("C * 2 + H * 5"));
+        EXPECT_TRUE(IsLibraryLineSelected(*f.view.GetActiveBlock(), "C * 2 + H * 5"));
         qx::CListCtrl& list = d.List(CExactMassPropPage::kList);
         ASSERT_EQ(list.GetItemCount(), 1);
         EXPECT_EQ(list.GetColumn(1).title, "Mass");

@@ -4,6 +4,7 @@
 
 #include "SimsTestProfiles.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockDynamicSims.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(DynamicSimsCalibration, ImplantOfKnownDoseRecoversThePlantedRsf)
     SDynamicSimsSettings settings;
     settings.dose = 1e15;
     settings.sputter_rate = 2e-7;
-    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages));
+    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages, nullptr));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Please define peak and background regions.");
 
@@ -54,25 +55,25 @@ TEST(DynamicSimsCalibration, ImplantOfKnownDoseRecoversThePlantedRsf)
     EXPECT_EQ(implant.GetRegion(0)->GetEnd(), 33.0);
     EXPECT_EQ(implant.GetRegion(1)->GetStart(), 66.0);
     EXPECT_EQ(implant.GetRegion(1)->GetEnd(), 98.0);
-    EXPECT_NEAR(implant.GetBackgroundAtSecondRegionEnd(), 20.002814366819731, 1e-9) << "mean of cycles 66..98";
+    EXPECT_NEAR(GetBackgroundAtSecondRegionEnd(implant), 20.002814366819731, 1e-9) << "mean of cycles 66..98";
 
     messages.clear();
-    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages));
+    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages, nullptr));
     EXPECT_TRUE(messages.empty());
     EXPECT_NEAR(settings.rsf, 3e22, 3e22 * 1e-3) << "the planted RSF";
     EXPECT_NEAR(settings.rsf, 3.0003697170892871e22, 3e22 * 1e-12) << "numpy, from cycle 2 above the background";
 
     // With the abundance of 11B (0.801) the elemental RSF is the isotope's over it.
     settings.elemental_rsf = true;
-    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages));
+    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages, nullptr));
     EXPECT_NEAR(settings.rsf, 3.0003697170892871e22 / 0.801, 3e22 * 1e-3);
 
     // The reference signal instead of the matrix: none on the implant gives 0, raised to 1.
     settings.elemental_rsf = false;
-    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, true, settings, messages));
+    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, true, settings, messages, nullptr));
     EXPECT_EQ(settings.rsf, 1.0);
     file->GetBlock(1)->SetAdditionalParameter("CAMECA Reference Signal", kUnitsCountsPerSecond, 1e6);
-    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, true, settings, messages));
+    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, true, settings, messages, nullptr));
     EXPECT_NEAR(settings.rsf, 3.0003697170892871e22, 3e22 * 1e-12);
     EXPECT_TRUE(messages.empty());
 
@@ -88,31 +89,31 @@ TEST(DynamicSimsCalibration, RsfFailuresLeaveTheSettings)
     SDynamicSimsSettings settings;
     settings.rsf = 7.0;
     CDynamicSimsCalibration::Messages messages;
-    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*file, 5, false, settings, messages));
+    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*file, 5, false, settings, messages, nullptr));
     EXPECT_EQ(messages.at(0), "Please insert the implant into the Active Tile.");
 
     // An implant at the background level everywhere has no integral.
     auto flat = sims_test::ProfileFile({Uniform(std::vector<double>(30, 5.0)), Uniform(std::vector<double>(30, 5.0))});
     CDynamicSimsCalibration::DefineSurfaceAndBackground(*flat, {1}, {});
     messages.clear();
-    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*flat, 1, false, settings, messages));
+    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*flat, 1, false, settings, messages, nullptr));
     EXPECT_EQ(settings.rsf, 7.0);
     ASSERT_EQ(messages.size(), 1u);
 
     // Bulk doped with a matrix without regions.
     settings.use_bulk_doped = true;
     messages.clear();
-    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*flat, 1, false, settings, messages));
+    EXPECT_FALSE(CDynamicSimsCalibration::ComputeRsf(*flat, 1, false, settings, messages, nullptr));
     EXPECT_EQ(messages.at(0), "Please define peak and background regions for matrix.");
 
     // Unknown isotope with "Elemental RSF": the message, then 1 is used.
     settings.use_bulk_doped = false;
     settings.elemental_rsf = true;
     flat->GetBlock(1)->SetSpeciesLabel("Xx");
-    EXPECT_EQ(CDynamicSimsCalibration::ImplantAbundance(*flat->GetBlock(1), true), -1.0);
-    EXPECT_EQ(CDynamicSimsCalibration::ImplantAbundance(*flat->GetBlock(1), false), 1.0);
+    EXPECT_EQ(CDynamicSimsCalibration::ImplantAbundance(*flat->GetBlock(1), true, nullptr), -1.0);
+    EXPECT_EQ(CDynamicSimsCalibration::ImplantAbundance(*flat->GetBlock(1), false, nullptr), 1.0);
     messages.clear();
-    CDynamicSimsCalibration::CheckImplantDose(*flat, 1, settings, messages);
+    CDynamicSimsCalibration::CheckImplantDose(*flat, 1, settings, messages, nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Failed to find implant relative abundance.\n", 0), 0u);
 }
@@ -159,7 +160,7 @@ TEST(DynamicSimsCalibration, DepthByCycleScalesTheCrater)
     EXPECT_EQ(cycle, 49);
 
     messages.clear();
-    CDynamicSimsCalibration::ApplyDepthAtCycle(*file, 1, {0, 1}, 49, 250.0, 5e22, true, settings, messages);
+    CDynamicSimsCalibration::ApplyDepthAtCycle(*file, 1, {0, 1}, 49, 250.0, 5e22, true, settings, messages, nullptr);
     EXPECT_NEAR(settings.depth * 1e7, 500.0, 1e-9);
     EXPECT_NEAR(settings.sputter_rate, 500e-7 / 100.0, 1e-18);
     EXPECT_NEAR(settings.rsf, 5e22 * 1e4 / 50.0, 1e9) << "atom density x matrix rate / profile rate";
@@ -192,12 +193,13 @@ TEST(DynamicSimsCalibration, MatrixIndicesAndAppliedValues)
     settings.sputter_rate = 3e-7;
     messages.clear();
     EXPECT_FALSE(CDynamicSimsCalibration::ApplyRsfAndSputterRate(*file, 1, {0, 1}, dsims::kInterfaceIndex, {0},
-                                                                 settings, messages))
+                                                                 settings, messages, nullptr))
         << "interface index -1";
     EXPECT_EQ(messages.at(0), "Please select one interface entry from the table.");
     messages.clear();
     ASSERT_TRUE(
-        CDynamicSimsCalibration::ApplyRsfAndSputterRate(*file, 1, {0, 1}, dsims::kMatrixIndex, {3}, settings, messages));
+        CDynamicSimsCalibration::ApplyRsfAndSputterRate(*file, 1, {0, 1}, dsims::kMatrixIndex, {3}, settings, messages,
+                                                        nullptr));
     EXPECT_EQ(CDynamicSimsCalibration::CycleCellText(*file, *file->GetBlock(1), 1, 2), "4e+21");
     EXPECT_EQ(CDynamicSimsCalibration::CycleCellText(*file, *file->GetBlock(1), 0, 2), "1");
     EXPECT_EQ(CDynamicSimsCalibration::CycleCellText(*file, *file->GetBlock(0), 3, 3), "3e-07") << "row blocks' rate";

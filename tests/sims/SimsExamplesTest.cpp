@@ -39,13 +39,13 @@ TEST(SimsExamples, ImplantProfileCalibratesToItsDose)
     settings.dose = 1e15;
     settings.sputter_rate = 1e-7;
     CDynamicSimsCalibration::Messages messages;
-    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages));
+    ASSERT_TRUE(CDynamicSimsCalibration::ComputeRsf(*file, 1, false, settings, messages, nullptr));
     EXPECT_NEAR(settings.rsf, 3e22, 3e22 * 0.05) << "the planted RSF within the noise";
     settings.depth = 300e-7;
     ASSERT_TRUE(CDynamicSimsCalibration::ComputeSputterRate(*file, {0, 1}, settings));
     EXPECT_NEAR(settings.sputter_rate, 1e-7, 1e-12);
     ASSERT_TRUE(CDynamicSimsCalibration::ApplyRsfAndSputterRate(*file, 1, {0, 1}, dsims::kMatrixIndex, {0}, settings,
-                                                                messages));
+                                                                messages, nullptr));
 
     // The calibrated profile's areal density over the whole depth is the dose.
     auto calibrated = CDepthProfileBuilder::Calibrate(*file, {{0, 1}}, settings, false, false);

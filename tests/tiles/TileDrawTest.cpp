@@ -10,6 +10,7 @@
 #include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
+#include "sims/BlockToFPeaks.h"
 
 #include <gtest/gtest.h>
 
@@ -718,7 +719,7 @@ TEST(TileDraw, SelectedExactMassLinesAreMarkedOnTheSpectrum)
     block.SetTechnique(kTechniqueSIMS);
     block.SetAbscissaLabel("Mass");
     block.SetAbscissaUnits(kUnitsU);
-    block.SelectLibraryLine("C2H3+");
+    SelectLibraryLine(block, "C2H3+");
 
     MetricContext dc;
     CTileDisplay tile;

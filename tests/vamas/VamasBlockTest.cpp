@@ -152,19 +152,6 @@ TEST(VamasBlockRecord, DifferentialSpectrumAndFileNames)
     EXPECT_EQ(text, "a_b_c_d_e_f_g_h_i_j k");
 }
 
-TEST(VamasBlockRecord, ExactMassLibraryFallsBackToOneEmptyLibrary)
-{
-    CElementLib* fallback = CVamasBlock::GetExactMassLibrary();
-    ASSERT_NE(fallback, nullptr);
-    EXPECT_TRUE(fallback->m_entries.empty());
-    EXPECT_EQ(CVamasBlock::GetExactMassLibrary(), fallback) << "the same library on every call";
-    {
-        CQuorXPSApp app;
-        EXPECT_EQ(CVamasBlock::GetExactMassLibrary(), app.GetExactMassLibrary());
-    }
-    EXPECT_EQ(CVamasBlock::GetExactMassLibrary(), fallback);
-}
-
 TEST(VamasBlockRecord, ListAccessorsAnswerNullOutsideTheLists)
 {
     CVamasBlock b;

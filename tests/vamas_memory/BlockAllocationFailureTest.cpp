@@ -3,6 +3,7 @@
 // block as it was, instead of letting the failure out to its caller.
 #include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockToFModel.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -70,7 +71,7 @@ TEST(BlockAllocationFailure, PeakModelWorkArraysEndTheModelWithNothingChanged)
         std::vector<int> centres, lower, upper;
         int result = -1;
         const bool refused = WithAllocationRefused(k, [&] {
-            EXPECT_NO_THROW(result = block.CreatePeaksFromSecondDerivative(10.0, 5, 2, centres, lower, upper)) << k;
+            EXPECT_NO_THROW(result = CreatePeaksFromSecondDerivative(block, 10.0, 5, 2, centres, lower, upper)) << k;
         });
         if (!refused) {
             EXPECT_EQ(result, 1);

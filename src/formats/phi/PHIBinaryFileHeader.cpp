@@ -5,6 +5,7 @@
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "settings/ImportSettings.h"
+#include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -475,7 +476,7 @@ bool CPHIBinaryFile::ReadRegionDefinition(const std::string& raw, CMultiPakHeade
                 low = state.source_energy - first;
                 high = state.source_energy - last;
             }
-            found = CVamasBlock().FindStrongestLineInRange(z, std::min(low, high), std::max(low, high));
+            found = FindStrongestLineInRange(library, z, std::min(low, high), std::max(low, high));
         }
         if (!found.empty())
             region = found;

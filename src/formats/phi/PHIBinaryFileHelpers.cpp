@@ -5,6 +5,7 @@
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "settings/ImportSettings.h"
+#include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "platform/StringUtil.h"
 
@@ -97,7 +98,7 @@ int CPHIBinaryFile::UpdateRegionNamesFromLibrary(std::string source, std::vector
         int position = -1;
         std::string found = library->FindIndexByNameFuzzy(names[i], position);
         if (position < 0)
-            found = CVamasBlock().FindStrongestLineInRange(atomic_numbers[i], first[i], last[i]);
+            found = FindStrongestLineInRange(library, atomic_numbers[i], first[i], last[i]);
         if (!found.empty())
             names[i] = found;
     }

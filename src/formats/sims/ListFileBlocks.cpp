@@ -2,6 +2,7 @@
 
 #include "formats/sims/TRIFTFile.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void CalibrateFromPairs(CVamasBlock& block, const std::vector<double>& masses, c
         m.push_back(masses[k * s]);
         t.push_back(bins[k * s]);
     }
-    block.CalibrateToFMassFromPoints(0, 0, m, t);
+    CalibrateToFMassFromPoints(block, 0, 0, m, t, nullptr);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

@@ -13,6 +13,7 @@
 
 #include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -329,7 +330,7 @@ int CTRIFTFile::ReadListSumSpectrum(const ListFileFormat& format, CEventStream& 
     }
     const double count = positions ? static_cast<double>(std::uint64_t{head.scans} + 1) : static_cast<double>(markers);
     block.SetAdditionalParameter(format.count_label, kUnitsDimensionless, count);
-    block.AutoCalibrateToFMass();
+    AutoCalibrateToFMass(block);
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);
 }
 

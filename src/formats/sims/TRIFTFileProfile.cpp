@@ -10,6 +10,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockToFCalibration.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -86,10 +88,10 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
             continue;
         CVamasBlock& block = blocks[0];
         block.PropagateFrom(model, 0, 1, 0, 1, 1, 1);
-        block.CalibrateToFMassFromRegions(0);
+        CalibrateToFMassFromRegions(block, 0);
         if (profile) {
             std::vector<int> centres, lower, upper;
-            block.FindToFPeaks(threshold, centres, lower, upper, 0, 1, 21);
+            FindToFPeaks(block, threshold, centres, lower, upper, 0, 1, 21);
             outputs.push_back(files[k].path + ".vms");
         } else {
             outputs.push_back(files[k].path + "_mass_calibrated.vms");

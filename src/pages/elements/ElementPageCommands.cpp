@@ -5,6 +5,7 @@
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/DesktopServices.h"
 #include "settings/DisplaySettings.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -58,7 +59,7 @@ void FindPeaksAndElements()
         CMSThresholdDlg dialog;
         if (dialog.DoModal() == qx::IDOK) {
             std::vector<int> centres, lower, upper;
-            block->FindToFPeaks(dialog.m_threshold, centres, lower, upper, 1, 1, CMSThresholdDlg::kBackgroundZero);
+            FindToFPeaks(*block, dialog.m_threshold, centres, lower, upper, 1, 1, CMSThresholdDlg::kBackgroundZero);
             target->UpdateQuantificationSheet();
         }
     } else {

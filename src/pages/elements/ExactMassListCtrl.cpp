@@ -4,6 +4,7 @@
 #include "elements/ElementLib.h"
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElementPagesTarget.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasBlock.h"
 
 CElementLib* CExactMassListCtrl::ExactMassLibrary()
@@ -27,8 +28,8 @@ void CExactMassListCtrl::OnLButtonDown(int row)
         return;
     std::string formula;
     library->GetIndexedFieldText(row, kElFieldElement, formula);
-    if (!block->SelectLibraryLine(formula))
-        block->DeselectLibraryLine(formula);
+    if (!SelectLibraryLine(*block, formula))
+        DeselectLibraryLine(*block, formula);
     target->RepaintView();
     std::string name;
     double mass = 0.0;

@@ -13,6 +13,9 @@
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockToFCalibration.h"
+#include "sims/BlockToFModel.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -160,8 +163,8 @@ bool CExactMassPropPage::AddFormula(const std::string& formula, const std::strin
         return false;
     library.AddEntry(formula, formula, mass, "Any", misc, -1.0);
     RefreshList();
-    if (!block->SelectLibraryLine(formula))
-        block->DeselectLibraryLine(formula);
+    if (!SelectLibraryLine(*block, formula))
+        DeselectLibraryLine(*block, formula);
     RepaintActiveView();
     return true;
 }
@@ -246,7 +249,7 @@ void CExactMassPropPage::OnDeleteEntry()
     if (row >= 0) {
         std::string formula;
         library->GetIndexedFieldText(row, kElFieldElement, formula);
-        block->DeselectLibraryLine(formula);
+        DeselectLibraryLine(*block, formula);
         m_formula = formula;
         library->DeleteIndexedEntry(row);
     }
@@ -432,9 +435,9 @@ void CExactMassPropPage::OnCalibrate(bool three_term)
         return;
     // "3P Calib" is the three-point adjustment: it refuses fewer than three lines.
     if (three_term)
-        block->AdjustToFMassCalibration();
+        AdjustToFMassCalibration(*block, GetAppExactMassLibrary());
     else
-        block->CalibrateToFMassFromLibrary(0);
+        CalibrateToFMassFromLibrary(*block, 0, GetAppExactMassLibrary());
     RepaintActiveView();
 }
 
@@ -446,8 +449,8 @@ void CExactMassPropPage::OnFindPeaks()
         CMSThresholdDlg dialog;
         if (dialog.DoModal() == qx::IDOK) {
             std::vector<int> centres, lower, upper;
-            block->FindToFPeaks(dialog.m_threshold, centres, lower, upper, 1, 1,
-                                dialog.PeakPositionBackgroundType());
+            FindToFPeaks(*block, dialog.m_threshold, centres, lower, upper, 1, 1,
+                         dialog.PeakPositionBackgroundType());
             target->UpdateQuantificationSheet();
         }
     }
@@ -530,8 +533,8 @@ void CExactMassPropPage::OnCreatePeaks()
         if (!block || block->GetTechnique() != kTechniqueSIMS)
             continue;
         std::vector<int> centres, lower, upper;
-        block->CreatePeaksFromSecondDerivative(s_create_threshold, s_create_width, s_create_depth, centres, lower,
-                                               upper);
+        CreatePeaksFromSecondDerivative(*block, s_create_threshold, s_create_width, s_create_depth, centres, lower,
+                                        upper);
     }
     progress.reset();
     target->UpdateQuantificationSheet();

@@ -1,5 +1,6 @@
 #include "pages/sims/DynamicSIMSCalibPrPage.h"
 
+#include "elements/AppLibraries.h"
 #include "pages/sims/DSIMSCycleCalibDlg.h"
 #include "pages/sims/DSIMSRefSignalDlg.h"
 #include "pages/sims/DSIMSSputterRateDlg.h"
@@ -312,7 +313,7 @@ void CDynamicSIMSCalibPrPage::OnApplyColumn(int column)
         return;
     std::vector<std::string> messages;
     CDynamicSimsCalibration::ApplyRsfAndSputterRate(*file, profile, Row(profile), column, SelectedCycles(),
-                                                    SDynamicSimsSettings::Shared(), messages);
+                                                    SDynamicSimsSettings::Shared(), messages, GetAppIsotopeMassTable());
     RefreshFromActiveTile();
     ShowMessages(messages);
 }
@@ -340,7 +341,7 @@ void CDynamicSIMSCalibPrPage::OnComputeRsf()
         return;
     std::vector<std::string> messages;
     CDynamicSimsCalibration::ComputeRsf(*file, ActiveProfile(), m_use_ref_signal != 0, SDynamicSimsSettings::Shared(),
-                                        messages);
+                                        messages, GetAppIsotopeMassTable());
     ShowMessages(messages);
     UpdateData(false);
 }
@@ -386,7 +387,8 @@ void CDynamicSIMSCalibPrPage::OnDepthByCycle()
     if (dialog.DoModal() != qx::IDOK)
         return;
     CDynamicSimsCalibration::ApplyDepthAtCycle(*file, profile, Row(profile), cycle, dialog.m_depth_nm,
-                                               dialog.m_atom_density, dialog.m_calc_rsf != 0, settings, messages);
+                                               dialog.m_atom_density, dialog.m_calc_rsf != 0, settings, messages,
+                                               GetAppIsotopeMassTable());
     ShowMessages(messages);
     UpdateData(false);
 }

@@ -3,7 +3,11 @@
 // tests/tools/tof_reference.py), the second-derivative peak model and the
 // selected exact-mass lines.
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockToFCalibration.h"
+#include "sims/BlockToFModel.h"
+#include "sims/BlockToFPeaks.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "VamasTestSupport.h"
+#include "vamas/VamasTestSupport.h"
 
 namespace {
 
@@ -42,11 +46,11 @@ struct Peaks {
 
 }  // namespace
 
-TEST(VamasBlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
+TEST(BlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
 {
     Peaks p;
     CVamasBlock tiny = SimsBlock(std::vector<double>(9, 5.0));
-    EXPECT_EQ(tiny.FindToFPeaks(1.0, p.centres, p.lower, p.upper, 0, 0, 21), 0);
+    EXPECT_EQ(FindToFPeaks(tiny, 1.0, p.centres, p.lower, p.upper, 0, 0, 21), 0);
     EXPECT_TRUE(p.centres.empty());
 
     // Two peaks sharing the valley channel 105: the lower one goes, and the
@@ -55,7 +59,7 @@ TEST(VamasBlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
     const double shape[] = {10, 60, 100, 60, 55, 20, 40, 70, 40, 10};
     std::copy(std::begin(shape), std::end(shape), y.begin() + 100);
     CVamasBlock touching = SimsBlock(y);
-    EXPECT_EQ(touching.FindToFPeaks(5.0, p.centres, p.lower, p.upper, 0, 0, 21), 1);
+    EXPECT_EQ(FindToFPeaks(touching, 5.0, p.centres, p.lower, p.upper, 0, 0, 21), 1);
     EXPECT_EQ(p.centres, (std::vector<int>{102, 200}));
     EXPECT_EQ(p.lower, (std::vector<int>{100, 200}));
     EXPECT_EQ(p.upper, (std::vector<int>{105, 200}));
@@ -66,7 +70,7 @@ TEST(VamasBlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
     AddGaussian(flat, 7000.4, 3.0, 500.0);
     CVamasBlock baseline = SimsBlock(flat);
     Peaks q;
-    EXPECT_EQ(baseline.FindToFPeaks(5.0, q.centres, q.lower, q.upper, 0, 0, 21), 1);
+    EXPECT_EQ(FindToFPeaks(baseline, 5.0, q.centres, q.lower, q.upper, 0, 0, 21), 1);
     EXPECT_EQ(q.centres[0], 7000);
 
     // Binned (30000 channels into 15000 bins): found on the bins, refined on
@@ -76,7 +80,7 @@ TEST(VamasBlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
     AddGaussian(wide, 25000.0, 4.0, 800.0);
     CVamasBlock binned = SimsBlock(wide);
     Peaks r;
-    ASSERT_EQ(binned.FindToFPeaks(300.0, r.centres, r.lower, r.upper, 0, 0, 21), 2);
+    ASSERT_EQ(FindToFPeaks(binned, 300.0, r.centres, r.lower, r.upper, 0, 0, 21), 2);
     EXPECT_EQ(r.centres[0], 12345);
     EXPECT_EQ(r.centres[1], 25000);
     // Half height of a Gaussian of sigma 4 lies 4.71 channels out.
@@ -91,14 +95,14 @@ TEST(VamasBlockToFPeaks, FindsPeaksRefinedOnTheFullDataAndDropsTouchingOnes)
     AddGaussian(raised, 25000.0, 4.0, 800.0);
     CVamasBlock on_baseline = SimsBlock(raised);
     Peaks s;
-    ASSERT_EQ(on_baseline.FindToFPeaks(450.0, s.centres, s.lower, s.upper, 0, 0, 21), 2);
+    ASSERT_EQ(FindToFPeaks(on_baseline, 450.0, s.centres, s.lower, s.upper, 0, 0, 21), 2);
     EXPECT_EQ(s.centres, (std::vector<int>{12345, 25000}));
     // Half of 1400 lies 6.2 channels out.
     EXPECT_EQ(s.lower[0], 12338);
     EXPECT_EQ(s.upper[0], 12352);
 }
 
-TEST(VamasBlockToFPeaks, RegionsAreNamedByMassOrTimeAndMadeUnique)
+TEST(BlockToFPeaks, RegionsAreNamedByMassOrTimeAndMadeUnique)
 {
     std::vector<double> y(4000, 0.0);
     for (double centre : {2790.0, 2810.0, 3500.0})
@@ -117,7 +121,7 @@ TEST(VamasBlockToFPeaks, RegionsAreNamedByMassOrTimeAndMadeUnique)
     for (const Case& c : cases) {
         CVamasBlock b = SimsBlock(y, 0.0, 0.01);
         Peaks p;
-        ASSERT_EQ(b.FindToFPeaks(5.0, p.centres, p.lower, p.upper, c.label_mode, 1, c.type), 3);
+        ASSERT_EQ(FindToFPeaks(b, 5.0, p.centres, p.lower, p.upper, c.label_mode, 1, c.type), 3);
         ASSERT_EQ(b.GetNumberOfRegions(), 3);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(b.GetRegion(i)->GetName(), c.names[static_cast<std::size_t>(i)]);
@@ -131,7 +135,7 @@ TEST(VamasBlockToFPeaks, RegionsAreNamedByMassOrTimeAndMadeUnique)
     CVamasBlock calibrated = SimsBlock(y);
     calibrated.SetToFMassCalibration(1e-4, 0.0, 0.25);  // 2790 -> 778.7, 3500 -> 1225.25
     Peaks p;
-    ASSERT_EQ(calibrated.FindToFPeaks(5.0, p.centres, p.lower, p.upper, 1, 1, 21), 3);
+    ASSERT_EQ(FindToFPeaks(calibrated, 5.0, p.centres, p.lower, p.upper, 1, 1, 21), 3);
     EXPECT_EQ(calibrated.GetRegion(0)->GetName(), "779");
     EXPECT_EQ(calibrated.GetRegion(2)->GetName(), "1225");
 
@@ -141,11 +145,11 @@ TEST(VamasBlockToFPeaks, RegionsAreNamedByMassOrTimeAndMadeUnique)
         AddGaussian(many, 20.0 + 20.0 * k, 1.5, 100.0);
     CVamasBlock crowded = SimsBlock(many);
     Peaks m;
-    EXPECT_EQ(crowded.FindToFPeaks(5.0, m.centres, m.lower, m.upper, 0, 1, 21), 400);
+    EXPECT_EQ(FindToFPeaks(crowded, 5.0, m.centres, m.lower, m.upper, 0, 1, 21), 400);
     EXPECT_EQ(crowded.GetNumberOfRegions(), 350);
 }
 
-TEST(VamasBlockToFPeaks, AutomaticCalibrationFindsPlantedPeaksInAPoissonSpectrum)
+TEST(BlockToFPeaks, AutomaticCalibrationFindsPlantedPeaksInAPoissonSpectrum)
 {
     // Masses 1..30 at t = 1000 sqrt(m), sigma 0.0015 t, on 2 counts.
     std::vector<double> lambda(40000, 2.0);
@@ -157,7 +161,7 @@ TEST(VamasBlockToFPeaks, AutomaticCalibrationFindsPlantedPeaksInAPoissonSpectrum
         y[i] = std::poisson_distribution<int>(lambda[i])(random);
 
     CVamasBlock b = SimsBlock(y);
-    ASSERT_EQ(b.AutoCalibrateToFMass(), 1);
+    ASSERT_EQ(AutoCalibrateToFMass(b), 1);
     for (int m = 1; m <= 30; ++m)
         EXPECT_NEAR(b.TimeBinToMass(1000.0 * std::sqrt(m)), m, 0.1) << m;
     std::string points;
@@ -167,14 +171,14 @@ TEST(VamasBlockToFPeaks, AutomaticCalibrationFindsPlantedPeaksInAPoissonSpectrum
     // Not SIMS, or no peaks at all: nothing changes.
     CVamasBlock xps;
     vamas_test::FillBlock(xps, y, 0.0, 1.0);
-    EXPECT_EQ(xps.AutoCalibrateToFMass(), 0);
+    EXPECT_EQ(AutoCalibrateToFMass(xps), 0);
     CVamasBlock flat = SimsBlock(std::vector<double>(40000, 0.0));
-    EXPECT_EQ(flat.AutoCalibrateToFMass(), 0);
+    EXPECT_EQ(AutoCalibrateToFMass(flat), 0);
     EXPECT_EQ(flat.m_tof_beta, 1.0);
     EXPECT_EQ(flat.GetNumberOfCommentLines(), 0);
 }
 
-TEST(VamasBlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak)
+TEST(BlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak)
 {
     CQuorXPSApp app;  // line shapes are read through the application
     std::vector<double> y(600, 1.0);
@@ -183,7 +187,7 @@ TEST(VamasBlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak
     CVamasBlock b = SimsBlock(y, 10.0, 0.1);
     b.SetBlockIdentifier("run1");
     Peaks p;
-    ASSERT_EQ(b.CreatePeaksFromSecondDerivative(1.0, 5, 2, p.centres, p.lower, p.upper), 1);
+    ASSERT_EQ(CreatePeaksFromSecondDerivative(b, 1.0, 5, 2, p.centres, p.lower, p.upper), 1);
     ASSERT_EQ(p.centres.size(), 2u);
     EXPECT_NEAR(p.centres[0], 200, 1);
     EXPECT_NEAR(p.centres[1], 400, 1);
@@ -203,26 +207,25 @@ TEST(VamasBlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak
 
     // Too few values or no dwell time: 0.
     CVamasBlock tiny = SimsBlock(std::vector<double>(9, 5.0));
-    EXPECT_EQ(tiny.CreatePeaksFromSecondDerivative(1.0, 5, 2, p.centres, p.lower, p.upper), 0);
+    EXPECT_EQ(CreatePeaksFromSecondDerivative(tiny, 1.0, 5, 2, p.centres, p.lower, p.upper), 0);
     CVamasBlock no_dwell = SimsBlock(y);
     no_dwell.SetSignalCollectionTime(0.0);
-    EXPECT_EQ(no_dwell.CreatePeaksFromSecondDerivative(1.0, 5, 2, p.centres, p.lower, p.upper), 0);
+    EXPECT_EQ(CreatePeaksFromSecondDerivative(no_dwell, 1.0, 5, 2, p.centres, p.lower, p.upper), 0);
 }
 
-TEST(VamasBlockToFPeaks, SelectedLibraryLinesAndTheirPositions)
+TEST(BlockToFPeaks, SelectedLibraryLinesAndTheirPositions)
 {
     CVamasBlock b = SimsBlock(std::vector<double>(100, 1.0));
-    EXPECT_EQ(b.SelectLibraryLine("C2H3+"), 1);
-    EXPECT_EQ(b.SelectLibraryLine("C2H3+"), 0) << "once only";
-    EXPECT_TRUE(b.IsLibraryLineSelected("C2H3+"));
-    EXPECT_FALSE(b.IsLibraryLineSelected("c2h3+")) << "names compare exactly";
-    EXPECT_EQ(b.DeselectLibraryLine("Na+"), 0);
+    EXPECT_EQ(SelectLibraryLine(b, "C2H3+"), 1);
+    EXPECT_EQ(SelectLibraryLine(b, "C2H3+"), 0) << "once only";
+    EXPECT_TRUE(IsLibraryLineSelected(b, "C2H3+"));
+    EXPECT_FALSE(IsLibraryLineSelected(b, "c2h3+")) << "names compare exactly";
+    EXPECT_EQ(DeselectLibraryLine(b, "Na+"), 0);
 
     std::vector<std::string> names;
     std::vector<double> positions, intensities;
-    EXPECT_EQ(b.GetSelectedLibraryLinePositions(names, positions, intensities), 0) << "no application";
+    EXPECT_EQ(GetSelectedLibraryLinePositions(b, nullptr, names, positions, intensities), 0) << "no library";
 
-    CQuorXPSApp app;
     CElLibEntry e;
     e.m_name = "C2H3+";
     e.m_element = "C2H3+";
@@ -231,18 +234,18 @@ TEST(VamasBlockToFPeaks, SelectedLibraryLinesAndTheirPositions)
     e.m_rsf = 2.5;
     e.m_kind = 1;
     e.m_source = "Any";
-    CElementLib& lib = *app.GetExactMassLibrary();
+    CElementLib lib;
     lib.m_entries = {e};
     lib.BuildIndex("Any", nullptr);
-    ASSERT_GE(b.GetSelectedLibraryLinePositions(names, positions, intensities), 1);
+    ASSERT_GE(GetSelectedLibraryLinePositions(b, &lib, names, positions, intensities), 1);
     EXPECT_EQ(names[0], "C2H3+");
     EXPECT_EQ(positions[0], 4321.0) << "uncalibrated time bins: the defined time";
     EXPECT_EQ(intensities[0], 2.5);
 
     b.SetToFMassCalibration(1e-6, 0.0, 1e-9);
-    ASSERT_GE(b.GetSelectedLibraryLinePositions(names, positions, intensities), 1);
+    ASSERT_GE(GetSelectedLibraryLinePositions(b, &lib, names, positions, intensities), 1);
     EXPECT_NEAR(b.TimeBinToMass(positions[0]), 27.0235, 1e-9) << "calibrated: the mass's time bin";
 
-    EXPECT_EQ(b.DeselectLibraryLine("C2H3+"), 1);
+    EXPECT_EQ(DeselectLibraryLine(b, "C2H3+"), 1);
     EXPECT_EQ(b.GetNumberOfSelectedLibraryLines(), 0);
 }

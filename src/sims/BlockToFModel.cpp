@@ -1,7 +1,7 @@
 // The peak model of ToF-SIMS spectra: peaks as runs of negative second
 // derivative of the smoothed spectrum, each turned into a synthetic
 // component under one spanning region, fitted when there are few.
-#include "vamas/VamasBlock.h"
+#include "sims/BlockToFModel.h"
 
 #include "fit/Component.h"
 #include "geometry/BlockTransform.h"
@@ -9,6 +9,7 @@
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "settings/FitSettings.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>
@@ -74,15 +75,15 @@ void FindSecondDerivativePeaks(const double* v, int n, double step, double dwell
 
 }  // namespace
 
-int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, int passes, std::vector<int>& centres,
-                                                 std::vector<int>& lower, std::vector<int>& upper)
+int CreatePeaksFromSecondDerivative(CVamasBlock& block, double threshold, int width, int passes,
+                                    std::vector<int>& centres, std::vector<int>& lower, std::vector<int>& upper)
 {
-    SaveOriginalData();
+    block.SaveOriginalData();
     double dwell = 0.0, start = 0.0, step = 0.0;
     int count = 0;
     const double* v = nullptr;
-    const int n = ActiveData(v);
-    if (!GetTotalDwellTime(dwell) || !(dwell > 0.0) || !GetAbscissa(start, step, count, 0) || n < 10)
+    const int n = block.ActiveData(v);
+    if (!block.GetTotalDwellTime(dwell) || !(dwell > 0.0) || !block.GetAbscissa(start, step, count, 0) || n < 10)
         return 0;
 
     // Work arrays that cannot be had end the model with 0, the block unchanged.
@@ -99,16 +100,16 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
     if (peaks >= kMaxModelledPeaks)
         return 1;
 
-    SetNumberOfRegions(1);
-    CQuantRegion& region = m_regions[0];
-    region.SetName("R:" + m_block_identifier);
+    block.SetNumberOfRegions(1);
+    CQuantRegion& region = block.m_regions[0];
+    region.SetName("R:" + block.m_block_identifier);
     region.SetParameter(2, start + step);
     region.SetParameter(3, start + step * (n - 1));
     region.SetBackgroundType(CQuantRegion::BG_ZERO);
 
     if (peaks > 0) {
-        ClearComponents();
-        SetNumberOfComponents(peaks);
+        block.ClearComponents();
+        block.SetNumberOfComponents(peaks);
         const CFitSettings* settings = GetFitSettings();
         const std::string shape =
             settings != nullptr && !settings->m_tof_line_shape.empty() ? settings->m_tof_line_shape : kDefaultLineShape;
@@ -120,9 +121,9 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
             const double xu = start + step * upper[static_cast<std::size_t>(i)];
             const double w = std::min(1.1 * (xu - xl), 0.01);
             const double height = centre >= 0 && centre < n ? a[static_cast<std::size_t>(centre)] / dwell : 1.0;
-            CComponent& component = m_components[static_cast<std::size_t>(i)];
+            CComponent& component = block.m_components[static_cast<std::size_t>(i)];
             component.SetFieldText(0, qx::Format("C%.4d:%d: ", vamas_rounding::RoundToInt(x), i + 1) +
-                                          m_block_identifier,
+                                          block.m_block_identifier,
                                    0, transform, true);
             component.SetFieldText(2, shape, 0, transform, true);
             component.SetParameter(7, x, 0.0);
@@ -133,14 +134,14 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
             component.SetParameter(4, 1e-5, 1e8);
         }
     }
-    CalculateBackground(0);
+    block.CalculateBackground(0);
     if (peaks < kMaxFittedPeaks) {
         int failing = -1;
-        FlattenComponentLinks(failing);
-        FitComponents(1, nullptr, 0, 1);
+        block.FlattenComponentLinks(failing);
+        block.FitComponents(1, nullptr, 0, 1);
     }
-    CalculateRegionAreas();
-    CalculateComponentConcentrations();
-    m_modified = true;
+    block.CalculateRegionAreas();
+    block.CalculateComponentConcentrations();
+    block.m_modified = true;
     return 1;
 }

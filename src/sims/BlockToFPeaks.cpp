@@ -1,12 +1,11 @@
 // Peaks of ToF-SIMS spectra: the peak search over at most 15000 bins with
-// refinement on the full data, the automatic square-root calibration from
-// three unit-mass peaks, and the selected exact-mass library lines.
-#include "vamas/VamasBlock.h"
+// refinement on the full data, and the selected exact-mass library lines.
+#include "sims/BlockToFPeaks.h"
 
-#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>
@@ -243,11 +242,11 @@ void RefinePeak(const double* v, int total, Triple& t)
 
 }  // namespace
 
-int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::vector<int>& lower,
-                              std::vector<int>& upper, int label_mode, int make_regions, int background_type)
+int FindToFPeaks(CVamasBlock& block, double threshold, std::vector<int>& centres, std::vector<int>& lower,
+                 std::vector<int>& upper, int label_mode, int make_regions, int background_type)
 {
     const double* v = nullptr;
-    const int total = ActiveData(v);
+    const int total = block.ActiveData(v);
     if (total < 10)
         return 0;
     const int n = std::min(total, kMaxBins);
@@ -285,35 +284,35 @@ int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::
         return found;
 
     const int regions = std::min(found, kMaxPeakRegions);
-    SetNumberOfRegions(regions);
+    block.SetNumberOfRegions(regions);
     double start = 0.0, step = 0.0;
     int count = 0;
-    if (!GetAbscissa(start, step, count, 0))
+    if (!block.GetAbscissa(start, step, count, 0))
         return 0;
-    const bool calibrated = IsToFTimeBinSpectrum() != 0;
+    const bool calibrated = block.IsToFTimeBinSpectrum() != 0;
     const int type =
         background_type == CQuantRegion::BG_FWHM || background_type == CQuantRegion::BG_FWHM_ZERO ? background_type
                                                                                                  : CQuantRegion::BG_ZERO;
     for (int i = 0; i < regions; ++i) {
         const Triple& t = peaks[static_cast<std::size_t>(i)];
         const double x = start + step * t.centre;
-        const int rounded = RoundToInt(calibrated ? TimeBinToMass(x) : x);
+        const int rounded = RoundToInt(calibrated ? block.TimeBinToMass(x) : x);
         std::string name;
         if (label_mode == 1)
             name = calibrated ? qx::Format("%d", rounded) : qx::Format("Time:%d", rounded);
         else
             name = qx::Format("Pk:%.3d", rounded);
-        CQuantRegion& region = m_regions[static_cast<std::size_t>(i)];
+        CQuantRegion& region = block.m_regions[static_cast<std::size_t>(i)];
         region.SetName(name);
         region.SetParameter(2, start + step * t.lower);
         region.SetParameter(3, start + step * t.upper);
         region.SetBackgroundType(type);
     }
     if (label_mode == 0) {
-        std::string last = regions > 0 ? m_regions[0].GetName() : std::string();
+        std::string last = regions > 0 ? block.m_regions[0].GetName() : std::string();
         int running = 0;
         for (int i = 1; i < regions; ++i) {
-            CQuantRegion& region = m_regions[static_cast<std::size_t>(i)];
+            CQuantRegion& region = block.m_regions[static_cast<std::size_t>(i)];
             if (region.GetName() == last) {
                 region.SetName(qx::Format("%s:%d", last.c_str(), ++running));
             } else {
@@ -322,111 +321,53 @@ int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::
             }
         }
     }
-    CalculateBackground(0);
-    CalculateRegionAreas();
-    m_modified = true;
+    block.CalculateBackground(0);
+    block.CalculateRegionAreas();
+    block.m_modified = true;
     return found;
 }
 
-int CVamasBlock::AutoCalibrateToFMass()
+int SelectLibraryLine(CVamasBlock& block, const std::string& name)
 {
-    if (m_technique != kTechniqueSIMS)
+    if (IsLibraryLineSelected(block, name))
         return 0;
-    std::vector<int> centres, lower, upper;
-    FindToFPeaks(6.0, centres, lower, upper, 1, 0, CQuantRegion::BG_ZERO);
-
-    const std::size_t d = centres.size();
-    std::vector<int> widths(d);
-    for (std::size_t i = 0; i < d; ++i)
-        widths[i] = upper[i] - lower[i];
-    std::vector<int> sorted(widths);
-    std::sort(sorted.begin(), sorted.end());
-    std::size_t z = 0;
-    for (std::size_t i = 0; i < d; ++i) {
-        if (sorted[i] == 0)
-            z = i;
-    }
-    const std::size_t e = (8 * (d - z)) / 10 + z;
-    std::vector<double> candidates;
-    if (d > 1 && e < d) {
-        const int bound = sorted[e];
-        for (std::size_t i = 0; i < d; ++i) {
-            if (widths[i] > 2 && widths[i] < bound)
-                candidates.push_back(centres[i]);
-        }
-    }
-    if (candidates.size() < 2)
-        return 0;
-    // Under t = k sqrt(m) with unit mass steps between neighbouring peaks,
-    // each neighbour gives an estimate of the mass at peak n.
-    for (std::size_t n = 1; n + 3 <= candidates.size(); ++n) {
-        const double t = candidates[n];
-        const double next = candidates[n + 1];
-        const double before = candidates[n - 1];
-        const double s = next - t;
-        const double g = 2.0 * s * t + s * s;
-        if (!(std::fabs(g) > 1e-200))
-            continue;
-        const double m1 = t * t / g;
-        const double m3 = next * next / g - 1.0;
-        const double m0 = before * before / g + 1.0;
-        const double mean = (m1 + m3 + m0) / 3.0;
-        const int r1 = RoundToInt(m1), r3 = RoundToInt(m3), r0 = RoundToInt(m0);
-        if (r0 != r1 || !(std::fabs(m0 - mean) < 0.2) || !(std::fabs(m1 - mean) < 0.2))
-            continue;
-        std::vector<double> masses{static_cast<double>(r1), static_cast<double>(r1 - 1)};
-        std::vector<double> times{t, before};
-        if (r0 == r3) {
-            masses.push_back(r1 + 1.0);
-            times.push_back(next);
-        }
-        CalibrateToFMassFromPoints(0, 0, masses, times);
-        return 1;
-    }
-    return 0;
-}
-
-int CVamasBlock::SelectLibraryLine(const std::string& name)
-{
-    if (IsLibraryLineSelected(name))
-        return 0;
-    m_selected_library_lines.push_back(name);
+    block.m_selected_library_lines.push_back(name);
     return 1;
 }
 
-bool CVamasBlock::IsLibraryLineSelected(const std::string& name) const
+bool IsLibraryLineSelected(const CVamasBlock& block, const std::string& name)
 {
-    return std::find(m_selected_library_lines.begin(), m_selected_library_lines.end(), name) !=
-           m_selected_library_lines.end();
+    return std::find(block.m_selected_library_lines.begin(), block.m_selected_library_lines.end(), name) !=
+           block.m_selected_library_lines.end();
 }
 
-int CVamasBlock::DeselectLibraryLine(const std::string& name)
+int DeselectLibraryLine(CVamasBlock& block, const std::string& name)
 {
-    const auto it = std::find(m_selected_library_lines.begin(), m_selected_library_lines.end(), name);
-    if (it == m_selected_library_lines.end())
+    const auto it = std::find(block.m_selected_library_lines.begin(), block.m_selected_library_lines.end(), name);
+    if (it == block.m_selected_library_lines.end())
         return 0;
-    m_selected_library_lines.erase(it);
+    block.m_selected_library_lines.erase(it);
     return 1;
 }
 
-int CVamasBlock::GetSelectedLibraryLinePositions(std::vector<std::string>& names, std::vector<double>& positions,
-                                                 std::vector<double>& intensities) const
+int GetSelectedLibraryLinePositions(const CVamasBlock& block, const CElementLib* exact_mass,
+                                    std::vector<std::string>& names, std::vector<double>& positions,
+                                    std::vector<double>& intensities)
 {
-    CElementLib* library = GetAppExactMassLibrary();
-    if (library == nullptr)
+    if (exact_mass == nullptr)
         return 0;
     std::vector<double> times;
-    library->CollectLinesWithIntensity(m_selected_library_lines, names, positions, times, intensities);
-    if (IsToFTimeBinSpectrum()) {
+    exact_mass->CollectLinesWithIntensity(block.m_selected_library_lines, names, positions, times, intensities);
+    if (block.IsToFTimeBinSpectrum()) {
         for (double& position : positions)
-            position = MassToTimeBin(position);
-    } else if (m_technique == kTechniqueSIMS && m_abscissa_label == "Time Bin") {
+            position = block.MassToTimeBin(position);
+    } else if (block.m_technique == kTechniqueSIMS && block.m_abscissa_label == "Time Bin") {
         // The exact-mass library keeps a defined time bin in the width field.
         positions = times;
     }
-    if (IsISS()) {
+    if (block.IsISS()) {
         for (double& position : positions)
-            position = ISSEnergyForMass(position);
+            position = block.ISSEnergyForMass(position);
     }
     return names.size() == positions.size() ? static_cast<int>(names.size()) : 0;
 }

@@ -2,10 +2,12 @@
 // square-root and quadratic fits against numpy (tests/tools/tof_reference.py)
 // and the refusals that leave the block's calibration as it was.
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "sims/BlockToFCalibration.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "VamasTestSupport.h"
+#include "vamas/VamasTestSupport.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ constexpr double kThreeTerm[3] = {2.2668766294327917e-07, -0.0005594057849922029
 
 }  // namespace
 
-TEST(VamasBlockToFMass, StoresCoefficientsOnceInTheParametersAndThePointsInOneCommentLine)
+TEST(BlockToFCalibration, StoresCoefficientsOnceInTheParametersAndThePointsInOneCommentLine)
 {
     CVamasBlock b = ToFBlock(10);
     b.AddCommentLine("first");
@@ -87,11 +89,11 @@ TEST(VamasBlockToFMass, StoresCoefficientsOnceInTheParametersAndThePointsInOneCo
     EXPECT_EQ(b.IsToFTimeBinSpectrum(), 0);
 }
 
-TEST(VamasBlockToFMass, PointFitsAgreeWithNumpyPolyfit)
+TEST(BlockToFCalibration, PointFitsAgreeWithNumpyPolyfit)
 {
     for (int three_term : {0, 1}) {
         CVamasBlock b = ToFBlock();
-        ASSERT_EQ(b.CalibrateToFMassFromPoints(three_term, 0, kMasses, kTimes), 1);
+        ASSERT_EQ(CalibrateToFMassFromPoints(b, three_term, 0, kMasses, kTimes, nullptr), 1);
         const double* want = three_term ? kThreeTerm : kTwoTerm;
         ExpectRelative(b.m_tof_alpha, want[0], 1e-9, "alpha");
         ExpectRelative(b.m_tof_beta, want[1], 1e-9, "beta");
@@ -106,7 +108,7 @@ TEST(VamasBlockToFMass, PointFitsAgreeWithNumpyPolyfit)
     }
 }
 
-TEST(VamasBlockToFMass, RegionFitUsesFormulaMassesAndLeftMarkers)
+TEST(BlockToFCalibration, RegionFitUsesFormulaMassesAndLeftMarkers)
 {
     CQuorXPSApp app;  // formulae are read through the application
     CIsotopeMassTable table;
@@ -122,7 +124,7 @@ TEST(VamasBlockToFMass, RegionFitUsesFormulaMassesAndLeftMarkers)
         r.m_left_marker = 100.0 + 2000.0 * std::sqrt(m);  // t0 100, C = 1 / 2000^2
         b.AddRegion(r);
     }
-    ASSERT_EQ(b.CalibrateToFMassFromRegions(0), 1);
+    ASSERT_EQ(CalibrateToFMassFromRegions(b, 0), 1);
     ExpectRelative(b.m_tof_alpha, 1.0 / 4e6, 1e-9, "C");
     ExpectRelative(b.m_tof_beta, -2.0 * 100.0 / 4e6, 1e-9, "-2 C t0");
     ExpectRelative(b.m_tof_gamma, 100.0 * 100.0 / 4e6, 1e-9, "C t0^2");
@@ -134,12 +136,12 @@ TEST(VamasBlockToFMass, RegionFitUsesFormulaMassesAndLeftMarkers)
     EXPECT_EQ(points, expected);
 
     // The quadratic law through exact points gives the same map.
-    ASSERT_EQ(b.CalibrateToFMassFromRegions(1), 1);
+    ASSERT_EQ(CalibrateToFMassFromRegions(b, 1), 1);
     for (double m : masses)
         EXPECT_NEAR(b.TimeBinToMass(100.0 + 2000.0 * std::sqrt(m)), m, 1e-9 * m);
 }
 
-TEST(VamasBlockToFMass, RefusedFitsKeepTheCoefficientsAndWriteNone)
+TEST(BlockToFCalibration, RefusedFitsKeepTheCoefficientsAndWriteNone)
 {
     struct Case {
         const char* what;
@@ -157,7 +159,7 @@ TEST(VamasBlockToFMass, RefusedFitsKeepTheCoefficientsAndWriteNone)
     for (const Case& c : cases) {
         CVamasBlock b = ToFBlock();
         b.SetToFMassCalibration(1e-6, -2e-3, 1.0);
-        EXPECT_EQ(b.CalibrateToFMassFromPoints(c.three_term, 0, c.masses, c.times), 0) << c.what;
+        EXPECT_EQ(CalibrateToFMassFromPoints(b, c.three_term, 0, c.masses, c.times, nullptr), 0) << c.what;
         EXPECT_EQ(b.m_tof_alpha, 1e-6) << c.what;
         EXPECT_EQ(b.m_tof_beta, -2e-3) << c.what;
         EXPECT_EQ(b.m_tof_gamma, 1.0) << c.what;
@@ -168,34 +170,33 @@ TEST(VamasBlockToFMass, RefusedFitsKeepTheCoefficientsAndWriteNone)
 
     // Three points whose square-root fit falls: the quadratic law takes over.
     CVamasBlock falling = ToFBlock();
-    EXPECT_EQ(falling.CalibrateToFMassFromPoints(0, 0, {12.0, 13.0, 14.0}, {9000.0, 8500.0, 8000.0}), 1);
+    EXPECT_EQ(CalibrateToFMassFromPoints(falling, 0, 0, {12.0, 13.0, 14.0}, {9000.0, 8500.0, 8000.0}, nullptr), 1);
     EXPECT_LT(falling.MassCalibrationSlope(8500.0), 0.0);
 
     // Non-SIMS blocks and a region that is no formula.
     CVamasBlock xps;
-    EXPECT_EQ(xps.CalibrateToFMassFromPoints(0, 0, kMasses, kTimes), 0);
+    EXPECT_EQ(CalibrateToFMassFromPoints(xps, 0, 0, kMasses, kTimes, nullptr), 0);
     EXPECT_EQ(xps.GetNumberOfCommentLines(), 0) << "nothing touched";
     CVamasBlock regions = ToFBlock();
     CQuantRegion r;
     r.SetName("C");
     regions.AddRegion(r);
-    EXPECT_EQ(regions.CalibrateToFMassFromRegions(0), 0) << "one region";
+    EXPECT_EQ(CalibrateToFMassFromRegions(regions, 0), 0) << "one region";
     r.SetName("not a formula (");
     regions.AddRegion(r);
-    EXPECT_EQ(regions.CalibrateToFMassFromRegions(0), 0);
+    EXPECT_EQ(CalibrateToFMassFromRegions(regions, 0), 0);
     EXPECT_EQ(regions.m_tof_alpha, 0.0);
 
     // A spectrum without values.
     CVamasBlock empty;
     empty.SetTechnique(kTechniqueSIMS);
-    EXPECT_EQ(empty.CalibrateToFMassFromPoints(0, 0, kMasses, kTimes), 0);
+    EXPECT_EQ(CalibrateToFMassFromPoints(empty, 0, 0, kMasses, kTimes, nullptr), 0);
 }
 
-TEST(VamasBlockToFMass, LibraryPointsAndTheThreePointAdjustment)
+TEST(BlockToFCalibration, LibraryPointsAndTheThreePointAdjustment)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
-    CElementLib& lib = *app.GetExactMassLibrary();
+    CElementLib lib;
     auto line = [](const std::string& name, double mass, double time) {
         CElLibEntry e;
         e.m_name = name;
@@ -209,20 +210,27 @@ TEST(VamasBlockToFMass, LibraryPointsAndTheThreePointAdjustment)
 
     // Two marked lines with the three-term flag: the square-root law.
     CVamasBlock b = ToFBlock();
-    ASSERT_EQ(b.CalibrateToFMassFromLibrary(1), 1);
+    ASSERT_EQ(CalibrateToFMassFromLibrary(b, 1, &lib), 1);
     EXPECT_NEAR(b.TimeBinToMass(kTimes[1]), kMasses[1], 1e-9);
     EXPECT_NEAR(b.TimeBinToMass(kTimes[2]), kMasses[2], 1e-9);
     std::string points;
     b.GetToFMassCalibrationPoints(points);
     EXPECT_EQ(points, "ToF Mass Calib Points: [M: 12, C+ ] [M: 22.9898, Na+ ]");
 
-    EXPECT_EQ(b.AdjustToFMassCalibration(), 0);
+    EXPECT_EQ(AdjustToFMassCalibration(b, &lib), 0);
     ASSERT_EQ(desktop->Messages().size(), 1u);
     EXPECT_EQ(desktop->Messages()[0], "Adjustment requires at least three calibration points");
 
     lib.m_entries.push_back(line("K+", kMasses[3], kTimes[3]));
     lib.m_entries.push_back(line("Fe+", kMasses[4], kTimes[4]));
-    ASSERT_EQ(b.AdjustToFMassCalibration(), 1);
+    ASSERT_EQ(AdjustToFMassCalibration(b, &lib), 1);
     for (int i = 1; i <= 4; ++i)
         EXPECT_NEAR(b.MassToTimeBin(kMasses[i]), kTimes[i], 1.0);
+
+    // Without a library there are no points: refused, the coefficients kept.
+    const double alpha = b.m_tof_alpha;
+    EXPECT_EQ(CalibrateToFMassFromLibrary(b, 0, nullptr), 0);
+    EXPECT_EQ(b.m_tof_alpha, alpha);
+    b.GetToFMassCalibrationPoints(points);
+    EXPECT_EQ(points, "ToF Mass Calib Points:None");
 }
