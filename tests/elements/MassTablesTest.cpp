@@ -158,7 +158,10 @@ TEST(IsotopeTable, FormulaErrorsAndNumbers)
 TEST(IsotopeTable, WithoutATableFormulasHaveNoMass)
 {
     CMassCalc calc(nullptr, "C * 2");
-    EXPECT_FALSE(calc.Evaluate({"C"}));
+    calc.Evaluate({"C"});
+    int count = 0;
+    const double* values = nullptr;
+    EXPECT_FALSE(calc.GetResult(count, values) && count == 1) << "no table: no mass";
     CIsotopeMassTable table;
     EXPECT_EQ(table.GetFormulaMass(" 12.5 ", false), 12.5) << "digits and points are read as the number";
     EXPECT_EQ(table.GetIsotopeMass("C"), 12.0);

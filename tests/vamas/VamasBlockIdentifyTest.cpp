@@ -7,6 +7,7 @@
 #include "elements/blocks/BlockIdentify.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ protected:
 
     qx::CHeadlessDesktopScope m_desktop;
     eltest::FakeView m_view;
+    // Region areas read the quantification settings.
+    CSettings m_settings;
+    CSettingsInstall m_settings_install{&m_settings};
     CElementLib m_main;
     CElementLib m_cross_section;
     CElementLib m_quant;
