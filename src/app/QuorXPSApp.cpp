@@ -1,11 +1,11 @@
 #include "app/QuorXPSApp.h"
 
+#include "app/AppOpenBrowsers.h"
 #include "app/AppPaths.h"
 #include "app/AppPrinting.h"
 #include "app/AppReferenceBlock.h"
 #include "app/ApplicationShell.h"
 #include "app/FPControl.h"
-#include "app/OpenBrowsers.h"
 #include "platform/StringUtil.h"
 #include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"

@@ -6,7 +6,7 @@
 
 #include "app/ApplicationShell.h"
 #include "app/DisplayDefaultsTarget.h"
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
@@ -220,10 +220,6 @@ public:
     // one), 13 evaluates the expression ("OK" or "ERROR" each).
     void EvaluateExpressionAllFiles(int action, CVamasFile* target, const std::string& expression,
                                     std::vector<std::string>& results);
-    // Number pairs of a source label such as "Al (9.8, 6.4, 11.8, 3.2)": the
-    // odd numbers into `b`, the even ones into `a`; true when both hold as
-    // many numbers.
-    static bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b);
 
     // --- Propagation and calibration across files (QuorXPSAppPropagation.cpp)
     // Propagation options, in the order of the Browser Operations dialog.

@@ -3,7 +3,6 @@
 // file's selection, and the number pairs of a source label.
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
-#include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
@@ -178,36 +177,4 @@ void CQuorXPSApp::EvaluateExpressionAllFiles(int action, CVamasFile* target, con
             results.push_back(ok ? "OK" : "ERROR");
         }
     }
-}
-
-bool CQuorXPSApp::ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b)
-{
-    a.clear();
-    b.clear();
-    const size_t open = text.find('(');
-    if (text.empty() || open == std::string::npos || open == 0)
-        return false;
-    std::string rest = text.substr(open + 1);
-    if (!rest.empty() && rest.front() == ')')
-        return false;
-    int turn = 0;
-    const auto take = [&](const std::string& piece) {
-        double value = 0.0;
-        if (!qx::ParseDoublePrefix(piece, value))
-            return;
-        (turn++ % 2 == 0 ? b : a).push_back(value);
-    };
-    for (int pass = 0; pass < 100; ++pass) {
-        const size_t comma = rest.find(',');
-        const size_t close = rest.find(')');
-        if (comma != std::string::npos && (close == std::string::npos || comma < close)) {
-            take(rest.substr(0, comma));
-            rest.erase(0, comma + 1);
-            continue;
-        }
-        // The last number: before the ")" or, without one, the whole rest.
-        take(close != std::string::npos ? rest.substr(0, close) : rest);
-        break;
-    }
-    return a.size() == b.size();
 }

@@ -1,7 +1,7 @@
 // Sums of the selected spectra of every open browser by sample identifier.
-#include "app/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
 #include "dataops/BlockGrid.h"
+#include "dataops/OpenBrowsers.h"
 #include "dataops/SpectrumSums.h"
 #include "vamas/VamasFile.h"
 

@@ -1,6 +1,6 @@
 #include "browser/BrowserGridView.h"
 
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "browser/BrowserSpectrumView.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"

@@ -1,6 +1,6 @@
 // The blocks that the data and image calculators read: "the data of block N"
 // of the file an expression is evaluated over. Block index -1 (any index
-// below 0) is the application's reference block. CCalcFileSource answers
+// below 0) is the reference block. CCalcFileSource answers
 // for the blocks of a CVamasFile.
 #pragma once
 

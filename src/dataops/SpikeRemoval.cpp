@@ -1,6 +1,5 @@
 #include "dataops/SpikeRemoval.h"
 
-#include "app/QuorXPSApp.h"
 #include "settings/ImportSettings.h"
 #include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
@@ -76,6 +75,38 @@ bool ReadHeliumPair(const std::string& text, double& p1, double& p2)
 
 }  // namespace
 
+bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b)
+{
+    a.clear();
+    b.clear();
+    const size_t open = text.find('(');
+    if (text.empty() || open == std::string::npos || open == 0)
+        return false;
+    std::string rest = text.substr(open + 1);
+    if (!rest.empty() && rest.front() == ')')
+        return false;
+    int turn = 0;
+    const auto take = [&](const std::string& piece) {
+        double value = 0.0;
+        if (!qx::ParseDoublePrefix(piece, value))
+            return;
+        (turn++ % 2 == 0 ? b : a).push_back(value);
+    };
+    for (int pass = 0; pass < 100; ++pass) {
+        const size_t comma = rest.find(',');
+        const size_t close = rest.find(')');
+        if (comma != std::string::npos && (close == std::string::npos || comma < close)) {
+            take(rest.substr(0, comma));
+            rest.erase(0, comma + 1);
+            continue;
+        }
+        // The last number: before the ")" or, without one, the whole rest.
+        take(close != std::string::npos ? rest.substr(0, close) : rest);
+        break;
+    }
+    return a.size() == b.size();
+}
+
 void RemoveSpikes(CVamasBlock& block, bool processed_only)
 {
     Spikes(block, processed_only, false);
@@ -99,7 +130,7 @@ bool SatelliteTableFor(double e, bool k_beta, const std::string& al_setting, con
         // The setting's pairs (offset, intensity in percent) replace the
         // built-in table; a label without pairs keeps the built-in one.
         std::vector<double> percent;
-        if (CQuorXPSApp::ParseValuePairs(setting, percent, table.offsets) && !table.offsets.empty()) {
+        if (ParseValuePairs(setting, percent, table.offsets) && !table.offsets.empty()) {
             for (double p : percent)
                 table.intensities.push_back(p / 100.0);
             return true;

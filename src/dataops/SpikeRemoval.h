@@ -18,6 +18,11 @@ void RemoveSpikes(CVamasBlock& block, bool processed_only);
 // The same on an abscissa held in a corresponding variable.
 void RemoveSpikesIrregular(CVamasBlock& block, bool processed_only);
 
+// Number pairs of a source label such as "Al (9.8, 6.4, 11.8, 3.2)": the
+// odd numbers into `b`, the even ones into `a`; true when both hold as
+// many numbers.
+bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b);
+
 // A satellite table: (offset above the main line in eV, intensity as a
 // fraction of it), the smoothing passes before the first line, and extra
 // passes before the line at `extra_at` (-1: none).
@@ -37,7 +42,7 @@ bool SatelliteTableFor(double source_energy, bool k_beta, const std::string& al_
 
 // Removes the satellites from variable `variable` (-1: the active one):
 // Y = deconvolve(U - G) + G; with `raw` the unprocessed copy becomes Y too.
-// The settings come from the application when there is one.
+// The settings are the installed ones (GetImportSettings) when there are any.
 void RemoveSatellites(CVamasBlock& block, bool raw, bool k_beta, int variable);
 // For every data variable in turn (not the abscissa or transmission one).
 int SubtractSatellitesAll(CVamasBlock& block, bool raw, bool k_beta);

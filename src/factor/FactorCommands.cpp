@@ -18,7 +18,7 @@ void CFactorCommands::RestoreBlocks(CVamasFile& file, const std::vector<int>& bl
 }
 
 int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks,
-                                  images::IImageDocuments* documents)
+                                  images::IImageDocuments* documents, CVamasBlock* reference)
 {
     if (file == nullptr)
         return 0;
@@ -156,8 +156,8 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
     if (qx::StartsWith(work, "calc areascale"))
         return RunScale(work, *file, blocks, true);
     if (qx::StartsWith(work, "calc"))
-        return RunBlockArithmetic(text, work, *file, blocks);
+        return RunBlockArithmetic(text, work, *file, blocks, reference);
     if (qx::StartsWith(work, "Transmission Raw Data"))
-        return RunTransmission(*file, blocks);
+        return RunTransmission(*file, blocks, reference);
     return 1;
 }

@@ -10,13 +10,15 @@
 // scale", "calc areascale", "calc %c vb%d ..." and "Transmission Raw Data")
 // are not restored on failure: blocks done before the failing one keep
 // their new data. Ordering processes that write factor copies open their
-// abstract-factor images through the documents given.
+// abstract-factor images through the documents given; the calculator texts
+// read "vb-1" as the reference block given (nothing without one).
 #pragma once
 
 #include <ctime>
 #include <string>
 #include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 namespace images {
 class IImageDocuments;
@@ -27,7 +29,7 @@ public:
     // TRUE when the text was applied (and for texts outside the language
     // that do not begin with "PCA"); FALSE otherwise.
     static int CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks,
-                            images::IImageDocuments* documents = nullptr);
+                            images::IImageDocuments* documents = nullptr, CVamasBlock* reference = nullptr);
     // RestoreOriginalData on every listed block that exists.
     static void RestoreBlocks(CVamasFile& file, const std::vector<int>& blocks);
     // "[ Saturday December 12 2026 18h02m38s ]" for the local time given.
@@ -36,6 +38,6 @@ public:
 private:
     static int RunScale(const std::string& work, CVamasFile& file, const std::vector<int>& blocks, bool area);
     static int RunBlockArithmetic(const std::string& text, const std::string& work, CVamasFile& file,
-                                  const std::vector<int>& blocks);
-    static int RunTransmission(CVamasFile& file, const std::vector<int>& blocks);
+                                  const std::vector<int>& blocks, CVamasBlock* reference);
+    static int RunTransmission(CVamasFile& file, const std::vector<int>& blocks, CVamasBlock* reference_block);
 };

@@ -101,7 +101,7 @@ int CFactorCommands::RunScale(const std::string& work, CVamasFile& file, const s
 }
 
 int CFactorCommands::RunBlockArithmetic(const std::string& text, const std::string& work, CVamasFile& file,
-                                        const std::vector<int>& blocks)
+                                        const std::vector<int>& blocks, CVamasBlock* reference)
 {
     const std::string operand = work.substr(4);
     char op = 0, s1 = 0, s2 = 0;
@@ -112,7 +112,7 @@ int CFactorCommands::RunBlockArithmetic(const std::string& text, const std::stri
     if (qx::Scan(operand.c_str(), " %c vb %d %c %lg %c %lg ", &op, &n, &s1, &gain, &s2, &offset) < 6)
         gain = 1.0, offset = 0.0;
     std::vector<std::string> names = {"", qx::Format("vb%d", n)};
-    CCalcFileSource source(&file);
+    CCalcFileSource source(&file, reference);
     // An operand that names no block would read as nothing; refused before
     // any block changes.
     if (!source.HasBlock(n))
@@ -151,7 +151,7 @@ int CFactorCommands::RunBlockArithmetic(const std::string& text, const std::stri
     return 1;
 }
 
-int CFactorCommands::RunTransmission(CVamasFile& file, const std::vector<int>& blocks)
+int CFactorCommands::RunTransmission(CVamasFile& file, const std::vector<int>& blocks, CVamasBlock* reference_block)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -159,7 +159,7 @@ int CFactorCommands::RunTransmission(CVamasFile& file, const std::vector<int>& b
     const std::string stamp = TransmissionStamp(local);
     if (blocks.empty() || file.GetBlock(blocks.front()) == nullptr)
         return 0;
-    CCalcFileSource source(&file);
+    CCalcFileSource source(&file, reference_block);
     CCalcData calc("vb-1", file.GetBlock(blocks.front())->GetTechnique(), true, &source);
     int points = 0;
     const double* values = nullptr;

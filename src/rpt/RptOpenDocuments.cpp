@@ -1,7 +1,7 @@
 #include "rpt/RptOpenDocuments.h"
 
 #include "settings/DecimalSettings.h"
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 #include "platform/ConfinedRead.h"
 
 #include <fstream>

@@ -5,7 +5,7 @@
 // stays right as windows open and close.
 #pragma once
 
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "shell/CalculatorLink.h"
 
+#include "app/AppReferenceBlock.h"
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
 #include "shell/DataOpsLink.h"
@@ -85,7 +86,7 @@ int CCalculatorLink::ApplyToBrowserSelection(std::string& text)
     const std::vector<int> blocks = GetSelectedBlocks();
     if (file == nullptr || blocks.empty())
         return 0;
-    const int result = CFactorCommands::CalculatePCA(text, file, blocks);
+    const int result = CFactorCommands::CalculatePCA(text, file, blocks, nullptr, GetOperand());
     if (result == 0)
         return 0;
     for (int index : blocks)
@@ -114,7 +115,7 @@ void CCalculatorLink::InstallExpressionEvaluator()
 {
     CQuorXPSApp::SetDocumentExpressionEvaluator(
         [](CVamasFile* file, const std::string& expression, CVamasFile* target, int& next_block) {
-            CBlockCalculator engine;
+            CBlockCalculator engine(GetAppReferenceBlock());
             return file != nullptr && target != nullptr &&
                    engine.CalculateExpressionListInto(*file, expression, *target, next_block);
         });

@@ -1,7 +1,8 @@
 #include "shell/FactorWindowOperations.h"
 
+#include "app/AppReferenceBlock.h"
 #include "factor/FactorCommands.h"
-#include "images/ImageFactorAnalysis.h"
+#include "factor/ImageFactorAnalysis.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -30,7 +31,7 @@ bool CFactorWindowOperations::ApplyMultiBlockProcessing(std::string& text)
         std::vector<int> blocks;
         if (file == nullptr || !m_window.GetActiveTileBlocks(blocks))
             return false;
-        if (!CFactorCommands::CalculatePCA(text, file, blocks, m_window.GetImageDocuments()))
+        if (!CFactorCommands::CalculatePCA(text, file, blocks, m_window.GetImageDocuments(), GetAppReferenceBlock()))
             return false;
         const bool recompute = !qx::Contains(text, "PCA");
         for (int index : blocks)

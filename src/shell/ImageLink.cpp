@@ -3,7 +3,7 @@
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
 #include "shell/MainFrame.h"
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 #include "shell/QuorXPSDoc.h"
 #include "browser/BrowserGridView.h"
 #include "images/ImageZoneMap.h"

@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "pages/sims/DynamicSIMSPrSh.h"

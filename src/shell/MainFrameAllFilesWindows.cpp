@@ -2,7 +2,7 @@
 // printing each spectrum view, writing each view's pages as pictures beside
 // its file, and loading a page layout picked in the file browser into
 // every view.
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "app/ApplicationShell.h"
 #include "settings/DisplaySettings.h"
 #include "commands/CommandIds.h"

@@ -7,7 +7,7 @@
 #include "shell/BatchProcessor.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/ReportLink.h"
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "reports/ReportClipBoardSelection.h"
 #include "platform/DesktopServices.h"

@@ -2,6 +2,7 @@
 // "Processing ..." command (F8), restored and raised when it is open.
 #include "shell/MainFrame.h"
 
+#include "app/AppReferenceBlock.h"
 #include "commands/CommandIds.h"
 #include "factor/FactorCommands.h"
 #include "pages/calculator/CalcSpectra.h"
@@ -41,7 +42,7 @@ int CMainFrame::OpenProcessingSheet()
         calculator_page->SetOperandFromView(x1, x2, y1, y2);
     };
     m_processing->multi_block_engine = [this](std::string& text, CVamasFile* file, const std::vector<int>& blocks) {
-        return CFactorCommands::CalculatePCA(text, file, blocks, &m_multivariate_link);
+        return CFactorCommands::CalculatePCA(text, file, blocks, &m_multivariate_link, GetAppReferenceBlock());
     };
     CProcessingPrSh* sheet = m_processing.get();
     // The sheet's own window code is still running when it reports closing:

@@ -1,6 +1,6 @@
 #include "shell/RptLink.h"
 
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "settings/DecimalSettings.h"
 #include "shell/MainFrame.h"
 #include "platform/Document.h"

@@ -1,6 +1,6 @@
 #include "shell/SimsLink.h"
 
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"

@@ -371,8 +371,6 @@ public:
     int GetQuantificationTransmission(const double*& values) const;
     // The block's escape-depth type, 0 for "NMR" data.
     int GetQuantificationEscapeDepthType() const;
-    // The active variable's values and their count (0 when there are none).
-    int ActiveData(const double*& values) const;
     // Dwell time times the values of the components with the tag (every
     // component not tagged "NoTag" for an empty tag) from channel `from` on.
     int SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,

@@ -1,6 +1,6 @@
 #include "view/QuorXPSView.h"
 
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "commands/CommandIds.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewSheets.h"

@@ -7,7 +7,6 @@
 #include "calculator/CalcImage.h"
 #include "calculator/CalcTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
@@ -68,13 +67,14 @@ protected:
     CVamasBlock& Block(int index) { return *m_file.GetBlock(index); }
 
     // A calculator whose grid runs through the midpoints of block `b`'s
-    // points, beginning half a step before its first point.
-    std::unique_ptr<CCalcData> MidpointCalc(int b)
+    // points, beginning half a step before its first point; it reads
+    // `source`, else the file's blocks without a reference block.
+    std::unique_ptr<CCalcData> MidpointCalc(int b, CCalcBlockSource* source = nullptr)
     {
         double start = 0.0, step = 0.0;
         int n = 0;
         EXPECT_TRUE(Block(b).GetAbscissa(start, step, n, 0));
-        auto calc = std::make_unique<CCalcData>("", 12, false, &m_source);
+        auto calc = std::make_unique<CCalcData>("", 12, false, source != nullptr ? source : &m_source);
         calc->m_grid_start = start - 0.5 * step;
         calc->m_grid_step = step;
         calc->m_grid_count = n + 1;
@@ -212,14 +212,14 @@ TEST_F(CalcFileSourceTest, CalibrationShiftAndSourceEnergyMoveTheBlock)
     EXPECT_NEAR((*shifted)[2], 0.5 * (y[4] + y[5]), 1e-9 * y[5]);
 }
 
-TEST_F(CalcFileSourceTest, ReferenceBlockIsTheApplications)
+TEST_F(CalcFileSourceTest, ReferenceBlockIsTheOneGiven)
 {
     auto calc = MidpointCalc(6);
-    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb-1", m_names), {})) << "no application";
-    CQuorXPSApp app;
     EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb-1", m_names), {})) << "no reference block";
-    app.m_reference_block = std::make_unique<CVamasBlock>();
-    app.m_reference_block->CopyFrom(Block(6), m_file.GetExperiment(), 0, 0, 0, 1);
+    CVamasBlock reference;
+    reference.CopyFrom(Block(6), m_file.GetExperiment(), 0, 0, 0, 1);
+    CCalcFileSource with_reference(&m_file, &reference);
+    calc = MidpointCalc(6, &with_reference);
     const std::vector<double> vb6 = AtMidpoints(Data(Block(6)));
     EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb-1", m_names), vb6));
     EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb6 - vb-1", m_names), std::vector<double>(vb6.size(), 0.0)));
@@ -238,9 +238,11 @@ TEST_F(CalcFileSourceTest, NamesThatResolveToNothing)
     for (const char* name : {"vb 1", "vb1 and more", " vb$1"})
         EXPECT_TRUE(calc.LookupVariable(name, count, values)) << name;
 
-    CCalcFileSource no_file(nullptr);
+    CVamasBlock reference;
+    CCalcFileSource no_file(nullptr, &reference);
     CCalcData unconnected("", 12, false, &no_file);
     EXPECT_FALSE(unconnected.LookupVariable("vb0", count, values));
+    EXPECT_FALSE(unconnected.LookupVariable("vb-1", count, values)) << "no reference without a file";
     CCalcImage image("", &m_source);
     EXPECT_FALSE(image.LookupVariable("vb0", count, values)) << "a MAP file holds no images";
 }

@@ -18,6 +18,34 @@ void SpikeBlock(CVamasBlock& block)
     block.CalculateBackground();
 }
 
+TEST(ParseValuePairs, SourceLabels)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<double> a, b;
+    };
+    const Case cases[] = {
+        {"Al (9.8, 6.4, 11.8, 3.2)", true, {6.4, 3.2}, {9.8, 11.8}},
+        {"Mg(8.4,8.0)", true, {8.0}, {8.4}},
+        {"(9.8, 6.4)", false, {}, {}},
+        {"X(1, 2, 3)", false, {2}, {1, 3}},
+        {"", false, {}, {}},
+        {"Mg 8.4 8.0", false, {}, {}},
+        {"Mg ()", false, {}, {}},
+        {"Mg (x, 1, y, 2)", true, {2}, {1}},
+        {"Mg (1, 2", true, {2}, {1}},
+        {"Mg (5)", false, {}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<double> a = {42}, b = {42};
+        EXPECT_EQ(dataops::ParseValuePairs(c.text, a, b), c.ok);
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(b, c.b);
+    }
+}
+
 TEST(SpikeRemoval, BridgesTheSpikeWithTheRegionBackground)
 {
     for (bool processed_only : {true, false}) {

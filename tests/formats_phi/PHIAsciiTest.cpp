@@ -4,6 +4,7 @@
 #include "formats/phi/PHIFile_2.h"
 
 #include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
@@ -72,7 +73,7 @@ std::vector<std::string> Messages(qx::CHeadlessDesktopScope& desktop)
 
 TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const PHIAsciiRegion c1s{"C1s", 2.9, 0.1, 300, 280, 0.1, {1, 2, 3}};
@@ -115,7 +116,7 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
 
 TEST(PHIAscii, SourceEnergyAndOptions)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1}};
@@ -153,7 +154,7 @@ TEST(PHIAscii, SourceEnergyAndOptions)
 
 TEST(PHIAscii, MalformedFilesFailWithTheirMessages)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
     std::string no_lf = RegionFile({c1s});
     no_lf.pop_back();
@@ -264,7 +265,7 @@ std::string QuantumBlock(const std::string& name, double cycle, double start, do
 
 TEST(PHIQuantum, FolderOfAsciiFiles)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     dir.Write("a.asc", QuantumBlock("C 1s", 2.7, 290, -0.1, {1, 2}) + QuantumBlock("O 1s", 1, 535, -0.1, {3}) +
@@ -299,7 +300,7 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
 
 TEST(PHIQuantum, BadFolders)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     {
         qx::CHeadlessDesktopScope desktop;
         qxtest::CTempDir dir;
@@ -327,7 +328,7 @@ namespace {
 // dropped, in region files and in Quantum folders alike.
 TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::vector<PHIAsciiRegion> regions;
@@ -364,7 +365,7 @@ namespace {
 
 TEST(PHIAscii, ExperimentCommentLinesNameEveryFile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};

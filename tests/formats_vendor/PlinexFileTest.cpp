@@ -4,6 +4,7 @@
 
 #include "VendorFixtures.h"
 #include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "convert/ConvertDispatcher.h"
 #include "fit/Component.h"
 #include "formats/FormatServices.h"
@@ -91,7 +92,7 @@ bool HasComment(const CVamasBlock& block, const std::string& line)
 
 TEST(PlinexFile, DatasetSpectraPass)
 {
-    CQuorXPSApp app;  // line shapes are read with the application's fit settings
+    CScopedSettings settings;  // line shapes are read with the installed fit settings
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     const std::string input = vendortest::CopyFixture(dir, "plinex/run7.pzr");
@@ -209,7 +210,7 @@ TEST(PlinexFile, DatasetSpectraPass)
 // Component areas scaled so that those inside a region add up to its area.
 TEST(PlinexFile, ScalesComponentAreasToRegions)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::vector<CVamasBlock> blocks(2);
     CVamasBlock& block = blocks[0];
     block.SetTechnique(kTechniqueXPS);
@@ -370,7 +371,7 @@ TEST(PlinexFile, OutputNamesAndCalibrationMode)
 
 TEST(PlinexFile, DispatcherRunsTheSecondPass)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     CConvertDispatcher dispatcher;
@@ -495,7 +496,7 @@ TEST(PlinexFile, DumpEntriesIntoComments)
 // Regions and components as the dump lists them, one case per list.
 TEST(PlinexFile, RegionAndComponentLists)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const std::string comp = "{ arg\ncurrent = 1201.6\n}\n{\ncurrent = 10\n}\n{\ncurrent = 1.5\n}\n}\n";
     {
         // Average widths: 5 -> 2, 0 -> 0, -1 drops the region.
@@ -625,8 +626,8 @@ TEST(PlinexFile, DescribeFiles)
     };
     // Source labels by energy, the position-index setting, the section's place.
     {
-        CQuorXPSApp app;
-        app.m_pzr_include_position_index = true;
+        CScopedSettings settings;
+        settings.m_pzr_include_position_index = true;
         const struct {
             std::string text;
             const char* source;

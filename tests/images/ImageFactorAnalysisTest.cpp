@@ -1,7 +1,7 @@
 // Factor analysis of image sets: processing texts, sweep schedules and the
 // iterative SVD; singular values from the factor_svd() part of
 // tests/tools/image_ops_reference.py (numpy.linalg.svd).
-#include "images/ImageFactorAnalysis.h"
+#include "factor/ImageFactorAnalysis.h"
 
 #include "ImageTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"

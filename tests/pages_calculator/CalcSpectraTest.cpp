@@ -49,7 +49,7 @@ public:
     }
     int ApplyToBrowserSelection(std::string& text) override
     {
-        return CFactorCommands::CalculatePCA(text, &file, selected);
+        return CFactorCommands::CalculatePCA(text, &file, selected, nullptr, GetOperand());
     }
     // Two open files with selections: this one and `other`; the second
     // fails when `other_fails`.
@@ -62,7 +62,7 @@ public:
             if (action == 8) {
                 results.push_back(f == &file ? "run1.vms" : "run2.vms");
             } else {
-                CBlockCalculator engine;
+                CBlockCalculator engine(GetOperand());
                 const bool ok = !(f == &other && other_fails) && engine.CalculateExpressionListInto(*f, text, *target, next);
                 results.push_back(ok ? "OK" : "ERROR");
             }

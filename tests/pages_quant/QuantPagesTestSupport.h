@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../tiles/TileTestSupport.h"
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/QuantContext.h"

@@ -2,7 +2,7 @@
 // are marked and reported in document order, each re-marked "Done".
 #include "rpt/RptOpenDocuments.h"
 
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 #include "support/TempDir.h"
 #include "vamas/VamasFile.h"
 

@@ -13,7 +13,10 @@ Fails (exit 1, one line per fault) when
   - a file of the model includes a file of a model subsystem later in the
     "Order" of cmake/Layers.txt, unless an "Upward" line there names it,
   - a model folder is missing from that order, or an "Upward" line matches
-    no include any more.
+    no include any more,
+  - with a line "NoModelLoops" in cmake/Layers.txt: the model's subsystems
+    include each other round a loop (counted over every file, as --loops
+    prints them).
 
 Usage: check_layers.py [repository root] [--graph] [--loops]   (--graph
 prints the subsystem include graph of the headers, --loops the include
@@ -52,8 +55,9 @@ def read_layers(root):
 
 
 def read_model_order(root):
-    """The "Order" of the model's subsystems and the "Upward" includes it allows."""
-    order, upward = [], []
+    """The "Order" of the model's subsystems, the "Upward" includes it allows
+    and whether the model's include loops are faults ("NoModelLoops")."""
+    order, upward, no_loops = [], [], False
     with open(os.path.join(root, "cmake", "Layers.txt")) as f:
         for number, line in enumerate(f, 1):
             words = line.split()
@@ -61,12 +65,14 @@ def read_model_order(root):
                 continue
             if words[0] == "Order":
                 order += words[1:]
+            elif words[0] == "NoModelLoops":
+                no_loops = True
             elif words[0] == "Upward":
                 if len(words) < 4:
                     raise SystemExit(f"cmake/Layers.txt:{number}: an Upward line needs two patterns and a reason")
                 upward.append({"line": number, "from": pattern_regex(words[1]), "to": pattern_regex(words[2]),
                                "text": f"{words[1]} {words[2]}", "used": 0})
-    return order, upward
+    return order, upward, no_loops
 
 
 def model_subsystem(rel, order=()):
@@ -131,7 +137,7 @@ def main(argv):
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
     src = os.path.join(root, "src")
     rules = read_layers(root)
-    order, upward = read_model_order(root)
+    order, upward, no_model_loops = read_model_order(root)
     rank = {name: i for i, name in enumerate(order)}
     faults = []
     header_graph = {}
@@ -210,12 +216,18 @@ def main(argv):
         if not u["used"]:
             faults.append(f"cmake/Layers.txt:{u['line']}: Upward {u['text']} matches no include")
 
+    model_loops = []
+    for cycle in find_cycles(model_graph):
+        members = set(cycle)
+        arrows = ", ".join(f"{a}->{b} {n}" for (a, b), n in sorted(model_edges.items())
+                           if a in members and b in members)
+        model_loops.append(f"model include loop through {', '.join(cycle)}: {arrows}")
+    if no_model_loops:
+        faults += model_loops
+
     if "--loops" in argv:
-        for cycle in find_cycles(model_graph):
-            members = set(cycle)
-            arrows = ", ".join(f"{a}->{b} {n}" for (a, b), n in sorted(model_edges.items())
-                               if a in members and b in members)
-            print(f"model include loop through {', '.join(cycle)}: {arrows}")
+        for loop in model_loops:
+            print(loop)
         for u in upward:
             print(f"Upward {u['text']}: {u['used']} include(s)")
 

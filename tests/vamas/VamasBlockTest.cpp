@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
@@ -72,8 +73,8 @@ TEST(VamasBlockRecord, DefaultBlockHoldsEveryItemsDefault)
 
 TEST(VamasBlockRecord, EscapeDepthTypeComesFromTheApplication)
 {
-    CQuorXPSApp app;
-    app.m_escape_depth_type = 4;
+    CScopedSettings settings;
+    settings.m_escape_depth_type = 4;
     const CVamasBlock b;
     EXPECT_EQ(b.GetEscapeDepthType(), 4);
 }
@@ -103,10 +104,10 @@ TEST(VamasBlockRecord, ReferenceKineticEnergy)
 {
     CVamasBlock b;
     b.SetSourceEnergy(1486.6);
-    EXPECT_EQ(CVamasBlock::GetReferenceKineticEnergy(&b), 1.0) << "no application";
-    CQuorXPSApp app;
+    EXPECT_EQ(CVamasBlock::GetReferenceKineticEnergy(&b), 1.0) << "no settings installed";
+    CScopedSettings settings;
     EXPECT_EQ(CVamasBlock::GetReferenceKineticEnergy(&b), 1.0) << "reference unset";
-    app.m_mfp_reference_energy = 285.0;
+    settings.m_mfp_reference_energy = 285.0;
     EXPECT_NEAR(CVamasBlock::GetReferenceKineticEnergy(&b), 1201.6, 1e-9);
     b.SetSourceEnergy(280.0);
     EXPECT_EQ(CVamasBlock::GetReferenceKineticEnergy(&b), 1.0);

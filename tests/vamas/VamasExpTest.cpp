@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "vamas/VamasExp.h"
@@ -115,12 +116,12 @@ TEST(VamasExp, EnergyOrderTakesLibraryEnergiesFirst)
 
 TEST(VamasExp, SetSpectralRegionOrderIsRememberedByTheApplication)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasExp e;
     e.SetSpectralRegionOrder(3);
     const CVamasExp later;
     EXPECT_EQ(later.GetSpectralRegionOrder(), 3);
-    EXPECT_EQ(app.m_browser_column_order, 3);
+    EXPECT_EQ(settings.m_browser_column_order, 3);
 }
 
 TEST(VamasExp, ReorderSpectralRegions)

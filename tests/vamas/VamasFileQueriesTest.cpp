@@ -1,5 +1,6 @@
 // Questions a file answers about its blocks by index, and block data access.
 #include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "fit/Component.h"
 #include "geometry/DataPoint.h"
 #include "elements/ElementLib.h"
@@ -39,7 +40,7 @@ void VamasFileQueriesMakeFile(CVamasFile& file, int count)
 
 TEST(VamasFileQueries, LabelVariable)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 4);
     CVamasExp& e = file.GetExperiment();
@@ -61,7 +62,7 @@ TEST(VamasFileQueries, LabelVariable)
     file.FormatBlockLabelVariableText(1, text);
     EXPECT_EQ(text, "Etch Time 60 s");
     for (const auto& [places, expected] : {std::pair{2, "5.00"}, {9, "5"}, {-1, "5"}}) {
-        app.SetExpVarDecimalPlaces(places);
+        settings.SetExpVarDecimalPlaces(places);
         double value = 0.0;
         file.FormatBlockLabelVariableValue(2, &value, text);
         EXPECT_EQ(text, expected) << places;
@@ -89,14 +90,14 @@ TEST(VamasFileQueries, UnsetLabelValuesShowNoText)
 {
     // 1e37 marks a value nobody set (a copied block, a result image); it reads
     // as a value but shows as nothing, whatever the decimal places.
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 2);
     file.SetBlockLabelVariableValue(0, CVamasBlock::kUnset);
     file.SetBlockLabelVariableValue(1, 1e36);
     for (const int places : {-1, 0, 3}) {
         SCOPED_TRACE(places);
-        app.SetExpVarDecimalPlaces(places);
+        settings.SetExpVarDecimalPlaces(places);
         std::string text = "old";
         double value = 0.0;
         ASSERT_EQ(file.FormatBlockLabelVariableValue(0, &value, text), 1);
@@ -116,7 +117,7 @@ TEST(VamasFileQueries, UnsetLabelValuesShowNoText)
 
 TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 2);
     std::string text = "old";
@@ -129,7 +130,7 @@ TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
     ASSERT_EQ(file.FormatBlockDateStamp(0, &value, text), 1);
     EXPECT_EQ(text, "44000.2");
     EXPECT_EQ(value, 44000.25);
-    app.SetExpVarDecimalPlaces(3);
+    settings.SetExpVarDecimalPlaces(3);
     file.FormatBlockDateStamp(0, nullptr, text);
     EXPECT_EQ(text, "44000.250");
     EXPECT_EQ(file.FormatBlockDateStamp(5, nullptr, text), 0);

@@ -1,7 +1,7 @@
 // Block operations whose arrays cannot be had: each allocation of the
 // operation is refused in turn, and the operation ends with 0 and leaves the
 // block as it was, instead of letting the failure out to its caller.
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFModel.h"
 #include "vamas/VamasBlock.h"
@@ -56,7 +56,7 @@ std::vector<double> Peaks(int count, int n, double sigma, double height)
 
 TEST(BlockAllocationFailure, PeakModelWorkArraysEndTheModelWithNothingChanged)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // 25 peaks: the model makes no region or component, so every allocation
     // of the call belongs to its work arrays.
     const std::vector<double> y = Peaks(25, 5000, 4.0, 3000.0);

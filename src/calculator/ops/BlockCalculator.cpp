@@ -341,7 +341,7 @@ int CBlockCalculator::EvaluateDataLine(CVamasFile& file, const std::string& type
         channels = start == 0.0 && step == 1.0 && start + (count - 1) * step > 1000.0;
     }
 
-    CCalcFileSource blocks(&file);
+    CCalcFileSource blocks(&file, m_reference);
     CCalcData calc(line, source->GetTechnique(), !channels, &blocks);
     calc.m_grid_start = grid_start;
     calc.m_divide_by_dwell = cps;
@@ -489,7 +489,7 @@ CNewFileResult CBlockCalculator::CalculateImageExpression(CVamasFile& file, cons
                 m_message = line;
                 return result;
             }
-            CCalcFileSource blocks(&file);
+            CCalcFileSource blocks(&file, m_reference);
             CCheckedCalcImage calc(line, &blocks);
             if (!calc.Evaluate(names) || calc.m_unresolved) {
                 m_message = line;

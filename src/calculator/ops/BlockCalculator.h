@@ -25,6 +25,9 @@ public:
     static constexpr std::size_t kMaxLineLength = 1 << 20;
     static constexpr const char* kErrorPrefix = "An Error occured whilst calculating expression.\n";
 
+    // "vb-1" names `reference` (the program's reference spectrum; it stays
+    // the caller's), nothing when null.
+    explicit CBlockCalculator(CVamasBlock* reference = nullptr) : m_reference(reference) {}
     virtual ~CBlockCalculator() = default;
 
     // Cuts `text` at each carriage return, trims the pieces and keeps those
@@ -68,5 +71,6 @@ private:
     static bool ExpandInterpolateLines(const CVamasFile& file, std::vector<std::string>& lines,
                                        std::vector<int>& generated_from);
 
+    CVamasBlock* m_reference;
     std::string m_message;
 };

@@ -1,6 +1,5 @@
 #include "calculator/ops/CalcFileSource.h"
 
-#include "app/AppReferenceBlock.h"
 #include "calculator/ops/CalcActiveFile.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -11,14 +10,14 @@ CVamasBlock* CCalcFileSource::Find(int index) const
     if (m_file == nullptr)
         return nullptr;
     if (index < 0) {
-        return GetAppReferenceBlock();
+        return m_reference;
     }
     return m_file->GetBlock(index);
 }
 
-CCalcFileSource CCalcFileSource::ActiveBrowser(CVamasFile* override_file)
+CCalcFileSource CCalcFileSource::ActiveBrowser(CVamasFile* override_file, CVamasBlock* reference)
 {
-    CCalcFileSource source(nullptr);
+    CCalcFileSource source(nullptr, reference);
     source.m_use_active_browser = true;
     source.m_override_file = override_file;
     return source;

@@ -1,6 +1,6 @@
 // The blocks of one VAMAS file as the data and image calculators read them:
-// block N of the file, and for any N below 0 the application's reference
-// block (none without an application).
+// block N of the file, and for any N below 0 the reference block the caller
+// gives (none when it gives none).
 #pragma once
 
 #include "calculator/CalcBlockSource.h"
@@ -10,12 +10,16 @@ class CVamasFile;
 
 class CCalcFileSource : public CCalcBlockSource {
 public:
-    // `file` stays the caller's; without one nothing resolves.
-    explicit CCalcFileSource(CVamasFile* file) : m_file(file) {}
+    // `file` and `reference` stay the caller's; without a file nothing
+    // resolves, not even the reference.
+    explicit CCalcFileSource(CVamasFile* file, CVamasBlock* reference = nullptr)
+        : m_file(file), m_reference(reference)
+    {
+    }
     // Resolves block names in the active browser's current file
     // (GetCalcActiveFile), or in `override_file` when given; either way
     // nothing resolves without an active browser file.
-    static CCalcFileSource ActiveBrowser(CVamasFile* override_file = nullptr);
+    static CCalcFileSource ActiveBrowser(CVamasFile* override_file = nullptr, CVamasBlock* reference = nullptr);
 
     bool BeginLookup() override;
     int GetExperimentMode() override;
@@ -33,6 +37,7 @@ private:
     CVamasBlock* Find(int index) const;
 
     CVamasFile* m_file;
+    CVamasBlock* m_reference;
     bool m_use_active_browser = false;
     CVamasFile* m_override_file = nullptr;
 };

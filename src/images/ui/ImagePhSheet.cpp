@@ -1,5 +1,6 @@
 #include "images/ui/ImagePhSheet.h"
 
+#include "app/AppReferenceBlock.h"
 #include "settings/DisplaySettings.h"
 #include "calculator/ops/BlockCalculator.h"
 #include "images/ImageFrame.h"
@@ -161,7 +162,7 @@ void CImagePhSheet::RunImageCalculator(IImageContext* context, std::string& text
     std::string expanded = text;
     if (!ExpandExpressionDefinitions(expanded))
         expanded = text;
-    CBlockCalculator calculator;
+    CBlockCalculator calculator(GetAppReferenceBlock());
     CNewFileResult result = calculator.CalculateImageExpression(*source.file, expanded);
     if (result && source.documents && source.documents->OpenNewDocument(std::move(result.file), result.name))
         return;

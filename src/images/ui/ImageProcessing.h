@@ -5,7 +5,7 @@
 // and blocks when it is pressed and does nothing when one is missing.
 #pragma once
 
-#include "images/ImageFactorAnalysis.h"
+#include "factor/ImageFactorAnalysis.h"
 #include "images/ImageFrame.h"
 #include "platform/PropertyPage.h"
 

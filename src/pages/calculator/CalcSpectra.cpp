@@ -326,7 +326,7 @@ void CCalcSpectra::OnExpression()
     if (answer != qx::IDOK || s_expression.empty())
         return;
     qx::WaitCursor wait;
-    CBlockCalculator engine;
+    CBlockCalculator engine(m_context->GetOperand());
     CNewFileResult result = engine.CalculateExpressionList(*file, m_context->GetDocumentTitle(), s_expression);
     if (!result.file) {
         qx::Desktop().MessageBox(engine.GetErrorText(), "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);

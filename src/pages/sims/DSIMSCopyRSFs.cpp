@@ -1,6 +1,6 @@
 #include "pages/sims/DSIMSCopyRSFs.h"
 
-#include "app/OpenBrowsers.h"
+#include "app/AppOpenBrowsers.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/sims/SimsAllFilesProfiles.h"
 #include "pages/sims/SimsContext.h"

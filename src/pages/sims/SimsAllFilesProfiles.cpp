@@ -1,6 +1,6 @@
 #include "pages/sims/SimsAllFilesProfiles.h"
 
-#include "app/OpenBrowsers.h"
+#include "dataops/OpenBrowsers.h"
 #include "browser/BrowserView.h"
 #include "sims/DepthProfileBuilder.h"
 #include "sims/SnmsCalibration.h"

@@ -1,4 +1,4 @@
-#include "images/ImageFactorAnalysis.h"
+#include "factor/ImageFactorAnalysis.h"
 
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorCommands.h"

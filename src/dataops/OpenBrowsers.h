@@ -1,8 +1,8 @@
-// What the application object's operations on all open files ask of the
-// windows: the open VAMAS documents in the order they were opened and their
-// block browsers, in document order and, within a document, in the order
-// the browsers were created. The shell answers over its documents and
-// browser views; tests answer with a fake.
+// What the operations on all open files ask of the windows: the open VAMAS
+// documents in the order they were opened and their block browsers, in
+// document order and, within a document, in the order the browsers were
+// created. The shell answers over its documents and browser views; tests
+// answer with a fake.
 #pragma once
 
 #include "dataops/BlockGrid.h"
@@ -79,12 +79,3 @@ public:
     // file deleted, when no document can be made.
     virtual bool OpenNewDocument(std::unique_ptr<CVamasFile>, const std::string&) { return false; }
 };
-
-// The application's open documents and browsers; null without an application
-// or before its shell has set them.
-IOpenBrowsers* GetAppOpenBrowsers();
-// CQuorXPSApp::BroadcastKeyState of the application; 0 without one.
-int BroadcastAppKeyState(int virtual_key, int transition);
-// True while the command server opens a file (its browser starts with no
-// block selected and leaves the other files' selections).
-bool IsAppServerOpeningFile();
