@@ -2,6 +2,7 @@
 
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -372,7 +373,7 @@ bool CPeakModelImages::ProcessRow(int row, const std::function<bool()>& stopped)
                 ok = false;
                 break;
             }
-            block->PropagateFrom(model, 0, 1, 1, 1, 0, 1);
+            PropagateFrom(*block, model, 0, 1, 1, 1, 0, 1);
             RecordComponents(*block, *model0, n);
         } else {
             ProcessPixel(*block, n);

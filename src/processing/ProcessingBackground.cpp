@@ -3,7 +3,7 @@
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

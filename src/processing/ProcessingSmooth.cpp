@@ -1,7 +1,7 @@
 // Smoothing, differentiation and integration of a block's data.
 #include "processing/Processing.h"
 
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 #include "numerics/SGConv.h"
 #include "vamas/VamasBlock.h"
 

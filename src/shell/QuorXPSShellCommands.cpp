@@ -61,10 +61,7 @@ CConvertDispatcher& CQuorXPSShell::Dispatcher()
 
 bool CQuorXPSShell::ConvertFile(std::string& path)
 {
-    const bool converted = Dispatcher().ConvertFile(path, 0, 0) != 0;
-    // The application's last-error text mirrors the conversion's outcome.
-    m_app.SetErrorText(Dispatcher().GetLastMessage());
-    return converted;
+    return Dispatcher().ConvertFile(path, 0, 0) != 0;
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()

@@ -2,7 +2,7 @@
 // in fixed variables, the sums and rates over them that the dynamic SIMS
 // calibration uses, and the look-up of an element's strongest line.
 #include "vamas/VamasBlock.h"
-#include "vamas/ProcessingArrays.h"
+#include "numerics/Tiny.h"
 
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-using processing_arrays::kTiny;
+using numerics::kTiny;
 
 namespace {
 

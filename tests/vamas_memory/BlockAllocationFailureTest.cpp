@@ -2,6 +2,7 @@
 // operation is refused in turn, and the operation ends with 0 and leaves the
 // block as it was, instead of letting the failure out to its caller.
 #include "app/QuorXPSApp.h"
+#include "processing/BlockPeakRegions.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
@@ -100,7 +101,7 @@ TEST(BlockAllocationFailure, PeakRegionBackgroundEstimateEndsWithZero)
         vamas_test::FillBlock(block, y, 500.0, 0.1);
         int result = -1;
         const bool refused =
-            WithAllocationRefused(k, [&] { EXPECT_NO_THROW(result = block.FindPeakRegions(1)) << k; });
+            WithAllocationRefused(k, [&] { EXPECT_NO_THROW(result = FindPeakRegions(block, 1)) << k; });
         if (!refused) {
             EXPECT_EQ(result, 1);
             break;
