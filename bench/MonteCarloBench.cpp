@@ -20,6 +20,7 @@
 #include "app/QuorXPSApp.h"
 #include "fit/blocks/BlockFit.h"
 #include "multivariate/Random.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockQuantification.h"
@@ -101,12 +102,12 @@ void PlainReplicas(const CVamasFile& file, CVamasBlock& block, CRandom& random, 
     const CVamasExp& header = file.GetExperiment();
     CVamasBlock p, q;
     p.CopyFrom(block, header, 0, 0, 1, 0);
-    p.PropagateFrom(&block, 1, 1, 0, 1, 1, 1);
+    PropagateFrom(p, &block, 1, 1, 0, 1, 1, 1);
     q.CopyFrom(p, header, 0, 0, 1, 0);
-    q.PropagateFrom(&p, 1, 1, 0, 1, 1, 1);
+    PropagateFrom(q, &p, 1, 1, 0, 1, 1, 1);
     CProcessing smoothing;
     smoothing.SmoothSavitzkyGolay(&q, 2, 5, 1);
-    q.PropagateFrom(&q, 0, 1, 0, 1, 1, 1);
+    PropagateFrom(q, &q, 0, 1, 0, 1, 1, 1);
     const double* reference = nullptr;
     int n = 0;
     q.GetOrdinateArray(0, n, reference);
@@ -121,7 +122,7 @@ void PlainReplicas(const CVamasFile& file, CVamasBlock& block, CRandom& random, 
             v[i] += std::sqrt(std::fabs(v[i])) * random.GaussianDeviate(0);
         // The regions taken and computed, and computed once more as the
         // step optimiser does before it looks for adjustable regions.
-        p.PropagateFrom(&q, 0, 1, 0, 1, 1, 1);
+        PropagateFrom(p, &q, 0, 1, 0, 1, 1, 1);
         OptimiseRegionBackgrounds(p, 200, 0);
         areas.push_back(p.GetRegion(0)->GetArea());
     }

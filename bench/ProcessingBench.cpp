@@ -2,6 +2,8 @@
 // also by opening the saved file, and one Savitzky-Golay smoothing step on a 100,000-point block.
 #include "processing/Processing.h"
 #include "fit/LineShape.h"
+#include "processing/BlockReplay.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +55,7 @@ void BM_ReplayTenStepHistory(benchmark::State& state)
         for (int b = 0; b < 100; ++b) {
             CVamasBlock* block = file.GetBlock(b);
             block->RestoreOriginalData();
-            block->ReplayHistory(line_shapes);
+            ReplayHistory(*block, line_shapes);
         }
         benchmark::ClobberMemory();
     }
@@ -86,7 +88,7 @@ void BM_OpenFileReplayingTenStepHistory(benchmark::State& state)
     }
     for (auto _ : state) {
         CVamasFile file;
-        benchmark::DoNotOptimize(file.Read(path, 0));
+        benchmark::DoNotOptimize(ReadVamasFile(file, path));
     }
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * 100);

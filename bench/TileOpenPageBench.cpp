@@ -7,6 +7,7 @@
 // "open_over_vamas_read", against the VAMAS reader alone; the three take
 // turns in every iteration, so a busy machine slows all).
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
@@ -186,7 +187,7 @@ void BM_OpenAgainstRead(benchmark::State& state)
                 break;
             case 1: {
                 CVamasFile file;
-                if (!file.Read(path, 0))
+                if (!ReadVamasFile(file, path))
                     state.SkipWithError("the file did not read");
                 parse += Seconds(t0);
                 break;

@@ -8,6 +8,7 @@
 // read over the bytes of the values; the reader's only other allocation is
 // its 256 KB line buffer).
 #include "vamas/VamasFile.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasTextStream.h"
 
 #include "LargeVamasFile.h"
@@ -73,7 +74,7 @@ void BM_ReadVamasFile(benchmark::State& state)
         state.ResumeTiming();
         {
             CVamasFile file;
-            if (!file.Read(path, 0) || file.GetNumberOfBlocks() != kBlocks)
+            if (!ReadVamasFile(file, path) || file.GetNumberOfBlocks() != kBlocks)
                 state.SkipWithError("the generated file did not read");
             state.PauseTiming();
             memory_ratio = (HeapInUse() - before) / data;
@@ -90,7 +91,7 @@ void BM_WriteVamasFile(benchmark::State& state)
 {
     const std::string& path = GeneratedFile();
     CVamasFile file;
-    if (!file.Read(path, 0)) {
+    if (!ReadVamasFile(file, path)) {
         state.SkipWithError("the generated file did not read");
         return;
     }
@@ -172,7 +173,7 @@ void BM_WriteAgainstRead(benchmark::State& state)
         state, "read_s",
         [&] {
             file = std::make_unique<CVamasFile>();
-            file->Read(path, 0);
+            ReadVamasFile(*file, path);
         },
         "write_s", [&] { benchmark::DoNotOptimize(WriteText(*file)); }, "write_over_read");
 }
@@ -199,7 +200,7 @@ void BM_ReadAgainstXylib(benchmark::State& state)
         state, "ours_s",
         [&] {
             CVamasFile file;
-            file.Read(path, 0);
+            ReadVamasFile(file, path);
         },
         "xylib_s", [&] { std::unique_ptr<xylib::DataSet> data(xylib::load_file(path, "vamas")); }, "xylib_over_ours");
 }

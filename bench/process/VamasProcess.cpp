@@ -27,6 +27,7 @@
 //                                        every 8 MB and flushed; prints
 //                                        those seconds
 #include "platform/AtomicFileWriter.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasSave.h"
 
@@ -65,7 +66,7 @@ std::unique_ptr<CVamasFile> Read(const char* path, double& seconds)
 {
     const double start = Now();
     auto file = std::make_unique<CVamasFile>();
-    const bool ok = file->Read(path, 0) != 0;
+    const bool ok = ReadVamasFile(*file, path) != 0;
     seconds = Now() - start;
     if (!ok)
         std::fprintf(stderr, "cannot read %s\n", path);

@@ -599,7 +599,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string path = folder + "/SiO2-on-Si.vms";
     if (!MakeSiliconOxide(path)) {
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), app.m_last_error_text.c_str());
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
         return 1;
     }
     std::printf("%s\n", path.c_str());
@@ -607,20 +607,20 @@ int main(int argc, char** argv)
                                      std::pair{"/ToF-SIMS-spectrum.vms", &MakeToFSpectrum}}) {
         const std::string out = folder + name;
         if (!make(out)) {
-            std::fprintf(stderr, "could not write %s: %s\n", out.c_str(), app.m_last_error_text.c_str());
+            std::fprintf(stderr, "could not write %s\n", out.c_str());
             return 1;
         }
         std::printf("%s\n", out.c_str());
     }
     const std::string map_path = folder + "/synthetic-map.vms";
     if (!MakeSyntheticMap(map_path)) {
-        std::fprintf(stderr, "could not write %s: %s\n", map_path.c_str(), app.m_last_error_text.c_str());
+        std::fprintf(stderr, "could not write %s\n", map_path.c_str());
         return 1;
     }
     std::printf("%s\n", map_path.c_str());
     const std::string profile = folder + "/SiOx-depth-profile.vms";
     if (!MakeDepthProfile(profile)) {
-        std::fprintf(stderr, "could not write %s: %s\n", profile.c_str(), app.m_last_error_text.c_str());
+        std::fprintf(stderr, "could not write %s\n", profile.c_str());
         return 1;
     }
     std::printf("%s\n", profile.c_str());

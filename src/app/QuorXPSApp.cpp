@@ -61,16 +61,6 @@ void CQuorXPSApp::RestoreFPControl()
 #endif
 }
 
-void CQuorXPSApp::SetErrorText(const std::string& text)
-{
-    m_last_error_text = text;
-}
-
-const std::string& CQuorXPSApp::GetErrorText() const
-{
-    return m_last_error_text;
-}
-
 void CQuorXPSApp::SetCurrentFilePath(const std::string& path)
 {
     m_current_file_path = path;

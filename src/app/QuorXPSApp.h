@@ -36,10 +36,6 @@ public:
     CQuorXPSApp(const CQuorXPSApp&) = delete;
     CQuorXPSApp& operator=(const CQuorXPSApp&) = delete;
 
-    // The text of the last read, save or conversion error, set by the shell
-    // from the result the operation returned.
-    void SetErrorText(const std::string& text);
-    const std::string& GetErrorText() const;
     // The file data line shapes read when parsed without a file of their
     // own: the shell sets it to the document it opened last.
     void SetCurrentFilePath(const std::string& path);
@@ -328,7 +324,6 @@ public:
     std::unique_ptr<qx::CImageBuffer> m_tile_message_bitmap;
     std::vector<std::string> m_slide_show_files;
     int m_slide_show_index = -1;
-    std::string m_last_error_text;
     std::string m_current_file_path;
 
     // Command server and help.

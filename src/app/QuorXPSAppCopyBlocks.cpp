@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
@@ -63,8 +64,8 @@ bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::Sele
                 t->CopyFrom(*s, header, first + copied, 1, 0, 1);
             } else {
                 t->CopyFrom(*s, header, first + copied, 0, 1, 1);
-                t->PropagateFrom(s, 1, 1, 1, 0, 1, 1);
-                t->PropagateAnnotationsFrom(s);
+                PropagateFrom(*t, s, 1, 1, 1, 0, 1, 1);
+                PropagateAnnotationsFrom(*t, s);
             }
             if (increment) {
                 double value = 0.0;

@@ -3,6 +3,8 @@
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
+#include "processing/BlockReplay.h"
 #include "processing/Processing.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
@@ -41,18 +43,18 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
         const int take_regions = m_propagate_components_only
                                      ? options[kPropagateRegions]
                                      : (options[kPropagateRegions] || options[kPropagateComponents]);
-        block->PropagateFrom(source, options[kPropagateProcessing], take_regions, options[kPropagateComponents],
+        PropagateFrom(*block, source, options[kPropagateProcessing], take_regions, options[kPropagateComponents],
                              options[kPropagateAutoFit], 1, 1);
         // The copied regions and components follow the copied calibration.
         if (options[kPropagateProcessing] && (options[kPropagateRegions] || options[kPropagateComponents]))
-            block->RebaseOnCalibrationShift(options[kPropagateRegions], options[kPropagateComponents]);
+            RebaseOnCalibrationShift(*block, options[kPropagateRegions], options[kPropagateComponents]);
         if (options[kPropagateProcessing] || options[kPropagateRegions] || options[kPropagateComponents] ||
             options[kPropagateAutoFit]) {
             block->CalculateBackground();
             block->CalculateRegionAreas();
         }
         if (options[kPropagateAnnotation])
-            block->PropagateAnnotationsFrom(source);
+            PropagateAnnotationsFrom(*block, source);
     }
     // Error bars for every target, matched or not.
     if (options[kPropagateRegionErrors]) {
@@ -171,7 +173,7 @@ bool CalibrateTargets(IOpenBrowsers& open, int browser, CVamasFile& file, int n,
             text = measured_text + qx::Format(" vb = %d", n);
         else
             text = measured_text;
-        block->MarkCalibrationLine(text);
+        MarkCalibrationLine(*block, text);
         CProcessing engine;
         engine.ApplyHistoryEntry(text, block);
         block->InsertHistoryEntry(-1, text);

@@ -4,6 +4,7 @@
 
 #include "browser/dialogs/CopyAppendDlg.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "processing/BlockPropagation.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -252,7 +253,7 @@ int CBrowserView::AppendSelectedBlocks()
         if (dlg.m_processed_only)
             file->AppendBlockCopy(*block, 1);
         else
-            file->AppendBlockWithAnalysis(*block, 1);
+            AppendBlockWithAnalysis(*file, *block, 1);
         ++appended;
     }
     if (blocks.empty())

@@ -2,6 +2,7 @@
 
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
@@ -162,7 +163,7 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
     try {
         if (mode == 1) {
             work.SetBlockIdentifier("Counts per Bin");
-            file.AppendBlockWithAnalysis(work, 1);
+            AppendBlockWithAnalysis(file, work, 1);
         } else {
             work.SetBlockIdentifier("Counts per Second");
             file.AppendBlockCopy(work, 0);
@@ -173,7 +174,7 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
     if (file.GetNumberOfBlocks() > 1) {
         CVamasBlock* merged = file.GetBlock(file.GetNumberOfBlocks() - 1);
         merged->SetExperimentalVariableValue(label);
-        merged->AddPeakLabels(colour, font, maxima, labels);
+        AddPeakLabels(*merged, colour, font, maxima, labels);
     }
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "dataops/MergeVamasFiles.h"
 
+#include "processing/BlockPropagation.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/ImportSettings.h"
 
 #include "platform/StringUtil.h"
@@ -114,7 +116,7 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::MergePaths(const std::vector<std::
         [&paths](std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text) -> CVamasFile* {
             text = paths[i];
             holder = std::make_unique<CVamasFile>();
-            if (!holder->Read(paths[i], 0)) {
+            if (!ReadVamasFile(*holder, paths[i])) {
                 holder.reset();
                 return nullptr;
             }
@@ -182,8 +184,8 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(std::size_t count, const Sou
             if (!target || !block)
                 return nullptr;
             target->CopyFrom(*block, header, merged_count, 0, 1, 1);
-            target->PropagateFrom(block, 1, 1, 1, 0, 1, 1);
-            target->PropagateAnnotationsFrom(block);
+            PropagateFrom(*target, block, 1, 1, 1, 0, 1, 1);
+            PropagateAnnotationsFrom(*target, block);
             target->SetNumberOfExperimentalVariables(variables);
             const int held = block->GetNumberOfExperimentalVariableValues();
             if (by_index) {

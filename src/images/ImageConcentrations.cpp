@@ -1,6 +1,7 @@
 #include "images/ImageConcentrations.h"
 
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 
@@ -135,7 +136,7 @@ CVamasBlock* CopyPeak(const CVamasFile& source, CVamasFile& result, int i, int p
     if (from == nullptr || block == nullptr)
         return nullptr;
     block->CopyFrom(*from, source.GetExperiment(), i, 0, 0, 0);
-    block->PropagateFrom(from, 0, 1, 0, 0, 0, 0);
+    PropagateFrom(*block, from, 0, 1, 0, 0, 0, 0);
     return block;
 }
 

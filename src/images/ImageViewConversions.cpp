@@ -1,6 +1,7 @@
 #include "images/ImageViewConversions.h"
 
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 
 #include <utility>
@@ -107,8 +108,8 @@ std::unique_ptr<CVamasFile> NormalisedCopy(CVamasFile& file)
         if (to == nullptr || from == nullptr)
             return nullptr;
         to->CopyFrom(*from, file.GetExperiment(), i, 0, 1, 1);
-        to->PropagateFrom(from, 1, 1, 1, 0, 1, 1);
-        to->PropagateAnnotationsFrom(from);
+        PropagateFrom(*to, from, 1, 1, 1, 0, 1, 1);
+        PropagateAnnotationsFrom(*to, from);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "fit/Component.h"
 #include "fit/blocks/BlockFit.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasBlock.h"
@@ -374,7 +375,7 @@ bool CPeakModelImages::ProcessRow(int row, const std::function<bool()>& stopped)
                 ok = false;
                 break;
             }
-            block->PropagateFrom(model, 0, 1, 1, 1, 0, 1);
+            PropagateFrom(*block, model, 0, 1, 1, 1, 0, 1);
             RecordComponents(*block, *model0, n);
         } else {
             ProcessPixel(*block, n);

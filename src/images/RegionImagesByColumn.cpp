@@ -3,6 +3,7 @@
 #include "dataops/MergeVamasFiles.h"
 #include "images/ImageSeriesSpectra.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 
 namespace images {
@@ -92,7 +93,7 @@ int ImageSetRegionsToImagesByColumn(const CRegionImagesRequest& request, std::st
         CVamasBlock* representative = file.GetBlock(column.front());
         if (representative != nullptr && spectra->GetNumberOfBlocks() > 0) {
             for (int b = 0; b < spectra->GetNumberOfBlocks(); ++b)
-                spectra->GetBlock(b)->PropagateFrom(representative, 0, 1, 1, 0, 0, 1);
+                PropagateFrom(*spectra->GetBlock(b), representative, 0, 1, 1, 0, 0, 1);
             std::unique_ptr<CVamasFile> region_images =
                 request.maker->MakeRegionImages(*spectra->GetBlock(0), *spectra, AllBlocks(*spectra));
             if (region_images != nullptr)

@@ -1,6 +1,7 @@
 #include "processing/CalculatorSpectra.h"
 
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -257,7 +258,7 @@ bool CCalculatorSpectra::Simulate(const CVamasFile& source, const Tiles& tiles, 
         CVamasBlock work;
         work.CopyFrom(*from, source.GetExperiment(), 0, 0, 0, 1);
         // Propagation only reads its source.
-        work.PropagateFrom(const_cast<CVamasBlock*>(from), 0, 1, 1, 0, 0, 0);
+        PropagateFrom(work, const_cast<CVamasBlock*>(from), 0, 1, 1, 0, 0, 0);
         work.ResetCalibrationShifts();
         if (!(irregular ? engine.ReplaceByEnvelopeIrregular(&work) : engine.ReplaceByEnvelope(&work)))
             return false;

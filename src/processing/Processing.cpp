@@ -3,6 +3,9 @@
 #include "processing/Processing.h"
 
 #include "platform/StringUtil.h"
+#include "processing/BlockNoise.h"
+#include "processing/BlockPeakRegions.h"
+#include "processing/BlockPropagation.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -259,7 +262,7 @@ bool CProcessing::ApplyKeyword(std::string& text, const std::string& t, CVamasBl
     case kSignalToNoise: {
         block->SaveOriginalData();
         double value = 0.0;
-        return block->CalculateSignalToNoise(value, 1) != 0;
+        return CalculateSignalToNoise(*block, value, 1) != 0;
     }
     case kPoissonAdjust:
     case kIrregularNoise:
@@ -267,13 +270,13 @@ bool CProcessing::ApplyKeyword(std::string& text, const std::string& t, CVamasBl
         block->SaveOriginalData();
         const int apply = FindKeyword(t) == kPoissonAdjust ? 1 : 0;
         const bool irregular = FindKeyword(t) == kIrregularNoise || block->HasAbscissaVariable() == 1;
-        const double chi = irregular ? block->CalculatePoissonScaleFactorIrregular(text, apply)
-                                     : block->CalculatePoissonScaleFactor(text, apply);
+        const double chi = irregular ? CalculatePoissonScaleFactorIrregular(*block, text, apply)
+                                     : CalculatePoissonScaleFactor(*block, text, apply);
         return chi > 0.0;
     }
     case kStripBg:
         block->SaveOriginalData();
-        return block->FindPeakRegions(0) != 0;
+        return FindPeakRegions(*block, 0) != 0;
     case kInt:
         return Integrate(block, StartsWith(t, "Int ZA"));
     case kDiffAll:
@@ -289,7 +292,7 @@ bool CProcessing::ApplyKeyword(std::string& text, const std::string& t, CVamasBl
         return ApplyCalibration(text, t, block);
     case kShiftData:
         block->SaveOriginalData();
-        return block->ShiftData(t) != 0;
+        return ShiftData(*block, t) != 0;
     case kEALInCalib:
         return IntensityCalibrate(block, kEscapeDepthExponent, -2, 1);
     case kInCalib:

@@ -3,9 +3,9 @@
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "processing/ProcessingArrays.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
-#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Energy calibration ("Calib"), peak positions and rebinning.
 #include "processing/Processing.h"
 
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

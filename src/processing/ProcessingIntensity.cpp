@@ -2,7 +2,7 @@
 // escape-depth ratios, the transmission variable and overlayer thickness.
 #include "processing/Processing.h"
 
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 // finished, the covariance matrix of the fitted parameters.
 #include "processing/Processing.h"
 
+#include "processing/BlockPropagation.h"
 #include "settings/QuantSettings.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
@@ -59,20 +60,20 @@ bool CProcessing::BeginMonteCarlo(const CVamasFile* file, const CVamasBlock* blo
     CVamasBlock& q = run->reference;
     p.CopyFrom(*block, header, 0, 0, 1, 0);
     if (regions) {
-        p.PropagateFrom(source, 1, 1, 0, 1, 1, 1);
+        PropagateFrom(p, source, 1, 1, 0, 1, 1, 1);
         q.CopyFrom(p, header, 0, 0, 1, 0);
-        q.PropagateFrom(&p, 1, 1, 0, 1, 1, 1);
+        PropagateFrom(q, &p, 1, 1, 0, 1, 1, 1);
         SmoothSavitzkyGolay(&q, 2, 5, 1);
-        q.PropagateFrom(&q, 0, 1, 0, 1, 1, 1);
+        PropagateFrom(q, &q, 0, 1, 0, 1, 1, 1);
         const double* values = nullptr;
         int n = 0;
         if (!q.GetOrdinateArray(p.GetActiveVariableIndex(), n, values) || n < 2)
             return false;
         run->model.assign(values, values + n);
     } else {
-        p.PropagateFrom(source, 1, 1, 1, 1, 0, 0);
+        PropagateFrom(p, source, 1, 1, 1, 1, 0, 0);
         q.CopyFrom(p, header, 0, 0, 1, 0);
-        q.PropagateFrom(&p, 1, 1, 1, 1, 0, 0);
+        PropagateFrom(q, &p, 1, 1, 1, 1, 0, 0);
         if (header.GetScanMode() == 1)
             ReplaceByEnvelopeIrregular(&p);
         else
@@ -135,10 +136,10 @@ void CProcessing::ComponentReplica(MonteCarloRun& run, double* row)
         AddPoissonNoise(&p);
     const int columns = m_mc_columns;
     row[columns - 2] = 0.0;
-    p.PropagateFrom(&q, 0, 1, 0, 1, 0, 0);
+    PropagateFrom(p, &q, 0, 1, 0, 1, 0, 0);
     p.CalculateComponentConcentrations();
     row[columns - 2] = Statistic(p, run.statistic_type);
-    p.PropagateFrom(&q, 0, 1, 1, 1, 0, 0);
+    PropagateFrom(p, &q, 0, 1, 1, 1, 0, 0);
     double sum = 0.0, reference_sum = 0.0;
     for (int c = 0; c < run.components; ++c) {
         const CComponent* a = p.GetComponent(c);
@@ -171,7 +172,7 @@ void CProcessing::RegionReplica(MonteCarloRun& run, double* row)
     AddPoissonNoise(&p);
     const int columns = m_mc_columns;
     row[columns - 2] = 0.0;
-    p.PropagateFrom(&q, 0, 1, 0, 1, 1, 1);
+    PropagateFrom(p, &q, 0, 1, 0, 1, 1, 1);
     for (int r = 0; r < run.region_count; ++r) {
         const CQuantRegion* a = p.GetRegion(r);
         const CQuantRegion* b = q.GetRegion(r);

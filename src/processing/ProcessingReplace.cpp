@@ -6,7 +6,7 @@
 #include "settings/QuantSettings.h"
 #include "multivariate/Random.h"
 #include "quant/QuantRegion.h"
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

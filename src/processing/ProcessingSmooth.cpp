@@ -2,7 +2,7 @@
 #include "processing/Processing.h"
 
 #include "fit/blocks/BlockPolynomial.h"
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 #include "numerics/SGConv.h"
 #include "vamas/VamasBlock.h"
 

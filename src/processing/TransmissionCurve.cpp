@@ -1,6 +1,7 @@
 #include "processing/TransmissionCurve.h"
 
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "processing/TransmissionFit.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockTransmission.h"
@@ -318,7 +319,7 @@ bool CTransmissionCurve::FromReferenceRegions(const CVamasFile& source, int refe
         auto copy = std::make_unique<CVamasBlock>();
         copy->CopyFrom(*block, source.GetExperiment(), static_cast<int>(i), 0, 1, 0);
         // Propagation only reads its source.
-        copy->PropagateFrom(const_cast<CVamasBlock*>(reference_block), 0, 1, 0, 1, 1, 1);
+        PropagateFrom(*copy, const_cast<CVamasBlock*>(reference_block), 0, 1, 0, 1, 1, 1);
         if (copy->GetNumberOfRegions() != regions)
             return result.Fail("A selected block does not carry the reference block's regions");
         selected.push_back(copy.get());

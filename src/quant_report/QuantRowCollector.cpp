@@ -3,6 +3,7 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockNoise.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockQuantification.h"
@@ -183,7 +184,7 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
             std::string noise = " ";
             if (block->GetTechnique() != kTechniqueSims) {
                 double sn = 0.0;
-                block->CalculateSignalToNoise(sn, 0);
+                CalculateSignalToNoise(*block, sn, 0);
                 noise = qx::report::G(sn);
             }
             const BlockTexts texts = MakeBlockTexts(*file, *block, block->GetBlockIndex(), label, v);

@@ -3,11 +3,14 @@
 #include "platform/ConfinedFolders.h"
 #include "platform/StringUtil.h"
 #include "platform/UsableProcessors.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
+#include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -26,7 +29,7 @@ void MarkTemplate(CVamasFile& file)
     // Calibrations measured on another block are measured again on each
     // target rather than replayed.
     for (int b = 0; b < file.GetNumberOfBlocks(); ++b)
-        file.GetBlock(b)->MarkReferencedCalibrationsNotPropagated();
+        MarkReferencedCalibrationsNotPropagated(*file.GetBlock(b));
 }
 
 // The companion of the template with another extension, when it can be
@@ -69,7 +72,7 @@ bool CBatchProcessor::LoadTemplate(const std::string& path, bool require_analysi
     m_tff_path.clear();
     m_rpt_lines.clear();
     std::string error;
-    std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false, &error);
+    std::unique_ptr<CVamasFile> file = OpenVamasFile(path, false, &error, GetAppProgressOwner());
     if (!file) {
         m_error = "The template file cannot be read: " + (error.empty() ? path : error);
         return false;
@@ -98,7 +101,7 @@ struct CBatchProcessor::FileResult {
 
 std::unique_ptr<CVamasFile> CBatchProcessor::TemplateCopy() const
 {
-    std::unique_ptr<CVamasFile> copy = CVamasFile::Open(m_template_path, false);
+    std::unique_ptr<CVamasFile> copy = OpenVamasFile(m_template_path, false, nullptr, GetAppProgressOwner());
     if (copy)
         MarkTemplate(*copy);
     return copy;
@@ -114,10 +117,10 @@ bool CBatchProcessor::Apply(CVamasFile& templ, const std::string& template_path,
         CVamasBlock* s = templ.GetBlock(i);
         if (t == nullptr || s == nullptr)
             continue;
-        t->PropagateFrom(s, 1, 0, 0, 0, 1, 1);
-        CVamasBlock::PropagateReferencedCalibrations(t, s, &templ, &target);
-        t->PropagateFrom(s, 0, 1, 1, 1, 1, 1);
-        t->PropagateAnnotationsFrom(s);
+        PropagateFrom(*t, s, 1, 0, 0, 0, 1, 1);
+        PropagateReferencedCalibrations(t, s, &templ, &target);
+        PropagateFrom(*t, s, 0, 1, 1, 1, 1, 1);
+        PropagateAnnotationsFrom(*t, s);
         t->AddCommentLine(comment);
     }
     return true;
@@ -157,7 +160,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     Outcome& outcome = result.outcome;
     outcome.path = path;
     std::string error;
-    std::unique_ptr<CVamasFile> target = CVamasFile::Open(path, false, &error);
+    std::unique_ptr<CVamasFile> target = OpenVamasFile(path, false, &error, GetAppProgressOwner());
     if (!target) {
         outcome.reason = "cannot be read: " + (error.empty() ? std::string("not a VAMAS file") : error);
         return;
@@ -168,7 +171,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
         outcome.reason =
             qx::Format("has %d blocks, the template %d", target->GetNumberOfBlocks(), templ.GetNumberOfBlocks());
     } else {
-        if (target->Write(path))
+        if (target->Write(path, GetAppProgressOwner()))
             outcome.processed = true;
         else
             outcome.reason = "cannot be written: " +
@@ -176,7 +179,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     }
     if (!outcome.processed) {
         // What is on disk is the file as it was: report that.
-        target = CVamasFile::Open(path, false);
+        target = OpenVamasFile(path, false, nullptr, GetAppProgressOwner());
         if (!target)
             return;
     }

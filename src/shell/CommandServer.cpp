@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/ServerKeyLine.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/DecimalSettings.h"
 #include "shell/BatchProcessor.h"
 #include "platform/AtomicFileWriter.h"
@@ -13,6 +14,7 @@
 #include "platform/UnattendedScope.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -661,7 +663,7 @@ std::string CCommandServer::Apply(const std::string& line)
     path = ResolvePath(path);
     if (path.empty())
         return Error("PathNotAllowed", line);
-    m_target_file = CVamasFile::Open(path, false);
+    m_target_file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner());
     if (!m_target_file)
         return Error("FailedToReadFile", line);
     // What a damaged file would be written back as is not what it holds:
@@ -675,7 +677,7 @@ std::string CCommandServer::Apply(const std::string& line)
     if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file))
         return Error("ProcessingFailed", line);
     // A failed write leaves the file on disk as it was.
-    if (!StillAllowed(path) || !m_target_file->Write(path))
+    if (!StillAllowed(path) || !m_target_file->Write(path, GetAppProgressOwner()))
         return Error("ProcessingFailed", line);
 
     m_report_text.clear();
@@ -703,7 +705,7 @@ std::string CCommandServer::ExportR(const std::string& line)
     const std::string output = ResolvePath(BesideVamas(path, "_r.txt"));
     if (output.empty())
         return Error("PathNotAllowed", line);
-    std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false);
+    std::unique_ptr<CVamasFile> file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner());
     if (!file || file->GetNumberOfBlocks() == 0)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));

@@ -5,6 +5,7 @@
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "platform/FrameWnd.h"
+#include "vamas/ApplicationLinks.h"
 #include "view/QuorXPSView.h"
 #include "vamas/VamasFile.h"
 
@@ -131,7 +132,7 @@ bool CCommandServerLink::SaveVamasFileCopy(const std::string& path, const std::s
     if (doc == nullptr)
         return false;
     Use(*doc);
-    return doc->GetVamasFile()->Write(copy) != 0;
+    return doc->GetVamasFile()->Write(copy, GetAppProgressOwner()) != 0;
 }
 
 bool CCommandServerLink::ProcessOpenVamasFile(const std::string& path, const std::string& command)

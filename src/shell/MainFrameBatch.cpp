@@ -16,6 +16,7 @@
 #include "quant_report/AllFilesReport.h"
 #include "platform/StringUtil.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/PropagateStopDlg.h"
@@ -241,7 +242,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     if (merge && !merged_path.empty()) {
         CMergeVamasFiles merger;
         if (std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true)) {
-            if (merged->Write(merged_path) && leave_open)
+            if (merged->Write(merged_path, GetAppProgressOwner()) && leave_open)
                 app->OpenVamasDocument(merged_path);
         }
     }

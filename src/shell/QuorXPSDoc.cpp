@@ -1,6 +1,7 @@
 #include "shell/QuorXPSDoc.h"
 
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/ImportSettings.h"
 #include "commands/CommandIds.h"
 #include "shell/QuorXPSShell.h"
@@ -8,6 +9,7 @@
 #include "platform/FileDialogFolder.h"
 #include "platform/StringUtil.h"
 #include "platform/View.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -187,8 +189,7 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 {
     m_main_file.reset();
     auto file = std::make_unique<CVamasFile>();
-    const int read = file->Read(path, 0);
-    m_read_error = file->GetLastError();
+    const int read = ReadVamasFile(*file, path, &m_read_error, GetAppProgressOwner());
     m_read_warning.clear();
     m_warned_path.clear();
     if (read) {
@@ -212,12 +213,8 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 
 bool CQuorXPSDoc::WriteMainFile(const std::string& path)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
     errno = 0;
-    const int written = m_main_file->Write(path);
-    // The application's last-error text mirrors the outcome.
-    if (app)
-        app->SetErrorText(m_main_file->GetLastError());
+    const int written = m_main_file->Write(path, GetAppProgressOwner());
     if (written) {
         m_main_file->SetPath(path);
         WriteSideFile(path);

@@ -103,10 +103,8 @@ std::vector<CQuorXPSDoc*> CQuorXPSShell::GetVamasDocuments() const
 
 void CQuorXPSShell::SetOpenErrorText(CQuorXPSDoc& doc) const
 {
-    // The read's message becomes the application's last-error text, which
-    // the window then shows.
-    m_app.SetErrorText(doc.GetReadError());
-    const std::string& reason = m_app.GetErrorText();
+    // The window shows the read's message.
+    const std::string& reason = doc.GetReadError();
     doc.SetErrorText(reason.empty() ? std::string("Error Opening VAMAS File") : "VAMAS File Error: " + reason);
 }
 

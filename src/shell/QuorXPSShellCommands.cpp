@@ -61,10 +61,7 @@ CConvertDispatcher& CQuorXPSShell::Dispatcher()
 
 bool CQuorXPSShell::ConvertFile(std::string& path)
 {
-    const CConvertDispatcher::Result result = Dispatcher().ConvertFile(path, 0, 0);
-    // The application's last-error text mirrors the conversion's outcome.
-    m_app.SetErrorText(result.reason);
-    return result.converted != 0;
+    return Dispatcher().ConvertFile(path, 0, 0).converted != 0;
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()

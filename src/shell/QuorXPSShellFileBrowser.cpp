@@ -2,6 +2,7 @@
 
 #include "commands/CommandIds.h"
 #include "dataops/MergeVamasFiles.h"
+#include "processing/BlockPropagation.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -166,7 +167,7 @@ void CQuorXPSShell::AddToActiveFile(const std::vector<std::string>& paths)
         merged->GetExperiment().GetScanMode() == file->GetExperiment().GetScanMode()) {
         for (int b = 0; b < merged->GetNumberOfBlocks(); ++b)
             if (CVamasBlock* block = merged->GetBlock(b))
-                file->AppendBlockWithAnalysis(*block, 0);
+                AppendBlockWithAnalysis(*file, *block, 0);
     }
     file->BuildSpectralRegionList();
     doc->SetModifiedFlag(true);

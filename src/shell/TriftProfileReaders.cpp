@@ -4,6 +4,7 @@
 #include "shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
 #include "platform/StringUtil.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& pat
         return false;
     file->BuildSpectralRegionList();
     doc->SetModifiedFlag(true);
-    file->Write(path);
+    file->Write(path, GetAppProgressOwner());
     CVamasFile* owned = file.release();
     doc->SetMainVamasFile(owned);
     owned->SetPath(path);

@@ -1,7 +1,8 @@
-// What the file model asks of the application around it, answered by the
-// application object: the view that holds progress bars while files are
-// read and written, and the path of the help file, beside which the
-// transmission files lie. Without an application: none and empty.
+// What the application answers about itself to the file model and the user
+// interface: the view that holds progress bars while files are read and
+// written (which the interface hands to the reads and writes it starts), and
+// the path of the help file, beside which the transmission files lie.
+// Without an application: none and empty.
 #pragma once
 
 #include <string>

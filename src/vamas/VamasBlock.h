@@ -21,10 +21,6 @@
 //   VamasBlockISS.cpp               ISS kinematics
 //   VamasBlockSims.cpp              dynamic SIMS profile variables
 //   VamasBlockAcquisition.cpp       acquisition texts
-//   VamasBlockReplay.cpp            modified flag, history replay
-//   VamasBlockPropagation.cpp       propagation to other blocks
-//   VamasBlockNoise.cpp             noise and peak statistics
-//   VamasBlockPeakRegions.cpp       automatic peak regions
 //   VamasBlockTransmission.cpp      transmission variable and analytic forms
 //   VamasBlockTransmissionFiles.cpp transmission definition readers
 //   VamasBlockRead.cpp              VAMAS text: reading a block
@@ -292,6 +288,8 @@ public:
     int RemoveHistoryEntry(int index);
     int GetHistoryEntry(int index, std::string& text) const;
     int SetHistoryEntry(int index, const std::string& text);
+    // Whether a history line starts with `text` (false for null).
+    bool HasHistoryEntry(const char* text) const;
     int InsertAnnotation(int index, const std::string& command, const std::string& text);
     int RemoveAnnotation(int index);
     int GetAnnotationText(int index, std::string& command, std::string& text) const;
@@ -478,46 +476,12 @@ public:
     int IsDynamicSimsBlock() const;
 
 
-    // --- Processing: modified flag, history replay, propagation, noise
-    // statistics, automatic peak regions, transmission functions and files
-    // (VamasBlockReplay.cpp, VamasBlockPropagation.cpp, VamasBlockNoise.cpp,
-    // VamasBlockPeakRegions.cpp, VamasBlockTransmission.cpp,
-    // VamasBlockTransmissionFiles.cpp) ---------------------------------------
+    // --- Modified flag, transmission functions and files
+    // (VamasBlockTransmission.cpp, VamasBlockTransmissionFiles.cpp) ----------
     // Set by every operation that changes the block in place, so that the
     // document can tell that it has something to save; cleared after a read.
     void SetModified(bool modified) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
-
-    // `line_shapes` caches the parsed line shapes of one file read; data
-    // line shapes read the blocks of `data`, the file being read.
-    int ReplayHistory(std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data = nullptr);
-    void RebaseOnCalibrationShift(int regions, int components);
-    void RebaseRegions();
-    void RebaseComponents();
-    // Backgrounds and areas of the regions; line shapes, fit statistics and
-    // concentrations of the components.
-    void RecomputeRegions();
-    void RecomputeComponents(std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data = nullptr);
-    void MarkCalibrationLine(std::string& text) const;
-    bool HasHistoryEntry(const char* text) const;
-
-    int PropagateFrom(CVamasBlock* source, int apply_processing, int take_regions, int take_components, int fit,
-                      int iterate, int prefit_mode);
-    int PropagateAnnotationsFrom(const CVamasBlock* source);
-    static int PropagateReferencedCalibrations(CVamasBlock* target, const CVamasBlock* source,
-                                               const CVamasFile* source_file, CVamasFile* target_file);
-    int MarkReferencedCalibrationsNotPropagated();
-    int ShiftData(const std::string& text);
-    void AddPeakLabels(qx::COLORREF colour, const qx::LogFont& font, const std::vector<int>& indices,
-                       const std::vector<std::string>& texts);
-
-    int FindPeaks(int unused);
-    int CalculateSignalToNoise(double& value, int replace);
-    double CalculatePoissonScaleFactor(std::string& text, int apply);
-    double CalculatePoissonScaleFactorIrregular(std::string& text, int apply);
-    int ConvertToHistogram(int scan_mode);
-    void AddRegionsTableAnnotation(qx::COLORREF colour, const qx::LogFont& font, int extras);
-    int FindPeakRegions(int mode);
 
     int UpdateTransmissionVariableIndex();
     int DetectTransmissionVariable() const;

@@ -6,6 +6,7 @@
 #include "fit/Component.h"
 #include "platform/Index.h"
 #include "numerics/SGConv.h"
+#include "quant/PeakBackgroundEstimate.h"
 #include "quant/QuantRegion.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ int CVamasBlock::CalculateBackgroundRegular(int keep_spline)
     }
     if (smooth) {
         // The peak-region finder's background estimate, written into the array.
-        FindPeakRegions(1);
+        EstimatePeakBackground(data, b.data(), n, s);
     } else if (automatic) {
         ClipPeaks(b, s);
         if (n > 5) {

@@ -4,6 +4,7 @@
 #include "annotations/Annotate.h"
 #include "vamas/VamasBlockListEdit.h"
 
+#include <cstring>
 #include <string>
 
 using vamas_lists::InsertAt;
@@ -17,6 +18,17 @@ int CVamasBlock::InsertHistoryEntry(int index, const std::string& text)
 int CVamasBlock::RemoveHistoryEntry(int index)
 {
     return RemoveAt(m_history, index);
+}
+
+bool CVamasBlock::HasHistoryEntry(const char* text) const
+{
+    if (text == nullptr)
+        return false;
+    for (const std::string& line : m_history) {
+        if (line.compare(0, std::strlen(text), text) == 0)
+            return true;
+    }
+    return false;
 }
 
 int CVamasBlock::GetHistoryEntry(int index, std::string& text) const

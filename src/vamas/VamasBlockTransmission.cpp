@@ -2,7 +2,7 @@
 // and five analytic forms, and the name of the pass energy's transmission
 // file beside the help file, which a read loads.
 #include "vamas/VamasBlock.h"
-#include "vamas/ProcessingArrays.h"
+#include "numerics/Tiny.h"
 
 #include "vamas/ApplicationLinks.h"
 #include "platform/StringUtil.h"
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <functional>
 
-using processing_arrays::kTiny;
+using numerics::kTiny;
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The VAMAS file object.
 #include "vamas/VamasFile.h"
 
-#include "vamas/ApplicationLinks.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
@@ -22,14 +21,14 @@ CVamasFile::CVamasFile()
     m_experiment.SetLabelVariableIndex(0);
 }
 
-std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(int count)
+std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(const void* owner, int count)
 {
     constexpr int kProgressId = 105;
     constexpr int kProgressHeight = 20;
     if (qx::IsWorkerBusy())
         return nullptr;
-    // The shell answers with its active browser view.
-    auto* view = static_cast<qx::CView*>(const_cast<void*>(GetAppProgressOwner()));
+    // The shell passes its active browser view.
+    auto* view = static_cast<qx::CView*>(const_cast<void*>(owner));
     if (view == nullptr)
         return nullptr;
     view->Invalidate();
@@ -79,30 +78,6 @@ int CVamasFile::AppendBlockCopy(const CVamasBlock& source, int mark)
     block.CopyFrom(temporary, m_experiment, index, 0, 0, 0);
     if (mark)
         block.AddProcessedPrefix();
-    return 1;
-}
-
-namespace {
-
-void CopyWithAnalysis(CVamasBlock& target, CVamasBlock& source, const CVamasExp& header, int index)
-{
-    target.CopyFrom(source, header, index, 0, 1, 1);
-    target.PropagateFrom(&source, 1, 1, 1, 0, 0, 0);
-    target.PropagateAnnotationsFrom(&source);
-}
-
-}  // namespace
-
-int CVamasFile::AppendBlockWithAnalysis(CVamasBlock& source, int numbering)
-{
-    const int index = GetNumberOfBlocks();
-    CVamasBlock temporary;
-    CopyWithAnalysis(temporary, source, m_experiment, index);
-    m_blocks.emplace_back();
-    CVamasBlock& block = m_blocks.back();
-    CopyWithAnalysis(block, temporary, m_experiment, index);
-    if (numbering)
-        block.AppendSequenceNumberToTransition();
     return 1;
 }
 

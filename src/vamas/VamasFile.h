@@ -56,10 +56,6 @@ public:
     // Raises the CVamasException of CVamasBlock::CopyFrom before the array
     // grows, leaving the file unchanged.
     int AppendBlockCopy(const CVamasBlock& source, int mark);
-    // A copy of the source's unprocessed data that takes the source's
-    // processing, regions, components and annotations (no fit); with
-    // `numbering` the sequence number is appended to its transition.
-    int AppendBlockWithAnalysis(CVamasBlock& source, int numbering);
     int RemoveBlock(int index);
     int MapBlockIndices(std::vector<int>& map, int first_new_index, const std::vector<int>& block_indices) const;
     CVamasExp& GetExperiment() { return m_experiment; }
@@ -103,18 +99,15 @@ public:
     void EnsureExperimentalVariable();
 
     // --- Reading and writing VAMAS text -------------------------
-    // Nonzero when the file was read; GetLastError says why not. Each pass
-    // starts from an empty file object. A failed read leaves the object
-    // partly filled and marked: it refuses to be written, so callers discard
-    // it (Open does so for them).
-    int Read(const std::string& path, int header_only);
-    // Reads `path` into a new file object and hands it out only when the
-    // read succeeded (null otherwise, the reason in `error` where given).
-    // With `show_warning` the read's warning is shown at once. Opening,
-    // merging, batch work, conversions and the command server read files
-    // through this.
-    static std::unique_ptr<CVamasFile> Open(const std::string& path, bool show_warning = true,
-                                            std::string* error = nullptr);
+    // The text read alone; a file is read whole, its processed data rebuilt,
+    // by ReadVamasFile (processing/ReadVamasFile.h), which calls this.
+    // Nonzero when the file was read; `reason` (where given) receives why
+    // not, as GetLastError does. Each pass starts from an empty file object.
+    // A failed read leaves the object partly filled and marked: it refuses
+    // to be written, so callers discard it. The view `progress_owner` (none
+    // when null) shows a bar while the blocks are read or written.
+    int Read(const std::string& path, int header_only, std::string* reason = nullptr,
+             const void* progress_owner = nullptr);
     // The message of the last Read or Write: why it failed, or what a read
     // met that the program reports as an error text (a file that ends before
     // its announced blocks); empty when there was none.
@@ -134,21 +127,19 @@ public:
     bool ShowReadWarning();
     int FindHeaderLine(CVamasTextReader& in);
     int ReadNumberOfBlocks(CVamasTextReader& in);
-    int ReadBlocks(CVamasTextReader& in, CVamasExp& header);
-    // Omicron (MATRIX) or NPL transmission files for blocks with one corresponding variable.
-    void UpdateTransmissions(bool matrix, bool npl);
+    int ReadBlocks(CVamasTextReader& in, CVamasExp& header, const void* progress_owner = nullptr);
     // The block count of the file last read, also after a header-only read.
     int GetNumberOfBlocksInFile() const { return m_number_of_blocks_in_file; }
     // Writes a temporary file next to `path` and renames it over `path`;
     // a failed write leaves `path` as it was.
-    int Write(const std::string& path);
+    int Write(const std::string& path, const void* progress_owner = nullptr);
     // The whole file's text, as Write saves it; raises as the writers do.
-    void WriteText(std::ostream& stream);
+    void WriteText(std::ostream& stream, const void* progress_owner = nullptr);
     static int WriteHeaderLine(CVamasTextWriter& out);
     int WriteNumberOfBlocks(CVamasTextWriter& out) const;
     // Refuses a count that no reader accepts (below 1, above 99,999).
     static int WriteBlockCount(CVamasTextWriter& out, int count);
-    int WriteBlocks(CVamasTextWriter& out, const CVamasExp& header);
+    int WriteBlocks(CVamasTextWriter& out, const CVamasExp& header, const void* progress_owner = nullptr);
     static int WriteEndOfExperiment(CVamasTextWriter& out);
     int SaveRegionsAsBlocks(const std::string& path, double scale);
     bool WriteR(const std::string& path, const std::vector<int>& block_indices) const;
@@ -233,10 +224,10 @@ private:
     void ResetForRead();
     void CheckEndOfExperiment(CVamasTextReader& in);
     void AddReadWarning(const std::string& text);
-    // The bar across the top of the active browser view while the blocks
+    // The bar across the top of the browser view `owner` while the blocks
     // are read or written (control 105, range 0 to `count`); none without
-    // a browser view or while a worker runs.
-    static std::unique_ptr<qx::IProgress> CreateBlockProgress(int count);
+    // a view or while a worker runs.
+    static std::unique_ptr<qx::IProgress> CreateBlockProgress(const void* owner, int count);
 };
 
 // Sort comparisons for two doubles; NaN compares as equal.

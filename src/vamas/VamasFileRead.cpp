@@ -1,16 +1,14 @@
-// Reading a VAMAS file: the header line, the experiment header, the blocks
-// and the corrections made over the whole file.
+// Reading a VAMAS file's text: the header line, the experiment header, the
+// blocks and the corrections of the record made over the whole file.
 #include "vamas/VamasFile.h"
 
 #include "platform/ConfinedRead.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "fit/LineShape.h"
 #include "platform/MemoryAdvice.h"
 #include "settings/Settings.h"
 #include "vamas/OrdinateArena.h"
 #include "vamas/VamasException.h"
-#include "vamas/VamasLineShapeFile.h"
 #include "vamas/VamasTextStream.h"
 
 #include <algorithm>
@@ -66,9 +64,11 @@ void CVamasFile::ResetForRead()
     m_experiment.m_annotation_font_flag = 0;
 }
 
-int CVamasFile::Read(const std::string& path, int header_only)
+int CVamasFile::Read(const std::string& path, int header_only, std::string* reason, const void* progress_owner)
 {
     m_last_error.clear();
+    if (reason != nullptr)
+        reason->clear();
     if (path.empty())
         return 0;
     int result = 0;
@@ -101,7 +101,7 @@ int CVamasFile::Read(const std::string& path, int header_only)
             m_experiment.ReadInclusionList(in);
             ReadNumberOfBlocks(in);
             if (!header_only)
-                ReadBlocks(in, m_experiment);
+                ReadBlocks(in, m_experiment, progress_owner);
             result = 1;
         } catch (const CVamasException& e) {
             vamas_message = e.GetMessage();
@@ -127,8 +127,6 @@ int CVamasFile::Read(const std::string& path, int header_only)
         }
     }
     m_read_failed = result == 0;
-    if (result && !header_only && GetSpectralRegionCount() == 0)
-        BuildSpectralRegionList();
     if (vamas_message != nullptr)
         m_last_error = vamas_message;
     else if (!result && opened && !identified)
@@ -136,6 +134,8 @@ int CVamasFile::Read(const std::string& path, int header_only)
                        " is not a VAMAS file: it holds no VAMAS format identifier line.";
     else if (!result && !stream_failure.empty())
         m_last_error = "Error reading VAMAS file: " + stream_failure;
+    if (reason != nullptr)
+        *reason = m_last_error;
     return result;
 }
 
@@ -157,7 +157,7 @@ int CVamasFile::ReadNumberOfBlocks(CVamasTextReader& in)
     return 1;
 }
 
-int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
+int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header, const void* progress_owner)
 {
     const int count = m_number_of_blocks_in_file;
     if (count < 1 || count > kMaxBlocksInFile)
@@ -174,7 +174,7 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     // reading goes, rather than page by page from the heap.
     const COrdinateArena arena(ArenaPieceFor(in), [&in] { return ArenaPieceFor(in); });
     bool check_end = true;
-    std::unique_ptr<qx::IProgress> progress = CreateBlockProgress(count);
+    std::unique_ptr<qx::IProgress> progress = CreateBlockProgress(progress_owner, count);
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress->SetPos(i);
@@ -230,20 +230,11 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     for (CVamasBlock& block : m_blocks)
         block.ConvertCountsPerSecondToCounts();
 
-    UpdateTransmissions(header.GetMatrixFlag() != 0, settings != nullptr && settings->m_update_npl_transmission);
-
     const double angle = header.GetSigmaSourceAnalyserAngle();
     if (angle != 1e37) {
         header.SetSourceAnalyserAngle(angle);
         SetSourceAnalyserAngle(angle * std::atan(1.0) / 45.0);
     }
-
-    // The processed data are rebuilt from the saved history, with one list of
-    // line shapes shared by the whole file; data line shapes read its blocks.
-    std::vector<CLineShape> line_shapes;
-    const CVamasLineShapeFile data(*this);
-    for (CVamasBlock& block : m_blocks)
-        block.ReplayHistory(line_shapes, &data);
     return 1;
 }
 
@@ -267,39 +258,4 @@ void CVamasFile::AddReadWarning(const std::string& text)
     if (!m_read_warning.empty())
         m_read_warning += '\n';
     m_read_warning += text;
-}
-
-void CVamasFile::UpdateTransmissions(bool matrix, bool npl)
-{
-    for (CVamasBlock& block : m_blocks) {
-        if (block.GetNumberOfCorrespondingVariables() != 1)
-            continue;
-        std::string path;
-        std::string name;
-        if (matrix) {
-            // The pass-energy file first, then the instrument's default file.
-            for (const char* which : {"", "default file"}) {
-                name = which;
-                block.GetTransmissionFileName(path, name, "OMI");
-                if (path.empty())
-                    continue;
-                if (*which == '\0')
-                    block.AddTransmissionVariable(1.0);
-                double a = 0.0;
-                double b = 0.0;
-                if (block.LoadOmicronTransmission(path, a, b)) {
-                    block.AddCommentLine("Omicron Transmission Updated from : " + name + " : " + path);
-                    block.AddCommentLine(qx::Format("Omicron Calibration Coefficients a = %lg , b = %lg", a, b));
-                    break;
-                }
-            }
-        } else if (npl) {
-            block.GetTransmissionFileName(path, name, "NPL");
-            if (path.empty())
-                continue;
-            block.AddTransmissionVariable(1.0);
-            if (block.LoadNPLTransmission(path))
-                block.AddCommentLine("NPL Transmission Updated from : " + name + " : " + path);
-        }
-    }
 }

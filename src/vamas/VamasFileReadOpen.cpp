@@ -1,23 +1,8 @@
-// Opening a VAMAS file for a caller: a fresh file object that is handed out
-// only when the read succeeded, and the read's warning shown once.
+// What a read reports besides its result: the read's warning shown once,
+// and the shortfall of a file read short.
 #include "vamas/VamasFile.h"
 
 #include "platform/DesktopServices.h"
-
-std::unique_ptr<CVamasFile> CVamasFile::Open(const std::string& path, bool show_warning, std::string* error)
-{
-    auto file = std::make_unique<CVamasFile>();
-    if (!file->Read(path, 0)) {
-        if (error != nullptr)
-            *error = file->GetLastError();
-        return nullptr;
-    }
-    if (error != nullptr)
-        error->clear();
-    if (show_warning)
-        file->ShowReadWarning();
-    return file;
-}
 
 bool CVamasFile::ShowReadWarning()
 {

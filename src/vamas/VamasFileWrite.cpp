@@ -13,7 +13,7 @@ constexpr const char* kHeaderLine = "VAMAS Surface Chemical Analysis Standard Da
 
 }  // namespace
 
-int CVamasFile::Write(const std::string& path)
+int CVamasFile::Write(const std::string& path, const void* progress_owner)
 {
     m_last_error.clear();
     if (path.empty())
@@ -23,12 +23,12 @@ int CVamasFile::Write(const std::string& path)
         m_last_error = "Error writing VAMAS file: the file was not read completely and is not saved.";
         return 0;
     }
-    const CVamasSaveResult result = SaveVamasText(path, [this](std::ostream& stream) { WriteText(stream); });
+    const CVamasSaveResult result = SaveVamasText(path, [this, progress_owner](std::ostream& stream) { WriteText(stream, progress_owner); });
     m_last_error = VamasSaveFailureText(result);
     return result.Ok() ? 1 : 0;
 }
 
-void CVamasFile::WriteText(std::ostream& stream)
+void CVamasFile::WriteText(std::ostream& stream, const void* progress_owner)
 {
     CVamasTextWriter out(stream);
     WriteHeaderLine(out);
@@ -36,7 +36,7 @@ void CVamasFile::WriteText(std::ostream& stream)
     m_experiment.WriteModesAndVariables(out, 0, 0);
     m_experiment.WriteInclusionList(out);
     WriteNumberOfBlocks(out);
-    WriteBlocks(out, m_experiment);
+    WriteBlocks(out, m_experiment, progress_owner);
     WriteEndOfExperiment(out);
 }
 
@@ -59,9 +59,9 @@ int CVamasFile::WriteBlockCount(CVamasTextWriter& out, int count)
     return 1;
 }
 
-int CVamasFile::WriteBlocks(CVamasTextWriter& out, const CVamasExp& header)
+int CVamasFile::WriteBlocks(CVamasTextWriter& out, const CVamasExp& header, const void* progress_owner)
 {
-    const std::unique_ptr<qx::IProgress> progress = CreateBlockProgress(GetNumberOfBlocks());
+    const std::unique_ptr<qx::IProgress> progress = CreateBlockProgress(progress_owner, GetNumberOfBlocks());
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
         if (progress)
             progress->SetPos(static_cast<int>(i));

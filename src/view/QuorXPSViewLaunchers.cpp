@@ -3,6 +3,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "fit/blocks/PasteAndFit.h"
+#include "processing/BlockPropagation.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -71,10 +72,10 @@ int CQuorXPSView::StartPropagationThread(CVamasBlock* source)
                 return;
             if (options[kOptMatch] && !target->Matches(source, kMatchSpeciesAndTransition))
                 return;
-            target->PropagateFrom(source, options[kOptProcessing], options[kOptRegions], options[kOptComponents],
+            PropagateFrom(*target, source, options[kOptProcessing], options[kOptRegions], options[kOptComponents],
                                   options[kOptAutoFit], 0, 1);
             if (options[kOptAnnotation])
-                target->PropagateAnnotationsFrom(source);
+                PropagateAnnotationsFrom(*target, source);
         });
         if (done >= 0)
             RescaleAllTiles(false);

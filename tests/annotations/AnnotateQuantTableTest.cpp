@@ -6,6 +6,7 @@
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "processing/ReadVamasFile.h"
 #include "quant_report/QuantSelection.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
@@ -24,7 +25,7 @@ struct Example {
     Example()
     {
         settings.m_order_by_position = false;
-        file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0);
+        ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms");
         source.selection.file = &file;
         QuantSelectionLine line;
         for (int b : {1, 2, 3})

@@ -5,6 +5,7 @@
 #include "annotations/Annotate.h"
 #include "geometry/Transform.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
@@ -65,7 +66,7 @@ TEST(AnnotationFile, EveryKindRoundTripsAndDrawsAgain)
     MakeFile(file);
     ASSERT_EQ(file.Write(dir / "a.vms"), 1) << file.GetLastError();
     CVamasFile reopened;
-    ASSERT_EQ(reopened.Read(dir / "a.vms", 0), 1) << reopened.GetLastError();
+    ASSERT_EQ(ReadVamasFile(reopened, dir / "a.vms"), 1) << reopened.GetLastError();
     ASSERT_EQ(reopened.GetNumberOfBlocks(), 1);
     CVamasBlock& block = reopened.m_blocks[0];
     ASSERT_EQ(block.GetNumberOfAnnotations(), static_cast<int>(std::size(kAnnotations)));
@@ -89,7 +90,7 @@ TEST(AnnotationFile, EveryKindRoundTripsAndDrawsAgain)
     EXPECT_EQ(block.GetAnnotation(4)->GetText(), formula);
     ASSERT_EQ(reopened.Write(dir / "b.vms"), 1);
     CVamasFile again;
-    ASSERT_EQ(again.Read(dir / "b.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(again, dir / "b.vms"), 1);
     const CVamasBlock& last = again.m_blocks[0];
     ASSERT_EQ(last.GetNumberOfAnnotations(), block.GetNumberOfAnnotations());
     for (int i = 0; i < last.GetNumberOfAnnotations(); ++i) {

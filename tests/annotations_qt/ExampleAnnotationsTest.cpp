@@ -5,6 +5,7 @@
 
 #include "annotations/Annotate.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -51,7 +52,7 @@ TEST(ExampleAnnotations, EveryAnnotationOfTheExampleIsDrawn)
 {
     CScopedSettings settings;
     CVamasFile file;
-    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1) << file.GetLastError();
+    ASSERT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"), 1) << file.GetLastError();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/examples");
     QDir().mkpath(dir);
     int annotations = 0;

@@ -14,8 +14,6 @@ TEST(QuorXPSApp, ConstructingTheObjectMakesItTheApplication)
     {
         CQuorXPSApp app;
         EXPECT_EQ(GetQuorXPSApp(), &app);
-        app.SetErrorText("Block 3: ordinate count too large");
-        EXPECT_EQ(GetQuorXPSApp()->m_last_error_text, "Block 3: ordinate count too large");
         {
             CQuorXPSApp nested;
             EXPECT_EQ(GetQuorXPSApp(), &nested);
@@ -54,11 +52,9 @@ TEST(QuorXPSApp, ReferenceBlockKeepsTheLastCopy)
     EXPECT_EQ(app.GetReferenceScanMode(), 1);
 }
 
-TEST(QuorXPSApp, ErrorTextAndCurrentFilePath)
+TEST(QuorXPSApp, CurrentFilePath)
 {
     CQuorXPSApp app;
-    app.SetErrorText("first");
-    EXPECT_EQ(app.m_last_error_text, "first");
     app.SetCurrentFilePath("/data/a.vms");
     EXPECT_EQ(app.m_current_file_path, "/data/a.vms");
 }

@@ -10,6 +10,7 @@
 #include "pages/sims/KoreProfileParamDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/headless/DialogDriver.h"
+#include "processing/ReadVamasFile.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -115,7 +116,7 @@ TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
     // The sum spectrum with two mass windows, saved where the shell opens it.
     {
         CVamasFile sum;
-        ASSERT_TRUE(sum.Read(converted, 0) != 0);
+        ASSERT_TRUE(ReadVamasFile(sum, converted) != 0);
         simstest::AddRegion(*sum.GetBlock(0), "A", 5, 20);
         simstest::AddRegion(*sum.GetBlock(0), "B", 15, 35);
         ASSERT_TRUE(sum.Write(converted) != 0);

@@ -7,6 +7,7 @@
 #include "calculator/CalcImage.h"
 #include "calculator/CalcTestSupport.h"
 
+#include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
@@ -60,7 +61,7 @@ class CalcFileSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_file.Read(Fixture("kratos-axis-mjr9_59c.vms"), 0), 1);
+        ASSERT_EQ(ReadVamasFile(m_file, Fixture("kratos-axis-mjr9_59c.vms")), 1);
         ASSERT_EQ(m_file.GetNumberOfBlocks(), 9);
     }
 

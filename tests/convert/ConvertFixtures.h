@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "convert/ConvertDispatcher.h"
 #include "convert/ConvertReaders.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -48,7 +49,7 @@ inline bool BuiltReader(const std::string& name)
 inline std::unique_ptr<CVamasFile> ReadVamas(const std::string& path)
 {
     auto file = std::make_unique<CVamasFile>();
-    if (!file->Read(path, 0))
+    if (!ReadVamasFile(*file, path))
         return nullptr;
     return file;
 }

@@ -96,7 +96,6 @@ TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
         const CFormatReader* named =
             row.outcome == Outcome::kFolderChoosesReader ? row.readers[1] : row.readers.front();
         EXPECT_NE(result.reason.find(named->name), std::string::npos) << literal;
-        EXPECT_EQ(app.m_last_error_text, "") << "the outcome is returned, not left in the application";
         EXPECT_EQ(path, before) << literal;
         std::filesystem::remove(before);
     }

@@ -2,6 +2,7 @@
 // our reader and by xyconv, QUASES text files with their binning, and
 // MultiPak files, all named from the chosen prefix.
 #include "convert/ConvertFixtures.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestEnvironment.h"
 #include "exports/ExportTestSupport.h"
 #include "support/TempDir.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         qx::SetDesktop(&m_desktop);
-        ASSERT_EQ(m_host.m_file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1);
+        ASSERT_EQ(ReadVamasFile(m_host.m_file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"), 1);
         m_host.m_selected = {0, 3, 42};
     }
     void TearDown() override { test::RestoreEnvironmentDesktop(); }

@@ -1,6 +1,7 @@
 // The spectrum and peak-model texts for the clipboard over the example's
 // C 1s block (components, regions, background) and small blocks.
 #include "exports/ExportTestSupport.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 
 #include "exports/SpectrumClipboardText.h"
@@ -26,7 +27,7 @@ class ClipboardText : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1);
+        ASSERT_EQ(ReadVamasFile(m_file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"), 1);
         m_block = m_file.GetBlock(kCarbon);
         ASSERT_EQ(m_block->GetBlockIdentifier(), "C 1s");
         ASSERT_GT(m_block->GetNumberOfComponents(), 1);

@@ -3,6 +3,7 @@
 // the path, headers, and the bad inputs (empty selection, unwritable
 // folder, cancelled dialog, identifiers with path separators).
 #include "exports/ExportTestSupport.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         qx::SetDesktop(&m_desktop);
-        ASSERT_EQ(m_host.m_file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1);
+        ASSERT_EQ(ReadVamasFile(m_host.m_file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"), 1);
         m_host.m_selected = {2, 0};
         CTabExportCommands::s_selection_layout = 0;
         CTabExportCommands::s_tiles_layout = 0;

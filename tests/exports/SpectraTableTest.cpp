@@ -2,6 +2,7 @@
 // layout and read back, here and by an independent reader (csv and numpy),
 // and small in-memory blocks for the exact cell layouts.
 #include "exports/ExportTestSupport.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 
 #include "exports/ExportStream.h"
@@ -49,7 +50,7 @@ class ExampleTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_file.Read(ExamplePath(), 0), 1);
+        ASSERT_EQ(ReadVamasFile(m_file, ExamplePath()), 1);
         for (int i = 0; i < m_file.GetNumberOfBlocks(); ++i)
             m_blocks.push_back(i);
     }

@@ -4,6 +4,7 @@
 
 #include "PCAReferenceData.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -437,7 +438,7 @@ TEST(CFactorAnalysisExample, DepthProfileHoldsThreeChemicalStates)
 {
     qx::CHeadlessDesktopScope desktop;
     CVamasFile file;
-    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms"), 1);
     const int blocks = file.GetNumberOfBlocks();
     ASSERT_EQ(blocks, 12);
     for (int j = 0; j < blocks; ++j)

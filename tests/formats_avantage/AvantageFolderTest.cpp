@@ -7,6 +7,7 @@
 #include "AvantageFixtures.h"
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "shell/QuorXPSDoc.h"
 #include "convert/ConvertFixtures.h"
 #include "formats_standard/BlockValues.h"
@@ -66,7 +67,7 @@ public:
     CQuorXPSDoc* OpenVamasDocument(const std::string& path) override
     {
         opened.push_back(path);
-        auto file = CVamasFile::Open(path, false);
+        auto file = OpenVamasFile(path, false);
         if (!file)
             return nullptr;
         docs.push_back(std::make_unique<CQuorXPSDoc>());
@@ -353,7 +354,7 @@ TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
     // v/s1/a.vms: block 0 is "C" of "Sample 1", block 1 has "not specified"
     // as its sample; v/s2/b.vms is a second file.
     std::unique_ptr<CVamasFile> example =
-        CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+        OpenVamasFile(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
     ASSERT_TRUE(example);
     ASSERT_GE(example->GetNumberOfBlocks(), 2);
     example->GetBlock(0)->SetSpeciesLabel("C");
@@ -416,7 +417,7 @@ TEST_F(AvantageFolders, ThermoTableReplacesTheTransmission)
     CQuorXPSApp app;
     app.SetHelpPath(dir.Path("prog/QuorXPS.hlp"));
     std::unique_ptr<CVamasFile> table =
-        CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+        OpenVamasFile(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
     ASSERT_TRUE(table);
     for (const char* line : {"TF Coefficients for Pass Energy 50", "4", "2 2 0 1", "1", "0"})
         table->GetExperiment().AddCommentLine(line);

@@ -4,6 +4,7 @@
 
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/LongPathFolder.h"
 #include "support/TestPaths.h"
 
@@ -225,7 +226,7 @@ TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
     ASSERT_EQ(CEclipseDir().Convert(path), 1);
     EXPECT_TRUE(desktop->Messages().empty());
     CVamasFile file;
-    ASSERT_NE(file.Read(path, 0), 0);
+    ASSERT_NE(ReadVamasFile(file, path), 0);
     ASSERT_EQ(file.GetNumberOfBlocks(), 2);
     EXPECT_EQ(labtest::Values(*file.GetBlock(0))[0], 1.0);
     EXPECT_EQ(labtest::Values(*file.GetBlock(1))[0], 3.0);

@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -304,8 +305,7 @@ TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
         one[0].SetNumberOfCorrespondingVariables(1);
         one[0].SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
         one[0].AllocateOrdinates(1);
-        ASSERT_EQ(CVamasExp::WriteFile(dir.Path("install/QuorXPS.PHI/TF_VersaX.vms"), tf, 1, one, -1), 1)
-            << app.m_last_error_text;
+        ASSERT_EQ(CVamasExp::WriteFile(dir.Path("install/QuorXPS.PHI/TF_VersaX.vms"), tf, 1, one, -1), 1);
     }
     qx::CHeadlessDesktopScope desktop;
     dir.Write("m.spe", Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)}, {"InstrumentModel: VersaX"}),
@@ -314,7 +314,7 @@ TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
     CPHIBinaryFile converter;
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     std::vector<std::string> comments;
     file.GetBlock(0)->GetCommentLines(comments);
     EXPECT_NE(std::find(comments.begin(), comments.end(), "Transmission Updated from : QuorXPS.PHI/TF_VersaX.vms"),
@@ -333,7 +333,7 @@ namespace {
 std::string ExperimentalVariable(const std::string& vms)
 {
     CVamasFile file;
-    if (!file.Read(vms, 0))
+    if (!ReadVamasFile(file, vms))
         return "unreadable";
     std::string label;
     e_units units{};
@@ -413,7 +413,7 @@ TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
     CPHIBinaryFile converter;
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     ASSERT_EQ(file.GetNumberOfBlocks(), 2);
     std::vector<std::string> c1s, o1s;
     file.GetBlock(0)->GetCommentLines(c1s);
@@ -443,7 +443,7 @@ TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
     path = dir.Write("p.spe", content);
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile model;
-    ASSERT_TRUE(model.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(model, path));
     for (int b = 0; b < 2; ++b) {
         std::vector<std::string> lines;
         model.GetBlock(b)->GetCommentLines(lines);

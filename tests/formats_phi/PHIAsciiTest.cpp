@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "settings/Settings.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -91,7 +92,7 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     EXPECT_EQ(reader.m_file_names[1], dir.Path("B.ASC"));
     EXPECT_EQ(Messages(desktop), std::vector<std::string>{"Cannot open file : " + dir.Path("c.asc")});
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     ASSERT_EQ(file.GetNumberOfBlocks(), 3);
     const CVamasBlock& first = *file.GetBlock(0);
     EXPECT_NEAR(first.GetAbscissaStart(), 1186.6, 1e-9);
@@ -142,7 +143,7 @@ TEST(PHIAscii, SourceEnergyAndOptions)
         ASSERT_EQ(reader.Convert(path, 0), 1) << c.label;
         EXPECT_EQ(path, input + ".vms");
         CVamasFile file;
-        ASSERT_TRUE(file.Read(path, 0));
+        ASSERT_TRUE(ReadVamasFile(file, path));
         std::string label;
         file.GetBlock(0)->GetAnalysisSourceLabel(label);
         EXPECT_EQ(label, c.label);
@@ -219,10 +220,10 @@ TEST(PHIAscii, EnergyResolvedFiles)
     qxtest::CTempDir dir;
     std::string path = dir.Write("e.ers", ErsFile(3, 3));
     CPHIFile_1 reader;
-    ASSERT_EQ(reader.Convert(path, 1), 1) << app.m_last_error_text;
+    ASSERT_EQ(reader.Convert(path, 1), 1);
     EXPECT_EQ(path, dir.Path("e.vms"));
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     ASSERT_EQ(file.GetNumberOfBlocks(), 6);
     const CVamasBlock& block = *file.GetBlock(4);  // region 1, cycle 1
     double energy = 0;
@@ -246,7 +247,7 @@ TEST(PHIAscii, EnergyResolvedFiles)
     path = dir.Write("two.ers", ErsFile(3, 2));
     ASSERT_EQ(reader.Convert(path, 1), 1);
     CVamasFile two;
-    ASSERT_TRUE(two.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(two, path));
     EXPECT_EQ(two.GetNumberOfBlocks(), 4);
 
     path = dir.Write("zero.ers", ErsFile(0, 3));
@@ -278,7 +279,7 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     ASSERT_EQ(reader.Convert(path), 1) << (desktop->Messages().empty() ? "" : desktop->Messages()[0]);
     EXPECT_EQ(path, dir.Path("run.vms"));
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     // The block without values is left out: a VAMAS block needs values.
     ASSERT_EQ(file.GetNumberOfBlocks(), 4);
     const CVamasBlock& c1s = *file.GetBlock(0);
@@ -338,7 +339,7 @@ TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
     CPHIFile_1 ascii;
     ASSERT_EQ(ascii.Convert(path, 0), 1);
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     ASSERT_EQ(file.GetNumberOfBlocks(), 401);
     std::string species;
     file.GetBlock(400)->GetSpeciesLabel(species);
@@ -353,7 +354,7 @@ TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
     CPHIFile_2 quantum;
     ASSERT_EQ(quantum.Convert(path), 1);
     CVamasFile q;
-    ASSERT_TRUE(q.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(q, path));
     ASSERT_EQ(q.GetNumberOfBlocks(), 401);
     EXPECT_EQ(q.GetBlock(400)->GetBlockIdentifier(), "C 1s/400");
     EXPECT_TRUE(desktop->Messages().empty());

@@ -6,6 +6,7 @@
 #include "convert/ConvertDispatcher.h"
 
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -106,7 +107,7 @@ TEST(PHIRealFile, ConvertsToAVamasFileBesideIt)
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     EXPECT_EQ(path, dir.Path("SnO2.vms"));
     CVamasFile file;
-    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(file, path));
     ASSERT_EQ(file.GetNumberOfBlocks(), 1);
     ExpectBlockMatchesReference(*file.GetBlock(0));
 }

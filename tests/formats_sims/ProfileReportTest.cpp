@@ -9,6 +9,7 @@
 #include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/BlockPropagation.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -328,7 +329,7 @@ TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
             if (first->GetBlock(b)->GetBlockIdentifier() == fitted[static_cast<std::size_t>(k)]->GetBlockIdentifier())
                 block = first->GetBlock(b);
         ASSERT_NE(block, nullptr);
-        block->PropagateFrom(fitted[static_cast<std::size_t>(k)], 0, 1, 1, 1, 1, 1);
+        PropagateFrom(*block, fitted[static_cast<std::size_t>(k)], 0, 1, 1, 1, 1, 1);
         const double chi = block->GetFitChiSquare();
         const double dof = block->GetFitDegreesOfFreedom();
         const double expected = k == 0 ? std::sqrt(std::fabs(chi)) : chi / dof;

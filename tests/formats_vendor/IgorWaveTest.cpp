@@ -9,6 +9,7 @@
 #include "formats/vendor/TransFunctParameters.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -207,7 +208,7 @@ TEST(IgorWave, ConvertersWriteBesideTheInput)
         ASSERT_EQ(packed ? reader.ConvertPxt(path.c_str(), output) : reader.ConvertIbw(path.c_str(), output), 1);
         EXPECT_EQ(output, path + ".vms");
         CVamasFile file;
-        ASSERT_NE(file.Read(output, 0), 0);
+        ASSERT_NE(ReadVamasFile(file, output), 0);
         EXPECT_EQ(file.GetNumberOfBlocks(), packed ? 4 : 3);
     }
 }
@@ -360,7 +361,7 @@ TEST(IgorWave, TransmissionDialogOfTheProgram)
         ASSERT_EQ(CScientaIgor().ConvertIbw(path.c_str(), output), 1);
         EXPECT_EQ(shown, 1);
         CVamasFile file;
-        ASSERT_NE(file.Read(output, 0), 0);
+        ASSERT_NE(ReadVamasFile(file, output), 0);
         const auto t = Ordinates(*file.GetBlock(0), 1);
         ASSERT_EQ(t.size(), 20u);
         EXPECT_EQ(t.front() != 1.0, run.applied) << t.front();

@@ -3,6 +3,7 @@
 #include "formats/vendor/LHFileSet.h"
 
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "vamas/VamasFile.h"
 
@@ -28,7 +29,7 @@ std::vector<double> LHFileSetValues(const CVamasBlock& block)
 std::unique_ptr<CVamasFile> LHFileSetReadBack(const std::string& path)
 {
     auto file = std::make_unique<CVamasFile>();
-    EXPECT_NE(file->Read(path, 0), 0) << path;
+    EXPECT_NE(ReadVamasFile(*file, path), 0) << path;
     return file;
 }
 

@@ -4,6 +4,7 @@
 
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "support/LongPathFolder.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -47,7 +48,7 @@ std::string SciRegion(const std::string& file, const std::string& region, double
 std::unique_ptr<CVamasFile> ScientaASCIIReadBack(const std::string& path)
 {
     auto file = std::make_unique<CVamasFile>();
-    EXPECT_NE(file->Read(path, 0), 0) << path;
+    EXPECT_NE(ReadVamasFile(*file, path), 0) << path;
     return file;
 }
 
@@ -212,7 +213,7 @@ TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
     EXPECT_EQ(path, folder.Path() + "/a.rhw.vms");
     EXPECT_TRUE(desktop->Messages().empty());
     CVamasFile file;
-    ASSERT_NE(file.Read(path, 0), 0);
+    ASSERT_NE(ReadVamasFile(file, path), 0);
     ASSERT_EQ(file.GetNumberOfBlocks(), 2);
     EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(0)).size(), 4u);
     EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(1)).size(), 3u);

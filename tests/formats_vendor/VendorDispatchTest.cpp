@@ -2,6 +2,7 @@
 #include "../convert/ConvertFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -42,7 +43,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
         ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         CVamasFile file;
-        ASSERT_NE(file.Read(path, 0), 0);
+        ASSERT_NE(ReadVamasFile(file, path), 0);
         EXPECT_EQ(file.GetNumberOfBlocks(), c.blocks);
     }
     // ".sci": the dispatcher appends ".vms" itself.
@@ -51,7 +52,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
     ASSERT_EQ(dispatcher.ConvertFile(sci, 0, 0).converted, 1);
     EXPECT_EQ(sci, dir.Path("run.sci") + ".vms");
     CVamasFile file;
-    ASSERT_NE(file.Read(sci, 0), 0);
+    ASSERT_NE(ReadVamasFile(file, sci), 0);
     EXPECT_EQ(file.GetNumberOfBlocks(), 1);
 }
 
@@ -95,7 +96,7 @@ TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
         ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
         EXPECT_EQ(path, c.output);
         CVamasFile file;
-        ASSERT_NE(file.Read(path, 0), 0);
+        ASSERT_NE(ReadVamasFile(file, path), 0);
         EXPECT_EQ(file.GetNumberOfBlocks(), c.blocks);
     }
 }

@@ -6,6 +6,7 @@
 #include "images/ImageTestSupport.h"
 #include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -21,7 +22,7 @@
 TEST(SyntheticMap, ZonesRecoverThePlantedConcentrations)
 {
     CVamasFile file;
-    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms"), 1);
     ASSERT_EQ(file.GetNumberOfBlocks(), 3);
     EXPECT_EQ(file.GetExperiment().GetExperimentMode(), kModeMAPSV);
     const CVamasBlock& first = *file.GetBlock(0);
@@ -63,7 +64,7 @@ TEST(SyntheticMap, ZonesRecoverThePlantedConcentrations)
 TEST(SyntheticMap, ZoneQuantificationTableRecoversThePlantedConcentrations)
 {
     CVamasFile file;
-    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms"), 1);
     images_test::Documents documents;
     std::string message;
     ASSERT_TRUE(images::PeakMinusBackgroundImages(images_test::Source(file, documents, "synthetic-map.vms"), {0, 1, 2},

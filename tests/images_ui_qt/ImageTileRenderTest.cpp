@@ -7,6 +7,7 @@
 #include "platform/Picture.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "platform/qt/QtSvgPicture.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 
@@ -31,7 +32,7 @@ struct MapScene {
     CTileDisplay tile;
     explicit MapScene(std::vector<int> blocks)
     {
-        EXPECT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms", 0), 1);
+        EXPECT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms"), 1);
         tile.m_colour_scale_type = 1;
         tile.SetBlockIndices(blocks);
     }

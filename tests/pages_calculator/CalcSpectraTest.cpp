@@ -12,6 +12,7 @@
 #include "pages/calculator/CalculatorContext.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/BlockNoise.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -273,7 +274,7 @@ TEST(CalcSpectra, PoissonAdjustScalesCopiesOfTheSelection)
     context.file.GetBlock(2)->AddRegion(region);
     context.file.GetBlock(2)->CalculateBackground(0);
     std::string text;
-    const double chi = context.file.GetBlock(2)->CalculatePoissonScaleFactor(text, 0);
+    const double chi = CalculatePoissonScaleFactor(*context.file.GetBlock(2), text, 0);
     ASSERT_GT(chi, 0.0);
     page.UserClick(CCalcSpectra::kPoissonAdjust);
     ASSERT_EQ(context.opened.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -215,7 +216,7 @@ TEST_F(SheetFixture, ChangesThroughThePagesReplayAfterSaveAndReopen)
     const std::string path = (std::filesystem::path(::testing::TempDir()) / "processing_replay.vms").string();
     ASSERT_TRUE(context.file->Write(path));
     CVamasFile reread;
-    ASSERT_TRUE(reread.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(reread, path));
     const CVamasBlock& again = *reread.GetBlock(0);
     EXPECT_EQ(History(again), History(Block()));
     EXPECT_DOUBLE_EQ(again.GetCalibrationShift(), 1.5);

@@ -3,6 +3,7 @@
 #include "processing/Processing.h"
 
 #include "fit/LineShape.h"
+#include "processing/BlockReplay.h"
 #include "processing/ProcessingTestBlocks.h"
 #include "quant/QuantRegion.h"
 
@@ -124,7 +125,7 @@ TEST(ProcessingReplay, ReplayRebuildsTheProcessedData)
         replayed.InsertHistoryEntry(-1, text);
     }
     std::vector<CLineShape> line_shapes;
-    EXPECT_EQ(replayed.ReplayHistory(line_shapes), 1);
+    EXPECT_EQ(ReplayHistory(replayed, line_shapes), 1);
     EXPECT_EQ(Values(replayed), Values(live));
     EXPECT_EQ(replayed.GetCalibrationShift(), live.GetCalibrationShift());
     EXPECT_FALSE(replayed.IsModified());
@@ -142,7 +143,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     block.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     block.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     std::vector<CLineShape> line_shapes;
-    block.ReplayHistory(line_shapes);
+    ReplayHistory(block, line_shapes);
     std::string line;
     block.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285 Regions");
@@ -153,7 +154,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     EXPECT_DOUBLE_EQ(block.GetCalibrationShift(), 0.5);
     // A new absolute calibration with the marks moves the region from where it was saved.
     std::string text = "Calib M = 284.5 A = 286";
-    block.MarkCalibrationLine(text);
+    MarkCalibrationLine(block, text);
     EXPECT_EQ(text, "Calib M = 284.5 A = 286 Regions");
     CProcessing().ApplyHistoryEntry(text, &block);
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1201.0);
@@ -165,7 +166,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     both.SetNumberOfComponents(1);
     both.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     both.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285 Regions Comps");
-    both.ReplayHistory(line_shapes);
+    ReplayHistory(both, line_shapes);
     both.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285 Regions Comps");
     both.GetHistoryEntry(1, line);
@@ -177,11 +178,11 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     CVamasBlock bare;
     MakeCarbon(bare, 285.0);
     bare.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
-    bare.ReplayHistory(line_shapes);
+    ReplayHistory(bare, line_shapes);
     bare.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285");
     bare.AddRegion(ProcessingCalibRegion(1.0, 2.0));
-    bare.RebaseOnCalibrationShift(1, 1);
+    RebaseOnCalibrationShift(bare, 1, 1);
     bare.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285 Regions");
     EXPECT_DOUBLE_EQ(bare.GetRegion(0)->GetShift(), 0.5);
@@ -204,7 +205,7 @@ TEST(ProcessingReplay, MarksAreAppendedAndComeBackAfterASave)
     };
     for (const auto& [line, marked] : cases) {
         std::string text = line;
-        block.MarkCalibrationLine(text);
+        MarkCalibrationLine(block, text);
         EXPECT_EQ(text, marked);
         CVamasBlock read;
         MakeCarbon(read, 285.0);
@@ -214,7 +215,7 @@ TEST(ProcessingReplay, MarksAreAppendedAndComeBackAfterASave)
         read.StripCalibrationMarks(stripped);
         read.InsertHistoryEntry(-1, stripped);
         std::vector<CLineShape> line_shapes;
-        read.ReplayHistory(line_shapes);
+        ReplayHistory(read, line_shapes);
         read.GetHistoryEntry(0, text);
         EXPECT_EQ(text, marked);
     }

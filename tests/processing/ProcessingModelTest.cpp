@@ -5,6 +5,7 @@
 
 #include "fit/Component.h"
 #include "fit/LineShape.h"
+#include "processing/BlockNoise.h"
 #include "processing/ProcessingTestBlocks.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
@@ -202,7 +203,7 @@ TEST(ProcessingModel, PoissonScaleFactor)
     CVamasBlock plain;
     make(plain, counts);
     std::string text = "poissonfactor";
-    const double chi = plain.CalculatePoissonScaleFactor(text, 0);
+    const double chi = CalculatePoissonScaleFactor(plain, text, 0);
     EXPECT_NEAR(chi, 1.0, 0.1);
     EXPECT_EQ(text.rfind("calc Poisson Scale Factor = ", 0), 0u);
 
@@ -222,7 +223,7 @@ TEST(ProcessingModel, PoissonScaleFactor)
     CVamasBlock other;
     MakeBlock(other, counts, 0.0, 1.0);
     other.AddRegion(Linear(0, 399));
-    EXPECT_EQ(other.CalculatePoissonScaleFactor(text = "x", 0), 0.0);
+    EXPECT_EQ(CalculatePoissonScaleFactor(other, text = "x", 0), 0.0);
     EXPECT_EQ(text, "x");
 }
 

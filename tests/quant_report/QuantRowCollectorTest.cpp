@@ -1,4 +1,5 @@
 #include "quant_report/QuantReportFixture.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 
 #include "geometry/BlockTransform.h"
@@ -175,7 +176,7 @@ TEST(CollectExample, ConcentrationsMatchIndependentComputation)
     CScopedSettings settings;
     settings.m_order_by_position = false;
     CVamasFile file;
-    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"), 1);
     struct Expected {
         const char* name;
         double atomic, mass, error, atomic_weight;

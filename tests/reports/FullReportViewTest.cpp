@@ -1,5 +1,6 @@
 #include "reports/ReportViewFixture.h"
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "reports/QuantTableLayout.h"
 #include "support/TempDir.h"
 #include "platform/headless/RecordingDrawContext.h"
@@ -153,7 +154,7 @@ TEST(FullReportView, LayoutFilesOfAHundredLinesAreIgnored)
     app.SetHelpPath(dir.Path("QuorXPS.hlp"));
     std::filesystem::create_directories(app.GetSettingsDirectory());
     CVamasFile file;
-    ASSERT_TRUE(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0));
+    ASSERT_TRUE(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"));
     report_view_test::CFakeReportHost host;
     host.file = &file;
     host.selection.file = &file;

@@ -1,6 +1,7 @@
 // The custom report view over a report stored on a file: headings, cells,
 // the list, printing, the saved and copied tables and the profiles.
 #include "reports/ReportViewFixture.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 
 #include "platform/Document.h"
@@ -397,7 +398,7 @@ TEST(QReportView, SaveAsChoosesTheWriterByName)
     desktop->QueueSaveFile(dir.Path("out.vms"));
     report.view.OnFileSaveAs();
     CVamasFile saved;
-    ASSERT_TRUE(saved.Read(dir.Path("out.vms"), 0));
+    ASSERT_TRUE(ReadVamasFile(saved, dir.Path("out.vms")));
     ASSERT_EQ(saved.GetNumberOfBlocks(), 4);
     // Column order; no experimental variable.
     const std::vector<std::string> ids{"Carbon CPSeV", "Oxygen CPSeV", "Carbon %", "Oxygen %"};

@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "geometry/BlockTransform.h"
+#include "processing/ReadVamasFile.h"
 #include "reports/FullReportView.h"
 #include "reports/QuantReportHost.h"
 #include "settings/Settings.h"
@@ -60,7 +61,7 @@ struct ExampleReport {
     ExampleReport()
     {
         settings.m_order_by_position = false;
-        file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0);
+        ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms");
         host.file = &file;
         host.selection.file = &file;
         QuantSelectionLine line;

@@ -1,6 +1,7 @@
 // The report calculator over a real VAMAS file and over a small file built in
 // memory: item references, file and block items, and a whole report row.
 #include "support/TestPaths.h"
+#include "processing/ReadVamasFile.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptEvaluator.h"
 
@@ -143,7 +144,7 @@ TEST_F(ReportCalcSynthetic, ReportRow)
 TEST(ReportCalcRealFile, ItemsMatchTheFile)
 {
     const std::string path = std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms";
-    std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false);
+    std::unique_ptr<CVamasFile> file = OpenVamasFile(path, false);
     ASSERT_TRUE(file);
     CReportCalc calc(file.get());
     const std::vector<std::string> names = rpt::ItemReferences(calc);
@@ -180,7 +181,7 @@ TEST(ReportCalcRealFile, ItemsMatchTheFile)
 
     // The instrument file from the test data: its blocks have no regions,
     // so only block items are listed.
-    std::unique_ptr<CVamasFile> kratos = CVamasFile::Open(std::string(QUORXPS_TESTDATA_DIR) + "/kratos-axis-mjr9_59c.vms", false);
+    std::unique_ptr<CVamasFile> kratos = OpenVamasFile(std::string(QUORXPS_TESTDATA_DIR) + "/kratos-axis-mjr9_59c.vms", false);
     ASSERT_TRUE(kratos);
     CReportCalc kcalc(kratos.get());
     EXPECT_GE(rpt::ItemReferences(kcalc).size(), 17u * static_cast<std::size_t>(kratos->GetNumberOfBlocks()));

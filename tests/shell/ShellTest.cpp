@@ -2,6 +2,7 @@
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
 #include "settings/QuantSettings.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestEnvironment.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
@@ -392,7 +393,7 @@ TEST_F(Shell, ModifiedDocumentAsksAndSavesAtomically)
     EXPECT_EQ(m_desktop.Messages()[0], "Save changes to run.vms?");
     EXPECT_TRUE(Main().GetDocuments().empty());
     CVamasFile reread;
-    ASSERT_TRUE(reread.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(reread, path));
     EXPECT_EQ(reread.GetNumberOfBlocks(), blocks - 1);
     // The frame's own menu once the last document has closed.
     Main().OnIdle();
@@ -443,7 +444,7 @@ TEST_F(Shell, SaveAsksBeforeWritingOverAFileReadWithAWarning)
     EXPECT_EQ(ReadAll(path), text);
     EXPECT_EQ(doc->GetPathName(), copy);
     CVamasFile saved;
-    ASSERT_TRUE(saved.Read(copy, 0));
+    ASSERT_TRUE(ReadVamasFile(saved, copy));
     EXPECT_EQ(saved.GetNumberOfBlocks(), 3);
     // Saving the copy asks nothing.
     m_desktop.Clear();
@@ -459,7 +460,7 @@ TEST_F(Shell, SaveAsksBeforeWritingOverAFileReadWithAWarning)
     EXPECT_TRUE(doc->OnFileSave());
     EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{question});
     CVamasFile replaced;
-    ASSERT_TRUE(replaced.Read(path, 0));
+    ASSERT_TRUE(ReadVamasFile(replaced, path));
     EXPECT_EQ(replaced.GetNumberOfBlocks(), 3);
     EXPECT_TRUE(replaced.GetReadWarning().empty());
     m_desktop.Clear();
@@ -1155,7 +1156,7 @@ TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
     // Two copies of the example merge into one new, modified document.
     const std::string a = CopyExample("a.vms"), b = CopyExample("b.vms");
     CVamasFile example;
-    ASSERT_TRUE(example.Read(Example(), 0));
+    ASSERT_TRUE(ReadVamasFile(example, Example()));
     m_desktop.QueueOpenFiles({b, a});
     m_desktop.QueueAnswer(qx::MsgAnswer::No);  // "Transfer existing row labels?"
     ASSERT_TRUE(Main().RouteCommand(cmd::kOpenAndMerge));
@@ -1230,7 +1231,7 @@ TEST_F(Shell, MergeNoSortKeepsTheOrderOfTheClicksInTheFileBrowser)
     const std::string a = CopyExample("data/a.vms"), b = CopyExample("data/b.vms");
     m_app.m_default_directory = m_dir.Path("data");
     CVamasFile example;
-    ASSERT_TRUE(example.Read(Example(), 0));
+    ASSERT_TRUE(ReadVamasFile(example, Example()));
     const int saved_mode = CFileInfoBrowserDlg::FileBrowserMode();
     CFileInfoBrowserDlg::FileBrowserMode() = 1;
     // b.vms clicked first, then a.vms added: b is data set 0.

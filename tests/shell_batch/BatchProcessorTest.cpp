@@ -5,6 +5,7 @@
 // others finish; the workers are as many as the processors the process may
 // use.
 #include "support/TempDir.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 
 #include "settings/Settings.h"
@@ -55,7 +56,7 @@ std::string ReadAll(const std::string& path)
 // A copy of the example with its regions, components and annotations removed.
 void WriteBareCopy(const std::string& path)
 {
-    std::unique_ptr<CVamasFile> file = CVamasFile::Open(Example(), false);
+    std::unique_ptr<CVamasFile> file = OpenVamasFile(Example(), false);
     ASSERT_TRUE(file);
     for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
         CVamasBlock* block = file->GetBlock(b);
@@ -117,16 +118,16 @@ TEST_F(BatchFixture, FolderMatchesApplyingByHand)
 
     // By hand: the template applied to one bare copy in memory.
     WriteBareCopy(dir.Path("by-hand.vms"));
-    std::unique_ptr<CVamasFile> by_hand = CVamasFile::Open(dir.Path("by-hand.vms"), false);
+    std::unique_ptr<CVamasFile> by_hand = OpenVamasFile(dir.Path("by-hand.vms"), false);
     ASSERT_TRUE(by_hand);
     ASSERT_TRUE(batch.ApplyTemplate(*by_hand));
     ASSERT_TRUE(by_hand->Write(dir.Path("by-hand.vms")));
-    by_hand = CVamasFile::Open(dir.Path("by-hand.vms"), false);
-    std::unique_ptr<CVamasFile> example = CVamasFile::Open(Example(), false);
+    by_hand = OpenVamasFile(dir.Path("by-hand.vms"), false);
+    std::unique_ptr<CVamasFile> example = OpenVamasFile(Example(), false);
 
     std::string expected_report = "File\tC 1s RAW_AREA\t\r\n";
     for (const std::string& path : targets) {
-        std::unique_ptr<CVamasFile> done = CVamasFile::Open(path, false);
+        std::unique_ptr<CVamasFile> done = OpenVamasFile(path, false);
         ASSERT_TRUE(done) << path;
         ExpectSameAnalysis(*by_hand, *done, path);
         for (int b = 0; b < example->GetNumberOfBlocks(); ++b) {
@@ -150,7 +151,7 @@ TEST_F(BatchFixture, BadTargetsAreReportedAndLeftAsTheyWere)
     const std::string text_file = dir.Write("run/notes.vms", "not a VAMAS file\n");
     // One block fewer than the template.
     {
-        std::unique_ptr<CVamasFile> file = CVamasFile::Open(Target("good.vms"), false);
+        std::unique_ptr<CVamasFile> file = OpenVamasFile(Target("good.vms"), false);
         ASSERT_TRUE(file);
         file->RemoveBlock(0);
         ASSERT_TRUE(file->Write(Target("short.vms")));
@@ -254,7 +255,7 @@ TEST_F(BatchFixture, TargetsReadWithAWarningAreLeftAsTheyWere)
     };
     for (const auto& d : damaged) {
         dir.Write("run/" + std::string(d.name), d.text);
-        std::unique_ptr<CVamasFile> read = CVamasFile::Open(Target(d.name), false);
+        std::unique_ptr<CVamasFile> read = OpenVamasFile(Target(d.name), false);
         ASSERT_TRUE(read) << d.name;
         EXPECT_EQ(read->GetNumberOfBlocks(), d.blocks) << d.name;
         EXPECT_FALSE(CBatchProcessor::ReadWarning(*read).empty()) << d.name;
@@ -303,7 +304,7 @@ TEST(BatchWorkers, OnePerProcessorTheProcessMayUse)
 TEST_F(BatchFixture, TemplateWithNothingToApplyIsRefused)
 {
     WriteBareCopy(dir.Path("bare.vms"));
-    std::unique_ptr<CVamasFile> file = CVamasFile::Open(dir.Path("bare.vms"), false);
+    std::unique_ptr<CVamasFile> file = OpenVamasFile(dir.Path("bare.vms"), false);
     ASSERT_TRUE(file);
     for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
         file->GetBlock(b)->ClearProcessingHistory();
@@ -380,7 +381,7 @@ TEST_F(BatchFixture, MonteCarloStepGivesRegionDeviations)
     EXPECT_FALSE(batch.GetReport().empty());
 
     // The deviations found go to the file as a document reads it again.
-    std::unique_ptr<CVamasFile> reread = CVamasFile::Open(Target("a.vms"), false);
+    std::unique_ptr<CVamasFile> reread = OpenVamasFile(Target("a.vms"), false);
     ASSERT_TRUE(reread);
     ASSERT_TRUE(CBatchProcessor::ApplyRegionErrors(outcome, *reread));
     ASSERT_FALSE(outcome.region_errors.empty());

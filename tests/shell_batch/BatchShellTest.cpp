@@ -3,6 +3,7 @@
 // a report over the documents with a selection, and server commands that
 // open, copy and process real documents.
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestEnvironment.h"
 #include "shell/CommandServerLink.h"
 #include "shell/MainFrame.h"
@@ -65,7 +66,7 @@ protected:
     {
         const std::string path = m_dir.Path(name);
         std::unique_ptr<CVamasFile> file =
-            CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+            OpenVamasFile(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
         EXPECT_TRUE(file);
         if (bare)
             for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
@@ -81,7 +82,7 @@ protected:
         const std::string one = m_dir.Path("one-block.vms");
         if (!fs::exists(one)) {
             std::unique_ptr<CVamasFile> file =
-                CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+                OpenVamasFile(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
             EXPECT_TRUE(file);
             while (file && file->GetNumberOfBlocks() > 1)
                 file->RemoveBlock(file->GetNumberOfBlocks() - 1);
@@ -343,7 +344,7 @@ TEST_F(BatchShell, ServerDocumentsAreBounded)
     const std::string one = m_dir.Path("one.vms");
     {
         std::unique_ptr<CVamasFile> file =
-            CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+            OpenVamasFile(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
         ASSERT_TRUE(file);
         while (file->GetNumberOfBlocks() > 1)
             file->RemoveBlock(file->GetNumberOfBlocks() - 1);

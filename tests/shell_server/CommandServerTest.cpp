@@ -5,6 +5,7 @@
 // a question, damaged files left alone, the server keys of the parameter
 // file).
 #include "shell_server/FakeServerHost.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -152,7 +153,7 @@ TEST_F(ServerFixture, ApplyReportExportAndDisplay)
     // The template is the example; the target a copy without its analysis.
     const std::string target = dir.Path("Target.VMS");
     {
-        std::unique_ptr<CVamasFile> file = CVamasFile::Open(example, false);
+        std::unique_ptr<CVamasFile> file = OpenVamasFile(example, false);
         ASSERT_TRUE(file);
         for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
             file->GetBlock(b)->SetNumberOfRegions(0);
@@ -165,9 +166,9 @@ TEST_F(ServerFixture, ApplyReportExportAndDisplay)
     EXPECT_EQ(Reply(*client, "LOAD_TEMPLATE " + example), "OK");
     EXPECT_EQ(Reply(*client, "LOAD_RPT " + rpt), "OK");
     EXPECT_EQ(Reply(*client, "APPLY " + target), "OK");
-    std::unique_ptr<CVamasFile> done = CVamasFile::Open(target, false);
+    std::unique_ptr<CVamasFile> done = OpenVamasFile(target, false);
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->GetBlock(0)->GetNumberOfRegions(), CVamasFile::Open(example, false)->GetBlock(0)->GetNumberOfRegions());
+    EXPECT_EQ(done->GetBlock(0)->GetNumberOfRegions(), OpenVamasFile(example, false)->GetBlock(0)->GetNumberOfRegions());
     EXPECT_EQ(server->GetReportText().rfind("File\t\r\nTarget.VMS\t", 0), 0u) << server->GetReportText();
 
     const std::string report = dir.Path("report.txt");
@@ -177,7 +178,7 @@ TEST_F(ServerFixture, ApplyReportExportAndDisplay)
 
     // A target with another block count is refused and left as it was.
     {
-        std::unique_ptr<CVamasFile> file = CVamasFile::Open(target, false);
+        std::unique_ptr<CVamasFile> file = OpenVamasFile(target, false);
         file->RemoveBlock(0);
         ASSERT_TRUE(file->Write(dir.Path("short.vms")));
     }
@@ -549,17 +550,17 @@ TEST_F(ServerFixture, AFolderSwappedAfterTheCheckIsNotReadThrough)
     bool read_inside = false;
     bool read_outside = false;
     host.during = [&] {
-        read_inside = CVamasFile::Open(dir.Path("sub/a.vms"), false) != nullptr;
+        read_inside = OpenVamasFile(dir.Path("sub/a.vms"), false) != nullptr;
         fs::rename(dir.Path("sub"), dir.Path("sub-moved"));
         fs::create_directory_symlink(outside.Path(""), dir.Path("sub"));
-        read_outside = CVamasFile::Open(dir.Path("sub/a.vms"), false) != nullptr;
+        read_outside = OpenVamasFile(dir.Path("sub/a.vms"), false) != nullptr;
     };
     auto client = Connect();
     EXPECT_EQ(Reply(*client, "OPEN_VAMASFILE " + dir.Path("sub/a.vms")), "OK");  // the fake host's answer
     EXPECT_TRUE(read_inside);
     EXPECT_FALSE(read_outside) << "a file outside the allowed folders was read";
     // Outside a command the same path is read as it now is.
-    EXPECT_TRUE(CVamasFile::Open(dir.Path("sub/a.vms"), false));
+    EXPECT_TRUE(OpenVamasFile(dir.Path("sub/a.vms"), false));
     host.during = nullptr;
     EXPECT_EQ(Reply(*client, "EXPORT_R " + dir.Path("sub/a.vms")),
               "ERROR PathNotAllowed EXPORT_R " + dir.Path("sub/a.vms"));

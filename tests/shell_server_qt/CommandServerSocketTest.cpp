@@ -6,6 +6,7 @@
 // connect/disconnect cycles leave no file descriptors or memory behind; and
 // the standard-library Python client runs every command.
 #include "platform_qt/QtTestDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "shell_server/FakeServerHost.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -430,7 +431,7 @@ TEST_F(SocketFixture, PythonClientRunsEveryCommand)
     const std::string example = std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms";
     fs::copy_file(example, dir.Path("template.vms"));
     {
-        std::unique_ptr<CVamasFile> file = CVamasFile::Open(example, false);
+        std::unique_ptr<CVamasFile> file = OpenVamasFile(example, false);
         ASSERT_TRUE(file);
         for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
             file->GetBlock(b)->SetNumberOfRegions(0);

@@ -1,6 +1,7 @@
 // The shipped SIMS examples read back and give what they were made with:
 // the implant's dose and RSF, and the ToF spectrum's calibration.
 #include "sims/DepthProfileBuilder.h"
+#include "processing/ReadVamasFile.h"
 #include "sims/DepthProfileStatistics.h"
 #include "sims/DynamicSimsCalibration.h"
 #include "sims/UnitMassSplit.h"
@@ -19,7 +20,7 @@ std::unique_ptr<CVamasFile> ReadExample(const char* name)
 {
     auto file = std::make_unique<CVamasFile>();
     const std::string path = std::string(QUORXPS_SOURCE_DIR) + "/examples/" + name;
-    if (file->Read(path, 0) != 1)
+    if (ReadVamasFile(*file, path) != 1)
         return nullptr;
     return file;
 }

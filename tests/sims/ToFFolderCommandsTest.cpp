@@ -9,6 +9,7 @@
 #include "formats_sims/SimsFixtures.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/headless/DialogDriver.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
@@ -61,7 +62,7 @@ TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
     ASSERT_EQ(CTRIFTFile().ConvertXyt(source), 1);
     {
         CVamasFile file;
-        ASSERT_NE(file.Read(source, 0), 0);
+        ASSERT_NE(ReadVamasFile(file, source), 0);
         CVamasBlock& block = *file.GetBlock(0);
         simstest::AddRegion(block, "C", 340, 352);
         simstest::AddRegion(block, "O", 394, 406);
@@ -141,7 +142,7 @@ TEST_F(ToFFolderCommands, SaiListDirectoryImagesAndProfile)
     ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
     {
         CVamasFile file;
-        ASSERT_NE(file.Read(path, 0), 0);
+        ASSERT_NE(ReadVamasFile(file, path), 0);
         simstest::AddRegion(*file.GetBlock(0), "low", 2, 4);
         ASSERT_NE(file.Write(path), 0);
     }

@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using tile_test::MetricContext;
 std::unique_ptr<CVamasFile> ReadExample(const char* name)
 {
     auto file = std::make_unique<CVamasFile>();
-    if (file->Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/" + name, 0) != 1)
+    if (ReadVamasFile(*file, std::string(QUORXPS_SOURCE_DIR) + "/examples/" + name) != 1)
         return nullptr;
     return file;
 }

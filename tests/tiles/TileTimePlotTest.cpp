@@ -2,6 +2,7 @@
 // three regions, drawn through the recording context.
 #include "TileTestSupport.h"
 
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 
@@ -22,7 +23,7 @@ struct TimePlot : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_EQ(file->Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/ToF-SIMS-spectrum.vms", 0), 1);
+        ASSERT_EQ(ReadVamasFile(*file, std::string(QUORXPS_SOURCE_DIR) + "/examples/ToF-SIMS-spectrum.vms"), 1);
         ASSERT_EQ(file->GetNumberOfBlocks(), 1);
         ASSERT_EQ(file->GetBlock(0)->GetNumberOfRegions(), 3);
         ASSERT_TRUE(file->GetBlock(0)->IsToFTimeBinSpectrum());

@@ -7,6 +7,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "processing/ReadVamasFile.h"
 
 #include <QImage>
 
@@ -37,7 +38,7 @@ QImage Render(CTileDisplay& tile, CVamasFile& file, const std::vector<int>& bloc
 std::unique_ptr<CVamasFile> DepthProfile()
 {
     auto file = std::make_unique<CVamasFile>();
-    if (file->Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms", 0) != 1)
+    if (ReadVamasFile(*file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms") != 1)
         return nullptr;
     return file;
 }

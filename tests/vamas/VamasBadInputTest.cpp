@@ -1,6 +1,7 @@
 // Corrupt files fail with the reader's message, never with a crash, a hang
 // or an allocation the file cannot back.
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 
@@ -24,9 +25,8 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
     for (const Case& c : cases) {
         CQuorXPSApp app;
         CVamasFile file;
-        EXPECT_EQ(file.Read(Fixture(c.fixture), 0), 0) << c.fixture;
+        EXPECT_EQ(ReadVamasFile(file, Fixture(c.fixture)), 0) << c.fixture;
         EXPECT_EQ(file.GetLastError(), c.error) << c.fixture;
-        EXPECT_EQ(app.m_last_error_text, "") << "the outcome is returned, not left in the application";
     }
 }
 
@@ -49,21 +49,21 @@ TEST(VamasBadInput, AFileWithoutTheFormatIdentifierIsNotAVamasFile)
         CQuorXPSApp app;
         WriteText(dir / c.name, c.text);
         CVamasFile file;
-        EXPECT_EQ(file.Read(dir / c.name, 0), 0) << c.name;
+        EXPECT_EQ(ReadVamasFile(file, dir / c.name), 0) << c.name;
         EXPECT_EQ(file.GetLastError(),
                   std::string(c.name) + " is not a VAMAS file: it holds no VAMAS format identifier line.");
     }
     CQuorXPSApp app;
     WriteText(dir / "preceded.vms", "exported by a logger\r\n" + ReadText(Fixture("vamas/minimal.vms")));
     CVamasFile file;
-    EXPECT_EQ(file.Read(dir / "preceded.vms", 0), 1) << file.GetLastError();
+    EXPECT_EQ(ReadVamasFile(file, dir / "preceded.vms"), 1) << file.GetLastError();
 }
 
 TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    ASSERT_EQ(file.Read(Fixture("vamas/truncated-last-block.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/truncated-last-block.vms")), 1);
     EXPECT_EQ(file.GetReadWarning(), "Warning: the data of the last block end early (unexpected end of file at line "
                                      "124); the values not read are 0.");
 }
@@ -71,12 +71,10 @@ TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
 TEST(VamasBadInput, MissingFileAndEmptyPathFailQuietly)
 {
     CQuorXPSApp app;
-    app.SetErrorText(std::string("earlier"));
     CVamasFile file;
-    EXPECT_EQ(file.Read("", 0), 0);
-    EXPECT_EQ(file.Read(Fixture("vamas/no-such-file.vms"), 0), 0);
+    EXPECT_EQ(ReadVamasFile(file, ""), 0);
+    EXPECT_EQ(ReadVamasFile(file, Fixture("vamas/no-such-file.vms")), 0);
     EXPECT_EQ(file.GetLastError(), "");
-    EXPECT_EQ(app.m_last_error_text, "earlier");
 }
 
 TEST(VamasBadInput, ALineOfTheLongestLengthStillReads)
@@ -87,5 +85,5 @@ TEST(VamasBadInput, ALineOfTheLongestLengthStillReads)
     text.replace(text.find("plain comment"), 13, std::string(16383, 'x'));
     WriteText(dir / "longest.vms", text);
     CVamasFile file;
-    EXPECT_EQ(file.Read(dir / "longest.vms", 0), 1) << file.GetLastError();
+    EXPECT_EQ(ReadVamasFile(file, dir / "longest.vms"), 1) << file.GetLastError();
 }

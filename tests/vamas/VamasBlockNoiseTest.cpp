@@ -2,6 +2,7 @@
 #include "vamas/VamasBlock.h"
 #include "annotations/Annotate.h"
 #include "platform/LogFont.h"
+#include "processing/BlockNoise.h"
 #include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(VamasBlockNoise, FindPeaksKeepsTheLastSearch)
                                             1000.0 * std::exp(-((i - 140) / 3.0) * ((i - 140) / 3.0));
     CVamasBlock block;
     FillBlock(block, data);
-    ASSERT_EQ(block.FindPeaks(0), 1);
+    ASSERT_EQ(FindPeaks(block, 0), 1);
     ASSERT_EQ(block.GetPeakCount(), 2);
     EXPECT_EQ(block.GetPeakIndex(0), 60);
     EXPECT_EQ(block.GetPeakIndex(1), 140);
@@ -39,7 +40,7 @@ TEST(VamasBlockNoise, FindPeaksKeepsTheLastSearch)
     FillBlock(single, {5.0});
     single.m_peak_indices = {3};
     single.m_peak_companions = {1};
-    EXPECT_EQ(single.FindPeaks(0), 0);
+    EXPECT_EQ(FindPeaks(single, 0), 0);
     EXPECT_EQ(single.GetPeakCount(), 1);
 }
 
@@ -53,18 +54,18 @@ TEST(VamasBlockNoise, SignalToNoiseOfCountingData)
     CVamasBlock block;
     FillBlock(block, data);
     double noise = 0.0;
-    ASSERT_EQ(block.CalculateSignalToNoise(noise, 0), 1);
+    ASSERT_EQ(CalculateSignalToNoise(block, noise, 0), 1);
     // Residuals of Poisson data about a smooth curve are about one deviation.
     EXPECT_GT(noise, 0.6);
     EXPECT_LT(noise, 1.4);
     EXPECT_EQ(VamasBlockNoiseValues(block), data);
-    ASSERT_EQ(block.CalculateSignalToNoise(noise, 1), 1);
+    ASSERT_EQ(CalculateSignalToNoise(block, noise, 1), 1);
     const std::vector<double> residuals = VamasBlockNoiseValues(block);
     const double mean = std::accumulate(residuals.begin(), residuals.end(), 0.0) / 400.0;
     EXPECT_LT(std::fabs(mean), 0.3);
     CVamasBlock one;
     FillBlock(one, {1.0});
-    EXPECT_EQ(one.CalculateSignalToNoise(noise, 1), 0);
+    EXPECT_EQ(CalculateSignalToNoise(one, noise, 1), 0);
 }
 
 TEST(VamasBlockNoise, HistogramOfIntensities)
@@ -78,7 +79,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
     {
         CVamasBlock block;
         FillBlock(block, ramp(29));
-        EXPECT_EQ(block.ConvertToHistogram(0), 1);
+        EXPECT_EQ(ConvertToHistogram(block, 0), 1);
         std::vector<std::string> comments;
         block.GetCommentLines(comments);
         ASSERT_EQ(comments.size(), 1u);
@@ -90,7 +91,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
         CVamasBlock block;
         FillBlock(block, ramp(30));
         block.SetAbscissaLabel("Kinetic Energy");
-        EXPECT_EQ(block.ConvertToHistogram(0), 1);
+        EXPECT_EQ(ConvertToHistogram(block, 0), 1);
         std::vector<std::string> comments;
         block.GetCommentLines(comments);
         ASSERT_EQ(comments.size(), 2u);
@@ -113,17 +114,17 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
     {
         CVamasBlock block;
         FillBlock(block, ramp(31));
-        EXPECT_EQ(block.ConvertToHistogram(0), 1);
+        EXPECT_EQ(ConvertToHistogram(block, 0), 1);
         EXPECT_EQ(VamasBlockNoiseValues(block).back(), 0.0);
     }
     CVamasBlock constant;
     FillBlock(constant, std::vector<double>(40, 2.0));
-    EXPECT_EQ(constant.ConvertToHistogram(0), 0);
+    EXPECT_EQ(ConvertToHistogram(constant, 0), 0);
     CVamasBlock with_nan;
     std::vector<double> odd = ramp(40);
     odd[5] = std::nan("");
     FillBlock(with_nan, odd);
-    with_nan.ConvertToHistogram(0);  // must not fault
+    ConvertToHistogram(with_nan, 0);  // must not fault
 }
 
 TEST(VamasBlockNoise, RegionsTableAnnotationOnce)
@@ -134,13 +135,13 @@ TEST(VamasBlockNoise, RegionsTableAnnotationOnce)
     font.face = "Arial";
     CVamasBlock block;
     block.InsertAnnotation(-1, "annot ratio Display 0.1 0.1", "");
-    block.AddRegionsTableAnnotation(qx::RGB(1, 2, 3), font, 1);
+    AddRegionsTableAnnotation(block, qx::RGB(1, 2, 3), font, 1);
     ASSERT_EQ(block.GetNumberOfAnnotations(), 2);
     const std::string command = block.GetAnnotation(1)->GetCommand();
     EXPECT_EQ(command.rfind("annot regions v2315 ExArea ExPosition ExFWHM Display 0.05 0.05 RGB(1,2,3) Font(", 0),
               0u)
         << command;
-    block.AddRegionsTableAnnotation(qx::RGB(1, 2, 3), font, 0);
+    AddRegionsTableAnnotation(block, qx::RGB(1, 2, 3), font, 0);
     EXPECT_EQ(block.GetNumberOfAnnotations(), 2);
 }
 

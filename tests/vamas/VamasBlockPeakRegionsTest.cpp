@@ -1,5 +1,6 @@
 // Automatic peak regions: the clipped background estimate and its modes.
 #include "support/TestPaths.h"
+#include "processing/BlockPeakRegions.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
@@ -36,12 +37,12 @@ TEST(VamasBlockPeakRegions, BackgroundEstimate)
 {
     CVamasBlock copy;
     VamasBlockPeakRegionsMakeBlock(copy, PeakOnFlat(1000));
-    EXPECT_EQ(copy.FindPeakRegions(99), 1);
+    EXPECT_EQ(FindPeakRegions(copy, 99), 1);
     EXPECT_EQ(VamasBlockPeakRegionsBackground(copy), PeakOnFlat(1000));
 
     CVamasBlock block;
     VamasBlockPeakRegionsMakeBlock(block, PeakOnFlat());
-    EXPECT_EQ(block.FindPeakRegions(1), 1);
+    EXPECT_EQ(FindPeakRegions(block, 1), 1);
     const std::vector<double> b = VamasBlockPeakRegionsBackground(block);
     ASSERT_EQ(b.size(), 500u);
     // Under the peak the estimate stays near the flat level; away from it, it
@@ -61,12 +62,12 @@ TEST(VamasBlockPeakRegions, ModesKeepOrReplaceTheRegions)
     CVamasBlock keep;
     VamasBlockPeakRegionsMakeBlock(keep, PeakOnFlat());
     keep.AddRegion(CQuantRegion(1));
-    EXPECT_EQ(keep.FindPeakRegions(0), 1);
+    EXPECT_EQ(FindPeakRegions(keep, 0), 1);
     EXPECT_EQ(keep.GetNumberOfRegions(), 1);
     CVamasBlock replace;
     VamasBlockPeakRegionsMakeBlock(replace, PeakOnFlat());
     replace.AddRegion(CQuantRegion(1));
-    EXPECT_EQ(replace.FindPeakRegions(2), 1);  // no element markers: no regions
+    EXPECT_EQ(FindPeakRegions(replace, 2), 1);  // no element markers: no regions
     EXPECT_EQ(replace.GetNumberOfRegions(), 0);
 }
 
@@ -74,14 +75,14 @@ TEST(VamasBlockPeakRegions, RefusesWhatItCannotEstimate)
 {
     CVamasBlock one;
     VamasBlockPeakRegionsMakeBlock(one, {5.0});
-    EXPECT_EQ(one.FindPeakRegions(0), 0);
+    EXPECT_EQ(FindPeakRegions(one, 0), 0);
     EXPECT_FALSE(one.m_background);
     // Fifteen points: no window fits, the estimate is the smoothed data.
     std::vector<double> small(15, 100.0);
     small[7] = 400.0;
     CVamasBlock block;
     VamasBlockPeakRegionsMakeBlock(block, small, 1.0);
-    EXPECT_EQ(block.FindPeakRegions(1), 1);
+    EXPECT_EQ(FindPeakRegions(block, 1), 1);
     EXPECT_EQ(VamasBlockPeakRegionsBackground(block).size(), 15u);
 }
 
@@ -143,7 +144,7 @@ TEST_F(PeakRegionSurvey, StripBackgroundMarksTheElementsFound)
     EXPECT_EQ(m_block.GetNumberOfRegions(), 0);
     // Regions on the markers' major lines replace any the block had.
     m_block.AddRegion(CQuantRegion(1));
-    ASSERT_EQ(m_block.FindPeakRegions(2), 1);
+    ASSERT_EQ(FindPeakRegions(m_block, 2), 1);
     ASSERT_EQ(m_block.GetNumberOfRegions(), 2);
     for (int r = 0; r < 2; ++r) {
         const CQuantRegion* region = m_block.GetRegion(r);

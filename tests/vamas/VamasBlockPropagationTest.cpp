@@ -5,6 +5,7 @@
 #include "annotations/Annotate.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
+#include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
@@ -60,18 +61,18 @@ TEST(VamasBlockPropagation, ReferencedCalibrationsAreMeasuredAgain)
     source_file.GetBlock(1)->InsertHistoryEntry(-1, "Calib M = 280 , 290 A = 285 BE");
     source->InsertHistoryEntry(-1, "Calib M = 284.8 A = 285 BE vb = 1");
     source->InsertHistoryEntry(-1, "Calib M = 284.8 A = 285 BE vb = 7");  // no block 7: skipped
-    source->MarkReferencedCalibrationsNotPropagated();
+    MarkReferencedCalibrationsNotPropagated(*source);
     std::string line;
     source->GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.8 A = 285 BE vb = 1 Prop = FALSE");
-    source->MarkReferencedCalibrationsNotPropagated();
+    MarkReferencedCalibrationsNotPropagated(*source);
     source->GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.8 A = 285 BE vb = 1 Prop = FALSE");
 
     CVamasBlock* target = target_file.GetBlock(0);
     MakeCarbonBlock(*target, 286.0);
     MakeCarbonBlock(*target_file.GetBlock(1), 286.0);
-    EXPECT_EQ(CVamasBlock::PropagateReferencedCalibrations(target, source, &source_file, &target_file), 1);
+    EXPECT_EQ(PropagateReferencedCalibrations(target, source, &source_file, &target_file), 1);
     ASSERT_EQ(target->GetNumberOfHistoryEntries(), 1);
     target->GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 286 A = 285 BE vb = 1 ");
@@ -79,8 +80,8 @@ TEST(VamasBlockPropagation, ReferencedCalibrationsAreMeasuredAgain)
 
     // A referenced block without a windowed calibration stops the call.
     source_file.GetBlock(1)->ClearProcessingHistory();
-    EXPECT_EQ(CVamasBlock::PropagateReferencedCalibrations(target, source, &source_file, &target_file), 0);
-    EXPECT_EQ(CVamasBlock::PropagateReferencedCalibrations(target, nullptr, &source_file, &target_file), 0);
+    EXPECT_EQ(PropagateReferencedCalibrations(target, source, &source_file, &target_file), 0);
+    EXPECT_EQ(PropagateReferencedCalibrations(target, nullptr, &source_file, &target_file), 0);
 }
 
 TEST(VamasBlockPropagation, AnnotationsFollowTheFoundPeaks)
@@ -101,7 +102,7 @@ TEST(VamasBlockPropagation, AnnotationsFollowTheFoundPeaks)
     FillBlock(target, TwoPeaks(), 0.0, 1.0);
     target.SetSourceEnergy(1253.6);
     target.InsertAnnotation(-1, "annot text Display 0.1 0.1", "own");
-    ASSERT_EQ(target.PropagateAnnotationsFrom(&source), 1);
+    ASSERT_EQ(PropagateAnnotationsFrom(target, &source), 1);
     ASSERT_EQ(target.GetNumberOfAnnotations(), 4);
     const std::vector<double> data = TwoPeaks();
     struct Want {
@@ -118,8 +119,8 @@ TEST(VamasBlockPropagation, AnnotationsFollowTheFoundPeaks)
     }
     EXPECT_NE(target.GetAnnotation(0)->GetCommand().find("RGB(1,2,3)"), std::string::npos);
     EXPECT_EQ(target.GetPeakCount(), 0);
-    EXPECT_EQ(target.PropagateAnnotationsFrom(nullptr), 0);
-    EXPECT_EQ(target.PropagateAnnotationsFrom(&target), 1);
+    EXPECT_EQ(PropagateAnnotationsFrom(target, nullptr), 0);
+    EXPECT_EQ(PropagateAnnotationsFrom(target, &target), 1);
 }
 
 TEST(VamasBlockPropagation, PeakLabelsAtDataPoints)
@@ -129,7 +130,7 @@ TEST(VamasBlockPropagation, PeakLabelsAtDataPoints)
     qx::LogFont font;
     font.height = -10;
     font.face = "Arial";
-    block.AddPeakLabels(qx::RGB(0, 0, 255), font, {60, 500, -1}, {"a", "b", "c"});
+    AddPeakLabels(block, qx::RGB(0, 0, 255), font, {60, 500, -1}, {"a", "b", "c"});
     ASSERT_EQ(block.GetNumberOfAnnotations(), 1);
     std::string text;
     double x = 0.0, y = 0.0;
@@ -137,7 +138,7 @@ TEST(VamasBlockPropagation, PeakLabelsAtDataPoints)
     EXPECT_EQ(text, "a");
     EXPECT_DOUBLE_EQ(x, 130.0);
     EXPECT_NEAR(y, 2020.0, 1e-3);
-    block.AddPeakLabels(qx::RGB(0, 0, 255), font, {60}, {"a", "b"});
+    AddPeakLabels(block, qx::RGB(0, 0, 255), font, {60}, {"a", "b"});
     EXPECT_EQ(block.GetNumberOfAnnotations(), 1);
 }
 
@@ -156,7 +157,7 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
         y[i] = peaks[static_cast<std::size_t>((i + 3) % 200)];  // its maximum at 57
     block.SetAbscissaStart(0.0);
     block.SetAbscissaIncrement(1.0);
-    EXPECT_EQ(block.ShiftData("ShiftData M = 50 , 70 A = 65 Regions Comps"), 1);
+    EXPECT_EQ(ShiftData(block, "ShiftData M = 50 , 70 A = 65 Regions Comps"), 1);
     for (int v = 0; v < 2; ++v) {
         const std::vector<double> shifted = VamasBlockPropagationValues(block, v);
         EXPECT_EQ(std::max_element(shifted.begin(), shifted.end()) - shifted.begin(), 65) << v;
@@ -165,17 +166,17 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
     CVamasBlock be;
     FillBlock(be, peaks, 0.0, 1.0);
     be.SetSourceEnergy(100.0);
-    EXPECT_EQ(be.ShiftData("ShiftData M = 50 , 30 A = 35 BE"), 1);
+    EXPECT_EQ(ShiftData(be, "ShiftData M = 50 , 30 A = 35 BE"), 1);
     const std::vector<double> shifted = VamasBlockPropagationValues(be);
     EXPECT_EQ(std::max_element(shifted.begin(), shifted.end()) - shifted.begin(), 65);
     // Fewer than three numbers move nothing; one point fails.
     CVamasBlock unread;
     FillBlock(unread, peaks, 0.0, 1.0);
-    EXPECT_EQ(unread.ShiftData("ShiftData M = 50 A = 65"), 0);
+    EXPECT_EQ(ShiftData(unread, "ShiftData M = 50 A = 65"), 0);
     EXPECT_EQ(VamasBlockPropagationValues(unread), peaks);
     CVamasBlock single;
     FillBlock(single, {5.0}, 0.0, 1.0);
-    EXPECT_EQ(single.ShiftData("ShiftData M = 0 , 1 A = 0.5"), 0);
+    EXPECT_EQ(ShiftData(single, "ShiftData M = 0 , 1 A = 0.5"), 0);
 }
 
 }  // namespace
@@ -207,7 +208,7 @@ TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
     CProcessing().ApplyHistoryEntry(own, &target);
     target.InsertHistoryEntry(-1, own);
     target.AddRegion(RegionAt(10, 20, "NoTag"));
-    ASSERT_EQ(target.PropagateFrom(&source, 1, 0, 0, 0, 1, 1), 1);
+    ASSERT_EQ(PropagateFrom(target, &source, 1, 0, 0, 0, 1, 1), 1);
     ASSERT_EQ(target.GetNumberOfHistoryEntries(), 2);
     std::string line;
     target.GetHistoryEntry(0, line);
@@ -220,7 +221,7 @@ TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
     EXPECT_DOUBLE_EQ(target.GetCalibrationShift(), -1.0);
     EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 9.0);  // moved with the calibration
     EXPECT_TRUE(target.IsModified());
-    EXPECT_EQ(target.PropagateFrom(nullptr, 1, 1, 1, 1, 1, 1), 0);
+    EXPECT_EQ(PropagateFrom(target, nullptr, 1, 1, 1, 1, 1, 1), 0);
 }
 
 TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
@@ -252,7 +253,7 @@ TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
         source.SetMfpExponent(0.7, 1);
         target.InsertHistoryEntry(-1, "Calib M = 1 A = 2 Regions Comps");
         target.AddRegion(RegionAt(1, 2, "NoTag"));
-        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 0, 0, 1), 1);
+        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 0, 0, 1), 1);
         ASSERT_EQ(target.GetNumberOfRegions(), 2);
         EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 1200.0 + c.shift);
         EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetShift(), 0.0);
@@ -276,7 +277,7 @@ TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
     block.SetNumberOfComponents(1);
     block.InsertHistoryEntry(-1, "Sm SG D(2) P(5)");
     settings.m_chisq_loop_limit = 1;  // one fit only: not known to have converged
-    ASSERT_EQ(block.PropagateFrom(&block, 1, 1, 1, 1, 1, 1), 1);
+    ASSERT_EQ(PropagateFrom(block, &block, 1, 1, 1, 1, 1, 1), 1);
     EXPECT_EQ(block.GetNumberOfComponents(), 1);
     EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
     e_units units = kUnitsEV;
@@ -330,7 +331,7 @@ TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
         source.AddRegion(region);
         source.m_components = {FreePeak(285.0)};
         source.SetFitStatisticType(weighting);
-        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 1), 1);
+        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 1, 1, 1), 1);
         EXPECT_EQ(target.GetFitStatisticType(), weighting);
         ASSERT_EQ(target.GetNumberOfComponents(), 1);
         EXPECT_NEAR(target.GetComponent(0)->GetPosition(), 285.4, 0.01) << weighting;
@@ -368,8 +369,8 @@ TEST(VamasBlockPropagationFrom, TakenRegionsEndAsAFreshComputationGivesThem)
         second.SetParameter(3, 160.0);
         source.AddRegion(first);
         source.AddRegion(second);
-        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 0, 1, 1, 1), 1) << type;
-        ASSERT_EQ(fresh.PropagateFrom(&source, 0, 1, 0, 1, 1, 1), 1) << type;
+        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 0, 1, 1, 1), 1) << type;
+        ASSERT_EQ(PropagateFrom(fresh, &source, 0, 1, 0, 1, 1, 1), 1) << type;
         fresh.CalculateBackground(0);
         fresh.CalculateRegionAreas();
         const double* b = nullptr;
@@ -431,7 +432,7 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         // The first fit (no iteration) and a second one on a copy.
         CVamasBlock probe_source, probe;
         make(probe_source, probe, 0);
-        ASSERT_EQ(probe.PropagateFrom(&probe_source, 0, 1, 1, 1, 0, 0), 1);
+        ASSERT_EQ(PropagateFrom(probe, &probe_source, 0, 1, 1, 1, 0, 0), 1);
         const double chi0 = probe.GetFitChiSquare();
         int failing = -1;
         probe.FlattenComponentLinks(failing);
@@ -444,7 +445,7 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         settings.m_chisq_tolerance = c.factor * change;
         CVamasBlock source, target;
         make(source, target, 0);
-        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 0), 1);
+        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 1, 1, 0), 1);
         EXPECT_EQ(target.GetFitChiSquare(), chi1) << "the same two fits";
         e_units units = kUnitsEV;
         double converged = -1.0;

@@ -2,6 +2,7 @@
 // history; reading it back replays the history to the same processed data.
 #include "fit/Component.h"
 #include "processing/Processing.h"
+#include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
@@ -79,7 +80,7 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
 
     ASSERT_EQ(file.Write(dir / "history.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "history.vms", 0), 1) << back.GetLastError();
+    ASSERT_EQ(ReadVamasFile(back, dir / "history.vms"), 1) << back.GetLastError();
     ASSERT_EQ(back.GetNumberOfBlocks(), 2);
     const CVamasBlock& first_back = *back.GetBlock(0);
     const CVamasBlock& second_back = *back.GetBlock(1);
@@ -126,7 +127,7 @@ TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
     }
     ASSERT_EQ(file.Write(dir / "components.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "components.vms", 0), 1) << back.GetLastError();
+    ASSERT_EQ(ReadVamasFile(back, dir / "components.vms"), 1) << back.GetLastError();
     const CVamasBlock& reopened = *back.GetBlock(0);
     ASSERT_EQ(reopened.GetNumberOfComponents(), 2);
     EXPECT_DOUBLE_EQ(reopened.GetComponent(0)->GetPercentConc(), 75.0);
@@ -206,7 +207,7 @@ TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSave
 
     ASSERT_EQ(file.Write(dir / "regions.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << back.GetLastError();
+    ASSERT_EQ(ReadVamasFile(back, dir / "regions.vms"), 1) << back.GetLastError();
     for (int type = 0; type < kTypes; ++type) {
         SCOPED_TRACE("background type " + std::to_string(type));
         const CVamasBlock& saved_block = *file.GetBlock(type);

@@ -2,6 +2,7 @@
 // files and the names of the transmission files beside the help file.
 #include "quant/blocks/BlockTransmission.h"
 #include "support/TestPaths.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -350,7 +351,6 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     const std::string path = dir.Path("TF_lens.vms");
     ASSERT_EQ(source.Write(path), 1) << source.GetLastError();
     app.SetCurrentFilePath("/data/open.vms");
-    app.SetErrorText("earlier error");
 
     for (const auto& [pass, result] : {std::pair{20.0, 1}, std::pair{50.0, 2}}) {
         CVamasBlock block;
@@ -362,11 +362,10 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
         }
     }
     // Neither the look-up nor a full read touches the application's current
-    // file or error text.
+    // file.
     EXPECT_EQ(app.m_current_file_path, "/data/open.vms");
-    EXPECT_EQ(app.m_last_error_text, "earlier error");
     CVamasFile full;
-    ASSERT_EQ(full.Read(path, 0), 1);
+    ASSERT_EQ(ReadVamasFile(full, path), 1);
     EXPECT_EQ(app.m_current_file_path, "/data/open.vms");
 
     // A missing or unreadable file finds nothing and tells nothing.
@@ -476,12 +475,12 @@ TEST(VamasBlockTransmissionFiles, ReadingAFileUpdatesTheNPLTransmission)
     const std::string fixture = std::string(QUORXPS_TESTDATA_DIR) + "/vamas/minimal.vms";
 
     CVamasFile off;
-    ASSERT_EQ(off.Read(fixture, 0), 1);
+    ASSERT_EQ(ReadVamasFile(off, fixture), 1);
     EXPECT_EQ(off.GetBlock(0)->GetNumberOfCorrespondingVariables(), 1) << "off by default";
 
     app.m_update_npl_transmission = true;
     CVamasFile on;
-    ASSERT_EQ(on.Read(fixture, 0), 1);
+    ASSERT_EQ(ReadVamasFile(on, fixture), 1);
     const CVamasBlock& block = *on.GetBlock(0);
     ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
     EXPECT_EQ(Transmission(block), std::vector<double>(3, 7.0));

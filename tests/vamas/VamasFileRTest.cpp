@@ -1,6 +1,7 @@
 // The R export, checked by R itself: the file must source, with the lists,
 // names and lengths the export promises, and texts from files stay texts.
 #include "settings/Settings.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 
@@ -36,7 +37,7 @@ protected:
 TEST_F(VamasFileR, SpectraBecomeNamedListsThatRSources)
 {
     CVamasFile file;
-    ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
     CVamasBlock& b = *file.GetBlock(1);
     b.SetSampleIdentifier(" x\"); system(\"touch injected\"); y <- (\" ");
     b.AddCommentLine("a/b\\c \"quoted\" \xc2\xb5m");
@@ -99,7 +100,7 @@ TEST_F(VamasFileR, ImagesBecomeStructuresWithTheirDimensions)
 TEST_F(VamasFileR, NothingToExportOrAFailedExportLeavesNoFile)
 {
     CVamasFile file;
-    ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
     EXPECT_FALSE(file.WriteR(m_dir / "empty.txt", {}));
     file.GetBlock(1)->SetTechnique(14);
     EXPECT_FALSE(file.WriteR(m_dir / "bad.txt", {0, 1}));

@@ -6,6 +6,7 @@
 #include "platform/View.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "fit/LineShape.h"
@@ -35,8 +36,7 @@ ReadResult ReadInto(CVamasFile& file, const std::string& text, int header_only =
     const std::string path = dir / "in.vms";
     WriteText(path, text);
     ReadResult r;
-    r.ok = file.Read(path, header_only);
-    r.error = file.GetLastError();
+    r.ok = header_only ? file.Read(path, header_only, &r.error) : ReadVamasFile(file, path, &r.error);
     return r;
 }
 
@@ -193,7 +193,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
         CVamasFile file;
         {
             qx::CHeadlessDesktopScope desktop;
-            ASSERT_EQ(file.Read(path, 0), 1) << file.GetLastError();
+            ASSERT_EQ(ReadVamasFile(file, path), 1) << file.GetLastError();
             const Bar read = bar(desktop);
             EXPECT_EQ(read.created, with_browser ? 1 : 0);
             EXPECT_EQ(read.destroyed, read.created);

@@ -1,5 +1,6 @@
 #include "app/QuorXPSApp.h"
 #include "annotations/Annotate.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
@@ -136,7 +137,7 @@ TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
     }();
 
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(file.AppendBlockWithAnalysis(*file.GetBlock(0), i == 11), 1);
+        EXPECT_EQ(AppendBlockWithAnalysis(file, *file.GetBlock(0), i == 11), 1);
     ASSERT_EQ(file.GetNumberOfBlocks(), 13);
     for (int index : {1, 12}) {
         SCOPED_TRACE(index);
@@ -164,7 +165,7 @@ TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
     CVamasBlock broken;
     broken.SetNumberOfCorrespondingVariables(2);
     broken.m_number_of_ordinate_values = 3;
-    EXPECT_THROW(file.AppendBlockWithAnalysis(broken, 0), CVamasException);
+    EXPECT_THROW(AppendBlockWithAnalysis(file, broken, 0), CVamasException);
     EXPECT_EQ(file.GetNumberOfBlocks(), 13) << "the file is unchanged";
 }
 

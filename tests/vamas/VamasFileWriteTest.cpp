@@ -2,6 +2,7 @@
 // without harming the file on disk.
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
@@ -70,10 +71,10 @@ TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
     CQuorXPSApp app;
     CScratchDir dir;
     CVamasFile first;
-    ASSERT_EQ(first.Read(Fixture("kratos-axis-mjr9_59c.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(first, Fixture("kratos-axis-mjr9_59c.vms")), 1);
     ASSERT_EQ(first.Write(dir / "a.vms"), 1);
     CVamasFile second;
-    ASSERT_EQ(second.Read(dir / "a.vms", 0), 1) << second.GetLastError();
+    ASSERT_EQ(ReadVamasFile(second, dir / "a.vms"), 1) << second.GetLastError();
     ASSERT_EQ(second.Write(dir / "b.vms"), 1);
     EXPECT_EQ(ReadText(dir / "a.vms"), ReadText(dir / "b.vms"));
 
@@ -133,7 +134,7 @@ TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
     data[1] = 99;
     ASSERT_EQ(file.Write(dir / "p.vms"), 1);
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "p.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(back, dir / "p.vms"), 1);
     EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
 }
 
@@ -179,9 +180,7 @@ TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
     CScratchDir dir;
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
-    app.SetErrorText(std::string("an older message"));
     EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
-    EXPECT_EQ(app.m_last_error_text, "an older message");
     EXPECT_EQ(file.GetLastError(),
               "Error writing VAMAS file: cannot create a file in " + (dir / "missing") + ": No such file or directory");
 
@@ -205,7 +204,7 @@ TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
         file.GetBlock(0)->m_sputter_mode = mode;
         ASSERT_EQ(file.Write(dir / "s.vms"), 1);
         CVamasFile back;
-        ASSERT_EQ(back.Read(dir / "s.vms", 0), 1) << mode << " " << back.GetLastError();
+        ASSERT_EQ(ReadVamasFile(back, dir / "s.vms"), 1) << mode << " " << back.GetLastError();
         EXPECT_EQ(back.GetBlock(0)->m_sputter_mode, mode == 0 ? 0 : 1);
         EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
     }
@@ -224,7 +223,7 @@ TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
         file.GetBlock(1)->SetBlockIdentifier("after");
         ASSERT_EQ(file.Write(dir / "e.vms"), 1);
         CVamasFile back;
-        ASSERT_EQ(back.Read(dir / "e.vms", 0), 1);
+        ASSERT_EQ(ReadVamasFile(back, dir / "e.vms"), 1);
         EXPECT_EQ(back.GetLastError(), "") << name;
         ASSERT_EQ(back.GetNumberOfBlocks(), 2) << name;
         EXPECT_EQ(back.GetBlock(0)->GetBlockIdentifier(), "End of experiment");
@@ -238,7 +237,7 @@ TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
     CQuorXPSApp app;
     CScratchDir dir;
     CVamasFile source;
-    ASSERT_EQ(source.Read(Fixture("vamas/minimal.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(source, Fixture("vamas/minimal.vms")), 1);
     CVamasExp header;
     header.AddCommentLine("converted from x");
     header.AddCommentLine("second");
@@ -249,7 +248,7 @@ TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
 
     for (int regions : {-1, 1}) {
         const std::string path = dir / "c.vms";
-        ASSERT_EQ(CVamasExp::WriteFile(path, header, 3, blocks, regions), 1) << app.m_last_error_text;
+        ASSERT_EQ(CVamasExp::WriteFile(path, header, 3, blocks, regions), 1);
         const auto lines = Lines(ReadText(path));
         EXPECT_EQ(lines[5], "2");
         EXPECT_EQ(lines[6], "converted from x");
@@ -257,7 +256,7 @@ TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
         EXPECT_EQ(lines[16], "3");
         EXPECT_EQ(lines.back(), "end of experiment");
         CVamasFile back;
-        ASSERT_EQ(back.Read(path, 0), 1);
+        ASSERT_EQ(ReadVamasFile(back, path), 1);
         EXPECT_EQ(back.GetNumberOfBlocks(), 3);
         EXPECT_EQ(back.GetExperiment().GetAnnotationFontFlag(), 0);
     }
@@ -266,7 +265,6 @@ TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
     std::string error;
     EXPECT_EQ(CVamasExp::WriteFile(dir / "bad.vms", header, 3, blocks, -1, &error), 0);
     EXPECT_EQ(error, "Illegal or No Experiment Mode.");
-    EXPECT_EQ(app.m_last_error_text, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.vms"));
     EXPECT_EQ(CVamasExp::WriteFile(dir / "none.vms", CVamasExp(), 4, blocks, -1), 0);
 }
@@ -290,7 +288,7 @@ TEST(VamasFileWrite, DataValuesReadBackExactly)
     VamasFileWriteMakeFile(file, values);
     ASSERT_EQ(file.Write(dir / "exact.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "exact.vms", 0), 1) << back.GetLastError();
+    ASSERT_EQ(ReadVamasFile(back, dir / "exact.vms"), 1) << back.GetLastError();
     int count = 0;
     const double* data = nullptr;
     back.GetBlock(0)->GetOrdinateArray(0, count, data);
@@ -324,7 +322,7 @@ TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
     b.CalculateRegionAreas();
     ASSERT_EQ(file.Write(dir / "converted.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "converted.vms", 0), 1) << back.GetLastError();
+    ASSERT_EQ(ReadVamasFile(back, dir / "converted.vms"), 1) << back.GetLastError();
     const CVamasBlock& r = *back.GetBlock(0);
     EXPECT_EQ(r.GetAbscissaStart(), b.GetAbscissaStart());
     EXPECT_EQ(r.GetAbscissaIncrement(), b.GetAbscissaIncrement());

@@ -1,6 +1,7 @@
 // The block's own comment section: what a save keeps of the analysis and
 // how it reads back.
 #include "quant/QuantRegion.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
@@ -44,7 +45,7 @@ void SaveAndReopen(CVamasFile& file, CVamasFile& back, const CScratchDir& dir)
 {
     const std::string path = dir / "saved.vms";
     ASSERT_EQ(file.Write(path), 1) << file.GetLastError();
-    ASSERT_EQ(back.Read(path, 0), 1) << back.GetLastError();
+    ASSERT_EQ(ReadVamasFile(back, path), 1) << back.GetLastError();
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
     CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
-    ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
     CVamasBlock& b = *file.GetBlock(1);
     b.InsertHistoryEntry(-1, "Sm SG (5) ");
     b.InsertHistoryEntry(-1, "calc signaltonoise");
@@ -138,7 +139,7 @@ TEST(VamasOwnSection, TextsThatLookLikeTheFormatStayText)
     CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
-    ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
     CVamasBlock& b = *file.GetBlock(0);
     b.ClearCommentLines();
     b.AddCommentLine("Quor Element Marker Info Follows");
@@ -170,7 +171,7 @@ TEST(VamasOwnSection, ACommentStartingWithPlainTextIsAllPlain)
     text.replace(text.find("1\nplain comment\n"), 16, "3\nplain comment\nQuor Info Follows\n0\n");
     WriteText(dir / "in.vms", text);
     CVamasFile file;
-    ASSERT_EQ(file.Read(dir / "in.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, dir / "in.vms"), 1);
     std::vector<std::string> comments;
     file.GetBlock(0)->GetCommentLines(comments);
     EXPECT_EQ(comments, (std::vector<std::string>{"plain comment", "Quor Info Follows", "0"}));
@@ -196,7 +197,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
         text.replace(text.find("1\nplain comment\n"), 16, std::to_string(lines) + "\n" + c.section);
         WriteText(dir / "in.vms", text);
         CVamasFile file;
-        EXPECT_EQ(file.Read(dir / "in.vms", 0), 0) << c.error;
+        EXPECT_EQ(ReadVamasFile(file, dir / "in.vms"), 0) << c.error;
         EXPECT_EQ(file.GetLastError(), c.error);
     }
 }
@@ -212,7 +213,7 @@ TEST(VamasOwnSection, OldFilesGetTheirAnnotationFontsConverted)
         text.replace(text.find("1\nplain comment\n"), 16, "7\nQuor Info Follows\n0\n1\n" + font_command + "\nlabel\n0\n0\n");
         WriteText(dir / "in.vms", text);
         CVamasFile file;
-        ASSERT_EQ(file.Read(dir / "in.vms", 0), 1) << file.GetLastError();
+        ASSERT_EQ(ReadVamasFile(file, dir / "in.vms"), 1) << file.GetLastError();
         std::string command, label;
         file.GetBlock(0)->GetAnnotationText(0, command, label);
         EXPECT_EQ(label, "label");

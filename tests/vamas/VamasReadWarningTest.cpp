@@ -3,6 +3,7 @@
 // and what a failed read leaves (a marked object that no caller keeps).
 #include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 
@@ -69,8 +70,8 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
         qx::CHeadlessDesktopScope desktop;
         CScratchDir dir;
         WriteText(dir / "in.vms", c.text);
-        const std::unique_ptr<CVamasFile> file = CVamasFile::Open(dir / "in.vms");
-        ASSERT_NE(file, nullptr) << app.m_last_error_text;
+        const std::unique_ptr<CVamasFile> file = OpenVamasFile(dir / "in.vms");
+        ASSERT_NE(file, nullptr);
         ASSERT_EQ(file->GetNumberOfBlocks(), c.blocks);
         EXPECT_EQ(LastBlockValues(*file), c.last_values);
         const std::string& expected = c.warning;
@@ -93,7 +94,7 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     WriteText(dir / "target.vms", "old content");
 
     CVamasFile file;
-    EXPECT_EQ(file.Read(dir / "bad.vms", 0), 0);
+    EXPECT_EQ(ReadVamasFile(file, dir / "bad.vms"), 0);
     EXPECT_TRUE(file.IsReadFailed());
     const std::string read_error = file.GetLastError();
     EXPECT_NE(read_error, "");
@@ -101,16 +102,15 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     EXPECT_EQ(file.GetLastError(), "Error writing VAMAS file: the file was not read completely and is not saved.");
     EXPECT_EQ(ReadText(dir / "target.vms"), "old content");
 
-    // Open hands back the reason with no file; the application is not told.
+    // Open hands back the reason with no file.
     std::string error;
-    EXPECT_EQ(CVamasFile::Open(dir / "bad.vms", true, &error), nullptr);
+    EXPECT_EQ(OpenVamasFile(dir / "bad.vms", true, &error), nullptr);
     EXPECT_EQ(error, read_error);
-    EXPECT_EQ(app.m_last_error_text, "");
-    EXPECT_EQ(CVamasFile::Open(dir / "missing.vms"), nullptr);
+    EXPECT_EQ(OpenVamasFile(dir / "missing.vms"), nullptr);
 
     // A later good read clears the mark.
     WriteText(dir / "good.vms", VamasReadWarningMinimal());
-    ASSERT_EQ(file.Read(dir / "good.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, dir / "good.vms"), 1);
     EXPECT_FALSE(file.IsReadFailed());
     EXPECT_EQ(file.Write(dir / "target.vms"), 1);
 }
@@ -122,7 +122,7 @@ TEST(VamasReadWarning, AnInstrumentFileOpensWithoutOne)
         CScratchDir dir;
         WriteText(dir / "kratos.vms", WithLineEnds(ReadText(Fixture("kratos-axis-mjr9_59c.vms")), eol));
         CVamasFile file;
-        ASSERT_EQ(file.Read(dir / "kratos.vms", 0), 1);
+        ASSERT_EQ(ReadVamasFile(file, dir / "kratos.vms"), 1);
         EXPECT_EQ(file.GetReadWarning(), "");
     }
 }

@@ -1,5 +1,6 @@
 // Regions written as blocks: each region's data as a block of its own.
 #include "app/QuorXPSApp.h"
+#include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
@@ -67,9 +68,9 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
     for (const Case& c : cases) {
         CVamasFile file;
         VamasRegionBlocksMakeFile(file, {{100.95, 104.95}, {102.05, 103.55}, {100.0, 100.55}});
-        ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 1) << app.m_last_error_text;
+        ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 1);
         CVamasFile back;
-        ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << back.GetLastError();
+        ASSERT_EQ(ReadVamasFile(back, dir / "regions.vms"), 1) << back.GetLastError();
         ASSERT_EQ(back.GetNumberOfBlocks(), 3);
         const CVamasBlock& b = *back.GetBlock(0);
         EXPECT_EQ(b.m_species_label, "R0");
@@ -107,9 +108,9 @@ TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
     r.SetParameter(2, 100.95);
     r.SetParameter(3, 104.95);
     b.AddRegion(r);
-    ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "be.vms", 1.0), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "be.vms", 1.0), 1);
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "be.vms", 0), 1);
+    ASSERT_EQ(ReadVamasFile(back, dir / "be.vms"), 1);
     EXPECT_EQ(back.GetBlock(0)->GetAbscissaLabel(), "Kinetic Energy");
     EXPECT_NEAR(back.GetBlock(0)->m_abscissa_start, 101.0, 1e-9);
 }

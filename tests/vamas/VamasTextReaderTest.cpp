@@ -3,6 +3,7 @@
 // begins reads as it would whole; files smaller than a piece, files of
 // many pieces and files that end without a line end.
 #include "platform/MemoryAdvice.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 
@@ -201,7 +202,7 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
     const std::string text = vamas_test::ReadText(path);
     ASSERT_GT(text.size(), qx::kLargeBufferBytes + kPiece);  // the values go to the arena
     CVamasFile read;
-    ASSERT_EQ(read.Read(path, 0), 1);
+    ASSERT_EQ(ReadVamasFile(read, path), 1);
     EXPECT_EQ(read.GetReadWarning(), "");
     for (int b = 0; b < 3; ++b)
         for (int k = 0; k < 2; ++k) {
@@ -217,7 +218,7 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
     // The text written from what was read reads and writes back byte for byte.
     ASSERT_EQ(read.Write(again), 1);
     CVamasFile reread;
-    ASSERT_EQ(reread.Read(again, 0), 1);
+    ASSERT_EQ(ReadVamasFile(reread, again), 1);
     ASSERT_EQ(reread.Write(path), 1);
     EXPECT_TRUE(vamas_test::ReadText(again) == vamas_test::ReadText(path)) << "the file changed on a round trip";
 
@@ -229,7 +230,7 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
             ++lines;
     vamas_test::WriteText(path, text.substr(0, cut + 1));
     CVamasFile cut_file;
-    ASSERT_EQ(cut_file.Read(path, 0), 1);
+    ASSERT_EQ(ReadVamasFile(cut_file, path), 1);
     EXPECT_NE(cut_file.GetReadWarning().find("end early"), std::string::npos) << cut_file.GetReadWarning();
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);

@@ -2,6 +2,7 @@
 // block, header item and ordinate value we read must be what it reads, for
 // a real instrument file and for the files we write.
 #include "platform/StringUtil.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
@@ -193,7 +194,7 @@ TEST_F(VamasXyconvOracle, RealInstrumentFileReadsAsXyconvReadsIt)
     CScopedSettings settings;
     const std::string path = Fixture("kratos-axis-mjr9_59c.vms");
     CVamasFile file;
-    ASSERT_EQ(file.Read(path, 0), 1) << file.GetLastError();
+    ASSERT_EQ(ReadVamasFile(file, path), 1) << file.GetLastError();
     EXPECT_EQ(file.GetNumberOfBlocks(), 9);
     ExpectSameAsXyconv(path, file);
 }
@@ -203,7 +204,7 @@ TEST_F(VamasXyconvOracle, XyconvReadsOurWrittenFileWithTheSameValues)
     CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
-    ASSERT_EQ(file.Read(Fixture("kratos-axis-mjr9_59c.vms"), 0), 1);
+    ASSERT_EQ(ReadVamasFile(file, Fixture("kratos-axis-mjr9_59c.vms")), 1);
     // An analysis in the own comment section must not disturb other readers.
     CVamasBlock& block = *file.GetBlock(2);
     block.InsertHistoryEntry(-1, "Sm SG (5) ");
@@ -213,6 +214,6 @@ TEST_F(VamasXyconvOracle, XyconvReadsOurWrittenFileWithTheSameValues)
     ASSERT_EQ(file.Write(written), 1) << file.GetLastError();
 
     CVamasFile again;
-    ASSERT_EQ(again.Read(written, 0), 1) << again.GetLastError();
+    ASSERT_EQ(ReadVamasFile(again, written), 1) << again.GetLastError();
     ExpectSameAsXyconv(written, again);
 }

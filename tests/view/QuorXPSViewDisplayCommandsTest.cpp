@@ -7,6 +7,7 @@
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
+#include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "view/VAMASFileInstrumentDlg.h"
 #include "vamas/VamasBlock.h"
@@ -100,7 +101,7 @@ TEST(QuorXPSViewFileInfo, CommentsAndIdentifiersAreEditedAndSavedWithTheFile)
     qxtest::CTempDir dir;
     ASSERT_TRUE(file.Write(dir.Path("edited.vms")));
     CVamasFile read;
-    ASSERT_TRUE(read.Read(dir.Path("edited.vms"), 0));
+    ASSERT_TRUE(ReadVamasFile(read, dir.Path("edited.vms")));
     const CVamasExp& header = read.GetExperiment();
     std::string text;
     header.GetInstrumentModelIdentifier(text);

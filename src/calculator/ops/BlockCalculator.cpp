@@ -7,6 +7,7 @@
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
+#include "processing/BlockPropagation.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -507,7 +508,7 @@ CNewFileResult CBlockCalculator::CalculateImageExpression(CVamasFile& file, cons
             } catch (const CVamasException&) {
                 return result;
             }
-            target->PropagateFrom(source, 0, 1, 0, 0, 0, 0);
+            PropagateFrom(*target, source, 0, 1, 0, 0, 0, 0);
             double* y = nullptr;
             int n = 0;
             if (!CVamasFile::GetActiveOrdinate(target, n, y) || y == nullptr || n != count)

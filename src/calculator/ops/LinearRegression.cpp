@@ -7,6 +7,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
+#include "processing/BlockPeakRegions.h"
+#include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "vamas/VamasException.h"
@@ -94,7 +96,7 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
     // A simple spectrum's copy takes the sum of the basis backgrounds.
     double* summed = nullptr;
     int ns = 0;
-    if (simple && copy->FindPeakRegions(99) && copy->GetBackgroundArray(ns, summed) && summed != nullptr && ns == no)
+    if (simple && FindPeakRegions(*copy, 99) && copy->GetBackgroundArray(ns, summed) && summed != nullptr && ns == no)
         std::fill(summed, summed + ns, 0.0);
     else
         summed = nullptr;
@@ -137,7 +139,7 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
     // over three points at either end.
     double* target_curve = nullptr;
     int nc = 0;
-    if (curve->FindPeakRegions(99) && curve->GetBackgroundArray(nc, target_curve) && target_curve != nullptr &&
+    if (FindPeakRegions(*curve, 99) && curve->GetBackgroundArray(nc, target_curve) && target_curve != nullptr &&
         nc == no && no == np)
         for (int j = 0; j < nc; ++j)
             target_curve[j] = (nc <= 6 || j < 3 || j >= nc - 3) ? pred[j] : orig[j];
@@ -298,7 +300,7 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
                     if (copy == nullptr || curve == nullptr)
                         return result;
                     copy->CopyFrom(*target, header, next, 1, 0, 1);
-                    copy->PropagateFrom(target, 0, 1, 0, 0, 1, 1);
+                    PropagateFrom(*copy, target, 0, 1, 0, 0, 1, 1);
                     copy->SetSampleIdentifier(sample);
                     curve->CopyFrom(*target, header, next + 1, 1, 0, 1);
                     curve->SetBlockIdentifier("LLS Curve");
@@ -315,7 +317,7 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
                     if (first_variable) {
                         CVamasBlock* source = file.GetBlock(basis[static_cast<std::size_t>(b)]);
                         block->CopyFrom(*target, header, index, 1, 0, 1);
-                        block->PropagateFrom(source, 0, 1, simple ? 1 : 0, 0, 1, 1);
+                        PropagateFrom(*block, source, 0, 1, simple ? 1 : 0, 0, 1, 1);
                         block->SetBlockIdentifier(names[static_cast<std::size_t>(b)]);
                         block->SetSpeciesLabel(Trimmed(species));
                         const std::string trimmed = Trimmed(transition);

@@ -2,6 +2,7 @@
 
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockNoise.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -32,9 +33,9 @@ CNewFileResult PoissonAdjustSelection(const CVamasFile& file, CVamasBlock& measu
         if (i == 0) {
             std::string text = "poissonfactor";
             if (measured.HasAbscissaVariable())
-                measured.CalculatePoissonScaleFactorIrregular(text, 0);
+                CalculatePoissonScaleFactorIrregular(measured, text, 0);
             else
-                measured.CalculatePoissonScaleFactor(text, 0);
+                CalculatePoissonScaleFactor(measured, text, 0);
             if (qx::Scan(text.c_str(), "calc Poisson Scale Factor = %lg", &factor) != 1)
                 return result;
         }

@@ -2,6 +2,7 @@
 
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockNoise.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -40,7 +41,7 @@ CNewFileResult MakeHistograms(const CVamasFile& file, const std::vector<int>& se
         } catch (const CVamasException&) {
             return result;
         }
-        block->ConvertToHistogram(scan_mode);
+        ConvertToHistogram(*block, scan_mode);
         if (has_label)
             block->SetExperimentalVariableValue(label);
         block->SetTechnique(kTechniqueAESDir);

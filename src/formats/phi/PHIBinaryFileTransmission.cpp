@@ -2,7 +2,7 @@
 // coefficient forms, their evaluation, and the log-log fit of tabulated
 // transmission points.
 #include "formats/phi/PHIBinaryFile.h"
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 
 #include "multivariate/SVDecom.h"
 #include "platform/StringUtil.h"

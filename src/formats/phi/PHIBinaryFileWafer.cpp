@@ -8,6 +8,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
@@ -169,7 +170,7 @@ bool CPHIBinaryFile::ConvertSpeFolder(const std::string& folder)
 bool CPHIBinaryFile::ExportSiteTable(const std::string& converted, const std::string& site)
 {
     CVamasFile file;
-    if (!file.Read(converted, 0))
+    if (!ReadVamasFile(file, converted))
         return false;
     const std::size_t dot = converted.rfind('.');
     const std::string table = (dot == std::string::npos ? converted : converted.substr(0, dot)) + ".csv";
@@ -198,7 +199,7 @@ bool CPHIBinaryFile::ExportFolderTable(const std::string& folder, const std::str
     ClearVamasFiles();
     for (const std::string& converted : m_converted_files) {
         auto file = std::make_unique<CVamasFile>();
-        if (!file->Read(converted, 0))
+        if (!ReadVamasFile(*file, converted))
             return false;
         m_vamas_files.push_back(file.release());
     }
@@ -287,7 +288,7 @@ bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std:
     std::vector<std::vector<std::vector<double>>> values;
     for (std::size_t k = 0; k < m_converted_files.size(); ++k) {
         CVamasFile file;
-        if (!file.Read(m_converted_files[k], 0))
+        if (!ReadVamasFile(file, m_converted_files[k]))
             return false;
         file.BuildSpectralRegionList();
         const int blocks = file.GetNumberOfBlocks();

@@ -9,6 +9,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFCalibration.h"
 #include "sims/BlockToFPeaks.h"
@@ -87,7 +88,7 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
         if (!(xyt ? LoadXytBlock(file, header, blocks, 0) : LoadSpcBlock(file, header, blocks, 0)))
             continue;
         CVamasBlock& block = blocks[0];
-        block.PropagateFrom(model, 0, 1, 0, 1, 1, 1);
+        PropagateFrom(block, model, 0, 1, 0, 1, 1, 1);
         CalibrateToFMassFromRegions(block, 0);
         if (profile) {
             std::vector<int> centres, lower, upper;

@@ -12,6 +12,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockConcentrations.h"
+#include "processing/BlockPropagation.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -113,7 +115,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     std::unique_ptr<CVamasFile> reference;
     std::string source_name;
     if (kind == ReportKind::kComponents) {
-        reference = CVamasFile::Open(files.front().path, false);
+        reference = OpenVamasFile(files.front().path, false);
         if (!reference || reference->GetNumberOfBlocks() < 1)
             return 0;
         source_file = reference.get();
@@ -181,7 +183,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
             for (CVamasBlock& b : converted)
                 blocks.push_back(&b);
         } else {
-            read = kind == ReportKind::kComponents && i == 0 ? std::move(reference) : CVamasFile::Open(file.path, false);
+            read = kind == ReportKind::kComponents && i == 0 ? std::move(reference) : OpenVamasFile(file.path, false);
             if (!read)
                 return 0;
             for (int j = 0; j < read->GetNumberOfBlocks(); ++j)
@@ -196,7 +198,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
         }
         if (kind != ReportKind::kComponents) {
             for (std::size_t j = 0; j < paired; ++j) {
-                blocks[j]->PropagateFrom(sources[j], 0, 1, 1, 1, 1, 1);
+                PropagateFrom(*blocks[j], sources[j], 0, 1, 1, 1, 1, 1);
                 propagated += blocks[j]->GetNumberOfComponents();
                 if (convert) {
                     blocks[j]->SetNumberOfExperimentalVariables(2);

@@ -1,5 +1,5 @@
 #include "formats/vendor/ScientaIgor.h"
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 
 #include "vamas/ApplicationLinks.h"
 #include "platform/StringUtil.h"

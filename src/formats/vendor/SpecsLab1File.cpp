@@ -1,5 +1,6 @@
 #include "formats/vendor/SpecsLab1File.h"
 
+#include "processing/ReadVamasFile.h"
 #include "vamas/ApplicationLinks.h"
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
@@ -161,7 +162,7 @@ const CVamasBlock* CSpecsLab1File::FindReferenceBlock(double pass_energy)
         m_reference_read = true;
         const std::string path = ReferenceFilePath(GetAppHelpPath());
         auto file = std::make_unique<CVamasFile>();
-        if (!path.empty() && file->Read(path, 0))
+        if (!path.empty() && ReadVamasFile(*file, path))
             m_reference = std::move(file);
     }
     if (!m_reference)

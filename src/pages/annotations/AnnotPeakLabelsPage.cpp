@@ -8,6 +8,7 @@
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/DataExchange.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockNoise.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -133,7 +134,7 @@ bool CAnnotPeakLabelsPage::SnapToPeak(CVamasBlock& block, double& x, double& y) 
     if (channel >= 0 && channel < n)
         y = data[channel];
     const double marker = x;
-    block.FindPeaks(0);
+    FindPeaks(block, 0);
     double smallest = 100000.0;
     for (int i = 0; i < block.GetPeakCount(); ++i) {
         const int index = block.GetPeakIndex(i);

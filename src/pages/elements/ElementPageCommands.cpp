@@ -4,6 +4,8 @@
 #include "pages/elements/ElementPagesTarget.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/DesktopServices.h"
+#include "processing/BlockNoise.h"
+#include "processing/BlockPeakRegions.h"
 #include "settings/DisplaySettings.h"
 #include "sims/BlockToFPeaks.h"
 #include "vamas/VamasBlock.h"
@@ -37,11 +39,11 @@ void CreateRegionsFromMarkers(int mode, bool basic_table)
         return;
     if (block->GetNumberOfRegions() == 0 ||
         qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
-        block->FindPeakRegions(mode);
+        FindPeakRegions(*block, mode);
         qx::LogFont font;
         qx::COLORREF colour = settings->m_default_font_colour;
         target->GetRegionTableFont(font, colour);
-        block->AddRegionsTableAnnotation(colour, font, basic_table ? 1 : 0);
+        AddRegionsTableAnnotation(*block, colour, font, basic_table ? 1 : 0);
         target->DocumentModified(false);
     }
     target->UpdateQuantificationSheet();
@@ -64,7 +66,7 @@ void FindPeaksAndElements()
         }
     } else {
         block->m_element_markers.clear();
-        block->FindPeakRegions(0);
+        FindPeakRegions(*block, 0);
     }
     target->RepaintView();
 }

@@ -10,6 +10,7 @@
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -97,8 +98,8 @@ bool CCompList::TestPeakModel(int row, int component_index)
         CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(i)];
         copy.CopyFrom(*block, file->GetExperiment(), i, 0, 1, 1);
         if (i < n) {
-            copy.PropagateFrom(block, 1, 1, 1, 0, 0, 0);
-            copy.PropagateAnnotationsFrom(block);
+            PropagateFrom(copy, block, 1, 1, 1, 0, 0, 0);
+            PropagateAnnotationsFrom(copy, block);
             copy.SetFitStatisticType(kind);
         } else {
             copy.ResetCalibrationShifts();
@@ -253,7 +254,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
         }
         int failing = -1;
         copy.FlattenComponentLinks(failing);
-        copy.PropagateFrom(&copy, 0, 0, 0, 1, 1, 1);
+        PropagateFrom(copy, &copy, 0, 0, 0, 1, 1, 1);
         copy.CalculateBackground(0);
         copy.CalculateRegionAreas();
         copy.CalculateComponentConcentrations();

@@ -4,6 +4,7 @@
 
 #include "annotations/Annotate.h"
 #include "elements/AppLibraries.h"
+#include "processing/BlockNoise.h"
 #include "settings/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"
@@ -110,7 +111,7 @@ void CRegionsList::CreateRegionsFromLabels()
     int n = 0;
     if (!block->GetAbscissa(x0, dx, n, 0) || n <= 0 || !(std::fabs(dx) >= 1e-20))
         return;
-    block->FindPeaks(0);
+    FindPeaks(*block, 0);
     const int peaks = block->GetPeakCount();
     bool found = false;
     for (int a = 0; a < block->GetNumberOfAnnotations(); ++a) {

@@ -1,6 +1,7 @@
 #include "pages/quant/RegionsPage.h"
 
 #include "quant/blocks/BlockQuantification.h"
+#include "processing/BlockPropagation.h"
 #include "settings/QuantSettings.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
@@ -316,7 +317,7 @@ void CRegionsPage::OnCopyAndPaste()
     for (std::size_t i = 1; i < leads.size(); ++i) {
         CVamasBlock* target = file->GetBlock(leads[i]);
         if (target && target != source && target->Matches(source, 0))
-            target->PropagateFrom(source, 0, 1, 0, 0, 1, 1);
+            PropagateFrom(*target, source, 0, 1, 0, 0, 1, 1);
     }
     // The blocks that took the regions changed: the document is modified.
     m_context->SetModified();

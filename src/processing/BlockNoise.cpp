@@ -1,37 +1,38 @@
 // Noise and peak statistics of a block: found peaks, signal to noise, the
 // Poisson scale factor, the intensity histogram and the regions table.
-#include "vamas/VamasBlock.h"
+#include "processing/BlockNoise.h"
 
 #include "annotations/Annotate.h"
 #include "platform/LogFont.h"
 #include "platform/StringUtil.h"
 #include "numerics/FindPeak.h"
+#include "processing/ProcessingArrays.h"
 #include "quant/QuantRegion.h"
-#include "vamas/ProcessingArrays.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>
 
 using processing_arrays::ActiveValues;
 
-int CVamasBlock::FindPeaks(int)
+int FindPeaks(CVamasBlock& block, int)
 {
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(this, v, n) || n < 2)
+    if (!ActiveValues(&block, v, n) || n < 2)
         return 0;
-    ClearPeakList();
+    block.ClearPeakList();
     std::vector<double> heights;
     CFindPeak finder;
-    finder.FindPeakList(v, n, m_peak_indices, heights, m_peak_companions);
+    finder.FindPeakList(v, n, block.m_peak_indices, heights, block.m_peak_companions);
     return 1;
 }
 
-int CVamasBlock::CalculateSignalToNoise(double& value, int replace)
+int CalculateSignalToNoise(CVamasBlock& block, double& value, int replace)
 {
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(this, v, n) || n < 2)
+    if (!ActiveValues(&block, v, n) || n < 2)
         return 0;
     CFindPeak finder;
     return finder.SmoothForSearch(v, n, value, replace != 0, true) ? 1 : 0;
@@ -71,17 +72,17 @@ double UsePoissonChi(double chi, double* y, int n, std::string& text, int apply)
 
 }  // namespace
 
-double CVamasBlock::CalculatePoissonScaleFactor(std::string& text, int apply)
+double CalculatePoissonScaleFactor(CVamasBlock& block, std::string& text, int apply)
 {
     double* y = nullptr;
     int n = 0;
-    if (GetNumberOfRegions() != 1 || m_regions[0].GetBackgroundType() != CQuantRegion::BG_REGRESSION ||
-        !ActiveValues(this, y, n) || n <= 1)
+    if (block.GetNumberOfRegions() != 1 || block.m_regions[0].GetBackgroundType() != CQuantRegion::BG_REGRESSION ||
+        !ActiveValues(&block, y, n) || n <= 1)
         return 0.0;
     double x0 = 0.0, s = 0.0;
     int count = 0;
-    GetAbscissa(x0, s, count, 0);
-    CQuantRegion& region = m_regions[0];
+    block.GetAbscissa(x0, s, count, 0);
+    CQuantRegion& region = block.m_regions[0];
     int first = 0, last = 0;
     if (!region.GetChannelRange(n, x0, s, first, last) || first < 0 || last >= n || first > last)
         return 0.0;
@@ -90,16 +91,16 @@ double CVamasBlock::CalculatePoissonScaleFactor(std::string& text, int apply)
     return UsePoissonChi(PoissonChi(y, b.data(), first, last), y, n, text, apply);
 }
 
-double CVamasBlock::CalculatePoissonScaleFactorIrregular(std::string& text, int apply)
+double CalculatePoissonScaleFactorIrregular(CVamasBlock& block, std::string& text, int apply)
 {
     double* y = nullptr;
     double* x = nullptr;
     int n = 0, count = 0;
-    if (GetNumberOfRegions() != 1 || m_regions[0].GetBackgroundType() != CQuantRegion::BG_REGRESSION ||
-        !ActiveValues(this, y, n) || n <= 1 || !processing_arrays::AbscissaVariable(this, x, count) || count != n)
+    if (block.GetNumberOfRegions() != 1 || block.m_regions[0].GetBackgroundType() != CQuantRegion::BG_REGRESSION ||
+        !ActiveValues(&block, y, n) || n <= 1 || !processing_arrays::AbscissaVariable(&block, x, count) || count != n)
         return 0.0;
     std::vector<double> b(y, y + n);
-    m_regions[0].CalculateBackgroundIrregular(y, x, m_calibration_shift, n, b.data(), false);
+    block.m_regions[0].CalculateBackgroundIrregular(y, x, block.m_calibration_shift, n, b.data(), false);
     int first = -1, last = n - 1;
     for (int i = 0; i < n; ++i) {
         if (std::fabs(y[i] - b[static_cast<std::size_t>(i)]) > 1e-200) {
@@ -113,11 +114,11 @@ double CVamasBlock::CalculatePoissonScaleFactorIrregular(std::string& text, int 
     return UsePoissonChi(PoissonChi(y, b.data(), first, last), y, n, text, apply);
 }
 
-int CVamasBlock::ConvertToHistogram(int scan_mode)
+int ConvertToHistogram(CVamasBlock& block, int scan_mode)
 {
     double* y = nullptr;
     int n = 0;
-    if (!ActiveValues(this, y, n))
+    if (!ActiveValues(&block, y, n))
         return 0;
     if (n <= 1)
         return 1;
@@ -128,7 +129,7 @@ int CVamasBlock::ConvertToHistogram(int scan_mode)
     double squares = 0.0;
     for (int i = 0; i < n; ++i)
         squares += (y[i] - mean) * (y[i] - mean);
-    InsertCommentLine(qx::Format("StDev: Mean Average = %lg, StDev = %lg", mean, std::sqrt(squares / n)));
+    block.InsertCommentLine(qx::Format("StDev: Mean Average = %lg, StDev = %lg", mean, std::sqrt(squares / n)));
     // Values that are not numbers sort last, so the ordering stays strict.
     std::sort(y, y + n, [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
     const int bins = n / 3;
@@ -153,7 +154,7 @@ int CVamasBlock::ConvertToHistogram(int scan_mode)
         lower = (y[k - 1] + y[k]) / 2.0;
         upper = (y[k + h - 1] + y[k + h]) / 2.0;
     }
-    InsertCommentLine(
+    block.InsertCommentLine(
         qx::Format("Boxplot: min = %lg, max = %lg, lowermedian = %lg, median = %lg, uppermedian = %lg", low,
                    high, lower, median, upper));
 
@@ -168,31 +169,31 @@ int CVamasBlock::ConvertToHistogram(int scan_mode)
 
     std::string label;
     e_units units = kUnitsDimensionless;
-    GetCorrespondingVariable(m_active_variable, label, units);
-    m_abscissa_start = low;
-    m_abscissa_increment = (high - low) / (n - 1);
-    m_calibration_shift = 0.0;
+    block.GetCorrespondingVariable(block.m_active_variable, label, units);
+    block.m_abscissa_start = low;
+    block.m_abscissa_increment = (high - low) / (n - 1);
+    block.m_calibration_shift = 0.0;
     // The abscissa is now an intensity, never a binding energy.
-    m_binding_energy_display = 0;
-    m_abscissa_label = label;
-    m_abscissa_units = units;
+    block.m_binding_energy_display = 0;
+    block.m_abscissa_label = label;
+    block.m_abscissa_units = units;
     if (scan_mode == 1) {
-        const int index = m_abscissa_variable;
-        if (index >= 0 && index < static_cast<int>(m_ordinates.size()) && m_ordinates[index]) {
-            OrdinateArray& x = *m_ordinates[static_cast<std::size_t>(index)];
+        const int index = block.m_abscissa_variable;
+        if (index >= 0 && index < static_cast<int>(block.m_ordinates.size()) && block.m_ordinates[index]) {
+            OrdinateArray& x = *block.m_ordinates[static_cast<std::size_t>(index)];
             for (std::size_t i = 0; i < x.size(); ++i)
-                x[i] = low + m_abscissa_increment * static_cast<double>(i);
+                x[i] = low + block.m_abscissa_increment * static_cast<double>(i);
         }
-        SetCorrespondingVariable(index, label, units);
+        block.SetCorrespondingVariable(index, label, units);
     }
-    SetCorrespondingVariable(m_active_variable, "Frequency", kUnitsDimensionless);
-    SetModified(true);
+    block.SetCorrespondingVariable(block.m_active_variable, "Frequency", kUnitsDimensionless);
+    block.SetModified(true);
     return 1;
 }
 
-void CVamasBlock::AddRegionsTableAnnotation(qx::COLORREF colour, const qx::LogFont& font, int extras)
+void AddRegionsTableAnnotation(CVamasBlock& block, qx::COLORREF colour, const qx::LogFont& font, int extras)
 {
-    for (const CAnnotate& annotation : m_annotations) {
+    for (const CAnnotate& annotation : block.m_annotations) {
         if (annotation.GetCommand().rfind("annot regions", 0) == 0)
             return;
     }
@@ -202,6 +203,6 @@ void CVamasBlock::AddRegionsTableAnnotation(qx::COLORREF colour, const qx::LogFo
     command += " Display 0.05 0.05";
     CAnnotate::AppendRGB(command, colour);
     CAnnotate::AppendFont(command, font, false);
-    InsertAnnotation(-1, command, "");
-    SetModified(true);
+    block.InsertAnnotation(-1, command, "");
+    block.SetModified(true);
 }

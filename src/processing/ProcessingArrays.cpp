@@ -1,4 +1,4 @@
-#include "vamas/ProcessingArrays.h"
+#include "processing/ProcessingArrays.h"
 
 #include "vamas/VamasBlock.h"
 

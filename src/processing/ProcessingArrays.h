@@ -2,6 +2,8 @@
 // gives a pointer and a count that never runs past the array it names.
 #pragma once
 
+#include "numerics/Tiny.h"
+
 #include <memory>
 #include <vector>
 
@@ -10,7 +12,7 @@ class CVamasBlock;
 namespace processing_arrays {
 
 // Below this a dwell time, height or area counts as zero.
-inline constexpr double kTiny = 1e-200;
+using numerics::kTiny;
 
 // Current values of variable `index`.
 bool Values(CVamasBlock* block, int index, double*& values, int& count);

@@ -1,15 +1,17 @@
 // Automatic peak regions: a background estimate by window clipping, the
 // runs of channels that stand significantly above it, and the regions or
 // element markers made from them.
-#include "vamas/VamasBlock.h"
+#include "processing/BlockPeakRegions.h"
 
 #include "elements/AppLibraries.h"
 #include "elements/blocks/BlockIdentify.h"
 #include "platform/StringUtil.h"
-#include "numerics/FindPeak.h"
-#include "vamas/ProcessingArrays.h"
+#include "processing/BlockReplay.h"
+#include "processing/ProcessingArrays.h"
 #include "numerics/SGConv.h"
+#include "quant/PeakBackgroundEstimate.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,45 +20,6 @@
 namespace {
 
 constexpr int kSmoothBackground = CQuantRegion::BG_SMOOTH;
-
-// Starting clipping width: 7 channels, or 7 abscissa units, within 7..256.
-int StartingWidth(double step)
-{
-    double w = 7.0;
-    if (std::fabs(step) > 1e-200)
-        w = std::trunc(7.0 / std::fabs(step));
-    return static_cast<int>(std::clamp(w == w ? w : 7.0, 7.0, 256.0));
-}
-
-// Two passes of window clipping: every channel whose data stand above the
-// mean of the two windows on either side is pulled down to that mean.
-void ClipBackground(const double* y, double* b, int n, int start_width)
-{
-    for (int pass = 0; pass < 2; ++pass) {
-        int w = start_width;
-        int span = 3 * w;
-        if (span >= n) {
-            span = (n - 1) / 5;
-            w = span / 3;
-        }
-        while (w >= 5) {
-            const int c = span / 2 + 1;
-            if (span < n) {
-                double sum = 0.0;
-                for (int j = 0; j < w; ++j)
-                    sum += b[j] + b[span - w + j];
-                for (int m = span; m < n; ++m) {
-                    const double mean = sum / (2.0 * w);
-                    if (std::fabs(y[m - c]) > std::fabs(mean))
-                        b[m - c] = mean;
-                    sum += b[m] - b[m - w] + b[m - span + w] - b[m - span];
-                }
-            }
-            w = w / 2 + 1;
-            span = 3 * w;
-        }
-    }
-}
 
 // The Poisson significance and FWHM of a candidate region on the data
 // against the background estimate (dwell time 1, no transmission, MFP
@@ -73,18 +36,18 @@ void CandidateStatistics(CQuantRegion& region, const double* y, int n, double x0
 }  // namespace
 
 // An array that cannot be had ends the search with 0.
-int CVamasBlock::FindPeakRegions(int mode)
+int FindPeakRegions(CVamasBlock& block, int mode)
 try {
     double* y = nullptr;
     int n = 0;
-    if (!processing_arrays::ActiveValues(this, y, n) || n < 2)
+    if (!processing_arrays::ActiveValues(&block, y, n) || n < 2)
         return 0;
-    if (!m_background) {
-        if (m_points_per_ordinate < 1 || m_points_per_ordinate != n)
+    if (!block.m_background) {
+        if (block.m_points_per_ordinate < 1 || block.m_points_per_ordinate != n)
             return 0;
-        m_background = std::make_unique<std::vector<double>>(static_cast<std::size_t>(n), 0.0);
+        block.m_background = std::make_unique<std::vector<double>>(static_cast<std::size_t>(n), 0.0);
     }
-    std::vector<double>& background = *m_background;
+    std::vector<double>& background = *block.m_background;
     if (static_cast<int>(background.size()) < n)
         background.resize(static_cast<std::size_t>(n), 0.0);
     double* b = background.data();
@@ -92,14 +55,12 @@ try {
     if (mode == 99)
         return 1;
 
-    double sigma = 0.0;
-    CFindPeak finder;
-    if (!finder.SmoothForSearch(b, n, sigma, true, false))
-        return 0;
     double x0 = 0.0, h = 0.0;
     int count = 0;
-    GetAbscissa(x0, h, count, 0);
-    ClipBackground(y, b, n, StartingWidth(h));
+    block.GetAbscissa(x0, h, count, 0);
+    double sigma = 0.0;
+    if (!EstimatePeakBackground(y, b, n, h, &sigma))
+        return 0;
     if (mode == 1)
         return 1;
 
@@ -142,18 +103,18 @@ try {
         }
     }
     std::copy(a.begin(), a.end(), b);
-    SetModified(true);
+    block.SetModified(true);
 
     if (mode == 2 || mode == 3) {
-        m_regions.clear();
-        const std::vector<std::string> markers = m_element_markers;
+        block.m_regions.clear();
+        const std::vector<std::string> markers = block.m_element_markers;
         for (const std::string& marker : markers)
-            CreateRegionForElement(*this, GetAppElementLibraries(), marker, peaks, mode == 3 ? 1 : 0);
-        RecomputeRegions();
+            CreateRegionForElement(block, GetAppElementLibraries(), marker, peaks, mode == 3 ? 1 : 0);
+        RecomputeRegions(block);
         return 1;
     }
-    IdentifyElements(*this, GetAppElementLibraries(), mode, peaks);
-    CalculateBackground(0);
+    IdentifyElements(block, GetAppElementLibraries(), mode, peaks);
+    block.CalculateBackground(0);
     return 1;
 } catch (const std::bad_alloc&) {
     return 0;

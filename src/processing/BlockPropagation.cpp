@@ -1,7 +1,7 @@
 // Carrying an analysis from one block to others: processing, regions,
 // components and annotations, calibrations measured on a referenced block,
 // the data shift step and labels on found peaks.
-#include "vamas/VamasBlock.h"
+#include "processing/BlockPropagation.h"
 
 #include "annotations/Annotate.h"
 #include "fit/Component.h"
@@ -9,10 +9,12 @@
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
+#include "processing/BlockNoise.h"
+#include "processing/BlockReplay.h"
 #include "processing/Processing.h"
+#include "processing/ProcessingArrays.h"
 #include "quant/QuantRegion.h"
 #include "settings/FitSettings.h"
-#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>
@@ -98,80 +100,81 @@ void CutMarks(std::vector<std::string>& history, const char* word, const char* m
 
 }  // namespace
 
-int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int take_regions, int take_components,
-                               int fit, int iterate, int prefit_mode)
+int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing, int take_regions,
+                  int take_components, int fit, int iterate, int prefit_mode)
 {
     if (source == nullptr)
         return 0;
-    if (source == this)
+    if (source == &block)
         apply_processing = take_regions = take_components = 0;
-    SetModified(true);
+    block.SetModified(true);
     if (take_regions || take_components) {
-        if (HasAbscissaVariable() != 1) {
-            m_transmission_index = -1;
+        if (block.HasAbscissaVariable() != 1) {
+            block.m_transmission_index = -1;
             if (source->GetTransmissionVariableIndex() >= 0)
-                UpdateTransmissionVariableIndex();
+                block.UpdateTransmissionVariableIndex();
         }
-        SetEscapeDepthType(source->GetEscapeDepthType());
-        SetMfpExponent(source->GetMfpExponent(), 1);
+        block.SetEscapeDepthType(source->GetEscapeDepthType());
+        block.SetMfpExponent(source->GetMfpExponent(), 1);
     }
     // The taken regions and components are assigned over the present ones
     // below, reusing their storage; only a processing run needs them gone.
     if (take_regions) {
         if (apply_processing)
-            m_regions.clear();
-        CutMarks(m_history, "Regions", " Regions");
+            block.m_regions.clear();
+        CutMarks(block.m_history, "Regions", " Regions");
     }
     if (take_components) {
         if (apply_processing)
-            m_components.clear();
-        CutMarks(m_history, "Comps", " Comps");
+            block.m_components.clear();
+        CutMarks(block.m_history, "Comps", " Comps");
     }
     if (apply_processing) {
-        RestoreOriginalData();
-        SetCalibrationShift(0.0, 1, 1, 0);
-        ClearProcessingHistory();
+        block.RestoreOriginalData();
+        block.SetCalibrationShift(0.0, 1, 1, 0);
+        block.ClearProcessingHistory();
         CProcessing engine;
         for (const std::string& line : source->m_history) {
             if (Contains(line, "Prop = FALSE") || Contains(line, "PCA") || Contains(line, "calc"))
                 continue;
             std::string text = line;
-            MarkCalibrationLine(text);
-            engine.ApplyHistoryEntry(text, this);
-            InsertHistoryEntry(-1, text);
+            MarkCalibrationLine(block, text);
+            engine.ApplyHistoryEntry(text, &block);
+            block.InsertHistoryEntry(-1, text);
         }
     }
 
     double source_energy = 0.0, target_energy = 0.0;
     source->GetSourceEnergy(source_energy);
-    GetSourceEnergy(target_energy);
+    block.GetSourceEnergy(target_energy);
     const auto is_aes = [](int technique) { return technique == kTechniqueAESDiff || technique == kTechniqueAESDir; };
-    const double d = (is_aes(source->GetTechnique()) || is_aes(GetTechnique())) ? 0.0 : source_energy - target_energy;
+    const double d =
+        (is_aes(source->GetTechnique()) || is_aes(block.GetTechnique())) ? 0.0 : source_energy - target_energy;
 
     bool background_ok = true;
     if (take_regions) {
-        m_regions = source->m_regions;
-        for (CQuantRegion& region : m_regions) {
+        block.m_regions = source->m_regions;
+        for (CQuantRegion& region : block.m_regions) {
             region.SetShift(0.0);
             if (!IsAuger(region.GetTag()))
                 region.OffsetLimits(d);
         }
-        background_ok = RecomputeTakenRegions(*this);
+        background_ok = RecomputeTakenRegions(block);
     } else if (fit && source->GetNumberOfRegions() > 0) {
-        background_ok = RecomputeTakenRegions(*this);
+        background_ok = RecomputeTakenRegions(block);
     }
     if (!take_components && !fit)
         return 1;
     if (take_components) {
-        m_components = source->m_components;
-        for (CComponent& component : m_components) {
+        block.m_components = source->m_components;
+        for (CComponent& component : block.m_components) {
             component.SetShift(0.0);
             if (!IsAuger(component.GetTag()))
                 component.ShiftPosition(d);
         }
     }
-    m_chi_square = -1.0;
-    if (GetNumberOfComponents() > 0 && background_ok && fit) {
+    block.m_chi_square = -1.0;
+    if (block.GetNumberOfComponents() > 0 && background_ok && fit) {
         const CFitSettings* settings = GetFitSettings();
         double tolerance = settings != nullptr ? settings->m_chisq_tolerance : 0.01;
         int limit = settings != nullptr ? settings->m_chisq_loop_limit : 3;
@@ -179,71 +182,72 @@ int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int ta
             tolerance = 1e-10;
         if (limit < 0 || limit > 3000)
             limit = 30;
-        m_weighting_mode = source->m_weighting_mode;
-        double r0 = FitOnce(*this, prefit_mode);
-        m_propagation_converged = 1;
+        block.m_weighting_mode = source->m_weighting_mode;
+        double r0 = FitOnce(block, prefit_mode);
+        block.m_propagation_converged = 1;
         if (iterate) {
             bool converged = false;
             for (int k = 1; k < limit && !converged; ++k) {
-                const double r1 = FitOnce(*this, prefit_mode);
+                const double r1 = FitOnce(block, prefit_mode);
                 converged = std::fabs(r0 - r1) < tolerance * r1;
                 r0 = r1;
             }
-            m_propagation_converged = converged ? 1 : 0;
+            block.m_propagation_converged = converged ? 1 : 0;
         }
         static const std::string converged_label = "PROPAGATION_CONVERGED";
-        SetAdditionalParameter(converged_label, kUnitsDimensionless, m_propagation_converged);
-        CalculateComponentConcentrations();
+        block.SetAdditionalParameter(converged_label, kUnitsDimensionless, block.m_propagation_converged);
+        block.CalculateComponentConcentrations();
     }
     return 1;
 }
 
-int CVamasBlock::PropagateAnnotationsFrom(const CVamasBlock* source)
+int PropagateAnnotationsFrom(CVamasBlock& block, const CVamasBlock* source)
 {
     if (source == nullptr)
         return 0;
-    if (source == this)
+    if (source == &block)
         return 1;
-    m_annotations.clear();
+    block.m_annotations.clear();
     for (const CAnnotate& annotation : source->m_annotations) {
         if (!Contains(annotation.GetCommand(), "annot title"))
-            InsertAnnotation(-1, annotation.GetCommand(), annotation.GetText());
+            block.InsertAnnotation(-1, annotation.GetCommand(), annotation.GetText());
     }
-    SetModified(true);
+    block.SetModified(true);
     double* y = nullptr;
     int n = 0;
     double* abscissa = nullptr;
     int abscissa_count = 0;
     double start = 0.0, step = 0.0;
     int count = 0;
-    GetAbscissa(start, step, count, 0);
-    const bool irregular = HasAbscissaVariable() == 1;
-    if (!ActiveValues(this, y, n) || (irregular && !processing_arrays::AbscissaVariable(this, abscissa, abscissa_count)) ||
+    block.GetAbscissa(start, step, count, 0);
+    const bool irregular = block.HasAbscissaVariable() == 1;
+    if (!ActiveValues(&block, y, n) ||
+        (irregular && !processing_arrays::AbscissaVariable(&block, abscissa, abscissa_count)) ||
         !(std::fabs(step) >= 1e-20))
         return 0;
     double source_energy = 0.0, target_energy = 0.0;
     source->GetSourceEnergy(source_energy);
-    GetSourceEnergy(target_energy);
+    block.GetSourceEnergy(target_energy);
     const double d = source_energy - target_energy;
 
-    FindPeaks(0);
-    for (CAnnotate& annotation : m_annotations) {
+    FindPeaks(block, 0);
+    for (CAnnotate& annotation : block.m_annotations) {
         std::string label;
         double x = 0.0, ignored = 0.0;
         if (!annotation.GetPeakLabel(label, x, ignored))
             continue;
         if (!Contains(qx::ToUpper(label), "AES"))
             x -= d;
-        const int index = AbscissaToIndex(x);
+        const int index = block.AbscissaToIndex(x);
         if (index < 0 || index >= n)
             continue;
         double label_x = x, label_y = y[index];
         double best = 100000.0;
-        for (int p = 0; p < GetPeakCount(); ++p) {
-            const int peak = GetPeakIndex(p);
+        for (int p = 0; p < block.GetPeakCount(); ++p) {
+            const int peak = block.GetPeakIndex(p);
             if (peak < 0 || peak >= n || (irregular && peak >= abscissa_count))
                 continue;
-            const double peak_x = irregular ? abscissa[peak] + m_calibration_shift : start + peak * step;
+            const double peak_x = irregular ? abscissa[peak] + block.m_calibration_shift : start + peak * step;
             const double distance = std::fabs(peak_x - x);
             if (distance < best && distance < 7.0) {
                 best = distance;
@@ -253,12 +257,12 @@ int CVamasBlock::PropagateAnnotationsFrom(const CVamasBlock* source)
         }
         annotation.SetPosition(CTransform(), label_x, label_y);
     }
-    ClearPeakList();
+    block.ClearPeakList();
     return 1;
 }
 
-int CVamasBlock::PropagateReferencedCalibrations(CVamasBlock* target, const CVamasBlock* source,
-                                                 const CVamasFile* source_file, CVamasFile* target_file)
+int PropagateReferencedCalibrations(CVamasBlock* target, const CVamasBlock* source, const CVamasFile* source_file,
+                                    CVamasFile* target_file)
 {
     if (source == nullptr || target == nullptr)
         return 0;
@@ -304,31 +308,31 @@ int CVamasBlock::PropagateReferencedCalibrations(CVamasBlock* target, const CVam
     return 1;
 }
 
-int CVamasBlock::MarkReferencedCalibrationsNotPropagated()
+int MarkReferencedCalibrationsNotPropagated(CVamasBlock& block)
 {
-    for (std::string& line : m_history) {
+    for (std::string& line : block.m_history) {
         if (StartsWith(line, "Calib") && Contains(line, "vb =") && !Contains(line, "Prop = FALSE")) {
             line += " Prop = FALSE";
-            SetModified(true);
+            block.SetModified(true);
         }
     }
     return 1;
 }
 
-int CVamasBlock::ShiftData(const std::string& text)
+int ShiftData(CVamasBlock& block, const std::string& text)
 {
-    ClearCalibrationShift(*this);
+    ClearCalibrationShift(block);
     std::vector<double> x;
-    if (HasAbscissaVariable() == 1) {
+    if (block.HasAbscissaVariable() == 1) {
         double* a = nullptr;
         int count = 0;
-        if (!processing_arrays::AbscissaVariable(this, a, count))
+        if (!processing_arrays::AbscissaVariable(&block, a, count))
             return 0;
         x.assign(a, a + count);
-    } else if (HasAbscissaVariable() == 0) {
+    } else if (block.HasAbscissaVariable() == 0) {
         double start = 0.0, step = 0.0;
         int count = 0;
-        GetAbscissa(start, step, count, 0);
+        block.GetAbscissa(start, step, count, 0);
         if (count <= 0)
             return 0;
         x.resize(static_cast<std::size_t>(count));
@@ -348,20 +352,20 @@ int CVamasBlock::ShiftData(const std::string& text)
         return 0;
     if (Contains(text, "BE")) {
         double energy = 0.0;
-        GetSourceEnergy(energy);
+        block.GetSourceEnergy(energy);
         lo = energy - lo;
         hi = energy - hi;
         actual = energy - actual;
     }
     const int count = static_cast<int>(x.size());
     int first = 0, last = 0;
-    if (!FindIndexRange(x.data(), count, lo, hi, first, last))
+    if (!CVamasBlock::FindIndexRange(x.data(), count, lo, hi, first, last))
         return 0;
-    const bool irregular = HasAbscissaVariable() == 1;
-    for (int k = 0; k < GetNumberOfCorrespondingVariables(); ++k) {
+    const bool irregular = block.HasAbscissaVariable() == 1;
+    for (int k = 0; k < block.GetNumberOfCorrespondingVariables(); ++k) {
         double* v = nullptr;
         int n = 0;
-        if ((irregular && k == GetAbscissaVariableIndex()) || !processing_arrays::Values(this, k, v, n))
+        if ((irregular && k == block.GetAbscissaVariableIndex()) || !processing_arrays::Values(&block, k, v, n))
             continue;
         double peak = actual;
         if (first >= 0 && last < n && last < count) {
@@ -381,19 +385,19 @@ int CVamasBlock::ShiftData(const std::string& text)
         for (int i = 0; i < n; ++i)
             v[i] = table.Interpolate(x[static_cast<std::size_t>(i)] - shift);
     }
-    SetModified(true);
+    block.SetModified(true);
     return 1;
 }
 
-void CVamasBlock::AddPeakLabels(qx::COLORREF colour, const qx::LogFont& font, const std::vector<int>& indices,
-                                const std::vector<std::string>& texts)
+void AddPeakLabels(CVamasBlock& block, qx::COLORREF colour, const qx::LogFont& font, const std::vector<int>& indices,
+                   const std::vector<std::string>& texts)
 {
     double* y = nullptr;
     int n = 0;
     double start = 0.0, step = 0.0;
     int count = 0;
-    GetAbscissa(start, step, count, 0);
-    if (!ActiveValues(this, y, n) || count != n || indices.size() != texts.size())
+    block.GetAbscissa(start, step, count, 0);
+    if (!ActiveValues(&block, y, n) || count != n || indices.size() != texts.size())
         return;
     for (std::size_t k = 0; k < indices.size(); ++k) {
         const int index = indices[k];
@@ -402,7 +406,31 @@ void CVamasBlock::AddPeakLabels(qx::COLORREF colour, const qx::LogFont& font, co
         std::string command = "annot text peak" + qx::Format(" Data %lg %lg", start + index * step, y[index]);
         CAnnotate::AppendRGB(command, colour);
         CAnnotate::AppendFont(command, font, false);
-        InsertAnnotation(-1, command, texts[k]);
-        SetModified(true);
+        block.InsertAnnotation(-1, command, texts[k]);
+        block.SetModified(true);
     }
+}
+
+namespace {
+
+void CopyWithAnalysis(CVamasBlock& target, CVamasBlock& source, const CVamasExp& header, int index)
+{
+    target.CopyFrom(source, header, index, 0, 1, 1);
+    PropagateFrom(target, &source, 1, 1, 1, 0, 0, 0);
+    PropagateAnnotationsFrom(target, &source);
+}
+
+}  // namespace
+
+int AppendBlockWithAnalysis(CVamasFile& file, CVamasBlock& source, int numbering)
+{
+    const int index = file.GetNumberOfBlocks();
+    CVamasBlock temporary;
+    CopyWithAnalysis(temporary, source, file.m_experiment, index);
+    file.m_blocks.emplace_back();
+    CVamasBlock& block = file.m_blocks.back();
+    CopyWithAnalysis(block, temporary, file.m_experiment, index);
+    if (numbering)
+        block.AppendSequenceNumberToTransition();
+    return 1;
 }

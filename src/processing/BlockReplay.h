@@ -1,0 +1,24 @@
+// Rebuilding a block from its saved processing history after a read, the
+// calibration marks " Regions" and " Comps" that tie regions and components
+// to the calibration, and the recomputation of regions and components.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CLineShape;
+class CLineShapeDataFile;
+class CVamasBlock;
+
+// `line_shapes` caches the parsed line shapes of one file read; data line
+// shapes read the blocks of `data`, the file being read.
+int ReplayHistory(CVamasBlock& block, std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data = nullptr);
+void RebaseOnCalibrationShift(CVamasBlock& block, int regions, int components);
+void RebaseRegions(CVamasBlock& block);
+void RebaseComponents(CVamasBlock& block);
+// Backgrounds and areas of the regions; line shapes, fit statistics and
+// concentrations of the components.
+void RecomputeRegions(CVamasBlock& block);
+void RecomputeComponents(CVamasBlock& block, std::vector<CLineShape>& line_shapes,
+                         const CLineShapeDataFile* data = nullptr);
+void MarkCalibrationLine(const CVamasBlock& block, std::string& text);
