@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "processing/ReadVamasFile.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "fit/LineShape.h"
@@ -147,8 +148,9 @@ TEST(VamasFileRead, BlockCounts)
 
 TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
 {
-    // The shell's active browser view holds a 20-pixel bar, control 105,
-    // stepped once per block; without one there is none.
+    // The shell's active browser view, handed to the read and the write as
+    // the interface does, holds a 20-pixel bar, control 105, stepped once per
+    // block; without one there is none.
     class CBrowserShell : public IApplicationShell {
     public:
         qx::CDocument* OpenVamasDocument(const std::string&) override { return nullptr; }
@@ -193,7 +195,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
         CVamasFile file;
         {
             qx::CHeadlessDesktopScope desktop;
-            ASSERT_EQ(ReadVamasFile(file, path), 1) << file.GetLastError();
+            ASSERT_EQ(ReadVamasFile(file, path, nullptr, GetAppProgressOwner()), 1) << file.GetLastError();
             const Bar read = bar(desktop);
             EXPECT_EQ(read.created, with_browser ? 1 : 0);
             EXPECT_EQ(read.destroyed, read.created);
@@ -204,7 +206,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
             }
         }
         qx::CHeadlessDesktopScope desktop;
-        ASSERT_EQ(file.Write(dir / "out.vms"), 1) << file.GetLastError();
+        ASSERT_EQ(file.Write(dir / "out.vms", GetAppProgressOwner()), 1) << file.GetLastError();
         const Bar write = bar(desktop);
         EXPECT_EQ(write.created, with_browser ? 1 : 0);
         EXPECT_EQ(write.destroyed, write.created);
