@@ -288,12 +288,18 @@ public:
     // Draws the tile; 0 without a context or file.
     int Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
     int DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
-    void DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels, int envelope_first);
-    void DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file);
+    // 0 without a context or file, else 1.
+    int DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels, int envelope_first);
+    int DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int envelope,
                                          int paint);
     void DrawResidualLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file);
+    // The components as outlines while one is dragged, in the pen and raster
+    // operation the caller selected: each block's own, then, with primary
+    // components over two or more blocks, the first block's on every block.
+    // `translucent` passes m_translucent on; 0 fills plainly.
+    void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucent);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
     // One line in the lower left corner after the tile is drawn: which file
     // Ctrl+F8 shows, lines and points both off, the region tools inactive.
@@ -650,6 +656,9 @@ private:
     // Primary mode applies (the switch, enough blocks) but the first block's
     // components cannot be had: the layer draws nothing.
     bool PrimaryComponentsMissing(CVamasFile* file, int least_blocks);
+    // The blocks the last paint drew that the tile still has: the layers a
+    // view draws between paints stay within the blocks.
+    int DrawnBlockCount() const;
     void CopyImageState(const CTileDisplay& source);
     void MakeDrawable(std::vector<std::string>* skipped);
     // Steps shared by SetBlocks and CalcRanges: the reference transform, the

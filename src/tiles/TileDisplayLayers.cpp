@@ -33,11 +33,18 @@ bool CTileDisplay::PrimaryComponentsMissing(CVamasFile* file, int least_blocks)
            !PrimaryComponents(file, least_blocks);
 }
 
-void CTileDisplay::DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels,
-                                      int envelope_first)
+int CTileDisplay::DrawnBlockCount() const
 {
+    return std::clamp(m_draw_count, 0, static_cast<int>(m_blocks.size()));
+}
+
+int CTileDisplay::DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels,
+                                     int envelope_first)
+{
+    if (!dc || !file)
+        return 0;
     if (PrimaryComponentsMissing(file, 1))
-        return;
+        return 1;
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 1);
     std::vector<CComponent>& set = primary ? *primary : own;
@@ -83,14 +90,17 @@ void CTileDisplay::DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, in
                                m_draw_lines, m_draw_points, m_normalise_residual, set);
         });
     }
+    return 1;
 }
 
-void CTileDisplay::DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file)
+int CTileDisplay::DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file)
 {
+    if (!dc || !file)
+        return 0;
     if (!m_draw_components || !m_draw_comp_labels || m_use_comps_for_bg)
-        return;
+        return 1;
     if (PrimaryComponentsMissing(file, 1))
-        return;
+        return 1;
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 1);
     std::vector<CComponent>& set = primary ? *primary : own;
@@ -100,6 +110,7 @@ void CTileDisplay::DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* fil
                                             m_corresponding_variable_index, m_data_area_font, set,
                                             m_colour_with_comp_index, m_draw_comp_all_labels);
         });
+    return 1;
 }
 
 void CTileDisplay::DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual,
@@ -112,7 +123,7 @@ void CTileDisplay::DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasF
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 2);
     std::vector<CComponent>& set = primary ? *primary : own;
-    const int n = m_draw_count;
+    const int n = DrawnBlockCount();
     for (int i = n - 1; i >= 0; --i) {
         Guarded([&] {
             CBlockDisplay& b = m_blocks[i];
@@ -155,7 +166,7 @@ void CTileDisplay::DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file)
     if (m_tile_geometry != 0)
         return;
     const int fill = m_fill_2d_graphs && m_draw_lines;
-    for (int i = m_draw_count - 1; i >= 0; --i) {
+    for (int i = DrawnBlockCount() - 1; i >= 0; --i) {
         CBlockDisplay& b = m_blocks[i];
         Guarded([&] {
             block_layers::DrawBackgrounds(b, file, dc, fill, 0, m_translucent);
@@ -164,6 +175,37 @@ void CTileDisplay::DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file)
                 block_layers::DrawBackgrounds(b, file, dc, fill, 1, m_translucent);
         });
     }
+}
+
+void CTileDisplay::DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucent)
+{
+    if (m_tile_geometry != 0)
+        return;
+    const int see_through = translucent ? m_translucent : 0;
+    const int n = DrawnBlockCount();
+    const auto pass = [&](std::vector<CComponent>& set) {
+        for (int i = n - 1; i >= 0; --i)
+            Guarded([&] {
+                CBlockDisplay& b = m_blocks[i];
+                if (!m_combine_components) {
+                    block_layers::DrawComponents(b, file, dc, m_draw_bg_subtracted, 0, drag, set,
+                                                 m_colour_with_comp_index, 0);
+                    return;
+                }
+                block_layers::DrawCombinedComponents(b, file, dc, m_draw_bg_subtracted, 0, drag, set,
+                                                     m_colour_with_comp_index, m_fill_combined_components,
+                                                     m_use_comps_for_bg, see_through, m_use_one_fill_colour,
+                                                     m_draw_comp_index_outline);
+                if (m_fill_combined_components && !m_use_comps_for_bg)
+                    block_layers::DrawCombinedComponents(b, file, dc, m_draw_bg_subtracted, 0, drag, set,
+                                                         m_colour_with_comp_index, 0, m_use_comps_for_bg, see_through,
+                                                         m_use_one_fill_colour, m_draw_comp_index_outline);
+            });
+    };
+    std::vector<CComponent> own;
+    pass(own);
+    if (std::vector<CComponent>* primary = PrimaryComponents(file, 2))
+        pass(*primary);
 }
 
 void CTileDisplay::DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset)

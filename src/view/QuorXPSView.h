@@ -638,7 +638,14 @@ private:
     // move, width or background change, and the commit at the release.
     void BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::Modifiers flags);
     void DragComponent(qx::Modifiers flags, double x, double y);
+    // The band and the active tile's components, envelopes and residuals as
+    // XOR outlines on the overlay, in place of what the last move drew: the
+    // tile's picture is repainted only when the drag ends.
+    void DrawComponentDragOverlay();
     void CommitComponentDrag();
+    // A component drag that ends without its release: the overlay goes and
+    // the tile shows the component where the drag left it.
+    void CancelComponentDrag();
     void BeginBackgroundPick(CTileDisplay& tile, CVamasFile* file);
     void DragBackground(double y);
     void CommitBackgroundDrag();

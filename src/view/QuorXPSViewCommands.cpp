@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
-// The file browser's mode for the tile-format files of the defaults folder.
+// The file browser's modes for the tile-format files of the page-layout
+// folder and of the defaults folder.
+constexpr int kPageLayoutBrowserMode = 7;
 constexpr int kTffDefaultsBrowserMode = 14;
 
 // Scan modes by their index in the vocabulary: REGULAR, IRREGULAR, MAPPING.
@@ -226,11 +229,28 @@ void CQuorXPSView::OnLoadTileFormatFile()
     ShowReadMessages(ok, *path, messages);
 }
 
+namespace {
+// The tile-format file picked in the file browser in `mode`; nothing when
+// the browser ends otherwise or fails.
+std::optional<std::string> BrowseTffFile(int mode)
+{
+    try {
+        CFileInfoBrowserDlg::FileBrowserMode() = mode;
+        CFileInfoBrowserDlg dialog;
+        if (dialog.DoModal() != CFileInfoBrowserDlg::kApplyLeaveOpenId || dialog.m_template_file.empty())
+            return std::nullopt;
+        return dialog.m_template_file;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+}  // namespace
+
 void CQuorXPSView::OnLoadPageLayoutFile()
 {
     if (!m_view_document)
         return;
-    const std::optional<std::string> path = ChooseTffFile("Select the Page Layout TFF File");
+    const std::optional<std::string> path = BrowseTffFile(kPageLayoutBrowserMode);
     if (!path)
         return;
     std::vector<std::string> messages;
@@ -242,13 +262,12 @@ void CQuorXPSView::OnLoadTffFromDefaults()
 {
     if (!m_view_document)
         return;
-    CFileInfoBrowserDlg::FileBrowserMode() = kTffDefaultsBrowserMode;
-    CFileInfoBrowserDlg dialog;
-    if (dialog.DoModal() != CFileInfoBrowserDlg::kApplyLeaveOpenId || dialog.m_template_file.empty())
+    const std::optional<std::string> path = BrowseTffFile(kTffDefaultsBrowserMode);
+    if (!path)
         return;
     std::vector<std::string> messages;
-    const bool ok = LoadPageLayoutFile(dialog.m_template_file, &messages);
-    ShowReadMessages(ok, dialog.m_template_file, messages);
+    const bool ok = LoadPageLayoutFile(*path, &messages);
+    ShowReadMessages(ok, *path, messages);
 }
 
 void CQuorXPSView::OnSaveAsciiFromTiles()

@@ -34,6 +34,7 @@ void CQuorXPSView::BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::
     m_press_fwhm = component->GetFwhm();
     CVamasBlock* block = nullptr;
     m_press_background = GetActiveBlock(block) && block ? block->GetBackgroundAtNearestChannel(m_press_position) : 0.0;
+    DrawComponentDragOverlay();
 }
 
 void CQuorXPSView::DragComponent(qx::Modifiers flags, double x, double y)
@@ -72,7 +73,31 @@ void CQuorXPSView::DragComponent(qx::Modifiers flags, double x, double y)
     }
     int failing = -1;
     ApplyComponentConstraints(*block, failing);
-    Invalidate();
+}
+
+void CQuorXPSView::DrawComponentDragOverlay()
+{
+    auto dc = GetOverlayDC();
+    if (!dc)
+        return;
+    const qx::CRect band = BandRect();
+    if (!band.IsRectEmpty())
+        dc->DrawFocusRect(band);
+    CTileDisplay* tile = GetActiveTile();
+    CVamasFile* file = nullptr;
+    if (!tile || !GetVamasFile(file))
+        return;
+    OnPrepareDC(*dc, nullptr);
+    qx::CSaveDC saved(*dc);
+    dc->SelectPen(qx::kWhitePen);
+    dc->SetROP2(qx::RasterOp::XorPen);
+    tile->ClipToDataArea(dc.get());
+    // No translucent fills in XOR. The backgrounds are left out: a component
+    // drag does not change them. The overlay keeps outlines only: fills and
+    // text are left out and nothing is clipped to the data area.
+    tile->DrawComponentDragLayer(dc.get(), file, 1, 0);
+    tile->DrawRegionClippedComponentLayer(dc.get(), file, 1, 1, 0);
+    tile->DrawResidualLayer(dc.get(), file);
 }
 
 void CQuorXPSView::CommitComponentDrag()
@@ -85,12 +110,23 @@ void CQuorXPSView::CommitComponentDrag()
     for (std::size_t i = 0; i < components.size(); ++i)
         if (&components[i] == m_drag_component)
             index = static_cast<int>(i);
+    ClearOverlay();
     Invalidate();
     if (m_view_document)
         m_view_document->SetModified(true);
     block->CalculateComponentConcentrations();
     if (m_sheets)
         m_sheets->SelectQuantificationRows(-1, index, true);
+}
+
+void CQuorXPSView::CancelComponentDrag()
+{
+    if (!m_component_drag)
+        return;
+    ClearOverlay();
+    m_component_drag = 0;
+    m_drag_component = nullptr;
+    Invalidate();
 }
 
 namespace {

@@ -252,7 +252,8 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
     } else {
         m_band_end = point;
     }
-    DrawBand();
+    if (!m_component_drag)
+        DrawBand();
     UpdateReadout(point);
     if (m_calibration_drag) {
         CBlockTransform transform;
@@ -280,6 +281,8 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
                 DragBackground(transform.ClientToY(logical.y));
         }
     }
+    if (m_component_drag)
+        DrawComponentDragOverlay();
 }
 
 void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y)
@@ -352,6 +355,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     if (const CTileDisplay* active = GetActiveTile();
         HasCapture() && active && !active->m_toggle_label.empty() &&
         (inside(active->m_heading_rect) || inside(active->m_describe_rect) || inside(active->m_data_area_rect))) {
+        CancelComponentDrag();
         ClearOverlay();
         ReleaseCapture();
         ToggleDisplaySwitchOption();

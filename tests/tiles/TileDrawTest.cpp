@@ -744,3 +744,138 @@ TEST(TileDraw, SelectedExactMassLinesAreMarkedOnTheSpectrum)
 }
 
 }  // namespace
+
+namespace {
+
+// Three blocks with a component each, the layer drawn in the white XOR pen.
+struct DragLayerTile {
+    CScopedSettings settings;
+    std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(3, 201);
+    MetricContext dc;
+    CTileDisplay tile;
+    DragLayerTile()
+    {
+        CLineShape::ClearList();
+        for (int b = 0; b < 3; ++b) {
+            CVamasBlock& block = file->m_blocks[b];
+            const double middle = block.GetDisplayAbscissaStart() + 100 * block.GetDisplayAbscissaStep();
+            block.GetComponents().push_back(vamas_test::FitPeak(3000.0 - 1000.0 * b, middle + 3.0 * b, 4.0, 2.0));
+        }
+        tile.m_draw_bg_subtracted = 1;
+        tile_test::LayOut(tile, dc, *file, {0, 1, 2});
+        tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+    }
+    ~DragLayerTile() { CLineShape::ClearList(); }
+    void XorPen()
+    {
+        dc.ClearCalls();
+        dc.SelectPen(qx::kWhitePen);
+        dc.SetROP2(qx::RasterOp::XorPen);
+    }
+    std::vector<qx::DrawCall> Layer(int drag, int translucent)
+    {
+        XorPen();
+        tile.DrawComponentDragLayer(&dc, file.get(), drag, translucent);
+        return dc.Calls();
+    }
+    // What block `b` draws of `list` (empty: its own) in the same pen.
+    std::vector<qx::DrawCall> Block(int b, const std::vector<CComponent>& list, int drag, int fill)
+    {
+        XorPen();
+        if (tile.m_combine_components)
+            tile.m_blocks[b].DrawCombinedComponents(file.get(), &dc, tile.m_draw_bg_subtracted, 0, drag, list,
+                                                    tile.m_colour_with_comp_index, fill, tile.m_use_comps_for_bg, 0,
+                                                    tile.m_use_one_fill_colour, tile.m_draw_comp_index_outline);
+        else
+            tile.m_blocks[b].DrawComponents(file.get(), &dc, tile.m_draw_bg_subtracted, 0, drag, list,
+                                            tile.m_colour_with_comp_index, 0);
+        return dc.Calls();
+    }
+    static std::vector<std::vector<qx::CPoint>> Curves(const std::vector<qx::DrawCall>& calls)
+    {
+        std::vector<std::vector<qx::CPoint>> curves;
+        for (const qx::DrawCall& c : calls)
+            if (c.op == "Polyline")
+                curves.push_back(c.points);
+        return curves;
+    }
+    static int Count(const std::vector<qx::DrawCall>& calls, const std::string& op)
+    {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const qx::DrawCall& c) { return c.op == op; }));
+    }
+};
+
+TEST(TileLayers, TheDragLayerDrawsEachBlocksComponentsLastBlockFirstInTheCallersPen)
+{
+    DragLayerTile s;
+    using Curves = std::vector<std::vector<qx::CPoint>>;
+    const auto blocks = [&](const std::vector<int>& order, const std::vector<CComponent>& list, int drag, int fill) {
+        Curves curves;
+        for (int b : order)
+            for (const auto& c : DragLayerTile::Curves(s.Block(b, list, drag, fill)))
+                curves.push_back(c);
+        return curves;
+    };
+    const std::vector<qx::DrawCall> calls = s.Layer(0, 0);
+    ASSERT_EQ(DragLayerTile::Count(calls, "Polyline"), 3);
+    EXPECT_EQ(DragLayerTile::Curves(calls), blocks({2, 1, 0}, {}, 0, 0)) << "block 3 first, block 1 last and on top";
+    for (const qx::DrawCall& c : calls) {
+        EXPECT_EQ(c.pen, qx::kWhitePen) << "outlines in the pen the caller selected";
+        EXPECT_EQ(c.rop, qx::RasterOp::XorPen);
+    }
+    // The drag flag reaches the block displays.
+    EXPECT_EQ(DragLayerTile::Curves(s.Layer(1, 0)), blocks({2, 1, 0}, {}, 1, 0));
+    EXPECT_NE(DragLayerTile::Curves(s.Layer(1, 0)), DragLayerTile::Curves(calls));
+
+    // Primary components: a second pass draws the first block's model on every block.
+    const std::vector<CComponent> first = s.file->m_blocks[0].GetComponents();
+    s.tile.m_draw_primary_components = 1;
+    Curves expected = blocks({2, 1, 0}, {}, 0, 0);
+    for (const auto& c : blocks({2, 1, 0}, first, 0, 0))
+        expected.push_back(c);
+    EXPECT_EQ(DragLayerTile::Curves(s.Layer(0, 0)), expected);
+    // Without the first block only the blocks' own components are drawn.
+    s.tile.SetBlockIndices({7, 1});
+    EXPECT_EQ(DragLayerTile::Curves(s.Layer(0, 0)), blocks({1}, {}, 0, 0));
+    s.tile.SetBlockIndices({0, 1, 2});
+    s.tile.m_draw_primary_components = 0;
+
+    // Combined and filled: a filled pass, then the outlines, except where
+    // the components stand for the background. Fills are translucent only
+    // when the caller asks for it.
+    s.tile.m_combine_components = 1;
+    s.tile.m_fill_combined_components = 1;
+    s.tile.m_translucent = 1;
+    struct Case {
+        int comps_for_background;
+        int translucent;
+        bool outlines;
+        qx::RasterOp fill_rop;
+    };
+    for (const Case& c : {Case{0, 0, true, qx::RasterOp::XorPen}, Case{1, 0, false, qx::RasterOp::XorPen},
+                          Case{0, 1, true, qx::RasterOp::NotXorPen}}) {
+        s.tile.m_use_comps_for_bg = c.comps_for_background;
+        const std::vector<qx::DrawCall> combined = s.Layer(0, c.translucent);
+        EXPECT_EQ(DragLayerTile::Count(combined, "FillPath"), 3) << c.comps_for_background << c.translucent;
+        Curves want;
+        for (int b : {2, 1, 0}) {
+            for (const auto& curve : blocks({b}, {}, 0, 1))
+                want.push_back(curve);
+            if (c.outlines)
+                for (const auto& curve : blocks({b}, {}, 0, 0))
+                    want.push_back(curve);
+        }
+        EXPECT_EQ(DragLayerTile::Curves(combined), want) << c.comps_for_background << c.translucent;
+        for (const qx::DrawCall& call : combined) {
+            if (call.op == "FillPath") {
+                EXPECT_EQ(call.rop, c.fill_rop) << c.translucent;
+            }
+        }
+    }
+
+    // Only 2D tiles have the layer.
+    s.tile.m_tile_geometry = 1;
+    EXPECT_TRUE(s.Layer(0, 0).empty());
+}
+
+}  // namespace

@@ -4,6 +4,11 @@
 #include "../support/TempDir.h"
 #include "../support/ViewMouse.h"
 #include "ViewTestSupport.h"
+#include "app/QuorXPSApp.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "commands/CommandIds.h"
+#include "platform/ListCtrl.h"
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "fit/Component.h"
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -404,6 +410,66 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
     EXPECT_EQ(m.host.ScrollTotal().cy, 2 * one_page);
 }
 
+// "Load Page Layout File ..." picks a file of the page-layout folder in the
+// file browser and spreads the blocks over its page tiles, an inset showing
+// what its parent shows. Cancelling loads nothing; a file that is no
+// tile-format file is reported and changes nothing.
+TEST(QuorXPSViewTileFormat, LoadPageLayoutFileTakesAFileOfThePageLayoutFolder)
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    CQuorXPSApp app;
+    app.SetInstallDirectory(dir.Path(""));
+    const std::string folder = dir.Path("QuorXPS.PTF");
+    std::filesystem::create_directory(folder);
+    const int saved_mode = CFileInfoBrowserDlg::FileBrowserMode();
+    CFileInfoBrowserDlg::FileBrowserMode() = 0;
+    MouseView m;
+    // Three page tiles and an inset of the third.
+    m.view.m_tiles.push_back(m.view.m_tiles[0]);
+    m.view.m_tiles.push_back(m.view.m_tiles[0]);
+    m.view.m_tiles[3].m_parent_tile_index = 2;
+    m.view.m_page_format = CTileFormat(3);
+    ASSERT_TRUE(m.view.WriteTileFormatFile(folder + "/three.tff"));
+    dir.Write("QuorXPS.PTF/bad.tff", "BEGIN VAMAS\nno tiles here\n");
+    dir.Write("QuorXPS.PTF/other.txt", "");
+    m.view.m_tiles.resize(1);
+    m.view.m_page_format = CTileFormat(1);
+
+    const auto choose_row = [&](int row) {
+        desktop->QueueDialog([row, &folder](qx::CDialogDriver& d) {
+            EXPECT_EQ(d.Dialog().GetCaption(), "Select the Page Layout TFF File");
+            EXPECT_EQ(d.Text(CFileInfoBrowserDlg::kFolderId), folder);
+            qx::CListCtrl& list = d.List(CFileInfoBrowserDlg::kListId);
+            EXPECT_EQ(list.GetItemCount(), 2) << "the tile-format files only";
+            if (row < 0) {
+                d.Close();
+                return;
+            }
+            list.ClickRow(row);
+            d.Click(CFileInfoBrowserDlg::kSelectId);
+        });
+        m.view.OnCmdMsg(cmd::kLoadPageLayout);
+    };
+    choose_row(-1);
+    EXPECT_EQ(m.view.GetTileCount(), 1) << "cancelled";
+    choose_row(0);  // bad.tff
+    EXPECT_EQ(m.view.GetTileCount(), 1);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_NE(desktop->Messages()[0].find("not a tile-format file"), std::string::npos);
+
+    choose_row(1);  // three.tff
+    ASSERT_EQ(m.view.GetTileCount(), 4);
+    EXPECT_EQ(desktop->Messages().size(), 1u) << "no question about the intensity scales";
+    EXPECT_EQ(m.view.m_page_format.GetTileCount(), 3);
+    for (const auto& [tile, block] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 0}}) {
+        std::vector<int> blocks;
+        ASSERT_TRUE(m.view.GetTileBlockIndices(tile, blocks));
+        EXPECT_EQ(blocks, std::vector<int>{block}) << tile;
+    }
+    CFileInfoBrowserDlg::FileBrowserMode() = saved_mode;
+}
+
 // An older file is read over the view's tiles: rows its version lacks and
 // members outside the section keep the values the tiles had.
 TEST(QuorXPSViewTileFormat, AnOlderFileReadsOverTheViewsTiles)
@@ -451,22 +517,21 @@ TEST(QuorXPSViewTileFormat, AnOlderFileReadsOverTheViewsTiles)
     EXPECT_EQ(m.view.m_tiles[1].m_flip_direction, 1) << "a member outside the section keeps its value";
 }
 
-TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
+// A region over most of the first tile and a peak in its middle (position
+// within 0.3 of the width either side, FWHM limits 0.3 to 4); `top` becomes
+// the highest ordinate at the centre that picks the peak to move.
+void AddDraggablePeak(MouseView& m, double& centre, double& top)
 {
-    CScopedSettings settings;  // the line shapes
-    MouseView m;
-    m.sheets.components = true;
     CVamasBlock* block = m.document.file->GetBlock(0);
     CTileDisplay& tile = m.view.m_tiles[0];
-    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa, w = x1 - x0;
+    const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
     block->AddRegion(vamas_test::FitRegion(0, x0 + 0.05 * w, x0 + 0.95 * w));
     block->CalculateBackground();
-    const double centre = x0 + 0.5 * w;
-    block->m_components.push_back(vamas_test::FitPeak(600.0, centre, 1.5, 0.3 * w));  // FWHM limits 0.3 to 4
+    centre = x0 + 0.5 * w;
+    block->m_components.push_back(vamas_test::FitPeak(600.0, centre, 1.5, 0.3 * w));
     block->CalculateComponentConcentrations();
     m.view.RescaleAllTiles(true);
-    // The top of the peak: the highest ordinate at the centre that picks it to move.
-    double top = 0.0;
+    top = 0.0;
     for (int k = 400; k >= 0 && top == 0.0; --k) {
         const double y = tile.m_min_ordinate + k * 0.005 * (tile.m_max_ordinate - tile.m_min_ordinate);
         CComponent* c = nullptr;
@@ -475,6 +540,18 @@ TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
         if (hit == 1)
             top = y;
     }
+}
+
+TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
+{
+    CScopedSettings settings;  // the line shapes
+    MouseView m;
+    m.sheets.components = true;
+    CVamasBlock* block = m.document.file->GetBlock(0);
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double w = tile.m_max_abscissa - tile.m_min_abscissa;
+    double centre = 0.0, top = 0.0;
+    AddDraggablePeak(m, centre, top);
     ASSERT_NE(top, 0.0) << "the peak can be picked";
     const CComponent& c = block->m_components[0];
 
@@ -512,6 +589,77 @@ TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
     EXPECT_GT(c.GetFwhm(), 1.6 * fwhm);
     EXPECT_LT(c.GetFwhm(), 2.4 * fwhm);
     EXPECT_DOUBLE_EQ(c.GetPosition(), p) << "a width drag keeps the position";
+}
+
+// While a component is dragged the tile's picture stays as it is: each move
+// replaces XOR outlines of the moved peak on the overlay. The release clears
+// them and repaints the tile as a paint of the moved peak draws it.
+TEST(QuorXPSViewMouse, AComponentDragDrawsOutlinesOverTheStillTileUntilTheRelease)
+{
+    CScopedSettings settings;
+    const auto make = [](MouseView& m, double& centre, double& top) {
+        m.sheets.components = true;
+        m.view.m_tiles[0].m_draw_residual = 0;
+        AddDraggablePeak(m, centre, top);
+        m.host.Paint();
+        m.host.PaintInvalid();
+    };
+    MouseView m;
+    double centre = 0.0, top = 0.0;
+    make(m, centre, top);
+    ASSERT_NE(top, 0.0);
+    const CTileDisplay& tile = m.view.m_tiles[0];
+    const double w = tile.m_max_abscissa - tile.m_min_abscissa;
+    // The device x of the highest point of every curve on the overlay.
+    const auto curve_tops = [&m] {
+        std::vector<int> tops;
+        for (const qx::OverlayFigure& f : m.host.Overlay().Figures()) {
+            EXPECT_EQ(f.rop, qx::RasterOp::XorPen);
+            if (f.kind == qx::OverlayKind::Polyline && f.points.size() > 10)
+                tops.push_back(std::min_element(f.points.begin(), f.points.end(), [](qx::CPoint a, qx::CPoint b) {
+                                   return a.y < b.y;
+                               })->x);
+        }
+        return tops;
+    };
+
+    const int invalidations = m.host.Invalidations();
+    m.Mouse(qx::MouseKind::LeftDown, m.At(centre, top));
+    std::vector<int> tops = curve_tops();
+    ASSERT_FALSE(tops.empty()) << "the press shows the outlines";
+    for (const double shift : {0.05, 0.1, 0.02}) {
+        const qx::CPoint to = m.At(centre + shift * w, top);
+        const std::size_t overlay_repaints = m.host.OverlayRepaints().size();
+        m.Mouse(qx::MouseKind::Move, to);
+        EXPECT_GT(m.host.OverlayRepaints().size(), overlay_repaints) << shift;
+        EXPECT_EQ(m.host.Invalidations(), invalidations) << "the tile is not repainted while dragging";
+        tops = curve_tops();
+        ASSERT_FALSE(tops.empty()) << shift;
+        for (const int x : tops)
+            EXPECT_NEAR(x, to.x, 4) << "only the moved peak's outlines, under the cursor: " << shift;
+    }
+    m.Mouse(qx::MouseKind::LeftUp, m.At(centre + 0.02 * w, top));
+    EXPECT_TRUE(m.host.Overlay().IsEmpty());
+    EXPECT_GT(m.host.Invalidations(), invalidations);
+    const std::vector<qx::DrawCall> after = m.host.PaintInvalid();
+    EXPECT_TRUE(m.host.LastPaintClip().IsRectEmpty()) << "the whole view";
+
+    // The same peak placed there without a drag.
+    MouseView placed;
+    double placed_centre = 0.0, placed_top = 0.0;
+    make(placed, placed_centre, placed_top);
+    placed.document.file->GetBlock(0)->m_components[0] = m.document.file->GetBlock(0)->m_components[0];
+    placed.document.file->GetBlock(0)->CalculateComponentConcentrations();
+    const std::vector<qx::DrawCall> fresh = placed.host.Paint();
+    ASSERT_EQ(after.size(), fresh.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].op, fresh[i].op) << i;
+        EXPECT_EQ(after[i].points, fresh[i].points) << i << " " << after[i].op;
+        EXPECT_EQ(after[i].rect, fresh[i].rect) << i;
+        EXPECT_EQ(after[i].text, fresh[i].text) << i;
+        EXPECT_EQ(after[i].pen, fresh[i].pen) << i;
+        EXPECT_EQ(after[i].rop, fresh[i].rop) << i;
+    }
 }
 
 }  // namespace
