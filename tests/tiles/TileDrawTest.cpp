@@ -4,6 +4,7 @@
 // and the hit tests.
 #include "TileTestSupport.h"
 
+#include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
@@ -530,6 +531,25 @@ TEST(TileDraw, StatusOverlayLine)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Ctrl+F8 PROFILE : TILE DISPLAY: NO LINES and NO POINTS : "
                              "Region INACTIVE / Annotation History ACTIVE");
+    // The overlay font is 10 points in the units of the drawing mapping the
+    // settings choose, truncated, then scaled by the font factor.
+    struct FontCase {
+        bool english;
+        double factor;
+        int height;
+    };
+    const double old_factor = CAnnotate::GetFontFactor();
+    for (const FontCase& c : {FontCase{false, 1.0, -25}, FontCase{true, 1.0, -10}, FontCase{false, 1.5, -37},
+                              FontCase{true, 1.5, -15}}) {
+        CScopedSettings settings;
+        settings.m_english_units = c.english;
+        CAnnotate::SetFontFactor(c.factor);
+        dc.SetMapMode(settings.GetDrawingMapMode());
+        texts = overlay(&spectra, 0);
+        EXPECT_EQ(texts.empty() ? 0 : texts[0].font.height, c.height) << c.english << " x" << c.factor;
+    }
+    CAnnotate::SetFontFactor(old_factor);
+    dc.SetMapMode(qx::MapMode::LoMetric);
     // Nothing to say: no call at all; no document: refused.
     tile.m_draw_lines = 1;
     TileStatusSource single;

@@ -315,10 +315,32 @@ TEST(TileFormatFile, WholeFileRoundTripsWithPresets)
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(back.Format(), file.Format()) << "preset " << preset;
     }
-    CTileFormatFile bad;
-    std::vector<std::string> messages;
-    EXPECT_FALSE(bad.Parse("2 576 448\nVamas File:\t\tx\nno_tiles:\t\t10001\n", 1, &messages));
-    EXPECT_FALSE(messages.empty());
+}
+
+TEST(TileFormatFile, AtMostTenThousandTiles)
+{
+    // Each count followed by as many whole sections and a page format; above
+    // the limit the read fails before the tiles change.
+    std::string section;
+    SampleTile().WriteTileFormat(section);
+    std::string page;
+    CTileFormat(2).Write(page);
+    for (const auto& [count, ok] : {std::pair{10000, true}, std::pair{10001, false}}) {
+        std::string text = "2 576 448\nVamas File:\t\tx\nno_tiles:\t\t" + std::to_string(count) + "\n";
+        text.reserve(text.size() + section.size() * count + page.size());
+        for (int i = 0; i < count; ++i)
+            text += section;
+        text += page;
+        CTileFormatFile file;
+        file.m_tiles.resize(2);
+        std::vector<std::string> messages;
+        EXPECT_EQ(file.Parse(text, 10, &messages), ok) << count;
+        EXPECT_EQ(messages.empty(), ok) << count;
+        ASSERT_EQ(file.m_tiles.size(), ok ? 10000u : 2u) << count;
+        EXPECT_EQ(file.m_format.GetTileCount(), ok ? 2 : CTileFormat().GetTileCount()) << count;
+        EXPECT_EQ(file.m_tiles.back().m_rescale_x_label, ok ? "Energy" : CTileDisplay().m_rescale_x_label)
+            << "sections read in step";
+    }
 }
 
 }  // namespace
