@@ -394,9 +394,9 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
     block.GetTransmissionFileName(path, name, "OMI");
     EXPECT_EQ(path, "/prog/QuorXPS.OMI/TF_Default.txt");
     EXPECT_EQ(name, "TF_Default.txt");
-    GetPHITransmissionFileName(block, path, name, GetAppHelpPath());
+    GetPHITransmissionFileName(block, path, name, app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF23.vms");
-    GetFileNameBesideHelp(path, "header_config.txt", "PHI", GetAppHelpPath());
+    GetFileNameBesideHelp(path, "header_config.txt", "PHI", app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/header_config.txt");
 
     block.SetAnalyserPassEnergy(-0.5);
@@ -410,18 +410,18 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
     EXPECT_EQ(name, "TF2147483647.txt");
 
     // Instrument and lens texts from files are made file-name texts.
-    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", GetAppHelpPath());
+    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP.vms");
-    GetTHTTransmissionFileName(block, path, "PHI 5000/VP", GetAppHelpPath());
+    GetTHTTransmissionFileName(block, path, "PHI 5000/VP", app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_PHI 5000_VP_.vms");
     block.AddCommentLine("LENS_MODE_NAME : Hybrid : 1");
-    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", GetAppHelpPath());
+    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP_Hybrid.vms");
-    GetTHTTransmissionFileName(block, path, "../../etc/x\n\x01", GetAppHelpPath());
+    GetTHTTransmissionFileName(block, path, "../../etc/x\n\x01", app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_.._.._etc_x___Hybrid.vms");
 
     app.SetHelpPath("/prog/QUORXPS.HLP");
-    GetPHITransmissionFileName(block, path, name, GetAppHelpPath());
+    GetPHITransmissionFileName(block, path, name, app.GetHelpPath());
     EXPECT_EQ(path, "/prog/QUORXPS.PHI/TF2147483647.vms");
     for (const char* help : {"/prog/QuorXPS.chm", "hlp", ""}) {
         app.SetHelpPath(help);
@@ -429,7 +429,7 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
         block.GetTransmissionFileName(path, name, "OMI");
         EXPECT_EQ(path, "") << help;
         EXPECT_EQ(name, "") << help;
-        GetTHTTransmissionFileName(block, path, "PHI", GetAppHelpPath());
+        GetTHTTransmissionFileName(block, path, "PHI", app.GetHelpPath());
         EXPECT_EQ(path, "") << help;
     }
 }
