@@ -4,6 +4,7 @@
 
 #include "convert/ConvertPaths.h"
 #include "platform/MemoryAdvice.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ int CInputFilter::WriteMemberFile(std::string& path, std::string output)
         return NoSpectra();
     if (output.empty())
         output = path + ".vms";
-    const int written = m_vamas_file->Write(output);
+    const int written = m_vamas_file->Write(output, GetAppProgressOwner());
     m_vamas_file.reset();
     if (!written)
         return kNoVamas;

@@ -113,10 +113,10 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::MergePaths(const std::vector<std::
 {
     return Merge(
         paths.size(),
-        [&paths](std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text) -> CVamasFile* {
+        [this, &paths](std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text) -> CVamasFile* {
             text = paths[i];
             holder = std::make_unique<CVamasFile>();
-            if (!ReadVamasFile(*holder, paths[i])) {
+            if (!ReadVamasFile(*holder, paths[i], nullptr, m_progress_owner)) {
                 holder.reset();
                 return nullptr;
             }

@@ -16,6 +16,10 @@ class CVamasFile;
 
 class CMergeVamasFiles {
 public:
+    // `progress_owner` (none when null): the view that shows a bar while a
+    // source is read from its path.
+    explicit CMergeVamasFiles(const void* progress_owner = nullptr) : m_progress_owner(progress_owner) {}
+
     // Variables "Data Set" and "Original Index"; null when a source cannot
     // be read or there is no block to merge.
     std::unique_ptr<CVamasFile> MergeByOriginalIndex(const std::vector<std::string>& paths, bool transfer_row_labels);
@@ -36,4 +40,6 @@ private:
     using SourceAt = std::function<CVamasFile*(std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text)>;
     std::unique_ptr<CVamasFile> Merge(std::size_t count, const SourceAt& source, Kind kind, bool transfer_row_labels);
     std::unique_ptr<CVamasFile> MergePaths(const std::vector<std::string>& paths, Kind kind, bool transfer_row_labels);
+
+    const void* m_progress_owner = nullptr;
 };

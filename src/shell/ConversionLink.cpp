@@ -3,6 +3,7 @@
 #include "dataops/MergeVamasFiles.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 void CConversionLink::OpenVamasDocument(const std::string& path)
@@ -13,7 +14,7 @@ void CConversionLink::OpenVamasDocument(const std::string& path)
 void CConversionLink::MergeIntoNewDocument(const std::vector<std::string>& paths, bool byExpVariable,
                                            bool transferRowLabels)
 {
-    CMergeVamasFiles merge;
+    CMergeVamasFiles merge(GetAppProgressOwner());
     std::unique_ptr<CVamasFile> merged = byExpVariable ? merge.MergeByExpVariable(paths, transferRowLabels)
                                                        : merge.MergeByOriginalIndex(paths, transferRowLabels);
     if (!merged)

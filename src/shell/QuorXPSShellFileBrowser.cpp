@@ -12,6 +12,7 @@
 #include "convert/InputFilter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -157,7 +158,7 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
 
 void CQuorXPSShell::AddToActiveFile(const std::vector<std::string>& paths)
 {
-    CMergeVamasFiles merge;
+    CMergeVamasFiles merge(GetAppProgressOwner());
     std::unique_ptr<CVamasFile> merged = merge.MergeByExpVariable(paths, true);
     CQuorXPSDoc* doc = m_main ? m_main->GetActiveVamasDocument() : nullptr;
     CVamasFile* file = doc ? doc->GetVamasFile() : nullptr;

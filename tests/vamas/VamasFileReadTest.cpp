@@ -6,6 +6,7 @@
 #include "platform/View.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
+#include "dataops/MergeVamasFiles.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
@@ -205,15 +206,23 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
                 EXPECT_EQ(read.positions, (std::vector<int>{0, 1}));
             }
         }
-        qx::CHeadlessDesktopScope desktop;
-        ASSERT_EQ(file.Write(dir / "out.vms", GetAppProgressOwner()), 1) << file.GetLastError();
-        const Bar write = bar(desktop);
-        EXPECT_EQ(write.created, with_browser ? 1 : 0);
-        EXPECT_EQ(write.destroyed, write.created);
-        if (with_browser) {
-            EXPECT_EQ(write.upper, 2);
-            EXPECT_EQ(write.positions, (std::vector<int>{0, 1}));
+        {
+            qx::CHeadlessDesktopScope desktop;
+            ASSERT_EQ(file.Write(dir / "out.vms", GetAppProgressOwner()), 1) << file.GetLastError();
+            const Bar write = bar(desktop);
+            EXPECT_EQ(write.created, with_browser ? 1 : 0);
+            EXPECT_EQ(write.destroyed, write.created);
+            if (with_browser) {
+                EXPECT_EQ(write.upper, 2);
+                EXPECT_EQ(write.positions, (std::vector<int>{0, 1}));
+            }
         }
+        // A merge reads its sources from their paths with the bar of the owner it is given.
+        qx::CHeadlessDesktopScope desktop;
+        ASSERT_NE(CMergeVamasFiles(GetAppProgressOwner()).MergeByExpVariable({path, path}, false), nullptr);
+        const Bar merge = bar(desktop);
+        EXPECT_EQ(merge.created > 0, with_browser);
+        EXPECT_EQ(merge.destroyed, merge.created);
     }
     browser.AttachHost(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -37,7 +38,7 @@ auto WrittenBeside(F convert)
 int CTRIFTFile::MergeIntoDocument(const std::vector<std::string>& outputs, std::string& path, const char* suffix,
                                   const MergedDocumentHost& host)
 {
-    CMergeVamasFiles merge;
+    CMergeVamasFiles merge(GetAppProgressOwner());
     std::unique_ptr<CVamasFile> merged = merge.MergeByOriginalIndex(outputs, true);
     if (!merged)
         return 1;

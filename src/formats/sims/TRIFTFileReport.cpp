@@ -14,6 +14,7 @@
 #include "quant/blocks/BlockConcentrations.h"
 #include "processing/BlockPropagation.h"
 #include "processing/ReadVamasFile.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -115,7 +116,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     std::unique_ptr<CVamasFile> reference;
     std::string source_name;
     if (kind == ReportKind::kComponents) {
-        reference = OpenVamasFile(files.front().path, false);
+        reference = OpenVamasFile(files.front().path, false, nullptr, GetAppProgressOwner());
         if (!reference || reference->GetNumberOfBlocks() < 1)
             return 0;
         source_file = reference.get();
@@ -183,7 +184,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
             for (CVamasBlock& b : converted)
                 blocks.push_back(&b);
         } else {
-            read = kind == ReportKind::kComponents && i == 0 ? std::move(reference) : OpenVamasFile(file.path, false);
+            read = kind == ReportKind::kComponents && i == 0 ? std::move(reference) : OpenVamasFile(file.path, false, nullptr, GetAppProgressOwner());
             if (!read)
                 return 0;
             for (int j = 0; j < read->GetNumberOfBlocks(); ++j)
@@ -235,7 +236,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     }
     // Refitted files replace their sources only once every file has been fitted.
     for (std::size_t i = 0; i < refitted.size(); ++i) {
-        refitted[i]->Write(files[i].path);
+        refitted[i]->Write(files[i].path, GetAppProgressOwner());
         written.push_back(files[i].path);
     }
     if (kind == ReportKind::kComponents)

@@ -8,6 +8,7 @@
 #include "convert/ConvertPaths.h"
 #include "images/ImageZoneMap.h"
 #include "processing/ReadVamasFile.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -177,7 +178,9 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
         return 0;
     CVamasFile calibrated;
     const CVamasBlock* calibration = &source;
-    if (use_calibration && ReadVamasFile(calibrated, input + "_mass_calibrated.vms") && calibrated.GetBlock(0) != nullptr)
+    if (use_calibration &&
+        ReadVamasFile(calibrated, input + "_mass_calibrated.vms", nullptr, GetAppProgressOwner()) &&
+        calibrated.GetBlock(0) != nullptr)
         calibration = calibrated.GetBlock(0);
     const std::vector<sims::RegionWindow> regions = sims::RegionWindows(source);
     if (regions.empty())

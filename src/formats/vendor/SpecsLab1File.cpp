@@ -162,7 +162,7 @@ const CVamasBlock* CSpecsLab1File::FindReferenceBlock(double pass_energy)
         m_reference_read = true;
         const std::string path = ReferenceFilePath(GetAppHelpPath());
         auto file = std::make_unique<CVamasFile>();
-        if (!path.empty() && ReadVamasFile(*file, path))
+        if (!path.empty() && ReadVamasFile(*file, path, nullptr, GetAppProgressOwner()))
             m_reference = std::move(file);
     }
     if (!m_reference)

@@ -170,7 +170,7 @@ int LoadTransmissionFromVamas(CVamasBlock& block, const std::string& path)
     int read = 0;
     {
         CVamasFile file;
-        read = file.Read(path, 1);
+        read = file.Read(path, 1);  // the header alone: no blocks, no progress bar
         if (read != 0)
             file.GetExperiment().GetCommentLines(lines);
     }
