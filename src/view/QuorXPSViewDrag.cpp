@@ -93,8 +93,9 @@ void CQuorXPSView::DrawComponentDragOverlay()
     dc->SetROP2(qx::RasterOp::XorPen);
     tile->ClipToDataArea(dc.get());
     // No translucent fills in XOR. The backgrounds are left out: a component
-    // drag does not change them. The overlay keeps outlines only: fills and
-    // text are left out and nothing is clipped to the data area.
+    // drag does not change them. The overlay context keeps outlines only: it
+    // ignores fills, text and the clip set above, so outlines may run past
+    // the data area while the drag lasts.
     tile->DrawComponentDragLayer(dc.get(), file, 1, 0);
     tile->DrawRegionClippedComponentLayer(dc.get(), file, 1, 1, 0);
     tile->DrawResidualLayer(dc.get(), file);
