@@ -16,6 +16,8 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -84,8 +86,8 @@ std::unique_ptr<CVamasFile> MakeFile(int blocks)
         region.SetAverageWidthMode(0);
         block.AddRegion(region);
         block.AppendComponents(StartModel());
-        block.CalculateBackground();
-        block.CalculateRegionAreas();
+        CalculateBackground(block);
+        CalculateRegionAreas(block);
     }
     return file;
 }

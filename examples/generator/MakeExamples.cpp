@@ -19,6 +19,7 @@
 #include "images/ImageZoneMap.h"
 #include "multivariate/Random.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -280,14 +281,14 @@ bool MakeSiliconOxide(const std::string& path)
             half.SetLink(7, -0.6, 0);
             half.SetLink(5, 1.0, 0);
         }
-        b.CalculateBackground();
+        CalculateBackground(b);
         b.FitComponents(1, nullptr, 0, 1);
         RecalculateRegionResults(b);
         b.InsertAnnotation(-1, AnnotationCommand("annot text Display 0.03 0.04", 42),
                            std::string("Si(100), native oxide: ") + nw.id);
         b.InsertAnnotation(-1, AnnotationCommand("annot comps Display 0.03 0.15", 35), "");
     }
-    su.CalculateBackground();
+    CalculateBackground(su);
     RecalculateRegionResults(su);
     file.RenumberBlocks();
     return file.Write(path) == 1;
@@ -443,7 +444,7 @@ bool MakeToFSpectrum(const std::string& path)
             b.AddRegion(region);
         }
     }
-    b.CalculateBackground();
+    CalculateBackground(b);
     RecalculateRegionResults(b);
     file.RenumberBlocks();
     return file.Write(path) == 1;
@@ -579,7 +580,7 @@ bool MakeDepthProfile(const std::string& path)
         FillSpectrum(b, lines, 94.0, 110.0, 0.1, 0.35, 40.0, 0.02, 0.1, 4, poisson);
         b.SetExperimentalVariableValue(30.0 * level);
         b.AddRegion(Region("Si 2p", 0.817, 95.0, 109.0));
-        b.CalculateBackground();
+        CalculateBackground(b);
         RecalculateRegionResults(b);
     }
     file.RenumberBlocks();

@@ -4,6 +4,9 @@
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -79,9 +82,9 @@ bool CopyProperty(const CVamasBlock& source, CVamasBlock& target, int code)
         for (int r = 0; r < n; ++r)
             CopyRegionItem(*source.GetRegion(r), *target.GetRegion(r), code);
         if (code == 16 || code == 17)
-            target.CalculateBackground();
+            CalculateBackground(target);
         if (code == 4 || code == 16 || code == 17)
-            target.CalculateRegionAreas();
+            CalculateRegionAreas(target);
         return true;
     }
     case 2: case 5: case 6: case 14: {
@@ -91,7 +94,7 @@ bool CopyProperty(const CVamasBlock& source, CVamasBlock& target, int code)
         for (int c = 0; c < n; ++c)
             CopyComponentItem(*source.GetComponent(c), *target.GetComponent(c), code);
         if (code == 6)
-            target.CalculateComponentConcentrations();
+            CalculateComponentConcentrations(target);
         return true;
     }
     case 15: {

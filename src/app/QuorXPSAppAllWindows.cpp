@@ -2,6 +2,7 @@
 // recomputing region areas.
 #include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -42,6 +43,6 @@ int CQuorXPSApp::RecalculateRegionAreasAllFiles()
     for (int d = 0; d < open->DocumentCount(); ++d)
         if (CVamasFile* file = open->DocumentFile(d))
             for (int b = 0; CVamasBlock* block = file->GetBlock(b); ++b)
-                block->CalculateRegionAreas();
+                CalculateRegionAreas(*block);
     return 1;
 }

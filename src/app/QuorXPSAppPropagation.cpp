@@ -6,6 +6,7 @@
 #include "processing/BlockPropagation.h"
 #include "processing/BlockReplay.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -50,8 +51,8 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
             RebaseOnCalibrationShift(*block, options[kPropagateRegions], options[kPropagateComponents]);
         if (options[kPropagateProcessing] || options[kPropagateRegions] || options[kPropagateComponents] ||
             options[kPropagateAutoFit]) {
-            block->CalculateBackground();
-            block->CalculateRegionAreas();
+            CalculateBackground(*block);
+            CalculateRegionAreas(*block);
         }
         if (options[kPropagateAnnotation])
             PropagateAnnotationsFrom(*block, source);
@@ -177,8 +178,8 @@ bool CalibrateTargets(IOpenBrowsers& open, int browser, CVamasFile& file, int n,
         CProcessing engine;
         engine.ApplyHistoryEntry(text, block);
         block->InsertHistoryEntry(-1, text);
-        block->CalculateBackground();
-        block->CalculateRegionAreas();
+        CalculateBackground(*block);
+        CalculateRegionAreas(*block);
         changed = true;
     }
     return changed;

@@ -5,6 +5,8 @@
 #include "browser/dialogs/CopyAppendDlg.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "processing/BlockPropagation.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -148,8 +150,8 @@ int CBrowserView::SetEscapeDepthAllFiles(int kind, double value)
             block->SetEscapeDepthType(static_cast<int>(std::clamp(value, -1e9, 1e9)));
         if (document != nullptr)
             document->SetModified();
-        block->CalculateRegionAreas();
-        block->CalculateComponentConcentrations();
+        CalculateRegionAreas(*block);
+        CalculateComponentConcentrations(*block);
     });
     return changed > 0 ? 1 : 0;
 }

@@ -28,6 +28,7 @@
 #include "formats/vendor/ScientaDOS.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/SpecsLab1File.h"
+#include "vamas/ApplicationLinks.h"
 
 namespace readers {
 
@@ -36,10 +37,11 @@ const CFormatReader kPHIFile1Convert{
 const CFormatReader kPHIFile2Convert{
     "CPHIFile_2::Convert", [](CReaderCall& c) { return CPHIFile_2().Convert(c.path); }};
 const CFormatReader kPHIBinaryFileConvertMultiPak{
-    "CPHIBinaryFile::ConvertMultiPak", [](CReaderCall& c) { return CPHIBinaryFile().ConvertMultiPak(c.path); }};
+    "CPHIBinaryFile::ConvertMultiPak",
+    [](CReaderCall& c) { return CPHIBinaryFile(GetAppHelpPath()).ConvertMultiPak(c.path); }};
 const CFormatReader kPHIBinaryFileConvertOpDirectory{
     "CPHIBinaryFile::ConvertOpDirectory", [](CReaderCall& c) {
-        return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0;
+        return CPHIBinaryFile(GetAppHelpPath()).ConvertOpDirectory(c.path, c.mode) ? 1 : 0;
     }};
 const CFormatReader kNistSTDFilesConvertColumnFile{
     "CNistSTDFiles::ConvertColumnFile", [](CReaderCall& c) {

@@ -5,6 +5,8 @@
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>
@@ -87,8 +89,8 @@ CAlignResult AlignEnergyScales(CVamasFile& file, const IBlockGrid& grid, const s
             std::string text = qx::Format("Calib M = %lg", m) + tail;
             engine.ApplyHistoryEntry(text, block);
             block->InsertHistoryEntry(-1, text);
-            block->CalculateBackground();
-            block->CalculateRegionAreas();
+            CalculateBackground(*block);
+            CalculateRegionAreas(*block);
             result.changed = true;
         }
     }

@@ -3,6 +3,9 @@
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
 #include "numerics/AbscissaIndex.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
@@ -173,9 +176,9 @@ bool MergeTile(const CVamasFile& file, const std::vector<int>& tile, const CVama
     merged.SetBlockIdentifier(blocks.size() == 1 ? reference.GetBlockIdentifier() + "(CPS)" : "Counts per Second");
     merged.SetSampleIdentifier(sample);
     merged.UpdateTransmissionVariableIndex();
-    merged.CalculateBackground();
-    merged.CalculateRegionAreas();
-    merged.CalculateComponentConcentrations();
+    CalculateBackground(merged);
+    CalculateRegionAreas(merged);
+    CalculateComponentConcentrations(merged);
     return true;
 }
 

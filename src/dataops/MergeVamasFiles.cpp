@@ -116,7 +116,7 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::MergePaths(const std::vector<std::
         [this, &paths](std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text) -> CVamasFile* {
             text = paths[i];
             holder = std::make_unique<CVamasFile>();
-            if (!ReadVamasFile(*holder, paths[i], nullptr, m_progress_owner)) {
+            if (!ReadVamasFile(*holder, paths[i], nullptr, m_progress_owner, m_help_path)) {
                 holder.reset();
                 return nullptr;
             }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CVamasFile;
@@ -17,8 +18,12 @@ class CVamasFile;
 class CMergeVamasFiles {
 public:
     // `progress_owner` (none when null): the view that shows a bar while a
-    // source is read from its path.
-    explicit CMergeVamasFiles(const void* progress_owner = nullptr) : m_progress_owner(progress_owner) {}
+    // source is read from its path; `help_path`: the application's help
+    // file, beside which a read finds the instrument transmission files.
+    explicit CMergeVamasFiles(const void* progress_owner = nullptr, std::string help_path = std::string())
+        : m_progress_owner(progress_owner), m_help_path(std::move(help_path))
+    {
+    }
 
     // Variables "Data Set" and "Original Index"; null when a source cannot
     // be read or there is no block to merge.
@@ -42,4 +47,5 @@ private:
     std::unique_ptr<CVamasFile> MergePaths(const std::vector<std::string>& paths, Kind kind, bool transfer_row_labels);
 
     const void* m_progress_owner = nullptr;
+    std::string m_help_path;
 };

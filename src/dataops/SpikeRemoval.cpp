@@ -1,5 +1,6 @@
 #include "dataops/SpikeRemoval.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
 #include "settings/ImportSettings.h"
 #include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
@@ -245,7 +246,7 @@ int SubtractSatellitesAll(CVamasBlock& block, bool raw, bool k_beta)
     for (int i = 0; i < block.GetNumberOfCorrespondingVariables(); ++i) {
         if (i == transmission || i == abscissa)
             continue;
-        block.CalculateBackground();
+        CalculateBackground(block);
         RemoveSatellites(block, raw, k_beta, i);
     }
     return 1;

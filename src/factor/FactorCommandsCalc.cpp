@@ -8,6 +8,7 @@
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -173,7 +174,7 @@ int CFactorCommands::RunTransmission(CVamasFile& file, const std::vector<int>& b
             return 0;
         int t = block->DetectTransmissionVariable();
         if (t < 0) {
-            if (block->AddTransmissionVariable(1.0) != 2)
+            if (AddTransmissionVariable(*block, 1.0) != 2)
                 return 0;
             t = block->DetectTransmissionVariable();
             if (t < 0)

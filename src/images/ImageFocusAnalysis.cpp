@@ -3,6 +3,8 @@
 #include "fit/blocks/BlockFit.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +87,8 @@ bool FitProfileEdges(const std::vector<double>& values, double increment, double
         region->SetParameter(2, bounds[r][0]);
         region->SetParameter(3, bounds[r][1]);
         region->SetBackgroundType(CQuantRegion::BG_ZERO);
-        block.CalculateBackground();
-        block.CalculateRegionAreas();
+        CalculateBackground(block);
+        CalculateRegionAreas(block);
         region = block.GetRegion(r);
         const double high = region->GetMaxData();
         const double low = region->GetMinData();
@@ -97,8 +99,8 @@ bool FitProfileEdges(const std::vector<double>& values, double increment, double
     // The edges are read back whether or not the optimiser could run: a
     // profile too short to fit keeps its starting edges.
     OptimiseRegionBackgrounds(block, 200, 0);
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
+    CalculateBackground(block);
+    CalculateRegionAreas(block);
     for (int r = 0; r < 2; ++r) {
         std::vector<double> p(6);
         if (!block.GetRegion(r)->GetBackgroundParameters(p))

@@ -5,7 +5,9 @@
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -316,8 +318,8 @@ void CPeakModelImages::ProcessPixel(CVamasBlock& block, long long n)
 {
     switch (m_mode) {
     case kPeakModelRegions: {
-        block.CalculateBackground(0);
-        block.CalculateRegionAreas();
+        CalculateBackground(block, 0);
+        CalculateRegionAreas(block);
         const int count = std::min(block.GetNumberOfRegions(), m_images);
         for (int m = 0; m < count; ++m)
             m_values[static_cast<std::size_t>(m * m_pixels + n)] = RegionImageValue(*block.GetRegion(m), *m_reference);
@@ -336,10 +338,10 @@ void CPeakModelImages::ProcessPixel(CVamasBlock& block, long long n)
         break;
     }
     default:
-        block.CalculateBackground(0);
-        block.CalculateRegionAreas();
+        CalculateBackground(block, 0);
+        CalculateRegionAreas(block);
         block.FitComponents(1, nullptr, 0, 1);
-        block.CalculateComponentConcentrations();
+        CalculateComponentConcentrations(block);
         RecordComponents(block, *m_reference, n);
         break;
     }

@@ -11,6 +11,7 @@
 #include "numerics/SGConv.h"
 #include "quant/PeakBackgroundEstimate.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ try {
         return 1;
     }
     IdentifyElements(block, GetAppElementLibraries(), mode, peaks);
-    block.CalculateBackground(0);
+    CalculateBackground(block, 0);
     return 1;
 } catch (const std::bad_alloc&) {
     return 0;

@@ -14,6 +14,9 @@
 #include "processing/Processing.h"
 #include "processing/ProcessingArrays.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/FitSettings.h"
 #include "vamas/VamasFile.h"
 
@@ -61,8 +64,8 @@ bool RecomputeTakenRegions(CVamasBlock& block)
         else
             block.FitComponents(0, nullptr, 0, 1);
     }
-    const bool background = block.CalculateBackground(0) != 0;
-    block.CalculateRegionAreas();
+    const bool background = CalculateBackground(block, 0) != 0;
+    CalculateRegionAreas(block);
     return background;
 }
 
@@ -196,7 +199,7 @@ int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing,
         }
         static const std::string converged_label = "PROPAGATION_CONVERGED";
         block.SetAdditionalParameter(converged_label, kUnitsDimensionless, block.m_propagation_converged);
-        block.CalculateComponentConcentrations();
+        CalculateComponentConcentrations(block);
     }
     return 1;
 }

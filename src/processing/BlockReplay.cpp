@@ -7,6 +7,9 @@
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -89,8 +92,8 @@ void RebaseOnCalibrationShift(CVamasBlock& block, int regions, int components)
 
 void RecomputeRegions(CVamasBlock& block)
 {
-    block.CalculateBackground(0);
-    block.CalculateRegionAreas();
+    CalculateBackground(block, 0);
+    CalculateRegionAreas(block);
 }
 
 void RecomputeComponents(CVamasBlock& block, std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data)
@@ -102,7 +105,7 @@ void RecomputeComponents(CVamasBlock& block, std::vector<CLineShape>& line_shape
     block.FlattenComponentLinks(failing);
     // The chi-square and degrees of freedom of the components as loaded.
     block.FitComponents(0, nullptr, 0, 1);
-    block.CalculateComponentConcentrations();
+    CalculateComponentConcentrations(block);
 }
 
 // Each region is moved back by its accumulated shift and forward by the

@@ -6,6 +6,7 @@
 #include "processing/BlockNoise.h"
 #include "processing/BlockPeakRegions.h"
 #include "processing/BlockPropagation.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -330,9 +331,9 @@ bool CProcessing::ApplyKeyword(std::string& text, const std::string& t, CVamasBl
         for (int k = 0; k < n; ++k) {
             done = (irregular ? ReplaceByEnvelopeIrregular(block) : ReplaceByEnvelope(block)) || done;
             if (irregular)
-                block->CalculateBackgroundIrregular(0);
+                CalculateBackgroundIrregular(*block, 0);
             else
-                block->CalculateBackground(0);
+                CalculateBackground(*block, 0);
         }
         return done;
     }

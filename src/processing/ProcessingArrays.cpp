@@ -1,5 +1,6 @@
 #include "processing/ProcessingArrays.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool Background(CVamasBlock* block, double*& values, int& count)
 bool FreshBackground(CVamasBlock* block, int n, double*& values)
 {
     int count = 0;
-    block->CalculateBackground(0);
+    CalculateBackground(*block, 0);
     return Background(block, values, count) && count == n;
 }
 

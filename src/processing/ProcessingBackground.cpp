@@ -6,6 +6,7 @@
 #include "processing/ProcessingArrays.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ bool CProcessing::Normalise(CVamasBlock* block, int type, bool scale_model, doub
         if (position >= 0.0 && position < n)
             k = static_cast<int>(position);
     }
-    block->CalculateRegionAreas();
+    CalculateRegionAreas(*block);
     const auto [lowest, highest] = std::minmax_element(v, v + n);
     const double low = *lowest;
     double height = *highest - low;
@@ -230,7 +231,7 @@ bool CProcessing::CalcAreaScale(CVamasBlock* block, double a, double b, bool sca
     if (block == nullptr)
         return false;
     block->SaveOriginalData();
-    block->CalculateRegionAreas();
+    CalculateRegionAreas(*block);
     double* v = nullptr;
     double* bg = nullptr;
     int n = 0, bn = 0;
@@ -259,5 +260,5 @@ bool CProcessing::CalcAreaScale(CVamasBlock* block, double a, double b, bool sca
 void CProcessing::ScaleModel(CVamasBlock* block, double factor)
 {
     ScaleComponentAreas(*block, factor);
-    block->CalculateBackground(0);
+    CalculateBackground(*block, 0);
 }

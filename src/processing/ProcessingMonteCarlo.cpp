@@ -5,6 +5,7 @@
 #include "processing/Processing.h"
 
 #include "processing/BlockPropagation.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "settings/QuantSettings.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
@@ -137,7 +138,7 @@ void CProcessing::ComponentReplica(MonteCarloRun& run, double* row)
     const int columns = m_mc_columns;
     row[columns - 2] = 0.0;
     PropagateFrom(p, &q, 0, 1, 0, 1, 0, 0);
-    p.CalculateComponentConcentrations();
+    CalculateComponentConcentrations(p);
     row[columns - 2] = Statistic(p, run.statistic_type);
     PropagateFrom(p, &q, 0, 1, 1, 1, 0, 0);
     double sum = 0.0, reference_sum = 0.0;

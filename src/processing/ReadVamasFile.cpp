@@ -3,6 +3,7 @@
 #include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockReplay.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-// Omicron (MATRIX) or NPL transmission files for blocks with one corresponding variable.
-void UpdateTransmissions(CVamasFile& file, bool matrix, bool npl)
+// Omicron (MATRIX) or NPL transmission files beside the help file for blocks
+// with one corresponding variable.
+void UpdateTransmissions(CVamasFile& file, bool matrix, bool npl, const std::string& help_path)
 {
     for (CVamasBlock& block : file.m_blocks) {
         if (block.GetNumberOfCorrespondingVariables() != 1)
@@ -26,25 +28,25 @@ void UpdateTransmissions(CVamasFile& file, bool matrix, bool npl)
             // The pass-energy file first, then the instrument's default file.
             for (const char* which : {"", "default file"}) {
                 name = which;
-                block.GetTransmissionFileName(path, name, "OMI");
+                GetTransmissionFileName(block, path, name, "OMI", help_path);
                 if (path.empty())
                     continue;
                 if (*which == '\0')
-                    block.AddTransmissionVariable(1.0);
+                    AddTransmissionVariable(block, 1.0);
                 double a = 0.0;
                 double b = 0.0;
-                if (block.LoadOmicronTransmission(path, a, b)) {
+                if (LoadOmicronTransmission(block, path, a, b)) {
                     block.AddCommentLine("Omicron Transmission Updated from : " + name + " : " + path);
                     block.AddCommentLine(qx::Format("Omicron Calibration Coefficients a = %lg , b = %lg", a, b));
                     break;
                 }
             }
         } else if (npl) {
-            block.GetTransmissionFileName(path, name, "NPL");
+            GetTransmissionFileName(block, path, name, "NPL", help_path);
             if (path.empty())
                 continue;
-            block.AddTransmissionVariable(1.0);
-            if (block.LoadNPLTransmission(path))
+            AddTransmissionVariable(block, 1.0);
+            if (LoadNPLTransmission(block, path))
                 block.AddCommentLine("NPL Transmission Updated from : " + name + " : " + path);
         }
     }
@@ -54,11 +56,11 @@ void UpdateTransmissions(CVamasFile& file, bool matrix, bool npl)
 // transmission files, then the processed data rebuilt from the saved
 // history with one list of line shapes shared by the whole file (data line
 // shapes read its blocks), then the spectral-region list.
-void Rebuild(CVamasFile& file)
+void Rebuild(CVamasFile& file, const std::string& help_path)
 {
     const CSettings* settings = GetSettings();
     UpdateTransmissions(file, file.GetExperiment().GetMatrixFlag() != 0,
-                        settings != nullptr && settings->m_update_npl_transmission);
+                        settings != nullptr && settings->m_update_npl_transmission, help_path);
     std::vector<CLineShape> line_shapes;
     const CVamasLineShapeFile data(file);
     for (CVamasBlock& block : file.m_blocks)
@@ -69,14 +71,15 @@ void Rebuild(CVamasFile& file)
 
 }  // namespace
 
-int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason, const void* progress_owner)
+int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason, const void* progress_owner,
+                  const std::string& help_path)
 {
     if (!file.Read(path, 0, reason, progress_owner))
         return 0;
     // A failure while rebuilding fails the read as a failure inside the text does.
     std::string failure;
     try {
-        Rebuild(file);
+        Rebuild(file, help_path);
         return 1;
     } catch (const CVamasException& e) {
         file.m_last_error = e.GetMessage();
@@ -96,10 +99,10 @@ int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason
 }
 
 std::unique_ptr<CVamasFile> OpenVamasFile(const std::string& path, bool show_warning, std::string* error,
-                                          const void* progress_owner)
+                                          const void* progress_owner, const std::string& help_path)
 {
     auto file = std::make_unique<CVamasFile>();
-    if (!ReadVamasFile(*file, path, error, progress_owner))
+    if (!ReadVamasFile(*file, path, error, progress_owner, help_path))
         return nullptr;
     if (error != nullptr)
         error->clear();

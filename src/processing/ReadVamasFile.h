@@ -14,14 +14,17 @@ class CVamasFile;
 // why not, or what a read that succeeded short reports as an error text
 // (blocks announced and missing); empty when there was nothing. The view
 // `progress_owner` (none when null) shows a bar while the blocks are read.
+// `help_path` is the application's help file, beside which the instrument
+// transmission files are found (none when empty).
 // A failed read leaves the object partly filled and marked: it refuses to
 // be written, so callers discard it.
 int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason = nullptr,
-                  const void* progress_owner = nullptr);
+                  const void* progress_owner = nullptr, const std::string& help_path = std::string());
 
 // Reads `path` into a new file object and hands it out only when the read
 // succeeded (null otherwise, the reason in `error` where given). With
 // `show_warning` the read's warning is shown at once. Opening, merging,
 // batch work, conversions and the command server read files through this.
 std::unique_ptr<CVamasFile> OpenVamasFile(const std::string& path, bool show_warning = true,
-                                          std::string* error = nullptr, const void* progress_owner = nullptr);
+                                          std::string* error = nullptr, const void* progress_owner = nullptr,
+                                          const std::string& help_path = std::string());

@@ -1,5 +1,6 @@
 // Tags in the custom reports: the units of a tag-defined report, the tag
 // sums, writing tags and passing components' effective RSFs to regions.
+#include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "quant_report/CustomReport.h"
 
@@ -110,7 +111,7 @@ bool CCustomReport::UpdateTaggedRegionRSFs(const CQuantRowCollector& rows)
             CVamasBlock* block = file->GetBlock(cell.block);
             if (block == nullptr)
                 continue;
-            block->CalculateComponentConcentrations();
+            CalculateComponentConcentrations(*block);
             for (int j = 0; j < block->GetNumberOfComponents(); ++j)
                 if (!qx::Contains(block->GetComponent(j)->GetTag(), "NoTag"))
                     pairs.emplace_back(block->GetComponent(j)->GetTag(), block->GetEffectiveRSF());
@@ -129,7 +130,7 @@ bool CCustomReport::UpdateTaggedRegionRSFs(const CQuantRowCollector& rows)
                         break;
                     }
             }
-            block->CalculateRegionAreas();
+            CalculateRegionAreas(*block);
         }
     }
     return true;

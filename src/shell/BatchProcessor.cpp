@@ -72,7 +72,8 @@ bool CBatchProcessor::LoadTemplate(const std::string& path, bool require_analysi
     m_tff_path.clear();
     m_rpt_lines.clear();
     std::string error;
-    std::unique_ptr<CVamasFile> file = OpenVamasFile(path, false, &error, GetAppProgressOwner());
+    std::unique_ptr<CVamasFile> file =
+        OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath());
     if (!file) {
         m_error = "The template file cannot be read: " + (error.empty() ? path : error);
         return false;
@@ -101,7 +102,8 @@ struct CBatchProcessor::FileResult {
 
 std::unique_ptr<CVamasFile> CBatchProcessor::TemplateCopy() const
 {
-    std::unique_ptr<CVamasFile> copy = OpenVamasFile(m_template_path, false, nullptr, GetAppProgressOwner());
+    std::unique_ptr<CVamasFile> copy =
+        OpenVamasFile(m_template_path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
     if (copy)
         MarkTemplate(*copy);
     return copy;
@@ -160,7 +162,8 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     Outcome& outcome = result.outcome;
     outcome.path = path;
     std::string error;
-    std::unique_ptr<CVamasFile> target = OpenVamasFile(path, false, &error, GetAppProgressOwner());
+    std::unique_ptr<CVamasFile> target =
+        OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath());
     if (!target) {
         outcome.reason = "cannot be read: " + (error.empty() ? std::string("not a VAMAS file") : error);
         return;
@@ -179,7 +182,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     }
     if (!outcome.processed) {
         // What is on disk is the file as it was: report that.
-        target = OpenVamasFile(path, false, nullptr, GetAppProgressOwner());
+        target = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
         if (!target)
             return;
     }

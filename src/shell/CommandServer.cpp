@@ -663,7 +663,7 @@ std::string CCommandServer::Apply(const std::string& line)
     path = ResolvePath(path);
     if (path.empty())
         return Error("PathNotAllowed", line);
-    m_target_file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner());
+    m_target_file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
     if (!m_target_file)
         return Error("FailedToReadFile", line);
     // What a damaged file would be written back as is not what it holds:
@@ -705,7 +705,8 @@ std::string CCommandServer::ExportR(const std::string& line)
     const std::string output = ResolvePath(BesideVamas(path, "_r.txt"));
     if (output.empty())
         return Error("PathNotAllowed", line);
-    std::unique_ptr<CVamasFile> file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner());
+    std::unique_ptr<CVamasFile> file =
+        OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
     if (!file || file->GetNumberOfBlocks() == 0)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));

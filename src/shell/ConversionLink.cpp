@@ -14,7 +14,7 @@ void CConversionLink::OpenVamasDocument(const std::string& path)
 void CConversionLink::MergeIntoNewDocument(const std::vector<std::string>& paths, bool byExpVariable,
                                            bool transferRowLabels)
 {
-    CMergeVamasFiles merge(GetAppProgressOwner());
+    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath());
     std::unique_ptr<CVamasFile> merged = byExpVariable ? merge.MergeByExpVariable(paths, transferRowLabels)
                                                        : merge.MergeByOriginalIndex(paths, transferRowLabels);
     if (!merged)

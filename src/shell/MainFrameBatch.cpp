@@ -240,7 +240,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     }
 
     if (merge && !merged_path.empty()) {
-        CMergeVamasFiles merger(GetAppProgressOwner());
+        CMergeVamasFiles merger(GetAppProgressOwner(), GetAppHelpPath());
         if (std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true)) {
             if (merged->Write(merged_path, GetAppProgressOwner()) && leave_open)
                 app->OpenVamasDocument(merged_path);

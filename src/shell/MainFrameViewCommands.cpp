@@ -7,6 +7,8 @@
 // nothing without an active spectrum view.
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/SpectrumPane.h"
@@ -121,8 +123,8 @@ void CMainFrame::ResetActiveTileProcessing()
         block->UpdateTransmissionVariableIndex();
         block->SetCalibrationShift(0.0, 1, 1, 0);
         block->ClearProcessingHistory();
-        block->CalculateBackground(0);
-        block->CalculateRegionAreas();
+        CalculateBackground(*block, 0);
+        CalculateRegionAreas(*block);
     }
     UpdateProcessingSheet();
     view->RescaleAllTiles(false);

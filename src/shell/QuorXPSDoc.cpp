@@ -189,7 +189,7 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 {
     m_main_file.reset();
     auto file = std::make_unique<CVamasFile>();
-    const int read = ReadVamasFile(*file, path, &m_read_error, GetAppProgressOwner());
+    const int read = ReadVamasFile(*file, path, &m_read_error, GetAppProgressOwner(), GetAppHelpPath());
     m_read_warning.clear();
     m_warned_path.clear();
     if (read) {

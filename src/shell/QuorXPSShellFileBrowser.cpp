@@ -158,7 +158,7 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
 
 void CQuorXPSShell::AddToActiveFile(const std::vector<std::string>& paths)
 {
-    CMergeVamasFiles merge(GetAppProgressOwner());
+    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath());
     std::unique_ptr<CVamasFile> merged = merge.MergeByExpVariable(paths, true);
     CQuorXPSDoc* doc = m_main ? m_main->GetActiveVamasDocument() : nullptr;
     CVamasFile* file = doc ? doc->GetVamasFile() : nullptr;

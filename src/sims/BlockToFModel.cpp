@@ -8,6 +8,9 @@
 #include "numerics/SGConv.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/FitSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasRounding.h"
@@ -134,14 +137,14 @@ int CreatePeaksFromSecondDerivative(CVamasBlock& block, double threshold, int wi
             component.SetParameter(4, 1e-5, 1e8);
         }
     }
-    block.CalculateBackground(0);
+    CalculateBackground(block, 0);
     if (peaks < kMaxFittedPeaks) {
         int failing = -1;
         block.FlattenComponentLinks(failing);
         block.FitComponents(1, nullptr, 0, 1);
     }
-    block.CalculateRegionAreas();
-    block.CalculateComponentConcentrations();
+    CalculateRegionAreas(block);
+    CalculateComponentConcentrations(block);
     block.m_modified = true;
     return 1;
 }

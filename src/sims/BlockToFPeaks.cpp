@@ -5,6 +5,8 @@
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasRounding.h"
 
@@ -321,8 +323,8 @@ int FindToFPeaks(CVamasBlock& block, double threshold, std::vector<int>& centres
             }
         }
     }
-    block.CalculateBackground(0);
-    block.CalculateRegionAreas();
+    CalculateBackground(block, 0);
+    CalculateRegionAreas(block);
     block.m_modified = true;
     return found;
 }

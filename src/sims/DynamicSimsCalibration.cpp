@@ -6,6 +6,7 @@
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "sims/BlockDynamicSims.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -301,8 +302,8 @@ int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const 
         background.SetParameter(3, n - 2);
         block->AddRegion(peak);
         block->AddRegion(background);
-        block->CalculateBackground(0);
-        block->CalculateRegionAreas();
+        CalculateBackground(*block, 0);
+        CalculateRegionAreas(*block);
         ++done;
     }
     return done;

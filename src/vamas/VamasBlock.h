@@ -21,8 +21,7 @@
 //   VamasBlockISS.cpp               ISS kinematics
 //   VamasBlockSims.cpp              dynamic SIMS profile variables
 //   VamasBlockAcquisition.cpp       acquisition texts
-//   VamasBlockTransmission.cpp      transmission variable and analytic forms
-//   VamasBlockTransmissionFiles.cpp transmission definition readers
+//   VamasBlockTransmission.cpp      transmission variable
 //   VamasBlockRead.cpp              VAMAS text: reading a block
 //   VamasBlockWrite.cpp             VAMAS text: writing a block
 //   VamasBlockOwnSection.cpp        VAMAS text: the program's own comment section
@@ -349,19 +348,14 @@ public:
     void GetEscapeDepthText(std::string& text) const;
 
     // --- Backgrounds and region quantification ---------------------------
-    // The background array from the data and every region's passes; TRUE
-    // also when a "Lock" region keeps the stored array. Callers pass
-    // keep-spline 1 only from the background optimisers.
-    int CalculateBackground(int keep_spline = 0);
-    int CalculateBackgroundRegular(int keep_spline);
-    int CalculateBackgroundIrregular(int keep_spline);
-    int FitParameterBackgrounds();
     int GetBackgroundArray(int& count, const double*& values) const;
     int GetBackgroundArray(int& count, double*& values);
     double GetBackgroundAt(double x) const;
     double GetBackgroundAtIrregular(double x) const;
     double GetBackgroundAtNearestChannel(double x) const;
-    int CalculateRegionAreas();
+    // Linear interpolation of v at the fractional channel u from the pair
+    // floor(u), floor(u) + 1 limited to 0 .. n - 2; extrapolates outside.
+    static double InterpolateChannels(const double* v, int n, double u);
     // The transmission values quantification divides by: the last variable
     // when it is the transmission variable and the data are not already
     // intensity-calibrated ("InCalib"); their count, 0 (values null) when
@@ -369,10 +363,6 @@ public:
     int GetQuantificationTransmission(const double*& values) const;
     // The block's escape-depth type, 0 for "NMR" data.
     int GetQuantificationEscapeDepthType() const;
-    // Dwell time times the values of the components with the tag (every
-    // component not tagged "NoTag" for an empty tag) from channel `from` on.
-    int SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,
-                            std::vector<double>& sum) const;
 
     // --- Component list and links ----------------------------------------
     // Link and area-sum indices follow their components through removals
@@ -388,7 +378,6 @@ public:
     int FlattenFwhmLinks(int& failing_index);
 
     // --- Component concentrations and estimates --------------------------
-    int CalculateComponentConcentrations();
     double GetEffectiveMass() const { return m_effective_mass; }
 
     // --- Calibration shifts ----------------------------------------------
@@ -476,8 +465,8 @@ public:
     int IsDynamicSimsBlock() const;
 
 
-    // --- Modified flag, transmission functions and files
-    // (VamasBlockTransmission.cpp, VamasBlockTransmissionFiles.cpp) ----------
+    // --- Modified flag and the transmission variable
+    // (VamasBlockTransmission.cpp) ---------------------------------------
     // Set by every operation that changes the block in place, so that the
     // document can tell that it has something to save; cleared after a read.
     void SetModified(bool modified) { m_modified = modified; }
@@ -485,27 +474,6 @@ public:
 
     int UpdateTransmissionVariableIndex();
     int DetectTransmissionVariable() const;
-    int AddTransmissionVariable(double value);
-    static double InterpolateTransmissionTable(const double* x, const double* y, int n, double energy);
-    int SetLogPolynomialTransmission(const double* c, int m);
-    int SetScaledPolynomialTransmission(const double* c, int m, double d, double a, double s);
-    int SetPhiTransmission(double a, double b);
-    int SetPowerLawTransmission(double a, double b);
-    int SetNPLTransmission(double a0, double a1, double a2, double a3, double a4, double b1, double b2, double b3,
-                           double b4);
-    int LoadNPLTransmission(const std::string& path);
-    int LoadOmicronTransmission(const std::string& path, double& a, double& b);
-    // Readers of the transmission text formats, positioned after the type
-    // line (the table, the two polynomials) or at the start (the others).
-    // Stream failures raise CVamasStreamError.
-    int ReadTransmissionTable(CVamasTextReader& in);
-    int ReadPhiCoefficients(CVamasTextReader& in, double& a, double& b);
-    int ReadLogPolynomialCoefficients(CVamasTextReader& in);
-    int ReadScaledPolynomialCoefficients(CVamasTextReader& in);
-    int ReadNPLResponseFunction(CVamasTextReader& in);
-
-    // The pass energy's transmission file beside the help file: "<stem><suffix>/TF<pass>.txt".
-    void GetTransmissionFileName(std::string& path, std::string& name, const std::string& suffix) const;
     // --- VAMAS text: reading a block ------------------------------
     // Reads one block; `first` (block 0 of the file) supplies the parameters
     // the inclusion list leaves out. Sets `end_of_experiment` and reads no
@@ -694,9 +662,6 @@ private:
     template <typename Key>
     void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }
-    // Makes the background array a copy of the n data values.
-    int PrepareBackgroundArray(int n, const double* data);
-    void AddKappaBackgrounds(int n, double x0, double s);
     void CopyFromImpl(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                       int unprocessed, int copy_values, bool with_ordinates);
     void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,

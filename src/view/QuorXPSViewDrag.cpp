@@ -1,3 +1,5 @@
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "view/QuorXPSView.h"
 
@@ -115,7 +117,7 @@ void CQuorXPSView::CommitComponentDrag()
     Invalidate();
     if (m_view_document)
         m_view_document->SetModified(true);
-    block->CalculateComponentConcentrations();
+    CalculateComponentConcentrations(*block);
     if (m_sheets)
         m_sheets->SelectQuantificationRows(-1, index, true);
 }
@@ -172,8 +174,8 @@ void CQuorXPSView::DragBackground(double y)
     } else {
         SetRegionHandleValue(*block, region, m_press_handle + dy, m_press_x);
     }
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
     Invalidate();
 }
 
@@ -186,7 +188,7 @@ void CQuorXPSView::CommitBackgroundDrag()
     Invalidate();
     if (m_view_document)
         m_view_document->SetModified(true);
-    block->CalculateRegionAreas();
+    CalculateRegionAreas(*block);
     if (m_sheets)
         m_sheets->SelectQuantificationRows(index, -1, false);
 }

@@ -1,3 +1,5 @@
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "view/QuorXPSView.h"
 
@@ -245,9 +247,9 @@ void CQuorXPSView::FitActiveBlockComponents()
     int failing = -1;
     block->FlattenComponentLinks(failing);
     block->FitComponents(1, nullptr, 0, 1);
-    block->CalculateBackground(0);
-    block->CalculateRegionAreas();
-    block->CalculateComponentConcentrations();
+    CalculateBackground(*block, 0);
+    CalculateRegionAreas(*block);
+    CalculateComponentConcentrations(*block);
     if (m_sheets)
         m_sheets->SelectQuantificationRows(-1, -1, false);
     if (m_view_document)

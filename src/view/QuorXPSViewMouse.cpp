@@ -1,3 +1,4 @@
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "view/QuorXPSView.h"
 
@@ -328,8 +329,8 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
         const double t = std::clamp(GetEndPointOffsetFraction(*block, m_region_drag == 2 ? lo : hi, release_y), 0.0, 1.0);
         region->SetParameter(m_region_drag == 2 ? kRegionStartOffsetParameter : kRegionEndOffsetParameter, 100.0 * t);
     }
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
     Invalidate();
     m_view_document->SetModified(true);
     if (m_sheets)

@@ -1,6 +1,7 @@
 // The data and image calculators over the blocks of a real VAMAS file and of
 // small files built in memory: every variable checked against the block's
 // own data, abscissa and background.
+#include "quant/blocks/BlockBackgrounds.h"
 #include "support/TestPaths.h"
 #include "calculator/ops/CalcData.h"
 #include "calculator/ops/CalcFileSource.h"
@@ -183,7 +184,7 @@ TEST_F(CalcFileSourceTest, BackgroundOnceComputed)
     region.SetParameter(3, 1097.69);
     region.SetAverageWidthMode(0);
     Block(3).AddRegion(region);
-    ASSERT_TRUE(Block(3).CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(Block(3)));
     int count = 0;
     const double* background = nullptr;
     ASSERT_TRUE(Block(3).GetBackgroundArray(count, background));

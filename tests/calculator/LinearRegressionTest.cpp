@@ -4,6 +4,8 @@
 
 #include "BlockTestSupport.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 
 #include <cmath>
@@ -162,8 +164,8 @@ protected:
             CVamasBlock& block = *m_file->GetBlock(b);
             block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1.0, 19.0));
             block.GetComponents().push_back(vamas_test::FitPeak(100.0 + b, positions[b], 2.0, 3.0));
-            block.CalculateBackground();
-            block.CalculateRegionAreas();
+            CalculateBackground(block);
+            CalculateRegionAreas(block);
         }
         // The targets carry a region of their own.
         for (int t = 2; t < 4; ++t)

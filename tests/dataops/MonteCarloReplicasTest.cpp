@@ -5,6 +5,7 @@
 #include "DataOpsTestSupport.h"
 #include "multivariate/Random.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ std::unique_ptr<CVamasFile> FittedFile(int n = 100)
     auto file = dataops_test::MakeFile({{y, 200.0, 0.5, "S"}});
     CVamasBlock& block = *file->GetBlock(0);
     block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 200.0, 200.0 + 0.5 * (n - 1)));
-    block.CalculateBackground();
+    CalculateBackground(block);
     return file;
 }
 

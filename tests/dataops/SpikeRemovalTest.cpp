@@ -4,6 +4,7 @@
 
 #include "DataOpsTestSupport.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void SpikeBlock(CVamasBlock& block)
 {
     vamas_test::FillCounts(block, 0.0, 1.0, kSpike);
     block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 4.0, 8.0));
-    block.CalculateBackground();
+    CalculateBackground(block);
 }
 
 TEST(ParseValuePairs, SourceLabels)
@@ -71,7 +72,7 @@ TEST(SpikeRemoval, LeavesBlocksWithoutBackgroundOrValidRegion)
     CVamasBlock outside;
     vamas_test::FillCounts(outside, 0.0, 1.0, kSpike);
     outside.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 40.0, 80.0));
-    outside.CalculateBackground();
+    CalculateBackground(outside);
     dataops::RemoveSpikes(outside, false);
     EXPECT_EQ(Values(outside), kSpike);
 }
@@ -131,7 +132,7 @@ TEST(SatelliteRemoval, SubtractsTheSatelliteImageOfTheMainLine)
     vamas_test::FillCounts(block, 1000.0, 0.5, y);
     block.SetSourceEnergy(1253.6);
     block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1000.0, 1059.5));
-    block.CalculateBackground();
+    CalculateBackground(block);
     dataops::RemoveSatellites(block, false, false, -1);
     const std::vector<double> out = Values(block);
     ASSERT_EQ(out.size(), 120u);
@@ -153,7 +154,7 @@ TEST(SatelliteRemoval, SubtractsTheSatelliteImageOfTheMainLine)
     vamas_test::FillCounts(other, 1000.0, 0.5, y);
     other.SetSourceEnergy(1500.0);
     other.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1000.0, 1059.5));
-    other.CalculateBackground();
+    CalculateBackground(other);
     dataops::RemoveSatellites(other, true, true, -1);
     EXPECT_EQ(Values(other), y);
 }

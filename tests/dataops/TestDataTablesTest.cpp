@@ -9,6 +9,8 @@
 #include "dataops/SpecsLabTransmission.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -213,8 +215,8 @@ std::unique_ptr<CVamasFile> TwoPeakFile()
     CVamasBlock& block = *file->GetBlock(0);
     block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 115.0, 135.0));
     block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 165.0, 185.0));
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
+    CalculateBackground(block);
+    CalculateRegionAreas(block);
     return file;
 }
 

@@ -4,6 +4,7 @@
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST(BlockDisplay, RegionHitsTakeTheLastAndBackgroundsSkipCurved)
     EXPECT_EQ(region, nullptr);
 
     // The linear background lies on the data (100); 12 client units are 4.8 counts.
-    ASSERT_TRUE(s.Block().CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(s.Block()));
     EXPECT_EQ(s.display.HitTestBackground(&s.file, region, 50.0, 103.0, hit), 1);
     EXPECT_EQ(hit, 1);
     EXPECT_EQ(s.display.HitTestBackground(&s.file, region, 50.0, 106.0, hit), 0);

@@ -4,6 +4,7 @@
 
 #include "quant/QuantRegion.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ std::unique_ptr<BlockScene> Scene(int regions)
         r.SetName("  Peak " + std::to_string(i) + " ");
         s->Block().AddRegion(r);
     }
-    s->Block().CalculateBackground();
+    CalculateBackground(s->Block());
     s->display.SetRegionColour(qx::RGB(230, 255, 255));
     return s;
 }
@@ -227,7 +228,7 @@ TEST(RegionDrawing, RegionsOutsideTheDataAndMissingBlocksDrawSafely)
     auto s = Scene(0);
     s->Block().AddRegion(vamas_test::FitRegion(0, -500, -400));
     s->Block().AddRegion(vamas_test::FitRegion(0, 1e300, 2e300));
-    s->Block().CalculateBackground();
+    CalculateBackground(s->Block());
     s->display.DrawRegionBands(&s->file, &dc, 1, 1, 1, 1, kTopBand, 0, 1);
     s->display.DrawRegionBackgrounds(&s->file, &dc, 1, 0, 1);
     s->display.DrawRegionPositionMarkers(&s->file, &dc, 1, 1);

@@ -8,6 +8,7 @@
 #include "fit/LineShape.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ protected:
         CQuantRegion r = vamas_test::FitRegion(0, 282.0, 290.0);
         r.SetName("C 1s");
         s->Block().AddRegion(r);
-        s->Block().CalculateBackground();
+        CalculateBackground(s->Block());
         s->Block().GetComponents() = {Peak(3100, 285.0, 1.0, "C-C"), Peak(1450, 286.6, 1.15, "C-O")};
         CBlockDisplay& d = s->display;
         d.SetTransform(nullptr, qx::CPoint(220, -740), qx::CPoint(1160, -190), CDataPoint(296, log ? 100 : 0),

@@ -5,6 +5,7 @@
 #include "PCAReferenceData.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "support/TestPaths.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -442,7 +443,7 @@ TEST(CFactorAnalysisExample, DepthProfileHoldsThreeChemicalStates)
     const int blocks = file.GetNumberOfBlocks();
     ASSERT_EQ(blocks, 12);
     for (int j = 0; j < blocks; ++j)
-        file.GetBlock(j)->CalculateBackground();
+        CalculateBackground(*file.GetBlock(j));
     ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(file, FactorAnalysisRange(0, blocks), 0, 1, 0));
     std::vector<double> eigenvalues;
     for (int j = 0; j < blocks; ++j) {

@@ -7,6 +7,7 @@
 #include "factor/FactorImages.h"
 #include "images/ImageFrame.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -282,7 +283,7 @@ TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
     {
         qx::CHeadlessDesktopScope desktop;
         auto file = FactorOrderingMixtureFile();
-        file->GetBlock(1)->AddTransmissionVariable(1.0);
+        AddTransmissionVariable(*file->GetBlock(1), 1.0);
         CFactorOrdering ordering;
         EXPECT_FALSE(ordering.OrderingProcess(*file, {0, 1}, 1, 2, 2, 0));
         ASSERT_EQ(desktop->Messages().size(), 1u);

@@ -7,6 +7,7 @@
 
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -47,7 +48,7 @@ void AddBlock(CVamasFile& file, const std::vector<double>& y, const std::string&
     region.SetParameter(2, 102.49);  // channels 5 .. 54
     region.SetParameter(3, 127.01);
     block.AddRegion(region);
-    block.CalculateBackground(0);
+    CalculateBackground(block, 0);
 }
 
 // Five noisy mixtures of two states analysed as blocks 0 .. 4; blocks 5 ..

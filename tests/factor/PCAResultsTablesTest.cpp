@@ -6,6 +6,7 @@
 #include "PCAReferenceData.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -32,7 +33,7 @@ std::unique_ptr<CVamasFile> PCAResultsTablesAnalysedFile()
         region.SetParameter(2, 102.49);  // channels 5 .. 34
         region.SetParameter(3, 117.01);
         block.AddRegion(region);
-        block.CalculateBackground(0);  // as the program keeps it for a block with regions
+        CalculateBackground(block, 0);  // as the program keeps it for a block with regions
         blocks.push_back(j);
     }
     file->BuildSpectralRegionList();

@@ -251,8 +251,7 @@ TEST(MultiPakConvert, OptionsReaderChoiceAndOutputName)
 TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
 {
     qxtest::CTempDir dir;
-    CQuorXPSApp app;
-    app.SetInstallDirectory(dir.Path("install"));
+    const std::string help = dir.Path("install/QuorXPS.hlp");
     fs::create_directories(dir.Path("install/QuorXPS.PHI"));
     {
         std::ofstream(dir.Path("install/QuorXPS.PHI/header_config.txt")) << "SampleID\nplatenid\n";
@@ -265,7 +264,7 @@ TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
         dir.Write("s.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}, extra),
                                  {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
         std::string path = dir.Path("s.spe");
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(help);
         ASSERT_EQ(converter.ConvertMultiPak(path), 1);
         EXPECT_EQ(converter.m_pos_sampleid, 1);
         EXPECT_EQ(converter.m_pos_platenid, 2);
@@ -294,8 +293,7 @@ namespace {
 TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
 {
     qxtest::CTempDir dir;
-    CQuorXPSApp app;
-    app.SetInstallDirectory(dir.Path("install"));
+    const std::string help = dir.Path("install/QuorXPS.hlp");
     fs::create_directories(dir.Path("install/QuorXPS.PHI"));
     {
         CVamasExp tf;
@@ -311,7 +309,7 @@ TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
     dir.Write("m.spe", Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)}, {"InstrumentModel: VersaX"}),
                              {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}));
     std::string path = dir.Path("m.spe");
-    CPHIBinaryFile converter;
+    CPHIBinaryFile converter(help);
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
@@ -391,8 +389,7 @@ TEST(MultiPakConvert, ReaderChosenByTheLastFourCharactersAndVariableByTheName)
 TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
 {
     qxtest::CTempDir dir;
-    CQuorXPSApp app;
-    app.SetInstallDirectory(dir.Path("install"));
+    const std::string help = dir.Path("install/QuorXPS.hlp");
     const std::string settings = dir.Path("install/QuorXPS.PHI");
     fs::create_directories(settings);
     // PE 20: a response-function file; PE 50: a PHI coefficient pair.
@@ -410,7 +407,7 @@ TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
                              {"InstrumentModel: NoSuchModel"}),
               {Entry{1, 1, 3, 1, 1, "f8", {1, 2, 3}}, Entry{1, 2, 3, 1, 1, "f8", {4, 5, 6}}});
     std::string path = dir.Write("p.spe", content);
-    CPHIBinaryFile converter;
+    CPHIBinaryFile converter(help);
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));

@@ -7,6 +7,8 @@
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 
 #include "ImageTestSupport.h"
@@ -92,8 +94,8 @@ TEST_F(PeakModelImages, RegionImagesFollowThePixelOrderAndCarryTheReferenceHeade
     reference.SetFieldOfView(200.0, 100.0);
     reference.SetSampleIdentifier("wafer");
     file->GetBlock(1)->AddRegion(PeakImgRegion("C 1s", "height"));  // fewer regions than the reference
-    reference.CalculateBackground(0);
-    reference.CalculateRegionAreas();
+    CalculateBackground(reference, 0);
+    CalculateRegionAreas(reference);
     const double reference_position = reference.GetRegion(0)->GetPosition();
 
     auto result = images::CreateImagesFromPeakModels(reference, *file, {0, 1}, images::kPeakModelRegions);

@@ -12,6 +12,7 @@
 #include "pages/calculator/CalcExpression.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
 #include "tiles/TileDisplay.h"
 
@@ -170,7 +171,7 @@ TEST(ImageProcessingPage, PredictFitsEveryVariableAndLeavesRefusedTargetsAlone)
     SetValues(*context.file->GetBlock(2), {0, 0, 1, 0});
     CVamasBlock& target = *context.file->GetBlock(3);
     SetValues(target, {2, 3, 5, 7});
-    ASSERT_EQ(target.AddTransmissionVariable(1.0), 2);
+    ASSERT_EQ(AddTransmissionVariable(target, 1.0), 2);
     target.SaveOriginalData();
     SetValues(target, {4, 6, 10, 14});
     target.InsertHistoryEntry(-1, "calc scale 2 0");

@@ -14,6 +14,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/BlockNoise.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -272,7 +273,7 @@ TEST(CalcSpectra, PoissonAdjustScalesCopiesOfTheSelection)
     region.SetParameter(3, 49.0);
     region.SetBackgroundType(CQuantRegion::BG_REGRESSION);
     context.file.GetBlock(2)->AddRegion(region);
-    context.file.GetBlock(2)->CalculateBackground(0);
+    CalculateBackground(*context.file.GetBlock(2), 0);
     std::string text;
     const double chi = CalculatePoissonScaleFactor(*context.file.GetBlock(2), text, 0);
     ASSERT_GT(chi, 0.0);

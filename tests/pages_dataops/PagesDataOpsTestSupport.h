@@ -6,6 +6,7 @@
 #include "dataops/NewFileResult.h"
 #include "pages/dataops/DataOpsContext.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -26,7 +27,7 @@ public:
             vamas_test::FillCounts(block, start, step, spectra[b]);
             block.SetSampleIdentifier("S");
             block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, region_start, region_end));
-            block.CalculateBackground();
+            CalculateBackground(block);
             tile.push_back(static_cast<int>(b));
         }
     }

@@ -10,6 +10,8 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -248,8 +250,8 @@ TEST_F(PagesFixture, CalibrationByRowUsesEachRowsFirstRegion)
     region.SetParameter(3, 1240.0);
     region.SetAverageWidthMode(0);
     Block(0).AddRegion(region);
-    Block(0).CalculateBackground();
-    Block(0).CalculateRegionAreas();
+    CalculateBackground(Block(0));
+    CalculateRegionAreas(Block(0));
     const double position = Block(0).GetRegion(0)->GetPosition();
     page.UpdateData(false);
     page.ApplyByRow(true);
@@ -274,8 +276,8 @@ TEST_F(PagesFixture, CalibrationByRowToAReferenceIntensityWorksOnACopy)
         region.SetAverageWidthMode(0);
         Block(b).AddRegion(region);
         Block(b).SetNumberOfScans(4);
-        Block(b).CalculateBackground();
-        Block(b).CalculateRegionAreas();
+        CalculateBackground(Block(b));
+        CalculateRegionAreas(Block(b));
     }
     Block(1).AppendComponents({vamas_test::FitPeak(500.0, 1216.0, 4.0, 10.0)});
     context.selection = {0, 2};

@@ -12,6 +12,8 @@
 #include "pages/quant/ComponentPage.h"
 #include "platform/ChildEdit.h"
 #include "platform/ListCtrl.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +41,8 @@ struct CompListFixture : ::testing::Test {
             c.SetCompIndex(2);
             Block().AppendComponents({c});
         }
-        Block().CalculateBackground();
-        Block().CalculateRegionAreas();
+        CalculateBackground(Block());
+        CalculateRegionAreas(Block());
         std::string caption;
         comps.Fill(caption);
     }

@@ -8,6 +8,8 @@
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/ListCtrl.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,8 @@ struct ComponentPageFixture : ::testing::Test {
         for (int b = 0; b < 3; ++b) {
             CVamasBlock& block = *context.file->GetBlock(b);
             block.AddRegion(MakeRegion("Peak", 1195.0, 1280.0));
-            block.CalculateBackground();
-            block.CalculateRegionAreas();
+            CalculateBackground(block);
+            CalculateRegionAreas(block);
         }
         // Block 0's peak stands at 1186.6 + 0.3 * 100 = 1216.6 with a FWHM of about 10.
         CComponent c = vamas_test::FitPeak(8000.0, 1214.0, 8.0, 10.0);

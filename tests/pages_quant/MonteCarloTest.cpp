@@ -4,6 +4,9 @@
 #include "QuantPagesTestSupport.h"
 
 #include "fit/Component.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "platform/StringUtil.h"
@@ -59,10 +62,10 @@ struct TwoPeaks : ::testing::Test {
         region.SetAverageWidth(1);
         b.AddRegion(region);
         b.AppendComponents({Peak(1900.0, 278.1, 1.4), Peak(950.0, 282.1, 1.6)});
-        b.CalculateBackground();
-        b.CalculateRegionAreas();
+        CalculateBackground(b);
+        CalculateRegionAreas(b);
         b.FitComponents(1, nullptr, 0, 1);
-        b.CalculateComponentConcentrations();
+        CalculateComponentConcentrations(b);
     }
     CVamasBlock& Block() { return *file.GetBlock(0); }
     std::vector<double> Data()
@@ -128,7 +131,7 @@ TEST_F(TwoPeaks, RegionSpreadAgreesWithTheCountingStatistics)
     const double* matrix = nullptr;
     EXPECT_FALSE(engine.GetMonteCarloDeviations(dimension, matrix)) << "no matrix unless the tables are asked for";
 
-    Block().CalculateRegionAreas();
+    CalculateRegionAreas(Block());
     Block().GetRegion(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
     EXPECT_EQ(area_sd, 0.0) << "a recomputation clears the spreads";
 }
@@ -173,8 +176,8 @@ TEST_F(TwoPeaks, NoCovarianceFromNoMoreReplicasThanParameters)
         peaks.push_back(peak);
     }
     block.AppendComponents(peaks);
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
+    CalculateBackground(block);
+    CalculateRegionAreas(block);
     CProcessing engine;
     engine.SetNumberOfSimulations(75);
     ASSERT_TRUE(engine.MonteCarloComponents(&small, &block));
@@ -291,8 +294,8 @@ TEST_F(TwoPeaks, RegionResultsFileAndTag)
     second.SetAverageWidth(1);
     Block().GetRegion(0)->SetParameter(3, 280.0);
     Block().AddRegion(second);
-    Block().CalculateBackground();
-    Block().CalculateRegionAreas();
+    CalculateBackground(Block());
+    CalculateRegionAreas(Block());
     CProcessing engine;
     ASSERT_TRUE(engine.MonteCarloRegions(&file, &Block()));
     GetQuantSettings()->m_region_page_display_tables = false;

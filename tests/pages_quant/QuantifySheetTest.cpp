@@ -2,6 +2,8 @@
 // queries, growth at opening, closing, and the page's commands.
 #include "QuantPagesTestSupport.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
 #include "settings/QuantSettings.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
@@ -199,8 +201,8 @@ TEST_F(QuantifySheetFixture, RegionsPageCommands)
 TEST_F(QuantifySheetFixture, ErrorBarsFillTheTableWithoutModifyingTheDocument)
 {
     Block().AddRegion(MakeRegion("A", 1202.0, 1218.0));
-    Block().CalculateBackground();
-    Block().CalculateRegionAreas();
+    CalculateBackground(Block());
+    CalculateRegionAreas(Block());
     CQuantifyDlg sheet(&context);
     ASSERT_TRUE(sheet.Create());
     CRegionsPage& page = sheet.GetRegionsPage();

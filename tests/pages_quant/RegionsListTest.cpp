@@ -3,6 +3,8 @@
 #include "QuantPagesTestSupport.h"
 #include "../quant/RegionTestSupport.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "pages/quant/BG_TypeDlg.h"
 #include "pages/quant/RegionsList.h"
@@ -36,8 +38,8 @@ struct RegionsListFixture : ::testing::Test {
             Block().AddRegion(MakeRegion(name, x, x + 4.0));
             x += 5.0;
         }
-        Block().CalculateBackground();
-        Block().CalculateRegionAreas();
+        CalculateBackground(Block());
+        CalculateRegionAreas(Block());
         std::string id;
         regions.Fill(id);
     }
@@ -297,8 +299,8 @@ TEST_F(RegionsListFixture, CommandsOfTheNameAndTagRows)
 TEST_F(RegionsListFixture, NewBackgroundTypeOffersToInitialiseItsCoefficients)
 {
     Block().AddRegion(MakeRegion("A", 1240.0, 1260.0));
-    Block().CalculateBackground();
-    Block().CalculateRegionAreas();
+    CalculateBackground(Block());
+    CalculateRegionAreas(Block());
     std::string id;
     regions.Fill(id);
     const CQuantRegion& r = *Block().GetRegion(0);
@@ -491,8 +493,8 @@ TEST_F(RegionsListFixture, HeaderClicksZoomOntoARegionOrRefitTheBlock)
     CQuantRegion step = MakeRegion("S", 1240.0, 1260.0);
     step.SetBackgroundType(CQuantRegion::BG_STEP_UP);
     Block().AddRegion(step);
-    Block().CalculateBackground();
-    Block().CalculateRegionAreas();
+    CalculateBackground(Block());
+    CalculateRegionAreas(Block());
     double before[4], after[4];
     Block().GetRegion(2)->GetCrossSection(before[0], before[1], before[2], before[3]);
     list.ClickColumn(0);

@@ -6,6 +6,9 @@
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
 #include "settings/QuantSettings.h"
 #include "pages/quant/QuantTable.h"
@@ -65,9 +68,9 @@ protected:
             block.AddRegion(quant_pages_test::MakeRegion("O 1s", start, start + 10.0));
         block.AppendComponents({vamas_test::FitPeak(8000.0, 1216.0, 8.0, 10.0), vamas_test::FitPeak(800.0, 1225.0, 4.0, 5.0),
                                 vamas_test::FitPeak(500.0, 1230.0, 4.0, 5.0)});
-        block.CalculateBackground();
-        block.CalculateRegionAreas();
-        block.CalculateComponentConcentrations();
+        CalculateBackground(block);
+        CalculateRegionAreas(block);
+        CalculateComponentConcentrations(block);
         ASSERT_TRUE(m_sheet.Create());
         auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(m_sheet.Host());
         ASSERT_TRUE(host);

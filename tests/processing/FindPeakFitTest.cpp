@@ -1,5 +1,6 @@
 // The component fit drivers: the fit points of a block, the Levenberg-
 // Marquardt fit and evaluation of one block, and fits over several blocks.
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/FindPeakFit.h"
 
 #include "fit/Component.h"
@@ -65,7 +66,7 @@ TEST_F(FindPeakFitTest, OverlappingRegionsGiveEachPointOnce)
     block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 2.0, 6.0));
     block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 4.0, 8.0));
     block.m_components = {Peak(10.0, 4.0, 1.0), Peak(10.0, 7.5, 1.0)};
-    ASSERT_TRUE(block.CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(block));
     std::vector<double> xs, ys, bs;
     ASSERT_TRUE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
     EXPECT_EQ(xs, (std::vector<double>{2, 3, 4, 5, 6, 7, 8}));
@@ -84,7 +85,7 @@ TEST_F(FindPeakFitTest, RegionsWithoutComponents)
     Fill(block, 0.0, 1.0, y);
     block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 2.0, 8.0));
     block.m_components = {Peak(10.0, 15.0, 1.0)};
-    ASSERT_TRUE(block.CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(block));
     std::vector<double> xs, ys, bs;
     EXPECT_FALSE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
     std::vector<CComponent> components = block.m_components;
@@ -94,7 +95,7 @@ TEST_F(FindPeakFitTest, RegionsWithoutComponents)
     EXPECT_EQ(objective, -1.0);
 
     block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 11.0, 13.0));
-    block.CalculateBackground();
+    CalculateBackground(block);
     ASSERT_TRUE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
     EXPECT_EQ(xs, (std::vector<double>{11, 12, 13}));
 }
@@ -107,7 +108,7 @@ TEST_F(FindPeakFitTest, EvaluationWeights)
     Fill(block, 0.0, 1.0, {0.25, 400.0, 0.0, 0.0, 0.0, 0.0});
     block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 0.0, 3.0));
     block.m_components = {Peak(0.0, 1.0, 0.5)};
-    ASSERT_TRUE(block.CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(block));
     struct Case {
         int uniform;
         double chi_square;
@@ -130,7 +131,7 @@ TEST_F(FindPeakFitTest, FitAndEvaluation)
     Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0, 2.0), 2);
     block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
     block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
-    ASSERT_TRUE(block.CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(block));
 
     std::vector<CComponent> components = block.m_components;
     double chi = -1.0, dof = -1.0;
@@ -168,7 +169,7 @@ TEST_F(FindPeakFitTest, CircularLinksAreRefused)
     block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
     block.m_components[0].SetLink(5, 1.0, 1);
     block.m_components[1].SetLink(5, 1.0, 0);
-    ASSERT_TRUE(block.CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(block));
     std::vector<CComponent> components = block.m_components;
     double chi = -1.0, dof = -1.0;
     EXPECT_FALSE(m_finder.FindAndFit(&block, 1, components, chi, dof, 0, nullptr, 0));
@@ -187,7 +188,7 @@ TEST_F(FindPeakFitTest, FitOverSeveralBlocks)
     Fill(*file.GetBlock(1), 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 0.0, 3.0), 3);
     for (int b = 0; b < 2; ++b) {
         file.GetBlock(b)->AddRegion(FitRegion(CQuantRegion::BG_ZERO, 5.0, 15.0));
-        ASSERT_TRUE(file.GetBlock(b)->CalculateBackground());
+        ASSERT_TRUE(CalculateBackground(*file.GetBlock(b)));
     }
     for (int simplex : {0, 1}) {
         SCOPED_TRACE(simplex);

@@ -8,6 +8,8 @@
 #include "processing/BlockNoise.h"
 #include "processing/ProcessingTestBlocks.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +165,8 @@ TEST(ProcessingModel, ScalingByRegionArea)
     MakeBlock(block, {10, 15, 15, 15, 15, 15, 10}, 0.0, 1.0);
     block.SetSignalCollectionTime(2.0);
     block.AddRegion(Linear(0, 6));
-    block.CalculateBackground(0);
-    block.CalculateRegionAreas();
+    CalculateBackground(block, 0);
+    CalculateRegionAreas(block);
     const double raw = block.GetRegion(0)->GetRawArea();
     ASSERT_GT(raw, 1.0);
     ProcessingModelApply(block, "calc areascale 1.0 0.0");

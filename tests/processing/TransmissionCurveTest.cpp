@@ -6,6 +6,8 @@
 #include "processing/TransmissionFit.h"
 
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
@@ -353,8 +355,8 @@ void TriangleBlock(CVamasBlock& block, double pe, double area_a, double area_b, 
     b.SetName("B");
     block.AddRegion(a);
     block.AddRegion(b);
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
+    CalculateBackground(block);
+    CalculateRegionAreas(block);
 }
 
 TEST(TransmissionCurve, FromReferenceRegionsScalesByTheReferenceAreas)

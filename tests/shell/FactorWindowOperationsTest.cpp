@@ -1,6 +1,7 @@
 // The main frame's factor-analysis operations over a file in memory: the
 // multi-block text on the active tile, the reconstructions from n abstract
 // factors and "Do PCA", with the windows they look up each time.
+#include "quant/blocks/BlockBackgrounds.h"
 #include "shell/FactorWindowOperations.h"
 
 #include "factor/PCAReferenceData.h"
@@ -62,7 +63,7 @@ struct Mixtures {
             region.SetParameter(2, 102.0);
             region.SetParameter(3, 117.5);
             file.GetBlock(j)->AddRegion(region);
-            file.GetBlock(j)->CalculateBackground(0);
+            CalculateBackground(*file.GetBlock(j), 0);
         }
         window.tile.emplace();
         for (int j = 0; j < count; ++j)
@@ -79,7 +80,7 @@ struct Mixtures {
             y *= 2.0;
         block.InsertHistoryEntry(-1, "calc scale 2 0");
         block.SetCalibrationShift(1.5, 1, 1, 0);
-        block.CalculateBackground(0);
+        CalculateBackground(block, 0);
     }
     std::span<double> Data(int j)
     {
@@ -103,7 +104,7 @@ struct Mixtures {
         copy.CopyFrom(*file.GetBlock(j), file.GetExperiment(), j, 0, 0, 1);
         for (int r = 0; r < file.GetBlock(j)->GetNumberOfRegions(); ++r)
             copy.AddRegion(*file.GetBlock(j)->GetRegion(r));
-        copy.CalculateBackground(0);
+        CalculateBackground(copy, 0);
         int n = 0;
         const double* b = nullptr;
         copy.GetBackgroundArray(n, b);

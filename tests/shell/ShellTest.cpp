@@ -682,6 +682,31 @@ TEST_F(Shell, AnOpenedFileStartsInItsSpectrumPane)
     EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
 }
 
+// A document read finds the instrument transmission files beside the
+// application's help file.
+TEST_F(Shell, AnOpenedFileTakesTheNPLTransmissionBesideTheHelpFile)
+{
+    ASSERT_TRUE(Start({}));
+    m_app.SetHelpPath(m_dir.Path("Quor.hlp"));
+    m_app.m_update_npl_transmission = true;
+    std::filesystem::create_directories(m_dir.Path("Quor.NPL"));
+    std::string text = "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4\nend of experiment\n";
+    for (const char* name : {"a0 7.0", "a1 0", "a2 0", "a3 0", "a4 0", "b1 0", "b2 0", "b3 0", "b4 0"})
+        text += std::string("response function parameter ") + name + "\n";
+    const std::string table = m_dir.Write("Quor.NPL/TF20.txt", text);
+    const std::string path = m_dir.Path("minimal.vms");
+    std::filesystem::copy_file(std::string(QUORXPS_TESTDATA_DIR) + "/vamas/minimal.vms", path);
+
+    CQuorXPSDoc* doc = dynamic_cast<CQuorXPSDoc*>(m_shell->OpenDocumentFile(path));
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    const CVamasBlock& block = *doc->GetVamasFile()->GetBlock(0);
+    ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "NPL Transmission Updated from : TF20.txt : " + table);
+}
+
 // While the annotation sheet shows its history page the spectrum pane is
 // square; another page gives the split ratio back at the next layout.
 TEST_F(Shell, TheAnnotationHistoryPageSquaresTheSpectrumPane)

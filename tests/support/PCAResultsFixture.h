@@ -5,6 +5,7 @@
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorReports.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -39,7 +40,7 @@ inline CVamasFile& PCAResultsFile()
         region.SetParameter(2, 281.0);
         region.SetParameter(3, 294.0);
         block.AddRegion(region);
-        block.CalculateBackground(0);
+        CalculateBackground(block, 0);
         blocks.push_back(j);
     }
     file.BuildSpectralRegionList();

@@ -254,7 +254,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     b.AddRegion(CQuantRegion(1));
     b.AddRegion(CQuantRegion(1));
     b.GetComponent(0)->SetAreaStdev(3.0);
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(Percent(0), 50.0);
     EXPECT_DOUBLE_EQ(Percent(1), 50.0);
     EXPECT_EQ(Percent(2), 0.0);
@@ -274,7 +274,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     b.RemoveRegion(0);
     AddSpikeRegion();
     ASSERT_TRUE(RecalculateRegionResults(b));
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(b.GetRegion(0)->GetUncorrectedArea(), 50.0);
     EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 50.0 / 200.0);
     EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 300.0 / 200.0);
@@ -282,7 +282,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     // All areas 0: the percentages keep their values, the summaries become 0.
     for (int i = 0; i < 3; ++i)
         b.GetComponent(i)->SetParameter(3, 0.0, 0.0);
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(Percent(0), 50.0);
     EXPECT_EQ(b.GetEffectiveRSF(), 0.0);
     EXPECT_EQ(b.GetComponentAreaRSF(), 0.0);
@@ -297,7 +297,7 @@ TEST_F(BlockConcentrationTest, TransmissionAndEscapeDepthCorrectTheTerms)
     // Escape depth by a power of the energy, without transmission: c = 1 / E.
     b.SetEscapeDepthType(1);
     b.SetMfpExponent(0.5, 1);
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     const double e[] = {std::sqrt(10.0), std::sqrt(20.0), std::sqrt(80.0)};
     double total = 0.0;
     for (double x : e)
@@ -308,14 +308,14 @@ TEST_F(BlockConcentrationTest, TransmissionAndEscapeDepthCorrectTheTerms)
         EXPECT_NEAR(Percent(i), 100.0 * 100.0 * e[i] / total, 1e-9);
     }
     b.SetAnalysisSourceLabel("NMR");
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_NEAR(Percent(0), 100.0 / 3.0, 1e-9) << "no escape-depth correction for NMR";
     b.SetAnalysisSourceLabel("Al");
 
     // The transmission variable in last place: c = T / E at the position's
     // channel; a position outside the data keeps correction and ratio 1.
     b.SetTransmissionIndex(1);
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     const double c[] = {21.0 / e[0], 41.0 / e[1], 1.0};
     EXPECT_DOUBLE_EQ(b.GetComponent(0)->GetCorrection(), c[0]);
     EXPECT_DOUBLE_EQ(b.GetComponent(1)->GetCorrection(), c[1]);
@@ -331,7 +331,7 @@ TEST_F(BlockConcentrationTest, TransmissionAndEscapeDepthCorrectTheTerms)
     ASSERT_TRUE(RecalculateRegionResults(b));
     EXPECT_EQ(b.GetRegion(0)->GetTransmission(), 51.0);
     b.InsertHistoryEntry(0, "InCalib 0 -1");
-    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(b.GetComponent(0)->GetCorrection(), 1.0 / e[0]);
     ASSERT_TRUE(RecalculateRegionResults(b));
     EXPECT_EQ(b.GetRegion(0)->GetTransmission(), 1.0);

@@ -1,6 +1,8 @@
 // Fitting a block: the fit and the evaluation of its components on a
 // Shirley background, the simplex stages, data line shapes, the background
 // optimisers, the converged flag and the failures.
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include "fit/Component.h"
@@ -42,7 +44,7 @@ void SyntheticBlock(CVamasBlock& block, const SyntheticSpectrum& s)
     block.m_weighting_mode = 0;
     for (int i = 0; i < s.peaks; ++i)
         block.m_components.push_back(VamasBlockFitPeak(s.start_point[3 * i], s.start_point[3 * i + 1], s.start_point[3 * i + 2]));
-    ASSERT_TRUE(block.CalculateBackground());
+    ASSERT_TRUE(CalculateBackground(block));
 }
 
 double Parameter(const CComponent& c, int slot)
@@ -158,7 +160,7 @@ TEST_F(VamasBlockFitTest, SimplexPassesAcceptWithoutSteps)
         c.SetParameter(6, 1.2, 1.2);
         c.SetParameter(8, 10.0, 10.0);
         block.m_components = {c};
-        ASSERT_TRUE(block.CalculateBackground());
+        ASSERT_TRUE(CalculateBackground(block));
         ASSERT_EQ(fit ? block.SimplexFit(0) : block.SimplexPrefit(0), 1);
         EXPECT_NEAR(block.m_components[0].GetArea(), 300.0, 1e-9) << fit;
         EXPECT_NEAR(block.GetFitChiSquare(), 0.0, 1e-6);
@@ -260,8 +262,8 @@ TEST_F(VamasBlockFitTest, SplineBackgroundFollowsTheData)
     CQuantRegion region = FitRegion(CQuantRegion::BG_SPLINE_LINEAR, 1.0, 19.0);
     region.SetCrossSection(0.0, 0.0, 0.0, 0.0);
     block.AddRegion(region);
-    ASSERT_TRUE(block.CalculateBackground());
-    ASSERT_TRUE(block.CalculateRegionAreas());
+    ASSERT_TRUE(CalculateBackground(block));
+    ASSERT_TRUE(CalculateRegionAreas(block));
     auto misfit = [&] {
         int n = 0;
         const double* b = nullptr;
@@ -288,7 +290,7 @@ TEST_F(VamasBlockFitTest, StepBackgroundInDataUnits)
         CVamasBlock block;
         VamasBlockFitFill(block, 0.0, 0.1, y);
         block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 2.0, 18.0));
-        ASSERT_TRUE(block.CalculateBackground());
+        ASSERT_TRUE(CalculateBackground(block));
         ASSERT_EQ(OptimiseRegionBackgrounds(block, 200, 1), 1);
         if (!initialise) {  // a second run starts from the parameters in data units
             ASSERT_EQ(OptimiseRegionBackgrounds(block, 200, 0), 1);
@@ -312,8 +314,8 @@ TEST_F(VamasBlockFitTest, FixedIntensityParametersSurviveRuns)
     CVamasBlock block;
     VamasBlockFitFill(block, 0.0, 0.1, y);
     block.AddRegion(FitRegion(CQuantRegion::BG_HV_FUNCTION, 2.0, 18.0));
-    ASSERT_TRUE(block.CalculateBackground());
-    ASSERT_TRUE(block.CalculateRegionAreas());
+    ASSERT_TRUE(CalculateBackground(block));
+    ASSERT_TRUE(CalculateRegionAreas(block));
     OptimiseRegionBackgrounds(block, 200, 1);
     std::vector<double> first(6, 0.0), again(6, 0.0);
     ASSERT_TRUE(block.GetRegion(0)->GetBackgroundParameters(first));

@@ -1,5 +1,7 @@
 // Carrying analysis between blocks: referenced calibrations, annotations and
 // peak labels, and the data shift step.
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include "annotations/Annotate.h"
@@ -371,8 +373,8 @@ TEST(VamasBlockPropagationFrom, TakenRegionsEndAsAFreshComputationGivesThem)
         source.AddRegion(second);
         ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 0, 1, 1, 1), 1) << type;
         ASSERT_EQ(PropagateFrom(fresh, &source, 0, 1, 0, 1, 1, 1), 1) << type;
-        fresh.CalculateBackground(0);
-        fresh.CalculateRegionAreas();
+        CalculateBackground(fresh, 0);
+        CalculateRegionAreas(fresh);
         const double* b = nullptr;
         const double* expected = nullptr;
         int n = 0, m = 0;

@@ -75,7 +75,7 @@ TEST(VamasBlockBackgrounds, WithoutRegionsTheBackgroundIsTheData)
     CVamasBlock block;
     const std::vector<double> y = ThreePeaks();
     VamasBlockRegionsFill(block, 500.0, 0.05, y);
-    EXPECT_EQ(block.CalculateBackground(), 1);
+    EXPECT_EQ(CalculateBackground(block), 1);
     EXPECT_EQ(VamasBlockRegionsBackground(block), y);
     // An irregular block too.
     CVamasBlock irregular;
@@ -92,7 +92,7 @@ TEST(VamasBlockBackgrounds, WithoutRegionsTheBackgroundIsTheData)
     irregular.SetAbscissaVariableIndex(0);
     irregular.SetActiveVariableIndex(1);
     irregular.SetAbscissaFromVariable(1);
-    EXPECT_EQ(irregular.CalculateBackground(), 1);
+    EXPECT_EQ(CalculateBackground(irregular), 1);
     EXPECT_EQ(VamasBlockRegionsBackground(irregular), (std::vector<double>{3, 4, 5, 6, 7}));
 }
 
@@ -102,11 +102,11 @@ TEST(VamasBlockBackgrounds, LockKeepsTheStoredBackground)
     const std::vector<double> y = ThreePeaks();
     VamasBlockRegionsFill(block, 500.0, 0.05, y);
     block.AddRegion(VamasBlockRegionsRegion(74, 510.0, 520.0));
-    ASSERT_EQ(block.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(block), 1);
     EXPECT_EQ(VamasBlockRegionsBackground(block), y) << "every region Lock and no array: a copy of the data";
     block.AddRegion(VamasBlockRegionsRegion(1, 525.0, 535.0));
     block.m_background->assign(y.size(), 7.0);
-    ASSERT_EQ(block.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(block), 1);
     EXPECT_EQ(VamasBlockRegionsBackground(block), std::vector<double>(y.size(), 7.0));
 }
 
@@ -118,7 +118,7 @@ TEST(VamasBlockBackgrounds, DefaultRegionClipsPeaksAndRestoresOutsideRegions)
         y.push_back(1000.0 + Gauss(i, 200.0, 3.0, 20000.0) + Gauss(i, 330.0, 3.0, 20000.0));
     VamasBlockRegionsFill(block, 0.0, 1.0, y);
     block.AddRegion(VamasBlockRegionsRegion(16, 150.0, 250.0));
-    ASSERT_EQ(block.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(block), 1);
     const std::vector<double> b = VamasBlockRegionsBackground(block);
     EXPECT_LT(b[200], 1500.0) << "the peak inside the region is clipped away";
     EXPECT_EQ(b[330], y[330]) << "channels outside every region keep the data";
@@ -139,7 +139,7 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
     CVamasBlock block;
     VamasBlockRegionsFill(block, 0.0, 1.0, y);
     block.AddRegion(VamasBlockRegionsRegion(22, 150.0, 250.0));
-    ASSERT_EQ(block.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(block), 1);
     EXPECT_EQ(VamasBlockRegionsBackground(block), estimate) << "without an automatic region the estimate covers every channel";
     EXPECT_EQ(block.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_SMOOTH);
     double* values = nullptr;
@@ -149,7 +149,7 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
 
     // A "Default" region after it: the estimate inside, the data outside.
     block.AddRegion(VamasBlockRegionsRegion(16, 300.0, 310.0));
-    ASSERT_EQ(block.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(block), 1);
     std::vector<double> b = VamasBlockRegionsBackground(block);
     EXPECT_EQ(b[200], estimate[200]);
     EXPECT_EQ(b[330], y[330]);
@@ -158,7 +158,7 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
     VamasBlockRegionsFill(clipped, 0.0, 1.0, y);
     clipped.AddRegion(VamasBlockRegionsRegion(16, 300.0, 310.0));
     clipped.AddRegion(VamasBlockRegionsRegion(22, 150.0, 250.0));
-    ASSERT_EQ(clipped.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(clipped), 1);
     b = VamasBlockRegionsBackground(clipped);
     EXPECT_NE(b[200], estimate[200]);
     EXPECT_LT(b[200], 1500.0);
@@ -189,17 +189,17 @@ TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
     CVamasBlock block = profile(5);
     EXPECT_EQ(GetBackgroundPerCycleTime(block), 0.0) << "no background yet";
     block.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
-    block.CalculateBackground();
+    CalculateBackground(block);
     EXPECT_EQ(GetBackgroundPerCycleTime(block), -1.0) << "one region";
     block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
-    block.CalculateBackground();
+    CalculateBackground(block);
     EXPECT_EQ(block.GetRegion(1)->GetEndIndex(), 15.0);
     EXPECT_DOUBLE_EQ(GetBackgroundPerCycleTime(block), 115.0 / 2.0);
 
     CVamasBlock collected = profile(9);
     collected.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
     collected.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
-    collected.CalculateBackground();
+    CalculateBackground(collected);
     EXPECT_DOUBLE_EQ(GetBackgroundPerCycleTime(collected), 115.0 / 5.0) << "collection time before etch time";
     double* v = nullptr;
     int n = 0;
@@ -210,7 +210,7 @@ TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
     CVamasBlock plain = profile(4);
     plain.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
     plain.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
-    plain.CalculateBackground();
+    CalculateBackground(plain);
     const double* cycle = nullptr;
     EXPECT_EQ(plain.GetCycleTimeArray(n, cycle), 0);
     EXPECT_EQ(cycle, nullptr);
@@ -225,7 +225,7 @@ TEST(VamasBlockBackgrounds, RegionPassesAndFailures)
     block.AddRegion(VamasBlockRegionsRegion(1, 510.0, 520.0));
     block.AddRegion(VamasBlockRegionsRegion(1, 700.0, 720.0));  // beyond the data: this region fails
     block.AddRegion(VamasBlockRegionsRegion(2, 525.0, 535.0));
-    EXPECT_EQ(block.CalculateBackground(), 0);
+    EXPECT_EQ(CalculateBackground(block), 0);
     const std::vector<double> b = VamasBlockRegionsBackground(block);
     EXPECT_NE(b[At(300)], y[300]) << "the regions after a failing one are still computed";
     EXPECT_NEAR(b[At(300)], 200.0 + 0.5 * 15.0, 0.5);
@@ -236,14 +236,14 @@ TEST(VamasBlockBackgrounds, LookUps)
 {
     CVamasBlock block;
     VamasBlockRegionsFill(block, 10.0, 2.0, {1, 3, 5, 7, 9});
-    ASSERT_EQ(block.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(block), 1);
     EXPECT_DOUBLE_EQ(block.GetBackgroundAt(13.0), 4.0);
     EXPECT_DOUBLE_EQ(block.GetBackgroundAt(20.0), 11.0) << "extrapolated from the last pair";
     EXPECT_EQ(block.GetBackgroundAtNearestChannel(13.9), 5.0);
     EXPECT_EQ(block.GetBackgroundAtNearestChannel(100.0), 0.0);
     CVamasBlock single;
     VamasBlockRegionsFill(single, 10.0, 2.0, {4});
-    single.CalculateBackground();
+    CalculateBackground(single);
     EXPECT_EQ(single.GetBackgroundAt(30.0), 4.0);
     // Tagged backgrounds of untagged regions: the data minimum everywhere.
     block.AddRegion(VamasBlockRegionsRegion(2, 11.0, 17.0));
@@ -273,12 +273,12 @@ TEST(VamasBlockQuantification, PercentConcentrations)
     }
     // A region with RSF 0 adds nothing and shows 0 %.
     block.GetRegion(2)->SetParameter(1, 0.0);
-    block.CalculateRegionAreas();
+    CalculateRegionAreas(block);
     EXPECT_EQ(block.GetRegion(2)->GetConcentration(), 0.0);
     EXPECT_NEAR(block.GetRegion(0)->GetConcentration() + block.GetRegion(1)->GetConcentration(), 100.0, 1e-9);
     // Without an application object nothing is computed.
     CVamasBlock orphan;
-    EXPECT_EQ(orphan.CalculateRegionAreas(), 0);
+    EXPECT_EQ(CalculateRegionAreas(orphan), 0);
 }
 
 TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
@@ -296,7 +296,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     EXPECT_LT(negative->GetConcentration(), 0.0) << "without clipping it lowers the total";
     EXPECT_GT(positive->GetConcentration(), 100.0);
     settings.m_clip_concentration = true;
-    block.CalculateRegionAreas();
+    CalculateRegionAreas(block);
     EXPECT_EQ(negative->GetConcentration(), 0.0);
     EXPECT_DOUBLE_EQ(positive->GetConcentration(), 100.0);
     settings.m_clip_concentration = false;
@@ -318,7 +318,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     RecalculateRegionResults(withtr);
     const double corrected = withtr.GetRegion(0)->GetArea();
     withtr.InsertHistoryEntry(0, "InCalib 0 -1");
-    withtr.CalculateRegionAreas();
+    CalculateRegionAreas(withtr);
     EXPECT_NEAR(withtr.GetRegion(0)->GetArea(), 4.0 * corrected, 1e-9 * corrected);
 
     // An irregular SIMS profile in nm with dwell 1 is quantified with 1e7.
@@ -465,8 +465,8 @@ TEST(VamasBlockBackgrounds, KappaStepsOnRegionsTaggedKappa)
     }
     plain.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)", "NoTag"));
     kappa.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)K(0.1,0,0)", "NoTag"));
-    ASSERT_EQ(plain.CalculateBackground(), 1);
-    ASSERT_EQ(kappa.CalculateBackground(), 1);
+    ASSERT_EQ(CalculateBackground(plain), 1);
+    ASSERT_EQ(CalculateBackground(kappa), 1);
     const std::vector<double> without = VamasBlockRegionsBackground(plain), with = VamasBlockRegionsBackground(kappa);
     EXPECT_EQ(with[170], without[170]) << "no step above the peak";
     EXPECT_GT(with[40], without[40] + 1.0) << "the step below the peak";

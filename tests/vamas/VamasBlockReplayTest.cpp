@@ -4,6 +4,9 @@
 #include "processing/Processing.h"
 #include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
@@ -187,14 +190,14 @@ TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSave
         block.AddRegion(FitRegion(CQuantRegion::BG_TOUGAARD, 1188.0, 1194.3));
         block.m_components.push_back(FitPeak(2500.0, 1190.9, 1.1, 1.0));
         block.m_components.push_back(FitPeak(600.0, 1191.7, 1.2, 1.0));
-        block.CalculateBackground(0);
-        block.CalculateRegionAreas();
-        block.CalculateComponentConcentrations();
+        CalculateBackground(block, 0);
+        CalculateRegionAreas(block);
+        CalculateComponentConcentrations(block);
         // As the calibration page applies them.
         Apply(block, "Calib M = 295.6 A = 296 Regions Comps BE ADD");
         Apply(block, "Calib M = 1190.6 A = 1190.93 Regions Comps ADD");
-        block.CalculateBackground(0);
-        block.CalculateRegionAreas();
+        CalculateBackground(block, 0);
+        CalculateRegionAreas(block);
     }
     std::vector<std::vector<double>> saved;
     std::vector<std::vector<std::string>> history;

@@ -8,6 +8,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "platform/headless/HeadlessDesktop.h"
 
@@ -32,7 +33,7 @@ void VamasBlockTransmissionMakeBlock(CVamasBlock& block, int points, double star
     block.SetAbscissaIncrement(step);
     block.SetAnalyserPassEnergy(pass);
     block.SetAnalyserMode(0);
-    block.AddTransmissionVariable(1.0);
+    AddTransmissionVariable(block, 1.0);
 }
 
 std::vector<double> Transmission(const CVamasBlock& block)
@@ -58,14 +59,14 @@ TEST(VamasBlockTransmission, AddAndDetectTheVariable)
     CVamasBlock block;
     block.SetNumberOfCorrespondingVariables(1);
     block.InitialiseOrdinates(500);
-    EXPECT_EQ(block.AddTransmissionVariable(1.0), 2);
+    EXPECT_EQ(AddTransmissionVariable(block, 1.0), 2);
     EXPECT_EQ(block.GetNumberOfOrdinateValues(), 1000);
     EXPECT_EQ(block.GetTransmissionVariableIndex(), 1);
     EXPECT_EQ(Transmission(block), std::vector<double>(500, 1.0));
     EXPECT_EQ(block.GetMinimumOrdinateValue(1), 0.0);
     EXPECT_EQ(block.GetMaximumOrdinateValue(1), 1.0);
     EXPECT_EQ(Label(block, 1), "Transmission");
-    EXPECT_EQ(block.AddTransmissionVariable(5.0), 2);
+    EXPECT_EQ(AddTransmissionVariable(block, 5.0), 2);
     EXPECT_EQ(Transmission(block), std::vector<double>(500, 1.0));
 
     CVamasBlock plain;
@@ -80,18 +81,18 @@ TEST(VamasBlockTransmission, AddAndDetectTheVariable)
     // No points: nothing added.
     CVamasBlock empty;
     empty.SetNumberOfCorrespondingVariables(1);
-    EXPECT_EQ(empty.AddTransmissionVariable(1.0), 1);
+    EXPECT_EQ(AddTransmissionVariable(empty, 1.0), 1);
 }
 
 TEST(VamasBlockTransmission, InterpolatedTable)
 {
     const double x[] = {100, 200, 300}, y[] = {1, 2, 4};
-    EXPECT_DOUBLE_EQ(CVamasBlock::InterpolateTransmissionTable(x, y, 3, 50), 0.5);
-    EXPECT_DOUBLE_EQ(CVamasBlock::InterpolateTransmissionTable(x, y, 3, 250), 3.0);
-    EXPECT_DOUBLE_EQ(CVamasBlock::InterpolateTransmissionTable(x, y, 3, 400), 6.0);
+    EXPECT_DOUBLE_EQ(InterpolateTransmissionTable(x, y, 3, 50), 0.5);
+    EXPECT_DOUBLE_EQ(InterpolateTransmissionTable(x, y, 3, 250), 3.0);
+    EXPECT_DOUBLE_EQ(InterpolateTransmissionTable(x, y, 3, 400), 6.0);
     const double flat_x[] = {100, 200, 200};
-    EXPECT_DOUBLE_EQ(CVamasBlock::InterpolateTransmissionTable(flat_x, y, 3, 400), 1.0);
-    EXPECT_DOUBLE_EQ(CVamasBlock::InterpolateTransmissionTable(x, y, 1, 400), 1.0);
+    EXPECT_DOUBLE_EQ(InterpolateTransmissionTable(flat_x, y, 3, 400), 1.0);
+    EXPECT_DOUBLE_EQ(InterpolateTransmissionTable(x, y, 1, 400), 1.0);
 }
 
 TEST(VamasBlockTransmission, AnalyticForms)
@@ -101,22 +102,22 @@ TEST(VamasBlockTransmission, AnalyticForms)
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 4, 0.0, 500.0);
         const double zero[] = {0.0}, forty[] = {40.0}, slope[] = {0.0, 0.1};
-        EXPECT_EQ(block.SetLogPolynomialTransmission(zero, 1), 1);
+        EXPECT_EQ(SetLogPolynomialTransmission(block, zero, 1), 1);
         EXPECT_EQ(Transmission(block), std::vector<double>(4, 20.0));
-        EXPECT_EQ(block.SetLogPolynomialTransmission(forty, 1), 1);
+        EXPECT_EQ(SetLogPolynomialTransmission(block, forty, 1), 1);
         EXPECT_EQ(Transmission(block), std::vector<double>(4, 1e37));
-        EXPECT_EQ(block.SetLogPolynomialTransmission(slope, 2), 1);
+        EXPECT_EQ(SetLogPolynomialTransmission(block, slope, 2), 1);
         EXPECT_NEAR(Transmission(block)[0], 20.0 * std::pow(10.0, 0.1 * std::log10(1e-200 / 20.0)), 1e-30);
         EXPECT_NEAR(Transmission(block)[2], 20.0 * std::pow(1000.0 / 20.0, 0.1), 1e-12);
-        EXPECT_EQ(block.SetLogPolynomialTransmission(slope, 0), 0);
+        EXPECT_EQ(SetLogPolynomialTransmission(block, slope, 0), 0);
     }
     {
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 4, 0.0, 500.0);
         const double c[] = {1.0, 2.0};
-        EXPECT_EQ(block.SetScaledPolynomialTransmission(c, 2, 0.0, 0.0, 1.0), 0);
+        EXPECT_EQ(SetScaledPolynomialTransmission(block, c, 2, 0.0, 0.0, 1.0), 0);
         EXPECT_EQ(Transmission(block), std::vector<double>(4, 1.0));
-        EXPECT_EQ(block.SetScaledPolynomialTransmission(c, 2, 4.0, 10.0, 5.0), 1);
+        EXPECT_EQ(SetScaledPolynomialTransmission(block, c, 2, 4.0, 10.0, 5.0), 1);
         // u = (E / 20 - 10) / 5; T = (1 + 2 u) 20 / 4.
         EXPECT_NEAR(Transmission(block)[1], (1.0 + 2.0 * ((500.0 / 20 - 10) / 5)) * 5.0, 1e-12);
     }
@@ -128,18 +129,18 @@ TEST(VamasBlockTransmission, AnalyticForms)
         frr.SetAnalyserMode(1);
         VamasBlockTransmissionMakeBlock(other, 4, 0.0, 500.0);
         other.SetAnalyserMode(2);
-        EXPECT_EQ(fat.SetPhiTransmission(30.0, 0.5), 1);
+        EXPECT_EQ(SetPhiTransmission(fat, 30.0, 0.5), 1);
         EXPECT_NEAR(Transmission(fat)[3], 20.0 * std::sqrt(900.0 / (900.0 + 75.0 * 75.0)), 1e-12);
-        EXPECT_EQ(frr.SetPhiTransmission(30.0, 0.5), 1);
+        EXPECT_EQ(SetPhiTransmission(frr, 30.0, 0.5), 1);
         EXPECT_NEAR(Transmission(frr)[3], 1500.0 / 4.0 * std::sqrt(900.0 / (900.0 + 16.0)), 1e-12);
         other.SetCorrespondingVariable(1, "t", kUnitsDimensionless);
-        EXPECT_EQ(other.SetPhiTransmission(30.0, 0.5), 1);
+        EXPECT_EQ(SetPhiTransmission(other, 30.0, 0.5), 1);
         EXPECT_EQ(Transmission(other), std::vector<double>(4, 1.0));
         EXPECT_EQ(Label(other, 1), "Transmission");
         // A zero pass energy has no such transmission.
         CVamasBlock zero;
         VamasBlockTransmissionMakeBlock(zero, 4, 0.0, 500.0, 0.0);
-        EXPECT_EQ(zero.SetPhiTransmission(30.0, 0.5), 0);
+        EXPECT_EQ(SetPhiTransmission(zero, 30.0, 0.5), 0);
     }
     {
         // NPL form at E = 1000 gives a0 (g = 0); FRR divides by E.
@@ -147,9 +148,9 @@ TEST(VamasBlockTransmission, AnalyticForms)
         VamasBlockTransmissionMakeBlock(fat, 3, 500.0, 500.0);
         VamasBlockTransmissionMakeBlock(frr, 3, 500.0, 500.0);
         frr.SetAnalyserMode(1);
-        EXPECT_EQ(fat.SetNPLTransmission(7, 1, 1, 1, 1, 1, 1, 1, 1), 1);
+        EXPECT_EQ(SetNPLTransmission(fat, 7, 1, 1, 1, 1, 1, 1, 1, 1), 1);
         EXPECT_DOUBLE_EQ(Transmission(fat)[1], 7.0);
-        EXPECT_EQ(frr.SetNPLTransmission(7, 1, 1, 1, 1, 1, 1, 1, 1), 1);
+        EXPECT_EQ(SetNPLTransmission(frr, 7, 1, 1, 1, 1, 1, 1, 1, 1), 1);
         EXPECT_DOUBLE_EQ(Transmission(frr)[1], 7.0 / 1000.0);
     }
     {
@@ -158,7 +159,7 @@ TEST(VamasBlockTransmission, AnalyticForms)
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 50, 100.0, 30.0);
         block.SaveOriginalData();
-        EXPECT_EQ(block.SetPowerLawTransmission(2.0, -0.7), 1);
+        EXPECT_EQ(SetPowerLawTransmission(block, 2.0, -0.7), 1);
         const std::vector<double> t = Transmission(block);
         EXPECT_EQ(*std::max_element(t.begin(), t.end()), 2.0);
         const double* original = nullptr;
@@ -171,8 +172,8 @@ TEST(VamasBlockTransmission, AnalyticForms)
     CVamasBlock none;
     none.SetNumberOfCorrespondingVariables(1);
     none.InitialiseOrdinates(5);
-    EXPECT_EQ(none.SetPhiTransmission(1, 1), 0);
-    EXPECT_EQ(none.SetNPLTransmission(1, 1, 1, 1, 1, 1, 1, 1, 1), 0);
+    EXPECT_EQ(SetPhiTransmission(none, 1, 1), 0);
+    EXPECT_EQ(SetNPLTransmission(none, 1, 1, 1, 1, 1, 1, 1, 1, 1), 0);
 }
 
 TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
@@ -247,7 +248,7 @@ TEST(VamasBlockTransmissionFiles, ResponseFunctionAndPairFiles)
         "response function parameter b4 0\n";
     CVamasBlock block;
     VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
-    EXPECT_EQ(block.LoadNPLTransmission(dir.Write("npl.txt", npl)), 1);
+    EXPECT_EQ(LoadNPLTransmission(block, dir.Write("npl.txt", npl)), 1);
     EXPECT_EQ(Transmission(block), std::vector<double>(3, 7.0));
     // A ".vms" file without coefficient tables falls back to the response function.
     CVamasBlock vms;
@@ -257,18 +258,18 @@ TEST(VamasBlockTransmissionFiles, ResponseFunctionAndPairFiles)
     // Truncated before the ninth parameter.
     CVamasBlock cut;
     VamasBlockTransmissionMakeBlock(cut, 3, 500.0, 500.0);
-    EXPECT_EQ(cut.LoadNPLTransmission(dir.Write("cut.txt", npl.substr(0, npl.find("b4")))), 0);
-    EXPECT_EQ(cut.LoadNPLTransmission(dir.Path("absent.txt")), 0);
+    EXPECT_EQ(LoadNPLTransmission(cut, dir.Write("cut.txt", npl.substr(0, npl.find("b4")))), 0);
+    EXPECT_EQ(LoadNPLTransmission(cut, dir.Path("absent.txt")), 0);
     EXPECT_TRUE(desktop->Messages().empty());
 
     CVamasBlock pair;
     VamasBlockTransmissionMakeBlock(pair, 3, 500.0, 500.0);
     double a = 0.0, b = 0.0;
-    EXPECT_EQ(pair.LoadOmicronTransmission(dir.Write("pair.txt", "30 0.5 anything"), a, b), 1);
+    EXPECT_EQ(LoadOmicronTransmission(pair, dir.Write("pair.txt", "30 0.5 anything"), a, b), 1);
     EXPECT_EQ(a, 30.0);
     EXPECT_EQ(b, 0.5);
     EXPECT_NEAR(Transmission(pair)[0], 20.0 * std::sqrt(900.0 / (900.0 + 25.0 * 25.0)), 1e-12);
-    EXPECT_EQ(pair.LoadOmicronTransmission(dir.Write("bad.txt", "x y"), a, b), 0);
+    EXPECT_EQ(LoadOmicronTransmission(pair, dir.Write("bad.txt", "x y"), a, b), 0);
 }
 
 TEST(VamasBlockTransmissionFiles, SpecsStringsAreNeeded)
@@ -382,55 +383,54 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
 
 TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
 {
-    CQuorXPSApp app;
-    app.SetHelpPath("/prog/QuorXPS.hlp");
+    std::string help = "/prog/QuorXPS.hlp";
     CVamasBlock block;
     block.SetAnalyserPassEnergy(23.9);
     std::string path, name;
-    block.GetTransmissionFileName(path, name, "OMI");
+    GetTransmissionFileName(block, path, name, "OMI", help);
     EXPECT_EQ(path, "/prog/QuorXPS.OMI/TF23.txt");
     EXPECT_EQ(name, "TF23.txt");
     name = "default file";
-    block.GetTransmissionFileName(path, name, "OMI");
+    GetTransmissionFileName(block, path, name, "OMI", help);
     EXPECT_EQ(path, "/prog/QuorXPS.OMI/TF_Default.txt");
     EXPECT_EQ(name, "TF_Default.txt");
-    GetPHITransmissionFileName(block, path, name, app.GetHelpPath());
+    GetPHITransmissionFileName(block, path, name, help);
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF23.vms");
-    GetFileNameBesideHelp(path, "header_config.txt", "PHI", app.GetHelpPath());
+    GetFileNameBesideHelp(path, "header_config.txt", "PHI", help);
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/header_config.txt");
 
     block.SetAnalyserPassEnergy(-0.5);
-    block.GetTransmissionFileName(path, name, "NPL");
+    GetTransmissionFileName(block, path, name, "NPL", help);
     EXPECT_EQ(name, "TF-1.txt");
     block.SetAnalyserPassEnergy(std::numeric_limits<double>::quiet_NaN());
-    block.GetTransmissionFileName(path, name, "NPL");
+    GetTransmissionFileName(block, path, name, "NPL", help);
     EXPECT_EQ(name, "TF0.txt");
     block.SetAnalyserPassEnergy(1e300);
-    block.GetTransmissionFileName(path, name, "NPL");
+    GetTransmissionFileName(block, path, name, "NPL", help);
     EXPECT_EQ(name, "TF2147483647.txt");
 
     // Instrument and lens texts from files are made file-name texts.
-    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", app.GetHelpPath());
+    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", help);
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP.vms");
-    GetTHTTransmissionFileName(block, path, "PHI 5000/VP", app.GetHelpPath());
+    GetTHTTransmissionFileName(block, path, "PHI 5000/VP", help);
     EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_PHI 5000_VP_.vms");
     block.AddCommentLine("LENS_MODE_NAME : Hybrid : 1");
-    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", app.GetHelpPath());
+    GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", help);
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP_Hybrid.vms");
-    GetTHTTransmissionFileName(block, path, "../../etc/x\n\x01", app.GetHelpPath());
+    GetTHTTransmissionFileName(block, path, "../../etc/x\n\x01", help);
     EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_.._.._etc_x___Hybrid.vms");
 
-    app.SetHelpPath("/prog/QUORXPS.HLP");
-    GetPHITransmissionFileName(block, path, name, app.GetHelpPath());
+    help = "/prog/QUORXPS.HLP";
+    GetPHITransmissionFileName(block, path, name, help);
     EXPECT_EQ(path, "/prog/QUORXPS.PHI/TF2147483647.vms");
-    for (const char* help : {"/prog/QuorXPS.chm", "hlp", ""}) {
-        app.SetHelpPath(help);
+    for (const char* other : {"/prog/QuorXPS.chm", "hlp", ""}) {
+        help = other;
         name = "x";
-        block.GetTransmissionFileName(path, name, "OMI");
-        EXPECT_EQ(path, "") << help;
-        EXPECT_EQ(name, "") << help;
-        GetTHTTransmissionFileName(block, path, "PHI", app.GetHelpPath());
-        EXPECT_EQ(path, "") << help;
+        GetTransmissionFileName(block, path, name, "OMI", help);
+        EXPECT_EQ(path, "") << other;
+        EXPECT_EQ(name, "") << other;
+        GetTHTTransmissionFileName(block, path, "PHI", help);
+        EXPECT_EQ(path, "") << other;
     }
 }
 
@@ -463,8 +463,8 @@ TEST(VamasBlockTransmissionFiles, ReadingAFileUpdatesTheNPLTransmission)
 {
     qx::CHeadlessDesktopScope desktop;
     TempDir dir;
-    CQuorXPSApp app;
-    app.SetHelpPath(dir.Path("Quor.hlp"));
+    CScopedSettings settings;
+    const std::string help = dir.Path("Quor.hlp");
     fs::create_directories(dir.Path("Quor.NPL"));
     dir.Write("Quor.NPL/TF20.txt", "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4\n"
                                   "end of experiment\nResponse Function Parameter a0 7.0\n"
@@ -475,12 +475,12 @@ TEST(VamasBlockTransmissionFiles, ReadingAFileUpdatesTheNPLTransmission)
     const std::string fixture = std::string(QUORXPS_TESTDATA_DIR) + "/vamas/minimal.vms";
 
     CVamasFile off;
-    ASSERT_EQ(ReadVamasFile(off, fixture), 1);
+    ASSERT_EQ(ReadVamasFile(off, fixture, nullptr, nullptr, help), 1);
     EXPECT_EQ(off.GetBlock(0)->GetNumberOfCorrespondingVariables(), 1) << "off by default";
 
-    app.m_update_npl_transmission = true;
+    settings.m_update_npl_transmission = true;
     CVamasFile on;
-    ASSERT_EQ(ReadVamasFile(on, fixture), 1);
+    ASSERT_EQ(ReadVamasFile(on, fixture, nullptr, nullptr, help), 1);
     const CVamasBlock& block = *on.GetBlock(0);
     ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
     EXPECT_EQ(Transmission(block), std::vector<double>(3, 7.0));

@@ -4,6 +4,8 @@
 #include "platform/StringUtil.h"
 #include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
@@ -318,8 +320,8 @@ TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
     region.SetParameter(2, x0 + 20 * s);
     region.SetParameter(3, x0 + 80 * s);
     b.AddRegion(region);
-    b.CalculateBackground(0);
-    b.CalculateRegionAreas();
+    CalculateBackground(b, 0);
+    CalculateRegionAreas(b);
     ASSERT_EQ(file.Write(dir / "converted.vms"), 1) << file.GetLastError();
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "converted.vms"), 1) << back.GetLastError();

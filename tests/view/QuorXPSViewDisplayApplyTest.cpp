@@ -10,6 +10,7 @@
 #include "pages/display/TileDisplayPropSh.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
@@ -141,7 +142,7 @@ TEST(QuorXPSViewDisplayApply, TheComponentListsColumnMarksItsComponent)
     CTileDisplay& tile = v.view.m_tiles[0];
     const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
     block->AddRegion(vamas_test::FitRegion(0, x0 + 0.05 * w, x0 + 0.95 * w));
-    block->CalculateBackground();
+    CalculateBackground(*block);
     block->m_components.push_back(vamas_test::FitPeak(600.0, x0 + 0.5 * w, 1.5, 0.3 * w));
     v.view.RescaleAllTiles(true);
     tile.m_draw_comp_labels = 0;

@@ -11,6 +11,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "browser/dialogs/BrowserOperations.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -262,7 +263,7 @@ TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
 
     block.AddRegion(vamas_test::FitRegion(0, x0 + 0.1 * w, x0 + 0.9 * w));
     block.m_components.push_back(vamas_test::FitPeak(100.0, x0 + 0.5 * w, 2.0, 0.5 * w));  // limits past the region
-    block.CalculateBackground();
+    CalculateBackground(block);
     desktop->QueueAnswer(qx::MsgAnswer::No);
     h.view.OnCmdMsg(cmd::kFitActiveBlock);
     ASSERT_EQ(desktop->Messages().size(), 1u);

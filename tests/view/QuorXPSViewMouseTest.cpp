@@ -13,6 +13,9 @@
 #include "platform/headless/HeadlessViewHost.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "view/QuorXPSView.h"
@@ -526,10 +529,10 @@ void AddDraggablePeak(MouseView& m, double& centre, double& top)
     CTileDisplay& tile = m.view.m_tiles[0];
     const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
     block->AddRegion(vamas_test::FitRegion(0, x0 + 0.05 * w, x0 + 0.95 * w));
-    block->CalculateBackground();
+    CalculateBackground(*block);
     centre = x0 + 0.5 * w;
     block->m_components.push_back(vamas_test::FitPeak(600.0, centre, 1.5, 0.3 * w));
-    block->CalculateComponentConcentrations();
+    CalculateComponentConcentrations(*block);
     m.view.RescaleAllTiles(true);
     top = 0.0;
     for (int k = 400; k >= 0 && top == 0.0; --k) {
@@ -649,7 +652,7 @@ TEST(QuorXPSViewMouse, AComponentDragDrawsOutlinesOverTheStillTileUntilTheReleas
     double placed_centre = 0.0, placed_top = 0.0;
     make(placed, placed_centre, placed_top);
     placed.document.file->GetBlock(0)->m_components[0] = m.document.file->GetBlock(0)->m_components[0];
-    placed.document.file->GetBlock(0)->CalculateComponentConcentrations();
+    CalculateComponentConcentrations(*placed.document.file->GetBlock(0));
     const std::vector<qx::DrawCall> fresh = placed.host.Paint();
     ASSERT_EQ(after.size(), fresh.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -675,8 +678,8 @@ TEST(QuorXPSViewMouse, BackgroundDragsPullTheRegionsEndDown)
     CTileDisplay& tile = m.view.m_tiles[0];
     const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
     block->AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, x0 + 0.05 * w, x0 + 0.95 * w));
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
     m.view.RescaleAllTiles(true);
     const CQuantRegion& region = *block->GetRegion(0);
     const double area = region.GetArea();

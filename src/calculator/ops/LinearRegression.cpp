@@ -10,7 +10,9 @@
 #include "processing/BlockPeakRegions.h"
 #include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -92,7 +94,7 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
     if (copy == nullptr || curve == nullptr || !copy->GetOrdinateArray(v, no, orig) ||
         !curve->GetOrdinateArray(v, np, pred) || orig == nullptr || pred == nullptr)
         return false;
-    copy->CalculateBackground();
+    CalculateBackground(*copy);
     // A simple spectrum's copy takes the sum of the basis backgrounds.
     double* summed = nullptr;
     int ns = 0;
@@ -111,8 +113,8 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
         const bool regions = simple && block->GetNumberOfRegions() > 0;
         if (regions) {
             any_regions = true;
-            block->CalculateBackground();
-            block->CalculateRegionAreas();
+            CalculateBackground(*block);
+            CalculateRegionAreas(*block);
             // Once per target: the regions measure the active variable, so
             // a second variable would scale the same components again.
             if (first_variable && block->GetNumberOfComponents() > 0) {
@@ -155,13 +157,13 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
             // The new region also becomes the program's default region.
             if (InsertSpanningRegion(*copy, "Initial BG", CQuantRegion::BG_LOCK))
                 theDefaultRegion() = *copy->GetRegion(0);
-            copy->CalculateRegionAreas();
+            CalculateRegionAreas(*copy);
             for (int b = 0; b < count; ++b) {
                 std::vector<CComponent> components;
                 out.GetBlock(first_basis + b)->CopyComponents(components);
                 copy->AppendComponents(components);
             }
-            copy->CalculateComponentConcentrations();
+            CalculateComponentConcentrations(*copy);
         }
     }
 

@@ -9,6 +9,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -425,8 +427,8 @@ int CreateRegionFromLabel(CVamasBlock& block, const CElementLib* main_library)
                 main.SetRegionFromEntry(position, &region);
         }
     }
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
+    CalculateBackground(block);
+    CalculateRegionAreas(block);
     return 1;
 }
 

@@ -8,6 +8,8 @@
 #include "quant/BGSimplex.h"
 #include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/FindPeakFit.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -102,7 +104,7 @@ int FitComponentsOverBlocks(CVamasBlock& block, int simplex, const CVamasFile* f
 int FitComponentsAndBackgrounds(CVamasBlock& block, int limit)
 {
     block.FitComponents(0, nullptr, 0, 1);
-    block.CalculateBackground(1);
+    CalculateBackground(block, 1);
     std::vector<double> x;
     const double* y = nullptr;
     const double* b = nullptr;
@@ -125,7 +127,7 @@ int FitComponentsAndBackgrounds(CVamasBlock& block, int limit)
             simplex.ApplyBest(block.m_components, block.m_regions, value);
         },
         [&] { return simplex.Restart(); });
-    block.CalculateBackground(0);
+    CalculateBackground(block, 0);
     block.FitComponents(0, nullptr, 0, 1);
     return 1;
 }
@@ -133,8 +135,8 @@ int FitComponentsAndBackgrounds(CVamasBlock& block, int limit)
 int OptimiseRegionBackgrounds(CVamasBlock& block, int limit, int initialise)
 {
     block.FitComponents(0, nullptr, 0, 1);
-    block.CalculateBackground(1);
-    block.CalculateRegionAreas();
+    CalculateBackground(block, 1);
+    CalculateRegionAreas(block);
     // Kept by the thread: a recomputation without adjustable backgrounds allocates nothing.
     thread_local std::vector<double> x;
     const double* y = nullptr;
@@ -219,7 +221,7 @@ int OptimiseRegionBackgrounds(CVamasBlock& block, int limit, int initialise)
         }
         copy[0].SetDataRange(min_data, max_data);
         block.m_regions[r] = copy[0];
-        block.CalculateBackground(0);
+        CalculateBackground(block, 0);
         block.FitComponents(0, nullptr, 0, 1);
     }
     return result;

@@ -4,7 +4,9 @@
 #include "fit/blocks/BlockFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -44,9 +46,9 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
             FitComponentsOverBlocks(*target, 0, &file, blocks, 1, nullptr, 0);
         else
             target->FitComponents(1, nullptr, 0, 1);
-        target->CalculateBackground(0);
-        target->CalculateRegionAreas();
-        target->CalculateComponentConcentrations();
+        CalculateBackground(*target, 0);
+        CalculateRegionAreas(*target);
+        CalculateComponentConcentrations(*target);
         return true;
     });
 }

@@ -17,6 +17,10 @@ class CVamasFile;
 class CPHIBinaryFile {
 public:
     CPHIBinaryFile();
+    // `help_path`: the application's help file, beside which the PHI
+    // settings folder (header configuration, transmission files) is found;
+    // none with the default constructor.
+    explicit CPHIBinaryFile(std::string help_path);
     virtual ~CPHIBinaryFile();
     CPHIBinaryFile(const CPHIBinaryFile&) = delete;
     CPHIBinaryFile& operator=(const CPHIBinaryFile&) = delete;
@@ -83,6 +87,7 @@ public:
 private:
     // The most blocks a file may give, as a VAMAS file holds.
     static constexpr std::int64_t kMaxBlocks = 100000;
+    std::string m_help_path;
     enum class EHeaderResult { kRead, kFailed, kCannotOpen };
     // Header (PHIBinaryFileHeader.cpp): loads the file, reads its text
     // header into `state` and the experiment comment; the line-scan reader

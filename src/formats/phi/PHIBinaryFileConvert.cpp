@@ -6,12 +6,12 @@
 #include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockTransmission.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -27,6 +27,8 @@ bool EndsWithExtension(const std::string& text, const char* part)
 }  // namespace
 
 CPHIBinaryFile::CPHIBinaryFile() = default;
+
+CPHIBinaryFile::CPHIBinaryFile(std::string help_path) : m_help_path(std::move(help_path)) {}
 
 CPHIBinaryFile::~CPHIBinaryFile()
 {
@@ -71,7 +73,7 @@ void CPHIBinaryFile::ReadHeaderConfiguration(const std::string& path)
 int CPHIBinaryFile::ConvertMultiPak(std::string& path)
 {
     std::string config;
-    GetFileNameBesideHelp(config, "header_config.txt", "PHI", GetAppHelpPath());
+    GetFileNameBesideHelp(config, "header_config.txt", "PHI", m_help_path);
     if (!config.empty())
         ReadHeaderConfiguration(config);
     m_config_sample_id.clear();
@@ -112,7 +114,7 @@ int CPHIBinaryFile::ConvertMultiPak(std::string& path)
         for (CVamasBlock& block : blocks) {
             block.SetTransmissionIndex(block.GetNumberOfCorrespondingVariables() - 1);
             std::string file;
-            GetPHILensModeTransmissionFileName(block, file, model, GetAppHelpPath());
+            GetPHILensModeTransmissionFileName(block, file, model, m_help_path);
             if (!file.empty() && LoadTransmissionFromVamas(block, file) == 1) {
                 const std::size_t at = qx::FindNoCase(file, "quorxps.phi");
                 block.AddCommentLine("Transmission Updated from : " +
@@ -123,15 +125,15 @@ int CPHIBinaryFile::ConvertMultiPak(std::string& path)
         if (!updated) {
             for (CVamasBlock& block : blocks) {
                 std::string file, name;
-                GetPHITransmissionFileName(block, file, name, GetAppHelpPath());
-                if (!file.empty() && block.LoadNPLTransmission(file)) {
+                GetPHITransmissionFileName(block, file, name, m_help_path);
+                if (!file.empty() && LoadNPLTransmission(block, file)) {
                     block.AddCommentLine("NPL Transmission Updated from : " + name + " : " + file);
                     continue;
                 }
                 name.clear();
-                block.GetTransmissionFileName(file, name, "PHI");
+                GetTransmissionFileName(block, file, name, "PHI", m_help_path);
                 double a = 0.0, b = 0.0;
-                if (!file.empty() && block.LoadOmicronTransmission(file, a, b)) {
+                if (!file.empty() && LoadOmicronTransmission(block, file, a, b)) {
                     block.AddCommentLine("PHI Transmission Updated from : " + name + " : " + file);
                     block.AddCommentLine(qx::Format("PHI Calibration Coefficients a = %lg , b = %lg", a, b));
                 }

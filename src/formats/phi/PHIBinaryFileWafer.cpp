@@ -171,7 +171,7 @@ bool CPHIBinaryFile::ConvertSpeFolder(const std::string& folder)
 bool CPHIBinaryFile::ExportSiteTable(const std::string& converted, const std::string& site)
 {
     CVamasFile file;
-    if (!ReadVamasFile(file, converted, nullptr, GetAppProgressOwner()))
+    if (!ReadVamasFile(file, converted, nullptr, GetAppProgressOwner(), m_help_path))
         return false;
     const std::size_t dot = converted.rfind('.');
     const std::string table = (dot == std::string::npos ? converted : converted.substr(0, dot)) + ".csv";
@@ -200,7 +200,7 @@ bool CPHIBinaryFile::ExportFolderTable(const std::string& folder, const std::str
     ClearVamasFiles();
     for (const std::string& converted : m_converted_files) {
         auto file = std::make_unique<CVamasFile>();
-        if (!ReadVamasFile(*file, converted, nullptr, GetAppProgressOwner()))
+        if (!ReadVamasFile(*file, converted, nullptr, GetAppProgressOwner(), m_help_path))
             return false;
         m_vamas_files.push_back(file.release());
     }
@@ -289,7 +289,7 @@ bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std:
     std::vector<std::vector<std::vector<double>>> values;
     for (std::size_t k = 0; k < m_converted_files.size(); ++k) {
         CVamasFile file;
-        if (!ReadVamasFile(file, m_converted_files[k], nullptr, GetAppProgressOwner()))
+        if (!ReadVamasFile(file, m_converted_files[k], nullptr, GetAppProgressOwner(), m_help_path))
             return false;
         file.BuildSpectralRegionList();
         const int blocks = file.GetNumberOfBlocks();

@@ -38,7 +38,7 @@ auto WrittenBeside(F convert)
 int CTRIFTFile::MergeIntoDocument(const std::vector<std::string>& outputs, std::string& path, const char* suffix,
                                   const MergedDocumentHost& host)
 {
-    CMergeVamasFiles merge(GetAppProgressOwner());
+    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath());
     std::unique_ptr<CVamasFile> merged = merge.MergeByOriginalIndex(outputs, true);
     if (!merged)
         return 1;

@@ -116,7 +116,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     std::unique_ptr<CVamasFile> reference;
     std::string source_name;
     if (kind == ReportKind::kComponents) {
-        reference = OpenVamasFile(files.front().path, false, nullptr, GetAppProgressOwner());
+        reference = OpenVamasFile(files.front().path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
         if (!reference || reference->GetNumberOfBlocks() < 1)
             return 0;
         source_file = reference.get();
@@ -184,7 +184,9 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
             for (CVamasBlock& b : converted)
                 blocks.push_back(&b);
         } else {
-            read = kind == ReportKind::kComponents && i == 0 ? std::move(reference) : OpenVamasFile(file.path, false, nullptr, GetAppProgressOwner());
+            read = kind == ReportKind::kComponents && i == 0
+                       ? std::move(reference)
+                       : OpenVamasFile(file.path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
             if (!read)
                 return 0;
             for (int j = 0; j < read->GetNumberOfBlocks(); ++j)

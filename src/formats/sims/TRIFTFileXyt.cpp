@@ -179,7 +179,7 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
     CVamasFile calibrated;
     const CVamasBlock* calibration = &source;
     if (use_calibration &&
-        ReadVamasFile(calibrated, input + "_mass_calibrated.vms", nullptr, GetAppProgressOwner()) &&
+        ReadVamasFile(calibrated, input + "_mass_calibrated.vms", nullptr, GetAppProgressOwner(), GetAppHelpPath()) &&
         calibrated.GetBlock(0) != nullptr)
         calibration = calibrated.GetBlock(0);
     const std::vector<sims::RegionWindow> regions = sims::RegionWindows(source);

@@ -9,6 +9,8 @@
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 
 #include <algorithm>
 
@@ -269,8 +271,8 @@ bool CPlinexFile::ScaleComponentAreas(std::vector<CVamasBlock>& blocks, int coun
             CProcessing processing;
             processing.ApplyHistoryEntry(text, &block);
         }
-        block.CalculateBackground();
-        block.CalculateRegionAreas();
+        CalculateBackground(block);
+        CalculateRegionAreas(block);
         for (int r = 0; r < block.GetNumberOfRegions(); ++r) {
             const CQuantRegion& region = *block.GetRegion(r);
             const double area = region.GetArea();

@@ -160,9 +160,10 @@ const CVamasBlock* CSpecsLab1File::FindReferenceBlock(double pass_energy)
     // Read once per conversion, not once per block.
     if (!m_reference_read) {
         m_reference_read = true;
-        const std::string path = ReferenceFilePath(GetAppHelpPath());
+        const std::string help = GetAppHelpPath();
+        const std::string path = ReferenceFilePath(help);
         auto file = std::make_unique<CVamasFile>();
-        if (!path.empty() && ReadVamasFile(*file, path, nullptr, GetAppProgressOwner()))
+        if (!path.empty() && ReadVamasFile(*file, path, nullptr, GetAppProgressOwner(), help))
             m_reference = std::move(file);
     }
     if (!m_reference)

@@ -1,6 +1,8 @@
 #include "images/ui/ImagePhSheet.h"
 
 #include "app/AppReferenceBlock.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
 #include "calculator/ops/BlockCalculator.h"
 #include "images/ImageFrame.h"
@@ -139,8 +141,8 @@ bool CImagePhSheet::ResetSelectedBlocks(IImageContext* context)
         block->UpdateTransmissionVariableIndex();
         block->SetCalibrationShift(0.0, 1, 1, 0);
         block->ClearProcessingHistory();
-        block->CalculateBackground();
-        block->CalculateRegionAreas();
+        CalculateBackground(*block);
+        CalculateRegionAreas(*block);
     }
     context->UpdateProcessingSheet();
     context->RescaleAllTiles();

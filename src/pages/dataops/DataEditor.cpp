@@ -8,6 +8,8 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -26,8 +28,8 @@ bool Ask(const std::string& text)
 
 void Recompute(CVamasBlock& block)
 {
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
+    CalculateBackground(block);
+    CalculateRegionAreas(block);
 }
 
 // Satellites off the processed data, then (with `raw`) off the unprocessed

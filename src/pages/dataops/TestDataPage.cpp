@@ -284,8 +284,8 @@ void CTestDataPage::OnPerturbPeakModel()
         if (s_t2 > 0.0 && s_t2 <= 100.0) {
             PerturbRegionLimits(*block, 2, s_t2);
             qx::WaitCursor wait;
-            block->CalculateBackground();
-            block->CalculateRegionAreas();
+            CalculateBackground(*block);
+            CalculateRegionAreas(*block);
         }
     }
     // The peak models changed: closing must not lose them silently.

@@ -8,6 +8,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -324,8 +326,8 @@ void CPCAPropPage::OnRegionProcessing(const std::string& text)
         std::string entry = text;
         processing.ApplyHistoryEntry(entry, block);
         block->InsertHistoryEntry(-1, text);
-        block->CalculateBackground(0);
-        block->CalculateRegionAreas();
+        CalculateBackground(*block, 0);
+        CalculateRegionAreas(*block);
     }
     m_context->DataChanged();
 }

@@ -1,5 +1,7 @@
 #include "pages/processing/ProcessingPrSh.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
 #include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
@@ -108,8 +110,8 @@ bool CProcessingPrSh::Ready() const
 
 void CProcessingPrSh::Recompute(CVamasBlock& block)
 {
-    block.CalculateBackground(0);
-    block.CalculateRegionAreas();
+    CalculateBackground(block, 0);
+    CalculateRegionAreas(block);
 }
 
 void CProcessingPrSh::ApplyAndRecord(std::string& text, CVamasBlock& block)

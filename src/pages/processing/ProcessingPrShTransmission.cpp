@@ -8,6 +8,8 @@
 #include "platform/StringUtil.h"
 #include "processing/TransmissionCurve.h"
 #include "processing/TransmissionFunctionFile.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -27,14 +29,14 @@ void Inform(const std::string& text)
 void PrepareTransmission(CVamasBlock& block)
 {
     if (block.GetNumberOfCorrespondingVariables() == 1)
-        block.AddTransmissionVariable(1.0);
+        AddTransmissionVariable(block, 1.0);
     block.UpdateTransmissionVariableIndex();
 }
 
 void RecomputeQuantities(CVamasBlock& block)
 {
-    block.CalculateRegionAreas();
-    block.CalculateComponentConcentrations();
+    CalculateRegionAreas(block);
+    CalculateComponentConcentrations(block);
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ bool CProcessingPrSh::AddTransmissionFromFile(const std::string& path)
         if (!block)
             continue;
         if (block->GetNumberOfCorrespondingVariables() == 1)
-            block->AddTransmissionVariable(1.0);
+            AddTransmissionVariable(*block, 1.0);
         const int result = LoadTransmissionFunction(*block, path);
         if (result == 0)
             return false;
@@ -81,7 +83,7 @@ bool CProcessingPrSh::SetPhiTransmission(double a, double b)
         if (!block)
             continue;
         PrepareTransmission(*block);
-        if (!block->SetPhiTransmission(a, b))
+        if (!::SetPhiTransmission(*block, a, b))
             return false;
         block->AddCommentLine(qx::Format("New PHI Transmission Function: Coefficients a = %lg, b = %lg", a, b));
         RecomputeQuantities(*block);
@@ -110,7 +112,7 @@ bool SetPolynomialOnSelection(CProcessingPrSh& sheet, const std::vector<double>&
         if (!block)
             continue;
         PrepareTransmission(*block);
-        if (!block->SetLogPolynomialTransmission(coefficients.data(), count)) {
+        if (!SetLogPolynomialTransmission(*block, coefficients.data(), count)) {
             failed = true;
             continue;
         }

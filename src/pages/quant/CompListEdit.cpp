@@ -4,6 +4,7 @@
 #include "pages/quant/CompList.h"
 
 #include "elements/AppLibraries.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/FitSettings.h"
@@ -44,9 +45,9 @@ double PeakHeight(const CComponent& c)
 
 void CCompList::Recompute(CVamasBlock& block)
 {
-    block.CalculateBackground(0);
-    block.CalculateRegionAreas();
-    if (block.CalculateComponentConcentrations())
+    CalculateBackground(block, 0);
+    CalculateRegionAreas(block);
+    if (CalculateComponentConcentrations(block))
         RequestSelectComponent(-1);
 }
 
@@ -186,8 +187,8 @@ void CCompList::PasteReplace()
     }
     if (b == 0)
         return;
-    block->CalculateBackground(0);
-    block->CalculateRegionAreas();
+    CalculateBackground(*block, 0);
+    CalculateRegionAreas(*block);
     double r = 0.0;
     for (int i = 0; i < block->GetNumberOfRegions(); ++i)
         r = std::max(r, std::fabs(block->GetRegion(i)->GetMaxHeight()));
@@ -198,7 +199,7 @@ void CCompList::PasteReplace()
             c.SetParameter(3, c.GetArea() * g, 0.0);
         }
     }
-    block->CalculateComponentConcentrations();
+    CalculateComponentConcentrations(*block);
     RequestRefresh();
     ScrollToLastColumn();
     Repaint();
@@ -305,9 +306,9 @@ void CCompList::CreateComponents(int count, int library_flag)
                 library->SetComponentsFromDoublet(entry, block->GetComponent(n), block->GetComponent(n + 1), n);
         }
         ConstrainComponentsToRegions(*block, 0);
-        block->CalculateBackground(0);
-        block->CalculateRegionAreas();
-        block->CalculateComponentConcentrations();
+        CalculateBackground(*block, 0);
+        CalculateRegionAreas(*block);
+        CalculateComponentConcentrations(*block);
     }
     RequestRefresh();
     ScrollToLastColumn();

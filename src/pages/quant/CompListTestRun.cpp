@@ -12,6 +12,9 @@
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -255,9 +258,9 @@ bool CCompList::TestPeakModel(int row, int component_index)
         int failing = -1;
         copy.FlattenComponentLinks(failing);
         PropagateFrom(copy, &copy, 0, 0, 0, 1, 1, 1);
-        copy.CalculateBackground(0);
-        copy.CalculateRegionAreas();
-        copy.CalculateComponentConcentrations();
+        CalculateBackground(copy, 0);
+        CalculateRegionAreas(copy);
+        CalculateComponentConcentrations(copy);
         const double fom = FigureOfMerit(copy, kind);
         copy.SetNumberOfExperimentalVariables(2);
         copy.SetExperimentalVariableValueAt(0, value);

@@ -11,6 +11,8 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
@@ -209,9 +211,9 @@ void CComponentPage::Repaint()
 
 void CComponentPage::Recompute(CVamasBlock& block)
 {
-    block.CalculateBackground(0);
-    block.CalculateRegionAreas();
-    block.CalculateComponentConcentrations();
+    CalculateBackground(block, 0);
+    CalculateRegionAreas(block);
+    CalculateComponentConcentrations(block);
 }
 
 void CComponentPage::OnFitComponents()

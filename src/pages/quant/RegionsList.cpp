@@ -1,6 +1,8 @@
 #include "pages/quant/RegionsList.h"
 
 #include "fit/blocks/BlockFit.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "geometry/BlockTransform.h"
@@ -120,8 +122,8 @@ void CRegionsList::DeleteCurrentRegion()
         return;
     CopyCurrentRegion();
     block->RemoveRegion(index);
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
     std::string scratch;
     Fill(scratch);
     m_context->InvalidateView(true);
@@ -263,8 +265,8 @@ void CRegionsList::OnLButtonDown(qx::CPoint point, bool ctrl, bool)
                 theDefaultRegion().SetAverageWidthMode(mode);
                 if (CQuantSettings* settings = GetQuantSettings())
                     settings->m_av_width_fit = mode == 1;
-                block->CalculateBackground();
-                block->CalculateRegionAreas();
+                CalculateBackground(*block);
+                CalculateRegionAreas(*block);
                 RequestSelectRegion(index);
                 m_context->SetModified();
                 m_context->InvalidateView(true);
@@ -314,7 +316,7 @@ void CRegionsList::OnColumnClick(int column)
         int failing = -1;
         block->FlattenComponentLinks(failing);
         block->FitComponents(1, nullptr, 0, 1);
-        block->CalculateComponentConcentrations();
+        CalculateComponentConcentrations(*block);
         m_context->InvalidateView(true);
         m_context->SetModified();
         RequestSelectComponent(-1);
@@ -326,9 +328,9 @@ void CRegionsList::OnColumnClick(int column)
             qx::WaitCursor wait;
             OptimiseRegionBackgrounds(*block, 200, 1);
         }
-        block->CalculateBackground();
-        block->CalculateRegionAreas();
-        block->CalculateComponentConcentrations();
+        CalculateBackground(*block);
+        CalculateRegionAreas(*block);
+        CalculateComponentConcentrations(*block);
         m_context->InvalidateView(true);
         m_context->SetModified();
         RequestSelectComponent(-1);

@@ -12,6 +12,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "quant/BackgroundTypes.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 
@@ -108,12 +109,12 @@ void CRegionsList::CommitCurrentCell()
     if (region->GetBackgroundType() != old_type)
         InitialiseCoefficients(*region, old_type);
 
-    if (!block->CalculateBackground())
+    if (!CalculateBackground(*block))
         quant_pages::ShowInputError("Input Error: Failed to calculate background.\nProbably cause: Av Width too big.");
     // A type's computation may rewrite its offsets, coefficients and tag.
     for (int r : {6, 7, 8, 9})
         RefreshRow(r);
-    if (block->CalculateRegionAreas()) {
+    if (CalculateRegionAreas(*block)) {
         for (int r : {10, 12, 13, 15, 16})
             RefreshRow(r);
         RefreshConcentrationCells();

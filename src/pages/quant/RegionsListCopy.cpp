@@ -4,6 +4,8 @@
 #include "pages/quant/RegionsList.h"
 
 #include "pages/quant/QuantContext.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -77,8 +79,8 @@ void CRegionsList::PasteRegions()
         ShiftForTarget(slot, *block, m_copy_source_energy);
         ++d;
     }
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
 }
 
 void CRegionsList::PasteRegionsToTiles()
@@ -100,7 +102,7 @@ void CRegionsList::PasteRegionsToTiles()
             slot = buffered;
             ShiftForTarget(slot, *block, m_copy_source_energy);
         }
-        block->CalculateBackground();
-        block->CalculateRegionAreas();
+        CalculateBackground(*block);
+        CalculateRegionAreas(*block);
     }
 }

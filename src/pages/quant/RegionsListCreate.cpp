@@ -5,6 +5,8 @@
 #include "annotations/Annotate.h"
 #include "elements/AppLibraries.h"
 #include "processing/BlockNoise.h"
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"
@@ -66,8 +68,8 @@ void CRegionsList::CreateRegion()
     if (entry >= 0 && library)
         library->SetRegionFromEntry(entry, &r);
 
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
     std::string scratch;
     Fill(scratch);
     ScrollToLastColumn();
@@ -95,8 +97,8 @@ void CRegionsList::CreateNamedRegion(const std::string& name, double start, doub
         if (library->FindIndexByName(qx::Trim(name), entry))
             library->SetRegionFromEntry(entry, &r);
     }
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
+    CalculateBackground(*block);
+    CalculateRegionAreas(*block);
     m_context->SetModified();
 }
 

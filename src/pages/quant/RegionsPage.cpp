@@ -1,5 +1,7 @@
 #include "pages/quant/RegionsPage.h"
 
+#include "quant/blocks/BlockBackgrounds.h"
+#include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "processing/BlockPropagation.h"
 #include "settings/QuantSettings.h"
@@ -95,9 +97,9 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
         if (!block || m_context->IsWorkerRunning())
             return;
         block->RecallPeakModel();
-        block->CalculateBackground();
-        block->CalculateRegionAreas();
-        block->CalculateComponentConcentrations();
+        CalculateBackground(*block);
+        CalculateRegionAreas(*block);
+        CalculateComponentConcentrations(*block);
         Changed(true);
         if (on_refresh_components)
             on_refresh_components();
@@ -293,8 +295,8 @@ void CRegionsPage::OnUpdate()
                 block->UpdateTransmissionVariableIndex();
             else
                 block->SetTransmissionIndex(-1);
-            block->CalculateRegionAreas();
-            block->CalculateComponentConcentrations();
+            CalculateRegionAreas(*block);
+            CalculateComponentConcentrations(*block);
         }
         m_context->SetModified();
     }
@@ -334,7 +336,7 @@ void CRegionsPage::OnCalcMax()
     if (CQuorXPSApp* app = GetQuorXPSApp())
         app->RecalculateRegionAreasAllFiles();
     else if (CVamasBlock* block = m_regions_list.GetActiveBlock())
-        block->CalculateRegionAreas();
+        CalculateRegionAreas(*block);
     SelectRegion(-1);
     m_context->InvalidateView(true);
 }

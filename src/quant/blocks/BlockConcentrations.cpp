@@ -1,4 +1,5 @@
-// Component operations on a block: the first estimate of a new component;
+// Component operations on a block: the concentrations of the components and
+// the block summaries of their envelope; the first estimate of a new component;
 // bulk replacement and scaling of component values; counts under a
 // component; the order in which tables list components; name labels and
 // perturbation.
@@ -6,6 +7,8 @@
 
 #include "fit/Component.h"
 #include "multivariate/Random.h"
+#include "numerics/ProcessingFormulas.h"
+#include "quant/QuantRegion.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 
@@ -14,6 +17,83 @@
 #include <mutex>
 #include <numeric>
 #include <vector>
+
+int CalculateComponentConcentrations(CVamasBlock& block)
+{
+    const int escape_type = block.GetQuantificationEscapeDepthType();
+    const double* transmission = nullptr;
+    int transmission_count = block.GetQuantificationTransmission(transmission);
+    const bool irregular = block.m_abscissa_from_variable == 1;
+    double x0 = 0.0, s = 0.0;
+    int m = 0;
+    if (transmission != nullptr && !irregular) {
+        if (!block.GetAbscissa(x0, s, m, 0))
+            transmission = nullptr;
+        transmission_count = std::min(transmission_count, m);
+    }
+    const double reference = CVamasBlock::GetReferenceKineticEnergy(&block);
+    const double exponent = block.GetMfpExponent();
+    // A ratio that is not a finite number corrects nothing.
+    const auto escape_depth = [&](double x) {
+        const double e = CProcessingFormulas::EscapeDepthRatio(x, escape_type, reference, exponent);
+        return std::isfinite(e) ? e : 1.0;
+    };
+
+    double total = 0.0, area_sum = 0.0, sensitivity_sum = 0.0, mass_sum = 0.0;
+    for (CComponent& component : block.m_components) {
+        const double x = component.GetPosition();
+        const double a = component.GetArea();
+        const double rsf = component.GetRsf();
+        component.ClearErrors();
+        component.SetEscapeDepth(1.0);
+        double c = 1.0;
+        if (transmission == nullptr) {
+            const double e = escape_depth(x);
+            component.SetEscapeDepth(e);
+            c = 1.0 / e;
+        } else if (!irregular) {
+            if (std::fabs(s) > 1e-200) {
+                const double u = std::trunc((x - x0) / s);
+                if (u >= 0.0 && u < transmission_count) {
+                    const double e = escape_depth(x);
+                    component.SetEscapeDepth(e);
+                    c = transmission[static_cast<int>(u)] / e;
+                }
+            }
+        } else {
+            const double e = escape_depth(x);
+            component.SetEscapeDepth(e);
+            c = block.GetTransmissionAt(x) / e;
+        }
+        if (!(c >= 1e-200) || !std::isfinite(c))
+            c = 1.0;
+        component.SetCorrection(c);
+        if (std::fabs(rsf) > 1e-200) {
+            total += a / (rsf * c);
+            sensitivity_sum += a / rsf;
+            mass_sum += component.GetMass() * a / rsf;
+            // A component without sensitivity stays out of the summaries.
+            area_sum += a;
+        }
+    }
+    if (total > 1e-300) {
+        for (CComponent& component : block.m_components)
+            component.CalculatePercentConcentration(total);
+    }
+
+    const double a = block.m_regions.size() == 1 ? block.m_regions.front().GetUncorrectedArea() : area_sum;
+    block.m_effective_rsf = 0.0;
+    block.m_component_area_rsf = 0.0;
+    if (sensitivity_sum > 1e-300) {
+        block.m_effective_rsf = a / sensitivity_sum;
+        block.m_component_area_rsf = area_sum / sensitivity_sum;
+        block.m_effective_mass = 0.0;
+        if (block.m_effective_rsf > 1e-300 && mass_sum > 1e-300)
+            block.m_effective_mass = mass_sum / sensitivity_sum;
+    }
+    block.FitComponents(0, nullptr, 0, 1);  // fit statistics
+    return 1;
+}
 
 int SetComponentValues(CVamasBlock& block, const std::vector<CComponent>& source)
 {
@@ -24,7 +104,7 @@ int SetComponentValues(CVamasBlock& block, const std::vector<CComponent>& source
         block.m_components[i] = source[i];
         block.m_components[i].SetShift(shift);
     }
-    block.CalculateComponentConcentrations();
+    CalculateComponentConcentrations(block);
     return 1;
 }
 

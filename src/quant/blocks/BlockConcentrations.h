@@ -1,4 +1,5 @@
-// Component operations on a block: the first estimate of a new component;
+// Component operations on a block: the concentrations of the components and
+// the block summaries of their envelope; the first estimate of a new component;
 // bulk replacement and scaling of component values; counts under a
 // component; the order in which tables list components; name labels and
 // perturbation.
@@ -9,6 +10,10 @@
 class CComponent;
 class CVamasBlock;
 
+// Each component's transmission and escape-depth correction and percentage
+// concentration, the block's effective sensitivity and mass, and the fit
+// statistics.
+int CalculateComponentConcentrations(CVamasBlock& block);
 int EstimateNewComponent(const CVamasBlock& block, double lower, double upper, double& fwhm, double& position,
                          double& height);
 int SetComponentValues(CVamasBlock& block, const std::vector<CComponent>& source);

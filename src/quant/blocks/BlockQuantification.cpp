@@ -1,5 +1,7 @@
-// Region quantification on a block: the backgrounds and areas recomputed
-// after a change to the regions, the concentration errors over the regions,
+// Region quantification on a block: every region's quantities from the
+// data and the background array with the percentage concentrations over
+// the regions, the backgrounds and areas recomputed after a change to the
+// regions, the concentration errors over the regions,
 // and the block's other region operations (component overlap and clamping,
 // the single whole-spectrum region, tags, drag handles, counts).
 #include "quant/blocks/BlockQuantification.h"
@@ -7,6 +9,7 @@
 #include "fit/Component.h"
 #include "multivariate/Random.h"
 #include "quant/BackgroundTypes.h"
+#include "quant/blocks/BlockBackgrounds.h"
 #include "quant/QuantRegion.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
@@ -16,10 +19,84 @@
 #include <mutex>
 #include <vector>
 
+namespace {
+
+constexpr int kSimsTechnique = 7;  // "SIMS" in the technique list
+
+}  // namespace
+
+int CalculateRegionAreas(CVamasBlock& block)
+{
+    const CQuantSettings* settings = GetQuantSettings();
+    const double* y = nullptr;
+    int n = block.ActiveData(y);
+    if (settings == nullptr || n <= 0 || !block.m_background)
+        return 0;
+    n = std::min(n, static_cast<int>(block.m_background->size()));
+
+    const double* transmission = nullptr;
+    if (block.GetQuantificationTransmission(transmission) < n)
+        transmission = nullptr;
+
+    const bool irregular = block.m_abscissa_from_variable == 1;
+    double x0 = 0.0, s = 0.0;
+    const double* abscissa = nullptr;
+    if (irregular) {
+        int count = 0;
+        if (!block.GetAbscissaVariable(count, abscissa) || abscissa == nullptr)
+            return 0;
+        const OrdinateArray* values = block.m_ordinates[static_cast<std::size_t>(block.m_abscissa_variable)].get();
+        if (values == nullptr || static_cast<int>(values->size()) < n || count < n)
+            return 0;
+    } else {
+        int count = 0;
+        if (!block.GetAbscissa(x0, s, count, 0))
+            return 0;
+    }
+    double dwell = 1.0;
+    if (!block.GetTotalDwellTime(dwell))
+        return 0;
+    for (CComponent& component : block.m_components)
+        component.ClearErrors();
+    if (irregular && block.m_technique == kSimsTechnique && dwell == 1.0) {
+        if (block.m_abscissa_units == kUnitsNm)
+            dwell = 1e7;
+        else if (block.m_abscissa_units == kUnitsUm)
+            dwell = 1e4;
+    }
+    const int escape_type = block.GetQuantificationEscapeDepthType();
+    const double exponent = block.GetMfpExponent();
+    const double reference = CVamasBlock::GetReferenceKineticEnergy(&block);
+    const bool aes = block.m_technique == kTechniqueAESDiff || block.m_technique == kTechniqueAESDir;
+    const bool clip = settings->m_clip_concentration;
+    const double* b = block.m_background->data();
+    double area_total = 0.0, height_total = 0.0;
+    for (CQuantRegion& region : block.m_regions) {
+        if (irregular)
+            region.CalculateQuantitiesIrregular(y, abscissa, block.m_calibration_shift, n, dwell, b, transmission,
+                                                exponent, reference, aes, escape_type);
+        else
+            region.CalculateQuantities(y, n, x0, s, dwell, b, transmission, exponent, reference, aes, escape_type);
+        region.ClearParameterErrors();
+        const double rsf = region.GetRSF();
+        const double term = std::fabs(rsf) > 1e-200 ? region.GetArea() / rsf : 0.0;
+        const double height_term = std::fabs(rsf) > 1e-200 ? region.GetPeakToPeakHeight() / rsf : 0.0;
+        if (!clip || term > 0.0)
+            area_total += term;
+        if (!clip || height_term > 0.0)
+            height_total += height_term;
+    }
+    for (CQuantRegion& region : block.m_regions) {
+        region.SetConcentration(area_total);
+        region.SetPeakToPeakConcentration(height_total);
+    }
+    return 1;
+}
+
 int RecalculateRegionResults(CVamasBlock& block)
 {
-    const int background = block.CalculateBackground(0);
-    const int areas = block.CalculateRegionAreas();
+    const int background = CalculateBackground(block, 0);
+    const int areas = CalculateRegionAreas(block);
     return background && areas;
 }
 

@@ -1,5 +1,6 @@
-// Region operations on a block: the backgrounds and areas recomputed after a
-// change to the regions, the concentration errors over the regions,
+// Region operations on a block: every region's quantities and the
+// concentrations over the regions, the backgrounds and areas recomputed
+// after a change to the regions, the concentration errors over the regions,
 // component overlap and clamping, the single whole-spectrum region, tags,
 // drag handles, counts and the test-data perturbation.
 #pragma once
@@ -9,6 +10,9 @@
 class CQuantRegion;
 class CVamasBlock;
 
+// Every region's quantities from the data and the background array, then
+// the percentage concentrations over the regions.
+int CalculateRegionAreas(CVamasBlock& block);
 // Backgrounds then region areas: what follows every change to regions.
 int RecalculateRegionResults(CVamasBlock& block);
 int UpdateRegionTotals(CVamasBlock& block);

@@ -1,5 +1,6 @@
 // Transmission files beside the help file, named by the block's pass energy
-// or by the instrument and the lens mode the block's comment names.
+// (the text and VAMAS files of a settings folder) or by the instrument and
+// the lens mode the block's comment names.
 #include "quant/blocks/BlockTransmission.h"
 
 #include "platform/StringUtil.h"
@@ -67,6 +68,19 @@ void GetFileNameBesideHelp(std::string& path, const std::string& name, const std
 {
     const std::string stem = HelpStem(help_path);
     path = stem.empty() ? std::string() : stem + suffix + "/" + name;
+}
+
+void GetTransmissionFileName(const CVamasBlock& block, std::string& path, std::string& name, const std::string& suffix,
+                             const std::string& help_path)
+{
+    const bool default_file = name == "default file";
+    name.clear();
+    path.clear();
+    const std::string stem = HelpStem(help_path);
+    if (stem.empty())
+        return;
+    name = default_file ? std::string("TF_Default.txt") : qx::Format("TF%d.txt", PassEnergyNumber(block));
+    path = stem + suffix + "/" + name;
 }
 
 void GetPHITransmissionFileName(const CVamasBlock& block, std::string& path, std::string& name,

@@ -1,7 +1,9 @@
-// Loading a transmission function from a file the user names (the numbered
-// text formats, a VAMAS file's coefficient tables, the NPL response
-// function, the SPECS ".trf" strings), and the coefficient tables of a VAMAS
-// experiment comment. The positioned readers of each format are the record's.
+// Transmission definition files: the positioned readers of the numbered text
+// formats, the coefficient pair and the NPL response function; the loading
+// of the two files a read updates the transmission from, and of a file the
+// user names (the numbered text formats, a VAMAS file's coefficient tables,
+// the NPL response function, the SPECS ".trf" strings); and the coefficient
+// tables of a VAMAS experiment comment.
 #include "quant/blocks/BlockTransmission.h"
 
 #include "platform/DesktopServices.h"
@@ -14,12 +16,47 @@
 
 #include <algorithm>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kMaxCoefficients = 34;
+constexpr int kMaxTableSize = 32000;
 constexpr int kMaxLinesBeforeType = 101;
+
+// White-space separated numbers over the lines of a reader.
+class CNumberTokens {
+public:
+    explicit CNumberTokens(CVamasTextReader& in) : m_in(in) {}
+
+    // The next token; raises CVamasStreamError at the end of the input.
+    std::string Next()
+    {
+        for (;;) {
+            while (m_at < m_line.size() && IsBlank(m_line[m_at]))
+                ++m_at;
+            if (m_at < m_line.size())
+                break;
+            m_line = m_in.ReadLine();
+            m_at = 0;
+        }
+        const std::size_t begin = m_at;
+        while (m_at < m_line.size() && !IsBlank(m_line[m_at]))
+            ++m_at;
+        return m_line.substr(begin, m_at - begin);
+    }
+
+    bool NextDouble(double& value) { return qx::ParseDouble(Next(), value); }
+    bool NextInt(int& value) { return qx::ParseInt(Next(), value); }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+    CVamasTextReader& m_in;
+    std::string m_line;
+    std::size_t m_at = 0;
+};
 
 // "%d" / "%lg" at the start of a line, after white space.
 bool LeadingInt(const std::string& line, int& value)
@@ -30,6 +67,19 @@ bool LeadingInt(const std::string& line, int& value)
 bool LeadingDouble(const std::string& line, double& value)
 {
     return qx::ParseDoublePrefix(line, value);
+}
+
+// A count of coefficients within 1 .. 34, then one coefficient a line.
+bool ReadCoefficients(CVamasTextReader& in, int m, std::vector<double>& c)
+{
+    if (m < 1 || m > kMaxCoefficients)
+        return false;
+    c.assign(static_cast<std::size_t>(m), 0.0);
+    for (double& value : c) {
+        if (!LeadingDouble(in.ReadLine(), value))
+            return false;
+    }
+    return true;
 }
 
 // m coefficient lines from lines[first...]; FALSE when one is missing or
@@ -83,6 +133,123 @@ bool SetTransmissionPoints(CVamasBlock& block, Value value)
     return true;
 }
 
+// Runs `read` over the lines of the file; 0 for an empty path, a file that
+// cannot be opened and any error while reading.
+template <typename Reader>
+int ReadTransmissionFile(const std::string& path, Reader read)
+{
+    if (path.empty())
+        return 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    try {
+        CVamasTextReader in(file);
+        return read(in);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+int ReadTransmissionTable(CVamasBlock& block, CVamasTextReader& in)
+{
+    const int t = block.m_transmission_index;
+    if (t < 0 || t >= static_cast<int>(block.m_ordinates.size()) || !block.m_ordinates[t] ||
+        block.m_points_per_ordinate <= 2)
+        return 0;
+    CNumberTokens tokens(in);
+    int n = 0;
+    if (!tokens.NextInt(n) || n < 3 || n > kMaxTableSize)
+        return 0;
+    std::vector<double> energies(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(n));
+    try {
+        for (int i = 0; i < n; ++i) {
+            if (!tokens.NextDouble(energies[static_cast<std::size_t>(i)]) ||
+                !tokens.NextDouble(values[static_cast<std::size_t>(i)]))
+                return 0;
+        }
+    } catch (const CVamasStreamError&) {
+        return 0;
+    }
+    SetTransmissionPoints(block, [&](double e) {
+        return InterpolateTransmissionTable(energies.data(), values.data(), n, e);
+    });
+    block.SetCorrespondingVariable(t, "Transmission", kUnitsDimensionless);
+    block.SetModified(true);
+    return 1;
+}
+
+int ReadPhiCoefficients(CVamasBlock& block, CVamasTextReader& in, double& a, double& b)
+{
+    CNumberTokens tokens(in);
+    double first = 0.0, second = 0.0;
+    if (!tokens.NextDouble(first) || !tokens.NextDouble(second))
+        return 0;
+    a = first;
+    b = second;
+    return SetPhiTransmission(block, a, b);
+}
+
+int ReadLogPolynomialCoefficients(CVamasBlock& block, CVamasTextReader& in)
+{
+    int m = 0;
+    if (!LeadingInt(in.ReadLine(), m) && !LeadingInt(in.ReadLine(), m))
+        return 0;
+    std::vector<double> c;
+    if (!ReadCoefficients(in, m, c))
+        return 0;
+    return SetLogPolynomialTransmission(block, c.data(), m);
+}
+
+int ReadScaledPolynomialCoefficients(CVamasBlock& block, CVamasTextReader& in)
+{
+    int m = 0;
+    double d = 0.0, a = 0.0, s = 0.0;
+    auto reads = [&](const std::string& line) {
+        return CProcessingFormulas::ScanText(line, "%d %lg %lg %lg", {&m, &d, &a, &s}) == 4;
+    };
+    if (!reads(in.ReadLine()) && !reads(in.ReadLine()))
+        return 0;
+    std::vector<double> c;
+    if (!ReadCoefficients(in, m, c))
+        return 0;
+    return SetScaledPolynomialTransmission(block, c.data(), m, d, a, s);
+}
+
+int ReadNPLResponseFunction(CVamasBlock& block, CVamasTextReader& in)
+{
+    static const char* const kNames[9] = {"a0", "a1", "a2", "a3", "a4", "b1", "b2", "b3", "b4"};
+    const std::string identifier = qx::ToLower("VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
+    std::string line = qx::ToLower(in.ReadLine());
+    while (line.find(identifier) == std::string::npos)
+        line = qx::ToLower(in.ReadLine());
+    while (line.find("end of experiment") == std::string::npos)
+        line = qx::ToLower(in.ReadLine());
+    double p[9] = {};
+    for (int k = 0; k < 9; ++k) {
+        const std::string name = std::string("response function parameter ") + kNames[k];
+        while (line.find(name) == std::string::npos)
+            line = qx::ToLower(in.ReadLine());
+        if (CProcessingFormulas::ScanText(line, " " + name + " %lg ", {&p[k]}) != 1)
+            return 0;
+    }
+    return SetNPLTransmission(block, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+}
+
+int LoadNPLTransmission(CVamasBlock& block, const std::string& path)
+{
+    return ReadTransmissionFile(path, [&block](CVamasTextReader& in) { return ReadNPLResponseFunction(block, in); });
+}
+
+int LoadOmicronTransmission(CVamasBlock& block, const std::string& path, double& a, double& b)
+{
+    return ReadTransmissionFile(path, [&](CVamasTextReader& in) { return ReadPhiCoefficients(block, in, a, b); });
+}
+
+namespace {
+
 // The response-function fallback of LoadTransmissionFunction: every failure
 // is told in a message box and gives 0.
 int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
@@ -92,7 +259,7 @@ int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
         if (!file)
             throw CVamasStreamError("cannot open");
         CVamasTextReader in(file);
-        if (block.ReadNPLResponseFunction(in) == 0)
+        if (ReadNPLResponseFunction(block, in) == 0)
             throw CVamasStreamError("format");
         return 1;
     } catch (const CVamasStreamError&) {
@@ -135,8 +302,8 @@ int ApplyTransmissionTables(CVamasBlock& block, const std::vector<std::string>& 
         if (!LeadingInt(lines[i + 1], kind) || kind != 3 || !LeadingInt(lines[i + 2], m) || m < 1 ||
             m > kMaxCoefficients || !CoefficientLines(lines, i + 3, m, c))
             return 0;
-        block.AddTransmissionVariable(1.0);
-        return block.SetLogPolynomialTransmission(c.data(), m);
+        AddTransmissionVariable(block, 1.0);
+        return SetLogPolynomialTransmission(block, c.data(), m);
     }
     double pass = 0.0;
     block.GetAnalyserPassEnergy(pass);
@@ -156,8 +323,8 @@ int ApplyTransmissionTables(CVamasBlock& block, const std::vector<std::string>& 
             CProcessingFormulas::ScanText(lines[i + 2], "%d %lg %lg %lg", {&m, &d, &a, &s}) != 4 || m < 1 ||
             m > kMaxCoefficients || !CoefficientLines(lines, i + 3, m, c))
             return 0;
-        block.AddTransmissionVariable(1.0);
-        return block.SetScaledPolynomialTransmission(c.data(), m, d, a, s) ? 1 : 0;
+        AddTransmissionVariable(block, 1.0);
+        return SetScaledPolynomialTransmission(block, c.data(), m, d, a, s) ? 1 : 0;
     }
     return found;
 }
@@ -211,10 +378,10 @@ int LoadTransmissionFunction(CVamasBlock& block, const std::string& path)
             int result = 0;
             if (typed) {
                 switch (type) {
-                case 1: result = block.ReadTransmissionTable(in); break;
-                case 2: { double a = 0.0, b = 0.0; result = block.ReadPhiCoefficients(in, a, b); break; }
-                case 3: result = block.ReadLogPolynomialCoefficients(in); break;
-                case 4: result = block.ReadScaledPolynomialCoefficients(in); break;
+                case 1: result = ReadTransmissionTable(block, in); break;
+                case 2: { double a = 0.0, b = 0.0; result = ReadPhiCoefficients(block, in, a, b); break; }
+                case 3: result = ReadLogPolynomialCoefficients(block, in); break;
+                case 4: result = ReadScaledPolynomialCoefficients(block, in); break;
                 default: break;
                 }
             }
