@@ -338,7 +338,7 @@ void CPeakModelImages::ProcessPixel(CVamasBlock& block, long long n)
     default:
         block.CalculateBackground(0);
         block.CalculateRegionAreas();
-        block.FitComponents(1, nullptr, 0, 1);
+        FitComponents(block, 1, nullptr, 0, 1);
         block.CalculateComponentConcentrations();
         RecordComponents(block, *m_reference, n);
         break;

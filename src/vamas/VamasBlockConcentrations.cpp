@@ -5,6 +5,7 @@
 #include "fit/Component.h"
 #include "numerics/ProcessingFormulas.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockFitStatistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,6 @@ int CVamasBlock::CalculateComponentConcentrations()
         if (m_effective_rsf > 1e-300 && mass_sum > 1e-300)
             m_effective_mass = mass_sum / sensitivity_sum;
     }
-    FitComponents(0, nullptr, 0, 1);
+    CalculateFitStatistics(*this, nullptr, 0);
     return 1;
 }

@@ -1,4 +1,5 @@
 #include "quant/blocks/BlockQuantification.h"
+#include "fit/blocks/BlockFit.h"
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
@@ -244,7 +245,7 @@ void CQuorXPSView::FitActiveBlockComponents()
     block->StorePeakModel();
     int failing = -1;
     block->FlattenComponentLinks(failing);
-    block->FitComponents(1, nullptr, 0, 1);
+    FitComponents(*block, 1, nullptr, 0, 1);
     block->CalculateBackground(0);
     block->CalculateRegionAreas();
     block->CalculateComponentConcentrations();

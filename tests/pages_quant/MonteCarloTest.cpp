@@ -4,6 +4,7 @@
 #include "QuantPagesTestSupport.h"
 
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "settings/QuantSettings.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "platform/StringUtil.h"
@@ -61,7 +62,7 @@ struct TwoPeaks : ::testing::Test {
         b.AppendComponents({Peak(1900.0, 278.1, 1.4), Peak(950.0, 282.1, 1.6)});
         b.CalculateBackground();
         b.CalculateRegionAreas();
-        b.FitComponents(1, nullptr, 0, 1);
+        FitComponents(b, 1, nullptr, 0, 1);
         b.CalculateComponentConcentrations();
     }
     CVamasBlock& Block() { return *file.GetBlock(0); }
