@@ -10,6 +10,7 @@
 // its own), which a loaded machine disturbs less than wall time.
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantContext.h"
 #include "geometry/BlockTransform.h"
@@ -165,7 +166,7 @@ void BM_BareFits(benchmark::State& state)
             CVamasBlock& block = *file->GetBlock(b);
             block.ClearComponents();
             block.AppendComponents(start);
-            block.FitComponents(1, nullptr, 0, 1);
+            FitComponents(block, 1, nullptr, 0, 1);
         }
     }
     state.counters["blocks"] = kBlocks - 1;
@@ -211,7 +212,7 @@ void BM_CopyAndFitAgainstBareFits(benchmark::State& state)
                 CVamasBlock& block = *bare->GetBlock(b);
                 block.ClearComponents();
                 block.AppendComponents(start);
-                block.FitComponents(1, nullptr, 0, 1);
+                FitComponents(block, 1, nullptr, 0, 1);
             }
         });
         const double t1 = seconds([&] { page.UserClick(CComponentPage::IDC_COPY_AND_FIT); });
@@ -239,7 +240,7 @@ void BM_MonteCarlo200(benchmark::State& state)
     App();
     auto file = MakeFile(1);
     CVamasBlock& block = *file->GetBlock(0);
-    block.FitComponents(1, nullptr, 0, 1);
+    FitComponents(block, 1, nullptr, 0, 1);
     long long later = 0;
     int replicas = 0;
     for (auto _ : state) {

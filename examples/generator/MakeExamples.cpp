@@ -16,6 +16,7 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "images/ImageZoneMap.h"
 #include "multivariate/Random.h"
 #include "quant/QuantRegion.h"
@@ -282,7 +283,7 @@ bool MakeSiliconOxide(const std::string& path)
             half.SetLink(5, 1.0, 0);
         }
         CalculateBackground(b);
-        b.FitComponents(1, nullptr, 0, 1);
+        FitComponents(b, 1, nullptr, 0, 1);
         RecalculateRegionResults(b);
         b.InsertAnnotation(-1, AnnotationCommand("annot text Display 0.03 0.04", 42),
                            std::string("Si(100), native oxide: ") + nw.id);

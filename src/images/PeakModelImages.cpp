@@ -340,7 +340,7 @@ void CPeakModelImages::ProcessPixel(CVamasBlock& block, long long n)
     default:
         CalculateBackground(block, 0);
         CalculateRegionAreas(block);
-        block.FitComponents(1, nullptr, 0, 1);
+        FitComponents(block, 1, nullptr, 0, 1);
         CalculateComponentConcentrations(block);
         RecordComponents(block, *m_reference, n);
         break;

@@ -62,7 +62,7 @@ bool RecomputeTakenRegions(CVamasBlock& block)
         if (!BackgroundsFromDataAlone(block))
             OptimiseRegionBackgrounds(block, 200, 0);
         else
-            block.FitComponents(0, nullptr, 0, 1);
+            FitComponents(block, 0, nullptr, 0, 1);
     }
     const bool background = CalculateBackground(block, 0) != 0;
     CalculateRegionAreas(block);
@@ -76,7 +76,7 @@ double FitOnce(CVamasBlock& block, int prefit_mode)
 {
     int failing = -1;
     block.FlattenComponentLinks(failing);
-    block.FitComponents(1, nullptr, 0, prefit_mode);
+    FitComponents(block, 1, nullptr, 0, prefit_mode);
     const double chi = block.GetFitChiSquare();
     return block.GetFitStatisticType() == 1 ? std::sqrt(std::fabs(chi)) : chi;
 }

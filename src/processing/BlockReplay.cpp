@@ -4,6 +4,7 @@
 
 #include "fit/Component.h"
 #include "fit/LineShape.h"
+#include "fit/blocks/BlockFit.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
@@ -104,7 +105,7 @@ void RecomputeComponents(CVamasBlock& block, std::vector<CLineShape>& line_shape
     int failing = -1;
     block.FlattenComponentLinks(failing);
     // The chi-square and degrees of freedom of the components as loaded.
-    block.FitComponents(0, nullptr, 0, 1);
+    FitComponents(block, 0, nullptr, 0, 1);
     CalculateComponentConcentrations(block);
 }
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-using dsims::kTiny;
 
 namespace {
 
@@ -34,7 +33,7 @@ double MeanRate(const double* c, const double* t, int first, int last)
     double sum = 0.0;
     int used = 0;
     for (int i = first; i <= last; ++i) {
-        if (t[i] > kTiny) {
+        if (t[i] > dsims::kTiny) {
             sum += c[i] / t[i];
             ++used;
         }
@@ -110,7 +109,7 @@ double IntegrateCountRateOverDepth(const CVamasBlock& block, double sputter_rate
     double sum = 0.0;
     for (int i = s; i < n; ++i) {
         const double next = sputter_rate * e[static_cast<std::size_t>(i)];
-        if (t[i] > kTiny)
+        if (t[i] > dsims::kTiny)
             sum += (c[static_cast<std::size_t>(i)] - background) / t[i] * (next - depth);
         depth = next;
     }

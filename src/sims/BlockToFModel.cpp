@@ -4,6 +4,7 @@
 #include "sims/BlockToFModel.h"
 
 #include "fit/Component.h"
+#include "fit/blocks/BlockFit.h"
 #include "geometry/BlockTransform.h"
 #include "numerics/SGConv.h"
 #include "platform/StringUtil.h"
@@ -141,7 +142,7 @@ int CreatePeaksFromSecondDerivative(CVamasBlock& block, double threshold, int wi
     if (peaks < kMaxFittedPeaks) {
         int failing = -1;
         block.FlattenComponentLinks(failing);
-        block.FitComponents(1, nullptr, 0, 1);
+        FitComponents(block, 1, nullptr, 0, 1);
     }
     CalculateRegionAreas(block);
     CalculateComponentConcentrations(block);

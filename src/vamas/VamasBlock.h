@@ -274,14 +274,6 @@ public:
     void AddProcessedPrefix();
     static void AdvanceSequenceNumber();
 
-    // --- Fitting the components (VamasBlockFit.cpp) ----------------------
-    // fit 1: Levenberg-Marquardt (after a simplex pre-fit when prefit_mode is
-    // 1; the simplex alone for a data line shape); fit 0: chi-square,
-    // degrees of freedom and, with a buffer, the leading covariance only.
-    int FitComponents(int fit, double* covariance, int dimension, int prefit_mode);
-    int SimplexPrefit(int limit);
-    int SimplexFit(int limit);
-
     // --- Lists ------------------------------------------------
     int InsertHistoryEntry(int index, const std::string& text);
     int RemoveHistoryEntry(int index);

@@ -1,6 +1,7 @@
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "fit/blocks/BlockFit.h"
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
@@ -246,7 +247,7 @@ void CQuorXPSView::FitActiveBlockComponents()
     block->StorePeakModel();
     int failing = -1;
     block->FlattenComponentLinks(failing);
-    block->FitComponents(1, nullptr, 0, 1);
+    FitComponents(*block, 1, nullptr, 0, 1);
     CalculateBackground(*block, 0);
     CalculateRegionAreas(*block);
     CalculateComponentConcentrations(*block);

@@ -7,6 +7,7 @@
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "fit/blocks/BlockFit.h"
 #include "settings/QuantSettings.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "platform/StringUtil.h"
@@ -64,7 +65,7 @@ struct TwoPeaks : ::testing::Test {
         b.AppendComponents({Peak(1900.0, 278.1, 1.4), Peak(950.0, 282.1, 1.6)});
         CalculateBackground(b);
         CalculateRegionAreas(b);
-        b.FitComponents(1, nullptr, 0, 1);
+        FitComponents(b, 1, nullptr, 0, 1);
         CalculateComponentConcentrations(b);
     }
     CVamasBlock& Block() { return *file.GetBlock(0); }

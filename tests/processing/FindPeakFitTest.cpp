@@ -1,10 +1,11 @@
 // The component fit drivers: the fit points of a block, the Levenberg-
 // Marquardt fit and evaluation of one block, and fits over several blocks.
 #include "quant/blocks/BlockBackgrounds.h"
-#include "vamas/FindPeakFit.h"
+#include "fit/blocks/FindPeakFit.h"
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockFitStatistics.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -68,7 +69,7 @@ TEST_F(FindPeakFitTest, OverlappingRegionsGiveEachPointOnce)
     block.m_components = {Peak(10.0, 4.0, 1.0), Peak(10.0, 7.5, 1.0)};
     ASSERT_TRUE(CalculateBackground(block));
     std::vector<double> xs, ys, bs;
-    ASSERT_TRUE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
+    ASSERT_TRUE(FindPeaksInBlock(block, xs, ys, bs));
     EXPECT_EQ(xs, (std::vector<double>{2, 3, 4, 5, 6, 7, 8}));
     for (std::size_t k = 0; k < xs.size(); ++k) {
         EXPECT_EQ(ys[k], y[static_cast<std::size_t>(xs[k])]);
@@ -87,7 +88,7 @@ TEST_F(FindPeakFitTest, RegionsWithoutComponents)
     block.m_components = {Peak(10.0, 15.0, 1.0)};
     ASSERT_TRUE(CalculateBackground(block));
     std::vector<double> xs, ys, bs;
-    EXPECT_FALSE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
+    EXPECT_FALSE(FindPeaksInBlock(block, xs, ys, bs));
     std::vector<CComponent> components = block.m_components;
     double objective = -1.0, dof = -1.0;
     EXPECT_FALSE(m_finder.FindAndFit(&block, 1, components, objective, dof, 0, nullptr, 0));
@@ -96,7 +97,7 @@ TEST_F(FindPeakFitTest, RegionsWithoutComponents)
 
     block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 11.0, 13.0));
     CalculateBackground(block);
-    ASSERT_TRUE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
+    ASSERT_TRUE(FindPeaksInBlock(block, xs, ys, bs));
     EXPECT_EQ(xs, (std::vector<double>{11, 12, 13}));
 }
 
@@ -141,7 +142,7 @@ TEST_F(FindPeakFitTest, FitAndEvaluation)
     EXPECT_EQ(components[1].GetPosition(), 11.4);
     EXPECT_GT(chi, 0.0);
     std::vector<double> xs, ys, bs;
-    ASSERT_TRUE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
+    ASSERT_TRUE(FindPeaksInBlock(block, xs, ys, bs));
     EXPECT_EQ(xs.size(), 111u);
     int nonzero = 0;
     for (std::size_t k = 0; k < ys.size(); ++k)
@@ -158,6 +159,41 @@ TEST_F(FindPeakFitTest, FitAndEvaluation)
     double evaluated = 0.0;
     ASSERT_TRUE(m_finder.FindAndFit(&block, 0, components, evaluated, dof, 0, nullptr, 0));
     EXPECT_NEAR(fitted, evaluated, 1e-6 * evaluated + 1e-12) << "a fit reports the evaluated chi-square";
+}
+
+// The block's own statistics are the evaluation of its components with its
+// weighting, kept on the block, with and without a covariance buffer; the
+// components do not move.
+TEST_F(FindPeakFitTest, BlockStatisticsFollowItsWeighting)
+{
+    const std::vector<CComponent> truth{Peak(500.0, 10.0, 1.2), Peak(300.0, 11.6, 1.4)};
+    CVamasBlock block;
+    Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0, 2.0), 2);
+    block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
+    block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
+    ASSERT_TRUE(CalculateBackground(block));
+    for (int uniform : {0, 1})
+        for (int size : {0, 6}) {
+            SCOPED_TRACE(uniform * 10 + size);
+            block.SetFitStatisticType(uniform);
+            std::vector<CComponent> components = block.m_components;
+            double chi = -1.0, dof = -1.0;
+            std::vector<double> expected(36, 0.0), covariance(36, 0.0);
+            ASSERT_TRUE(m_finder.FindAndFit(&block, 0, components, chi, dof, uniform,
+                                            size ? expected.data() : nullptr, size));
+            block.m_chi_square = -1.0;
+            block.m_degrees_of_freedom = -1.0;
+            ASSERT_EQ(CalculateFitStatistics(block, size ? covariance.data() : nullptr, size), 1);
+            EXPECT_EQ(block.m_chi_square, chi);
+            EXPECT_EQ(block.m_degrees_of_freedom, dof);
+            EXPECT_EQ(covariance, expected);
+            EXPECT_EQ(block.m_components[0].GetArea(), 400.0);
+        }
+    // Without a dwell time there is nothing to evaluate.
+    block.SetNumberOfScans(0);
+    block.m_chi_square = -1.0;
+    EXPECT_EQ(CalculateFitStatistics(block, nullptr, 0), 0);
+    EXPECT_EQ(block.m_chi_square, -1.0);
 }
 
 TEST_F(FindPeakFitTest, CircularLinksAreRefused)

@@ -10,8 +10,8 @@
 #include "fit/SyntheticPeaksData.h"
 #include "fit/blocks/BlockFit.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockFitStatistics.h"
 #include "settings/Settings.h"
-#include "vamas/FindPeakFit.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -96,18 +96,18 @@ TEST_F(VamasBlockFitTest, ShirleyBlocksRecoverTruth)
         const SyntheticSpectrum& s = Spectrum(name);
         CVamasBlock block;
         SyntheticBlock(block, s);
-        ASSERT_EQ(block.FitComponents(1, nullptr, 0, 1), 1);
+        ASSERT_EQ(FitComponents(block, 1, nullptr, 0, 1), 1);
         EXPECT_EQ(block.m_propagation_converged, 1);
         EXPECT_EQ(ConvergedParameter(block), 1.0);
         const int n = 3 * s.peaks;
         std::vector<double> covariance(static_cast<std::size_t>(n) * n, 0.0);
         const std::vector<double> fitted = Parameters(block);
-        ASSERT_EQ(block.FitComponents(0, covariance.data(), n, 0), 1);
+        ASSERT_EQ(FitComponents(block, 0, covariance.data(), n, 0), 1);
         EXPECT_EQ(Parameters(block), fitted) << "an evaluation changes no component";
         // Points of the region whose data differ from the background, less
         // three per component.
         std::vector<double> xs, ys, bs;
-        ASSERT_TRUE(CFindPeakFit().FindPeaksInBlock(&block, xs, ys, bs));
+        ASSERT_TRUE(FindPeaksInBlock(block, xs, ys, bs));
         EXPECT_EQ(xs.size(), static_cast<std::size_t>(s.count - 2));
         int points = 0;
         for (std::size_t k = 0; k < ys.size(); ++k)
@@ -129,14 +129,14 @@ TEST_F(VamasBlockFitTest, PrefitThenMarquardt)
     CVamasBlock a, b;
     SyntheticBlock(a, s);
     SyntheticBlock(b, s);
-    ASSERT_EQ(a.FitComponents(1, nullptr, 0, 1), 1);
-    ASSERT_EQ(b.SimplexPrefit(60), 1);
-    ASSERT_EQ(b.FitComponents(1, nullptr, 0, 0), 1);
+    ASSERT_EQ(FitComponents(a, 1, nullptr, 0, 1), 1);
+    ASSERT_EQ(SimplexPrefit(b, 60), 1);
+    ASSERT_EQ(FitComponents(b, 1, nullptr, 0, 0), 1);
     EXPECT_EQ(Parameters(a), Parameters(b));
     EXPECT_EQ(a.GetFitChiSquare(), b.GetFitChiSquare());
 
     std::vector<double> buffer(16 * 16, -3.0);
-    ASSERT_EQ(a.FitComponents(0, buffer.data(), 16, 0), 1);
+    ASSERT_EQ(FitComponents(a, 0, buffer.data(), 16, 0), 1);
     for (double v : buffer)
         EXPECT_EQ(v, -3.0);
 }
@@ -161,7 +161,7 @@ TEST_F(VamasBlockFitTest, SimplexPassesAcceptWithoutSteps)
         c.SetParameter(8, 10.0, 10.0);
         block.m_components = {c};
         ASSERT_TRUE(CalculateBackground(block));
-        ASSERT_EQ(fit ? block.SimplexFit(0) : block.SimplexPrefit(0), 1);
+        ASSERT_EQ(fit ? SimplexFit(block, 0) : SimplexPrefit(block, 0), 1);
         EXPECT_NEAR(block.m_components[0].GetArea(), 300.0, 1e-9) << fit;
         EXPECT_NEAR(block.GetFitChiSquare(), 0.0, 1e-6);
     }
@@ -180,8 +180,8 @@ TEST_F(VamasBlockFitTest, DataLineShapeUsesSimplex)
         block->SetAdditionalParameter("PROPAGATION_CONVERGED", kUnitsDimensionless, 0.0);
         block->m_propagation_converged = 0;
     }
-    ASSERT_EQ(a.FitComponents(1, nullptr, 0, 1), 1);
-    ASSERT_EQ(b.SimplexFit(400), 1);
+    ASSERT_EQ(FitComponents(a, 1, nullptr, 0, 1), 1);
+    ASSERT_EQ(SimplexFit(b, 400), 1);
     EXPECT_EQ(Parameters(a), Parameters(b));
     EXPECT_EQ(a.m_propagation_converged, 1);
     EXPECT_EQ(ConvergedParameter(a), 1.0);
@@ -195,10 +195,10 @@ TEST_F(VamasBlockFitTest, NoDwellTime)
     SyntheticBlock(block, s);
     block.SetNumberOfScans(0);
     const std::vector<double> before = Parameters(block);
-    EXPECT_EQ(block.FitComponents(1, nullptr, 0, 1), 0);
-    EXPECT_EQ(block.FitComponents(0, nullptr, 0, 1), 0);
-    EXPECT_EQ(block.SimplexPrefit(60), 0);
-    EXPECT_EQ(block.SimplexFit(400), 0);
+    EXPECT_EQ(FitComponents(block, 1, nullptr, 0, 1), 0);
+    EXPECT_EQ(FitComponents(block, 0, nullptr, 0, 1), 0);
+    EXPECT_EQ(SimplexPrefit(block, 60), 0);
+    EXPECT_EQ(SimplexFit(block, 400), 0);
     EXPECT_EQ(FitComponentsAndBackgrounds(block, 200), 0);
     EXPECT_EQ(OptimiseRegionBackgrounds(block, 200, 1), 0);
     EXPECT_EQ(Parameters(block), before);

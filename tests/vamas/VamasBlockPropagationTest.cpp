@@ -7,6 +7,7 @@
 #include "annotations/Annotate.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
+#include "fit/blocks/BlockFit.h"
 #include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
@@ -438,7 +439,7 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         const double chi0 = probe.GetFitChiSquare();
         int failing = -1;
         probe.FlattenComponentLinks(failing);
-        probe.FitComponents(1, nullptr, 0, 0);
+        FitComponents(probe, 1, nullptr, 0, 0);
         const double chi1 = probe.GetFitChiSquare();
         const double change = std::fabs(chi0 - chi1) / chi1;
         ASSERT_GT(change, 1e-9) << "the second fit moves the chi-square";

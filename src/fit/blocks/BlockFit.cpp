@@ -1,16 +1,20 @@
-// Fitting a block beyond its own components: fits over several blocks of
-// a file, the simplex over components and region backgrounds together or
-// over the adjustable backgrounds alone, and the convergence flag a
-// propagated fit leaves on the block.
+// Fitting a block: its components (which optimiser runs on them, in which
+// stages, with which limits and tolerances, when a result is kept), fits
+// over several blocks of a file, the simplex over components and region
+// backgrounds together or over the adjustable backgrounds alone, and the
+// convergence flag a propagated fit leaves on the block.
 #include "fit/blocks/BlockFit.h"
 
 #include "fit/Component.h"
+#include "fit/Simplex.h"
+#include "fit/blocks/FindPeakFit.h"
 #include "quant/BGSimplex.h"
 #include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
-#include "vamas/FindPeakFit.h"
+#include "fit/blocks/FindPeakFit.h"
+#include "quant/blocks/BlockFitStatistics.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -59,6 +63,63 @@ bool GatherWholeData(const CVamasBlock& block, std::vector<double>& x, const dou
     return block.GetTotalDwellTime(dwell) && dwell > 0.0;
 }
 
+// Simplex parameter groups held in a pass.
+constexpr int kPositionsOnly = 3;
+constexpr int kAreasOnly = 5;
+constexpr int kAreasLocked = 0;
+constexpr int kWidthsLocked = 2;
+constexpr int kNoLock = -1;
+
+// The points under the regions that hold components: abscissa, data minus
+// background and weight, with the block's dwell time.
+struct ComponentFitData {
+    std::vector<double> x;
+    std::vector<double> d;
+    std::vector<double> w;
+    double dwell = 0.0;
+};
+
+bool GatherComponentFitData(const CVamasBlock& block, ComponentFitData& data)
+{
+    std::vector<double> ys, bs;
+    if (!FindPeaksInBlock(block, data.x, ys, bs) || data.x.size() != ys.size() || ys.size() != bs.size() ||
+        ys.size() < 2)
+        return false;
+    if (!block.GetTotalDwellTime(data.dwell) || !(data.dwell > 0.0))
+        return false;
+    data.d.resize(ys.size());
+    data.w.resize(ys.size());
+    for (std::size_t k = 0; k < ys.size(); ++k) {
+        data.d[k] = ys[k] - bs[k];
+        data.w[k] = Weight(ys[k], block.GetFitStatisticType());
+    }
+    return true;
+}
+
+// One simplex pass from the block's present components. The best vertex is
+// kept when its chi-square is not above the block's. FALSE when the simplex
+// could not be set up.
+bool RunSimplexPass(CVamasBlock& block, const ComponentFitData& data, int group, int limit, double tolerance)
+{
+    CSimplex simplex;
+    if (!simplex.Initialise(block.m_components, data.dwell, static_cast<int>(data.d.size()), data.d.data(),
+                            data.x.data(), data.w.data()))
+        return false;
+    const int free = group == kNoLock ? simplex.GetFreeParameterCount() : simplex.FixParameterGroup(group);
+    if (group == kNoLock || free >= 2) {
+        for (int i = 0; i < limit; ++i) {
+            simplex.Step();
+            if (simplex.GetSpread() < tolerance)
+                break;
+        }
+    }
+    double value = 0.0;
+    simplex.GetBestValue(value);
+    if (block.m_chi_square >= value && simplex.ApplyBest(block.m_components, value))
+        block.m_chi_square = value;
+    return true;
+}
+
 // Simplex cycles of up to `steps` steps each (fewer once the simplex has
 // shrunk): `apply` keeps the best point when it beats `chi_square` (-1: when
 // the cycle improved it); stops when a cycle gains nothing or `restart` fails.
@@ -83,6 +144,50 @@ void RunSimplexCycles(CBGSimplex& simplex, int cycles, int steps, double chi_squ
 
 }  // namespace
 
+int FitComponents(CVamasBlock& block, int fit, double* covariance, int dimension, int prefit_mode)
+{
+    if (!fit)
+        return CalculateFitStatistics(block, covariance, dimension);
+    block.m_propagation_converged = 1;
+    block.SetAdditionalParameter(FitConvergedLabel(), kUnitsDimensionless, 1.0);
+    if (HasDataLineShape(block.m_components)) {
+        SimplexFit(block, 400);
+        return 1;
+    }
+    if (prefit_mode == 1)
+        SimplexPrefit(block, 60);
+    CFindPeakFit finder;
+    return finder.FindAndFit(&block, fit, block.m_components, block.m_chi_square, block.m_degrees_of_freedom,
+                             block.m_weighting_mode, covariance, dimension)
+               ? 1
+               : 0;
+}
+
+int SimplexPrefit(CVamasBlock& block, int limit)
+{
+    FitComponents(block, 0, nullptr, 0, 1);
+    ComponentFitData data;
+    if (!GatherComponentFitData(block, data))
+        return 0;
+    RunSimplexPass(block, data, kAreasOnly, limit, 0.001);
+    RunSimplexPass(block, data, kPositionsOnly, limit, 0.001);
+    RunSimplexPass(block, data, kNoLock, limit, 0.001);
+    return 1;
+}
+
+int SimplexFit(CVamasBlock& block, int limit)
+{
+    block.m_propagation_converged = 1;
+    block.SetAdditionalParameter(FitConvergedLabel(), kUnitsDimensionless, 1.0);
+    FitComponents(block, 0, nullptr, 0, 1);
+    ComponentFitData data;
+    if (!GatherComponentFitData(block, data))
+        return 0;
+    for (int group : {kPositionsOnly, kAreasLocked, kPositionsOnly, kWidthsLocked})
+        RunSimplexPass(block, data, group, 50, 0.001);
+    return RunSimplexPass(block, data, kNoLock, limit, 1e-5) ? 1 : 0;
+}
+
 int FitComponentsOverBlocks(CVamasBlock& block, int simplex, const CVamasFile* file,
                             const std::vector<int>& block_indices, int fit, double* covariance, int dimension)
 {
@@ -92,7 +197,7 @@ int FitComponentsOverBlocks(CVamasBlock& block, int simplex, const CVamasFile* f
         if (HasDataLineShape(block.m_components))
             simplex = 1;
         if (block_indices.size() == 1)
-            block.SimplexPrefit(60);
+            SimplexPrefit(block, 60);
     }
     CFindPeakFit finder;
     return finder.FitPeaks(simplex, file, block_indices, fit, block.m_components, block.m_chi_square,
@@ -103,7 +208,7 @@ int FitComponentsOverBlocks(CVamasBlock& block, int simplex, const CVamasFile* f
 
 int FitComponentsAndBackgrounds(CVamasBlock& block, int limit)
 {
-    block.FitComponents(0, nullptr, 0, 1);
+    FitComponents(block, 0, nullptr, 0, 1);
     CalculateBackground(block, 1);
     std::vector<double> x;
     const double* y = nullptr;
@@ -128,13 +233,13 @@ int FitComponentsAndBackgrounds(CVamasBlock& block, int limit)
         },
         [&] { return simplex.Restart(); });
     CalculateBackground(block, 0);
-    block.FitComponents(0, nullptr, 0, 1);
+    FitComponents(block, 0, nullptr, 0, 1);
     return 1;
 }
 
 int OptimiseRegionBackgrounds(CVamasBlock& block, int limit, int initialise)
 {
-    block.FitComponents(0, nullptr, 0, 1);
+    FitComponents(block, 0, nullptr, 0, 1);
     CalculateBackground(block, 1);
     CalculateRegionAreas(block);
     // Kept by the thread: a recomputation without adjustable backgrounds allocates nothing.
@@ -222,7 +327,7 @@ int OptimiseRegionBackgrounds(CVamasBlock& block, int limit, int initialise)
         copy[0].SetDataRange(min_data, max_data);
         block.m_regions[r] = copy[0];
         CalculateBackground(block, 0);
-        block.FitComponents(0, nullptr, 0, 1);
+        FitComponents(block, 0, nullptr, 0, 1);
     }
     return result;
 }

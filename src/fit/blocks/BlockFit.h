@@ -1,5 +1,6 @@
 // Fitting a block's components and region backgrounds over one block or
 // several, and the convergence flag a propagated fit leaves on the block.
+// The fit statistics alone are in quant/blocks/BlockFitStatistics.h.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,16 @@
 class CVamasBlock;
 class CVamasFile;
 
+// fit 1: Levenberg-Marquardt (after a simplex pre-fit when prefit_mode is
+// 1; the simplex alone for a data line shape); fit 0: chi-square,
+// degrees of freedom and, with a buffer, the leading covariance only.
+int FitComponents(CVamasBlock& block, int fit, double* covariance, int dimension, int prefit_mode);
+// Simplex passes over areas, positions, then all parameters (`limit` steps
+// each), from the block's present components.
+int SimplexPrefit(CVamasBlock& block, int limit);
+// The staged simplex fit that data line shapes take; its last pass runs up
+// to `limit` steps.
+int SimplexFit(CVamasBlock& block, int limit);
 // The components fitted to the listed blocks of `file` together (a simplex
 // with `simplex` or a data line shape, else Levenberg-Marquardt); fit 0:
 // chi-square, degrees of freedom and the leading covariance only. 0 without

@@ -45,7 +45,7 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
         if (blocks.size() > 1 || irregular)
             FitComponentsOverBlocks(*target, 0, &file, blocks, 1, nullptr, 0);
         else
-            target->FitComponents(1, nullptr, 0, 1);
+            FitComponents(*target, 1, nullptr, 0, 1);
         CalculateBackground(*target, 0);
         CalculateRegionAreas(*target);
         CalculateComponentConcentrations(*target);

@@ -321,7 +321,7 @@ void CCompList::OnColumnClick(int column)
         }
         int failing = -1;
         block->FlattenComponentLinks(failing);
-        m_context->RunWorker(1, [block](int) { block->FitComponents(1, nullptr, 0, 1); });
+        m_context->RunWorker(1, [block](int) { FitComponents(*block, 1, nullptr, 0, 1); });
         Recompute(*block);
         Repaint();
         RequestSelectComponent(-1);

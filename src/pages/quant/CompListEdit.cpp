@@ -5,6 +5,7 @@
 
 #include "elements/AppLibraries.h"
 #include "quant/blocks/BlockBackgrounds.h"
+#include "fit/blocks/BlockFit.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/FitSettings.h"
@@ -223,7 +224,7 @@ void CCompList::NudgePositionAndRefit(qx::CPoint point, double step)
     }
     int failing = -1;
     block->FlattenComponentLinks(failing);
-    block->FitComponents(1, nullptr, 0, 1);
+    FitComponents(*block, 1, nullptr, 0, 1);
     Recompute(*block);
     Repaint();
     RequestSelectComponent(-1);

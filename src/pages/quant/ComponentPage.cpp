@@ -263,9 +263,9 @@ void CComponentPage::OnFitComponents()
         if (blocks.size() > 1)
             FitComponentsOverBlocks(*block, method, file, blocks, 1, nullptr, 0);
         else if (method == 1)
-            block->SimplexFit(400);
+            SimplexFit(*block, 400);
         else
-            block->FitComponents(1, nullptr, 0, 1);
+            FitComponents(*block, 1, nullptr, 0, 1);
     });
     Recompute(*block);
     Repaint();

@@ -315,7 +315,7 @@ void CRegionsList::OnColumnClick(int column)
             ConstrainComponentsToRegions(*block, 0);
         int failing = -1;
         block->FlattenComponentLinks(failing);
-        block->FitComponents(1, nullptr, 0, 1);
+        FitComponents(*block, 1, nullptr, 0, 1);
         CalculateComponentConcentrations(*block);
         m_context->InvalidateView(true);
         m_context->SetModified();

@@ -9,6 +9,7 @@
 #include "multivariate/Random.h"
 #include "numerics/ProcessingFormulas.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockFitStatistics.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 
@@ -91,7 +92,7 @@ int CalculateComponentConcentrations(CVamasBlock& block)
         if (block.m_effective_rsf > 1e-300 && mass_sum > 1e-300)
             block.m_effective_mass = mass_sum / sensitivity_sum;
     }
-    block.FitComponents(0, nullptr, 0, 1);  // fit statistics
+    CalculateFitStatistics(block, nullptr, 0);
     return 1;
 }
 

@@ -1,5 +1,5 @@
-// The drivers of component fits: the fit points of a block and
-// Levenberg-Marquardt or simplex fits over one or several blocks.
+// The drivers of component fits: Levenberg-Marquardt or simplex fits over
+// one or several blocks, on the fit points of quant/blocks/BlockFitStatistics.h.
 #pragma once
 
 #include <vector>
@@ -10,10 +10,6 @@ class CVamasFile;
 
 class CFindPeakFit {
 public:
-    // Abscissa, data and background of every point inside a region that
-    // holds a component or has a step-type background, each point once.
-    bool FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& xs, std::vector<double>& ys,
-                          std::vector<double>& bs);
     // iterate 1: Levenberg-Marquardt fit of the components to the block's fit
     // points (at most 200 iterations), kept when the chi-square did not grow.
     // iterate 0: chi-square, degrees of freedom and, for 0 < size <= 3n, the
