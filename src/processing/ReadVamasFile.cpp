@@ -53,7 +53,8 @@ void UpdateTransmissions(CVamasFile& file, bool matrix, bool npl)
 // What the text read leaves to the analysis, in the order of a read: the
 // transmission files, then the processed data rebuilt from the saved
 // history with one list of line shapes shared by the whole file (data line
-// shapes read its blocks), then the spectral-region list.
+// shapes read its blocks) and the file's libraries, then the spectral-region
+// list.
 void Rebuild(CVamasFile& file)
 {
     const CSettings* settings = GetSettings();
@@ -62,7 +63,7 @@ void Rebuild(CVamasFile& file)
     std::vector<CLineShape> line_shapes;
     const CVamasLineShapeFile data(file);
     for (CVamasBlock& block : file.m_blocks)
-        ReplayHistory(block, line_shapes, &data);
+        ReplayHistory(block, file.GetLibraries(), line_shapes, &data);
     if (file.GetSpectralRegionCount() == 0)
         file.BuildSpectralRegionList();
 }

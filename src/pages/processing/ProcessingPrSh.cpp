@@ -1,6 +1,7 @@
 #include "pages/processing/ProcessingPrSh.h"
 
 #include "settings/DisplaySettings.h"
+#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "platform/StringUtil.h"
@@ -114,7 +115,7 @@ void CProcessingPrSh::Recompute(CVamasBlock& block)
 
 void CProcessingPrSh::ApplyAndRecord(std::string& text, CVamasBlock& block)
 {
-    CProcessing engine;
+    CProcessing engine(GetAppElementLibraries());
     engine.ApplyHistoryEntry(text, &block);
     block.InsertHistoryEntry(-1, text);
 }
@@ -184,7 +185,7 @@ void CProcessingPrSh::ResetBlock(CVamasBlock& block)
 void CProcessingPrSh::RebuildBlock(CVamasBlock& block, const std::vector<std::string>& lines)
 {
     ResetBlock(block);
-    CProcessing engine;
+    CProcessing engine(GetAppElementLibraries());
     for (std::string line : lines) {
         engine.ApplyHistoryEntry(line, &block);
         block.InsertHistoryEntry(-1, line);
