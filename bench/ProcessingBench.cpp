@@ -55,7 +55,7 @@ void BM_ReplayTenStepHistory(benchmark::State& state)
         for (int b = 0; b < 100; ++b) {
             CVamasBlock* block = file.GetBlock(b);
             block->RestoreOriginalData();
-            ReplayHistory(*block, line_shapes);
+            ReplayHistory(*block, CElementLibraries(), line_shapes);
         }
         benchmark::ClobberMemory();
     }

@@ -28,6 +28,7 @@ bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::Sele
               bool processed_only, bool increment, double base, bool numbered, bool new_target, bool no_file_name)
 {
     CVamasExp& header = target.GetExperiment();
+    header.SetRegionLibrary(GetAppElementLibrary());
     int copied = 0;
     bool modes_set = !new_target;
     for (const CQuorXPSApp::SelectedBlocks& source : sources) {

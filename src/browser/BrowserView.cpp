@@ -1,6 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "browser/BrowserCalcResolver.h"
+#include "elements/AppLibraries.h"
 #include "platform/SysColours.h"
 #include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
@@ -113,6 +114,7 @@ void CBrowserView::ApplyDisplayOptions()
     CVamasFile* file = GetVamasFile();
     if (file == nullptr)
         return;
+    file->GetExperiment().SetRegionLibrary(GetAppElementLibrary());
     file->GetExperiment().SetSpectralRegionOrder(m_column_order);
     int mode = 0;
     if (m_show_sample_id && m_show_exp_order)

@@ -3,7 +3,6 @@
 // element markers made from them.
 #include "processing/BlockPeakRegions.h"
 
-#include "elements/AppLibraries.h"
 #include "elements/blocks/BlockIdentify.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockReplay.h"
@@ -37,7 +36,7 @@ void CandidateStatistics(CQuantRegion& region, const double* y, int n, double x0
 }  // namespace
 
 // An array that cannot be had ends the search with 0.
-int FindPeakRegions(CVamasBlock& block, int mode)
+int FindPeakRegions(CVamasBlock& block, const CElementLibraries& libraries, int mode)
 try {
     double* y = nullptr;
     int n = 0;
@@ -110,11 +109,11 @@ try {
         block.m_regions.clear();
         const std::vector<std::string> markers = block.m_element_markers;
         for (const std::string& marker : markers)
-            CreateRegionForElement(block, GetAppElementLibraries(), marker, peaks, mode == 3 ? 1 : 0);
+            CreateRegionForElement(block, libraries, marker, peaks, mode == 3 ? 1 : 0);
         RecomputeRegions(block);
         return 1;
     }
-    IdentifyElements(block, GetAppElementLibraries(), mode, peaks);
+    IdentifyElements(block, libraries, mode, peaks);
     CalculateBackground(block, 0);
     return 1;
 } catch (const std::bad_alloc&) {

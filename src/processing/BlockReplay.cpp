@@ -52,10 +52,11 @@ void ListRegionDataShapes(const CVamasBlock& block, const CLineShapeDataFile& da
 
 }  // namespace
 
-int ReplayHistory(CVamasBlock& block, std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data)
+int ReplayHistory(CVamasBlock& block, const CElementLibraries& libraries, std::vector<CLineShape>& line_shapes,
+                  const CLineShapeDataFile* data)
 {
     const std::size_t count = block.m_history.size();
-    CProcessing engine;
+    CProcessing engine(libraries);
     for (std::size_t i = 0; i < count && i < block.m_history.size(); ++i) {
         std::string line = block.m_history[i];
         engine.ApplyHistoryEntry(line, &block);

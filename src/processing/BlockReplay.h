@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+struct CElementLibraries;
 class CLineShape;
 class CLineShapeDataFile;
 class CVamasBlock;
 
 // `line_shapes` caches the parsed line shapes of one file read; data line
-// shapes read the blocks of `data`, the file being read.
-int ReplayHistory(CVamasBlock& block, std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data = nullptr);
+// shapes read the blocks of `data`, the file being read. The history's steps
+// look lines up in `libraries`.
+int ReplayHistory(CVamasBlock& block, const CElementLibraries& libraries, std::vector<CLineShape>& line_shapes,
+                  const CLineShapeDataFile* data = nullptr);
 void RebaseOnCalibrationShift(CVamasBlock& block, int regions, int components);
 void RebaseRegions(CVamasBlock& block);
 void RebaseComponents(CVamasBlock& block);

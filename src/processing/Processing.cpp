@@ -277,7 +277,7 @@ bool CProcessing::ApplyKeyword(std::string& text, const std::string& t, CVamasBl
     }
     case kStripBg:
         block->SaveOriginalData();
-        return FindPeakRegions(*block, 0) != 0;
+        return FindPeakRegions(*block, m_libraries, 0) != 0;
     case kInt:
         return Integrate(block, StartsWith(t, "Int ZA"));
     case kDiffAll:

@@ -9,6 +9,7 @@
 // ProcessingMonteCarlo.cpp.
 #pragma once
 
+#include "elements/ElementLibraries.h"
 #include "numerics/ProcessingFormulas.h"
 
 #include <functional>
@@ -36,6 +37,9 @@ public:
     static constexpr int kMaxLoops = 100;
 
     CProcessing() = default;
+    // An engine whose steps look lines up in `libraries` (the peak-region
+    // search of "stripbg" identifies elements with them); none without.
+    explicit CProcessing(const CElementLibraries& libraries) : m_libraries(libraries) {}
     CProcessing(const CProcessing&) = delete;
     CProcessing& operator=(const CProcessing&) = delete;
     virtual ~CProcessing();
@@ -194,6 +198,7 @@ private:
     void ComponentReplica(MonteCarloRun& run, double* row);
     void RegionReplica(MonteCarloRun& run, double* row);
     std::shared_ptr<MonteCarloRun> m_mc_run;
+    CElementLibraries m_libraries;
 
     bool ApplyKeyword(std::string& text, const std::string& trimmed, CVamasBlock* block);
     bool ApplyCalibration(std::string& text, const std::string& trimmed, CVamasBlock* block);

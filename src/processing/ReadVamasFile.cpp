@@ -55,7 +55,8 @@ void UpdateTransmissions(CVamasFile& file, bool matrix, bool npl, const std::str
 // What the text read leaves to the analysis, in the order of a read: the
 // transmission files, then the processed data rebuilt from the saved
 // history with one list of line shapes shared by the whole file (data line
-// shapes read its blocks), then the spectral-region list.
+// shapes read its blocks) and the file's libraries, then the spectral-region
+// list.
 void Rebuild(CVamasFile& file, const std::string& help_path)
 {
     const CSettings* settings = GetSettings();
@@ -64,7 +65,7 @@ void Rebuild(CVamasFile& file, const std::string& help_path)
     std::vector<CLineShape> line_shapes;
     const CVamasLineShapeFile data(file);
     for (CVamasBlock& block : file.m_blocks)
-        ReplayHistory(block, line_shapes, &data);
+        ReplayHistory(block, file.GetLibraries(), line_shapes, &data);
     if (file.GetSpectralRegionCount() == 0)
         file.BuildSpectralRegionList();
 }

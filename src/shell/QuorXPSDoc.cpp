@@ -1,6 +1,7 @@
 #include "shell/QuorXPSDoc.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/ImportSettings.h"
 #include "commands/CommandIds.h"
@@ -189,6 +190,7 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 {
     m_main_file.reset();
     auto file = std::make_unique<CVamasFile>();
+    file->SetLibraries(GetAppElementLibraries());
     const int read = ReadVamasFile(*file, path, &m_read_error, GetAppProgressOwner(), GetAppHelpPath());
     m_read_warning.clear();
     m_warned_path.clear();

@@ -1,7 +1,6 @@
 // The experiment header record.
 #include "vamas/VamasExp.h"
 
-#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "settings/DisplaySettings.h"
@@ -26,6 +25,7 @@ CVamasExp::CVamasExp() : m_spectral_region_order(ApplicationOrderMode())
 CVamasExp::CVamasExp(const CVamasExp& other) : CVamasExp()
 {
     *this = other;
+    m_region_library = other.m_region_library;
 }
 
 CVamasExp& CVamasExp::operator=(const CVamasExp& o)
@@ -192,7 +192,7 @@ int CVamasExp::AddSpectralRegion(const std::string& raw_name)
         break;
     }
     case 4: {
-        const CElementLib* library = GetAppElementLibrary();
+        const CElementLib* library = m_region_library;
         if (!parallel || library == nullptr) {
             insert(0, 0.0);
             break;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CElementLib;
 class CVamasBlock;
 class CVamasFile;
 
@@ -17,7 +18,8 @@ class CVamasExp {
 public:
     CVamasExp();
     // Copies every field except the label-variable index, the MATRIX flag
-    // and the annotation-font flag; the custom-order flag becomes 0.
+    // and the annotation-font flag; the custom-order flag becomes 0. A copy
+    // takes the region library of `other`; assignment keeps its own.
     CVamasExp(const CVamasExp& other);
     CVamasExp& operator=(const CVamasExp& other);
     virtual ~CVamasExp() = default;
@@ -65,6 +67,9 @@ public:
     int GetExclusionFlag() const { return m_exclusion_flag; }
     int GetNumberOfFutureUpgradeBlockEntries() const { return m_future_upgrade_block_entries; }
     void SetNumberOfFutureUpgradeBlockEntries(int n) { m_future_upgrade_block_entries = n; }
+    // The library whose line energies order the region names in order mode
+    // 4 (none loaded when null: the names then go first, as added).
+    void SetRegionLibrary(const CElementLib* library) { m_region_library = library; }
     int AddSpectralRegion(const std::string& name);
     int ReorderSpectralRegions(const std::vector<int>& indices);
     void UpdateNumberOfSpectralRegions();
@@ -144,4 +149,5 @@ public:
     int m_custom_order = 0;
     int m_matrix_flag = 0;
     int m_annotation_font_flag = 0;
+    const CElementLib* m_region_library = nullptr;
 };

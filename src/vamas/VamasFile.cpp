@@ -1,6 +1,7 @@
 // The VAMAS file object.
 #include "vamas/VamasFile.h"
 
+#include "elements/ElementLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
@@ -19,6 +20,18 @@ CVamasFile::CVamasFile()
     if (const CImportSettings* settings = GetImportSettings())
         m_row_label_mode = settings->m_row_label_mode ? 1 : 0;
     m_experiment.SetLabelVariableIndex(0);
+}
+
+const CElementLibraries& CVamasFile::GetLibraries() const
+{
+    static const CElementLibraries none;
+    return m_libraries ? *m_libraries : none;
+}
+
+void CVamasFile::SetLibraries(const CElementLibraries& libraries)
+{
+    m_libraries = std::make_shared<const CElementLibraries>(libraries);
+    m_experiment.SetRegionLibrary(libraries.main);
 }
 
 std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(const void* owner, int count)

@@ -12,6 +12,7 @@
 namespace qx {
 class IProgress;
 }
+struct CElementLibraries;
 
 #include <iosfwd>
 #include <memory>
@@ -95,6 +96,11 @@ public:
     void SetRowLabelMode(int mode) { m_row_label_mode = mode != 0 ? 1 : 0; }
     int SetRowLabel(int index, const std::string& text);
     void CopyFileInfo(const CVamasFile* other);
+    // The libraries a read's rebuild of the processed data and the header's
+    // region order look lines up in, handed in by whoever reads the file
+    // (set before the read; a read keeps them). None loaded when null.
+    const CElementLibraries& GetLibraries() const;
+    void SetLibraries(const CElementLibraries& libraries);
     static void MakeValidFileName(std::string& text) { CVamasBlock::MakeValidFileName(text); }
     void EnsureExperimentalVariable();
 
@@ -214,6 +220,7 @@ public:
     int m_row_label_mode = 0;
     int m_spectral_region_naming_style = 0;
     CVamasExp m_experiment;
+    std::shared_ptr<const CElementLibraries> m_libraries;
     int m_number_of_blocks_in_file = 0;
     std::string m_read_warning;
     std::string m_last_error;

@@ -3,7 +3,7 @@
 // tests/tools for irregular ones).
 #pragma once
 
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "convert/ConvertDispatcher.h"
 #include "convert/ConvertReaders.h"
 #include "processing/ReadVamasFile.h"

@@ -50,7 +50,7 @@ protected:
         return dir.Write(name, content);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     CConvertDispatcher dispatcher;
     std::vector<Called> calls;

@@ -3,7 +3,6 @@
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
 
-#include "app/QuorXPSApp.h"
 #include "settings/Settings.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
@@ -215,7 +214,7 @@ std::string ErsFile(int cycles, int columns)
 
 TEST(PHIAscii, EnergyResolvedFiles)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::string path = dir.Write("e.ers", ErsFile(3, 3));

@@ -125,7 +125,7 @@ TEST(ProcessingReplay, ReplayRebuildsTheProcessedData)
         replayed.InsertHistoryEntry(-1, text);
     }
     std::vector<CLineShape> line_shapes;
-    EXPECT_EQ(ReplayHistory(replayed, line_shapes), 1);
+    EXPECT_EQ(ReplayHistory(replayed, CElementLibraries(), line_shapes), 1);
     EXPECT_EQ(Values(replayed), Values(live));
     EXPECT_EQ(replayed.GetCalibrationShift(), live.GetCalibrationShift());
     EXPECT_FALSE(replayed.IsModified());
@@ -143,7 +143,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     block.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     block.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     std::vector<CLineShape> line_shapes;
-    ReplayHistory(block, line_shapes);
+    ReplayHistory(block, CElementLibraries(), line_shapes);
     std::string line;
     block.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285 Regions");
@@ -166,7 +166,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     both.SetNumberOfComponents(1);
     both.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     both.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285 Regions Comps");
-    ReplayHistory(both, line_shapes);
+    ReplayHistory(both, CElementLibraries(), line_shapes);
     both.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285 Regions Comps");
     both.GetHistoryEntry(1, line);
@@ -178,7 +178,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     CVamasBlock bare;
     MakeCarbon(bare, 285.0);
     bare.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
-    ReplayHistory(bare, line_shapes);
+    ReplayHistory(bare, CElementLibraries(), line_shapes);
     bare.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285");
     bare.AddRegion(ProcessingCalibRegion(1.0, 2.0));
@@ -215,7 +215,7 @@ TEST(ProcessingReplay, MarksAreAppendedAndComeBackAfterASave)
         read.StripCalibrationMarks(stripped);
         read.InsertHistoryEntry(-1, stripped);
         std::vector<CLineShape> line_shapes;
-        ReplayHistory(read, line_shapes);
+        ReplayHistory(read, CElementLibraries(), line_shapes);
         read.GetHistoryEntry(0, text);
         EXPECT_EQ(text, marked);
     }

@@ -1,12 +1,12 @@
 // ToF-SIMS mass calibration: storage of the coefficients and points, the
 // square-root and quadratic fits against numpy (tests/tools/tof_reference.py)
 // and the refusals that leave the block's calibration as it was.
-#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "sims/BlockToFCalibration.h"
 #include "vamas/VamasBlock.h"
 
@@ -110,7 +110,7 @@ TEST(BlockToFCalibration, PointFitsAgreeWithNumpyPolyfit)
 
 TEST(BlockToFCalibration, RegionFitUsesFormulaMassesAndLeftMarkers)
 {
-    CQuorXPSApp app;  // formulae are read through the application
+    CScopedSettings settings;  // the regions take the quantification settings
     CIsotopeMassTable table;
     const std::vector<std::string> names{"H", "C", "Na", "K"};
     CVamasBlock b = ToFBlock();

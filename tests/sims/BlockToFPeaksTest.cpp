@@ -2,9 +2,9 @@
 // calibration on a synthetic Poisson spectrum (planted law in
 // tests/tools/tof_reference.py), the second-derivative peak model and the
 // selected exact-mass lines.
-#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "sims/BlockToFCalibration.h"
 #include "sims/BlockToFModel.h"
 #include "sims/BlockToFPeaks.h"
@@ -180,7 +180,7 @@ TEST(BlockToFPeaks, AutomaticCalibrationFindsPlantedPeaksInAPoissonSpectrum)
 
 TEST(BlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak)
 {
-    CQuorXPSApp app;  // line shapes are read through the application
+    CScopedSettings settings;  // line shapes read the fit settings
     std::vector<double> y(600, 1.0);
     AddGaussian(y, 200.0, 4.0, 2000.0);
     AddGaussian(y, 400.0, 5.0, 1000.0);

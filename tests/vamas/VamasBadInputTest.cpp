@@ -1,9 +1,9 @@
 // Corrupt files fail with the reader's message, never with a crash, a hang
 // or an allocation the file cannot back.
-#include "app/QuorXPSApp.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
+#include "settings/Settings.h"
 
 using namespace vamas_test;
 
@@ -23,7 +23,7 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
          "Error reading VAMAS file: 2000000000 ordinate values announced, more than the rest of the file holds"},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         CVamasFile file;
         EXPECT_EQ(ReadVamasFile(file, Fixture(c.fixture)), 0) << c.fixture;
         EXPECT_EQ(file.GetLastError(), c.error) << c.fixture;
@@ -46,14 +46,14 @@ TEST(VamasBadInput, AFileWithoutTheFormatIdentifierIsNotAVamasFile)
         {"one line.vms", "VAMAS Surface Chemical Analysis"},
     };
     for (const auto& c : cases) {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         WriteText(dir / c.name, c.text);
         CVamasFile file;
         EXPECT_EQ(ReadVamasFile(file, dir / c.name), 0) << c.name;
         EXPECT_EQ(file.GetLastError(),
                   std::string(c.name) + " is not a VAMAS file: it holds no VAMAS format identifier line.");
     }
-    CQuorXPSApp app;
+    CScopedSettings settings;
     WriteText(dir / "preceded.vms", "exported by a logger\r\n" + ReadText(Fixture("vamas/minimal.vms")));
     CVamasFile file;
     EXPECT_EQ(ReadVamasFile(file, dir / "preceded.vms"), 1) << file.GetLastError();
@@ -61,7 +61,7 @@ TEST(VamasBadInput, AFileWithoutTheFormatIdentifierIsNotAVamasFile)
 
 TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/truncated-last-block.vms")), 1);
     EXPECT_EQ(file.GetReadWarning(), "Warning: the data of the last block end early (unexpected end of file at line "
@@ -70,7 +70,7 @@ TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
 
 TEST(VamasBadInput, MissingFileAndEmptyPathFailQuietly)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     EXPECT_EQ(ReadVamasFile(file, ""), 0);
     EXPECT_EQ(ReadVamasFile(file, Fixture("vamas/no-such-file.vms")), 0);
@@ -79,7 +79,7 @@ TEST(VamasBadInput, MissingFileAndEmptyPathFailQuietly)
 
 TEST(VamasBadInput, ALineOfTheLongestLengthStillReads)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     std::string text = ReadText(Fixture("vamas/minimal.vms"));
     text.replace(text.find("plain comment"), 13, std::string(16383, 'x'));

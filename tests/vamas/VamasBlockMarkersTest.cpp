@@ -1,4 +1,3 @@
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
 #include "elements/ElementLib.h"
@@ -6,6 +5,7 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -229,9 +229,9 @@ TEST(VamasBlockConversions, IssKinematicsAtNinetyDegrees)
     b.SetAnalyserTakeOffAzimuth(180.0);
     b.SetSputteringIonAtomicNumber(2);
     b.SetSputteringIonAtomCount(1);
-    EXPECT_EQ(b.ISSEnergyForMass(20.0), -1.0) << "no application";
+    EXPECT_EQ(b.ISSEnergyForMass(20.0), -1.0) << "no settings installed";
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const double m1 = CElementLib::GetAverageAtomicMass("He");
     EXPECT_EQ(b.IsISS(), 1);
     EXPECT_NEAR(b.ISSEnergyForMass(4.0 * m1), 600.0, 1e-9) << "E0 (m - M1) / (m + M1)";

@@ -1,5 +1,6 @@
 // Automatic peak regions: the clipped background estimate and its modes.
 #include "support/TestPaths.h"
+#include "elements/ElementLibraries.h"
 #include "processing/BlockPeakRegions.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -37,12 +38,12 @@ TEST(VamasBlockPeakRegions, BackgroundEstimate)
 {
     CVamasBlock copy;
     VamasBlockPeakRegionsMakeBlock(copy, PeakOnFlat(1000));
-    EXPECT_EQ(FindPeakRegions(copy, 99), 1);
+    EXPECT_EQ(FindPeakRegions(copy, CElementLibraries(), 99), 1);
     EXPECT_EQ(VamasBlockPeakRegionsBackground(copy), PeakOnFlat(1000));
 
     CVamasBlock block;
     VamasBlockPeakRegionsMakeBlock(block, PeakOnFlat());
-    EXPECT_EQ(FindPeakRegions(block, 1), 1);
+    EXPECT_EQ(FindPeakRegions(block, CElementLibraries(), 1), 1);
     const std::vector<double> b = VamasBlockPeakRegionsBackground(block);
     ASSERT_EQ(b.size(), 500u);
     // Under the peak the estimate stays near the flat level; away from it, it
@@ -62,12 +63,12 @@ TEST(VamasBlockPeakRegions, ModesKeepOrReplaceTheRegions)
     CVamasBlock keep;
     VamasBlockPeakRegionsMakeBlock(keep, PeakOnFlat());
     keep.AddRegion(CQuantRegion(1));
-    EXPECT_EQ(FindPeakRegions(keep, 0), 1);
+    EXPECT_EQ(FindPeakRegions(keep, CElementLibraries(), 0), 1);
     EXPECT_EQ(keep.GetNumberOfRegions(), 1);
     CVamasBlock replace;
     VamasBlockPeakRegionsMakeBlock(replace, PeakOnFlat());
     replace.AddRegion(CQuantRegion(1));
-    EXPECT_EQ(FindPeakRegions(replace, 2), 1);  // no element markers: no regions
+    EXPECT_EQ(FindPeakRegions(replace, CElementLibraries(), 2), 1);  // no element markers: no regions
     EXPECT_EQ(replace.GetNumberOfRegions(), 0);
 }
 
@@ -75,23 +76,26 @@ TEST(VamasBlockPeakRegions, RefusesWhatItCannotEstimate)
 {
     CVamasBlock one;
     VamasBlockPeakRegionsMakeBlock(one, {5.0});
-    EXPECT_EQ(FindPeakRegions(one, 0), 0);
+    EXPECT_EQ(FindPeakRegions(one, CElementLibraries(), 0), 0);
     EXPECT_FALSE(one.m_background);
     // Fifteen points: no window fits, the estimate is the smoothed data.
     std::vector<double> small(15, 100.0);
     small[7] = 400.0;
     CVamasBlock block;
     VamasBlockPeakRegionsMakeBlock(block, small, 1.0);
-    EXPECT_EQ(FindPeakRegions(block, 1), 1);
+    EXPECT_EQ(FindPeakRegions(block, CElementLibraries(), 1), 1);
     EXPECT_EQ(VamasBlockPeakRegionsBackground(block).size(), 15u);
 }
 
 }  // namespace
 
-#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "elements/ElementTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/Processing.h"
+#include "processing/ReadVamasFile.h"
+#include "settings/Settings.h"
+#include "vamas/VamasFile.h"
 
 #include <random>
 
@@ -104,10 +108,15 @@ protected:
     void SetUp() override
     {
         m_view.transform = eltest::EnergyScale(1486.6);
-        m_app.SetInstallDirectory(std::string(QUORXPS_SOURCE_DIR) + "/data");
-        m_app.LoadInstallLibraries();
+        const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/data/";
+        m_main.LoadLibrary(data + "QuorXPS.lib");
+        m_cross_section.LoadLibrary(data + "QuorXPS_scofield.lib");
+        m_quant.LoadLibrary(data + "QuorXPS_quant.lib");
+        m_libraries.main = &m_main;
+        m_libraries.cross_section = &m_cross_section;
+        m_libraries.quant = &m_quant;
         const CBlockTransform al = eltest::EnergyScale(1486.6);
-        for (CElementLib* lib : {m_app.GetElementLibrary(), m_app.GetCrossSectionLibrary(), m_app.GetQuantLibrary()})
+        for (CElementLib* lib : {&m_main, &m_cross_section, &m_quant})
             lib->BuildIndex("Al", &al);
         const int n = 2201;
         m_block.SetSourceEnergy(1486.6);
@@ -132,19 +141,21 @@ protected:
 
     qx::CHeadlessDesktopScope m_desktop;
     eltest::FakeView m_view;
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
+    CElementLib m_main, m_cross_section, m_quant;
+    CElementLibraries m_libraries;
     CVamasBlock m_block;
 };
 
 TEST_F(PeakRegionSurvey, StripBackgroundMarksTheElementsFound)
 {
     std::string text = "stripbg";
-    ASSERT_TRUE(CProcessing().ApplyHistoryEntry(text, &m_block));
+    ASSERT_TRUE(CProcessing(m_libraries).ApplyHistoryEntry(text, &m_block));
     EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"O", "C"}));
     EXPECT_EQ(m_block.GetNumberOfRegions(), 0);
     // Regions on the markers' major lines replace any the block had.
     m_block.AddRegion(CQuantRegion(1));
-    ASSERT_EQ(FindPeakRegions(m_block, 2), 1);
+    ASSERT_EQ(FindPeakRegions(m_block, m_libraries, 2), 1);
     ASSERT_EQ(m_block.GetNumberOfRegions(), 2);
     for (int r = 0; r < 2; ++r) {
         const CQuantRegion* region = m_block.GetRegion(r);
@@ -152,6 +163,37 @@ TEST_F(PeakRegionSurvey, StripBackgroundMarksTheElementsFound)
         EXPECT_LT(std::min(region->GetStart(), region->GetEnd()), centre) << region->GetName();
         EXPECT_GT(std::max(region->GetStart(), region->GetEnd()), centre) << region->GetName();
     }
+}
+
+// A saved "stripbg" step is replayed on reading with the libraries the file
+// was handed before the read, and the header orders its region names by the
+// main library's energies (order 4). Without libraries the step strips the
+// background and marks nothing, and the names take no energy.
+TEST_F(PeakRegionSurvey, ReadTakesTheLibrariesTheFileWasHanded)
+{
+    vamas_test::CScratchDir dir;
+    m_block.SetSpeciesLabel("C");
+    m_block.SetTransitionLabel("1s");
+    CVamasFile saved;
+    ASSERT_EQ(saved.AppendBlockCopy(m_block, 0), 1);
+    saved.GetBlock(0)->InsertHistoryEntry(-1, "stripbg");
+    ASSERT_EQ(saved.Write(dir / "survey.vms"), 1) << saved.GetLastError();
+    m_settings.m_browser_column_order = 4;
+
+    CVamasFile read;
+    read.SetLibraries(m_libraries);
+    ASSERT_EQ(ReadVamasFile(read, dir / "survey.vms"), 1) << read.GetLastError();
+    EXPECT_EQ(read.GetBlock(0)->m_element_markers, (std::vector<std::string>{"O", "C"}));
+    ASSERT_EQ(read.GetExperiment().GetSpectralRegionNames(), (std::vector<std::string>{"C 1s"}));
+    double energy = 0.0;
+    ASSERT_TRUE(m_main.GetEnergyByName("C 1s", energy));
+    EXPECT_EQ(read.GetExperiment().GetSpectralRegionSortValues(), (std::vector<double>{energy}));
+
+    CVamasFile bare;
+    ASSERT_EQ(ReadVamasFile(bare, dir / "survey.vms"), 1) << bare.GetLastError();
+    EXPECT_TRUE(bare.GetBlock(0)->m_element_markers.empty());
+    EXPECT_TRUE(bare.GetBlock(0)->m_background);
+    EXPECT_EQ(bare.GetExperiment().GetSpectralRegionSortValues(), (std::vector<double>{0.0}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "fit/Component.h"
+#include "elements/ElementLibraries.h"
 #include "processing/BlockPeakRegions.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
@@ -132,7 +133,7 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
         y.push_back(1000.0 + Gauss(i, 200.0, 3.0, 20000.0) + Gauss(i, 330.0, 3.0, 20000.0));
     CVamasBlock reference;
     VamasBlockRegionsFill(reference, 0.0, 1.0, y);
-    ASSERT_EQ(FindPeakRegions(reference, 1), 1);
+    ASSERT_EQ(FindPeakRegions(reference, CElementLibraries(), 1), 1);
     const std::vector<double> estimate = VamasBlockRegionsBackground(reference);
     ASSERT_LT(estimate[330], 2000.0);
 

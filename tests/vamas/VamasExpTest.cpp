@@ -1,4 +1,3 @@
-#include "app/QuorXPSApp.h"
 #include "settings/Settings.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
@@ -60,8 +59,9 @@ TEST(VamasExp, SpectralRegionOrderModes)
 
 TEST(VamasExp, EnergyOrderWithoutLibraryEntries)
 {
-    CQuorXPSApp app;
+    const CElementLib lib;
     CVamasExp e;
+    e.SetRegionLibrary(&lib);
     e.SetSpectralRegionOrder(4);
     e.AddSpectralRegion("KE=500");
     e.AddSpectralRegion("Valence Band");
@@ -73,8 +73,7 @@ TEST(VamasExp, EnergyOrderWithoutLibraryEntries)
 
 TEST(VamasExp, EnergyOrderTakesLibraryEnergiesFirst)
 {
-    CQuorXPSApp app;
-    CElementLib& lib = *app.GetElementLibrary();
+    CElementLib lib;
     for (const auto& [element, transition, energy] :
          {std::tuple{"C", "1s", 284.8}, std::tuple{"O", "1s", 531.0}, std::tuple{"Ag", "3d", 368.3}}) {
         CElLibEntry entry;
@@ -96,6 +95,7 @@ TEST(VamasExp, EnergyOrderTakesLibraryEnergiesFirst)
     ASSERT_NE(c1s, o1s);
 
     CVamasExp e;
+    e.SetRegionLibrary(&lib);
     e.SetSpectralRegionOrder(4);
     for (const char* name : {"Valence Band", "c1s", "Mystery", "O 1s", "Ag 3d", "KE=1e6", "KE=-1e6"})
         e.AddSpectralRegion(name);

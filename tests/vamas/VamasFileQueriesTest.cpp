@@ -1,5 +1,4 @@
 // Questions a file answers about its blocks by index, and block data access.
-#include "app/QuorXPSApp.h"
 #include "settings/Settings.h"
 #include "fit/Component.h"
 #include "geometry/DataPoint.h"
@@ -138,7 +137,7 @@ TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
 
 TEST(VamasFileQueries, TextsUnitsAndTimes)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 4);
     const char* ids[] = {"A", "B", "A", "C"};
@@ -184,7 +183,7 @@ TEST(VamasFileQueries, TextsUnitsAndTimes)
 
 TEST(VamasFileQueries, SpectralRegionList)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 3);
     const char* species[] = {"C", "O", "C"};
@@ -209,7 +208,7 @@ TEST(VamasFileQueries, SpectralRegionList)
 
 TEST(VamasFileData, AbscissaBufferAndDataRange)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 2);
     int n = 0;

@@ -14,6 +14,7 @@
 #include "fit/LineShape.h"
 #include "fit/LineShapeServices.h"
 #include "VamasTestSupport.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ std::string Written(CVamasFile& file)
 
 TEST(VamasFileRead, LineEndsLfCrLfAndCrAloneGiveTheSameFile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const std::string original = ReadText(Fixture("kratos-axis-mjr9_59c.vms"));
     std::string reference;
     for (const char* eol : {"\n", "\r\n", "\r"}) {
@@ -85,7 +86,7 @@ TEST(VamasFileRead, LineEndsLfCrLfAndCrAloneGiveTheSameFile)
 
 TEST(VamasFileRead, EachReadStartsFromAnEmptyFileObject)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile twice;
     ASSERT_EQ(ReadInto(twice, ReadText(Fixture("kratos-axis-mjr9_59c.vms"))).ok, 1);
     ASSERT_EQ(ReadInto(twice, VamasFileReadMinimal()).ok, 1);
@@ -98,7 +99,7 @@ TEST(VamasFileRead, EachReadStartsFromAnEmptyFileObject)
 
 TEST(VamasFileRead, HeaderOnlyStopsAfterTheBlockCount)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     for (const char* eol : {"\n", "\r"}) {
         CVamasFile file;
         const ReadResult r = ReadInto(file, WithLineEnds(VamasFileReadMinimal(), eol), 1);
@@ -112,7 +113,7 @@ TEST(VamasFileRead, HeaderOnlyStopsAfterTheBlockCount)
 
 TEST(VamasFileRead, BlockCounts)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         const char* count;
         int ok;
@@ -229,7 +230,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
 
 TEST(VamasFileRead, MinimalFileItems)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     ASSERT_EQ(ReadInto(file, VamasFileReadMinimal()).ok, 1);
     const CVamasBlock& b = *file.GetBlock(1);
@@ -252,7 +253,7 @@ TEST(VamasFileRead, MinimalFileItems)
 
 TEST(VamasFileRead, CodeLookupsAndTolerantItems)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         const char* from;
         const char* to;
@@ -306,7 +307,7 @@ TEST(VamasFileRead, CodeLookupsAndTolerantItems)
 
 TEST(VamasFileRead, StoredDataRunWithAscendingKineticEnergyOrDescendingBindingEnergy)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         const char* label;
         const char* increment;
@@ -334,7 +335,7 @@ TEST(VamasFileRead, StoredDataRunWithAscendingKineticEnergyOrDescendingBindingEn
 
 TEST(VamasFileRead, CountRatesBecomeCounts)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     for (const char* time : {"0.1", "0"}) {
         CVamasFile file;
         std::string text = Replace(VamasFileReadMinimal(), "\nIntensity\nd\npulse counting\n0.1\n2\n",
@@ -353,7 +354,7 @@ TEST(VamasFileRead, CountRatesBecomeCounts)
 
 TEST(VamasFileRead, InclusionListLeavesParametersToTheFirstBlock)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // Only parameter 9 (technique) is carried by the second block.
     std::string text = Replace(VamasFileReadMinimal(), "\ns\n0\n0\n0\n0\n2\n", "\ns\n1\n9\n0\n0\n0\n2\n");
     const std::size_t second = text.find("Block B");
@@ -380,8 +381,8 @@ TEST(VamasFileRead, InclusionListLeavesParametersToTheFirstBlock)
 
 TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
 {
-    CQuorXPSApp app;
-    app.m_update_sample_id_with_location = true;
+    CScopedSettings settings;
+    settings.m_update_sample_id_with_location = true;
     CVamasFile file;
     std::string text = Replace(VamasFileReadMinimal(), "\n1\nplain comment\n",
                                "\n4\nLocation ID : first line stays\nLocation ID : spot 7\nother\nLocation ID : spot 7\n");
@@ -391,7 +392,7 @@ TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
 
 TEST(VamasFileRead, SsiFilesWarnAndTakeTheirMfpExponent)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     CVamasFile file;
     ASSERT_EQ(ReadInto(file, Replace(VamasFileReadMinimal(), "\nEtch Time\ns\n", "\nSENFACTOREXP \nd\n")).ok, 1);
@@ -402,7 +403,7 @@ TEST(VamasFileRead, SsiFilesWarnAndTakeTheirMfpExponent)
 
 TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::string text = Replace(VamasFileReadMinimal(), "\nNORM\nREGULAR\n1\n", "\nMAPSV\nREGULAR\n");
     text = Replace(text, "\n2\nBlock A", "\n1\nBlock A");
     text = text.substr(0, text.find("Block B"));
@@ -414,7 +415,7 @@ TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
             data += (x == 0 && y == 0) ? "1\n" : (x == 599 && y == 599) ? "5\n" : "0\n";
     text = Replace(text, "3\n10\n30\n10\n20\n30\n", data) + "end of experiment\n";
     for (int compress : {1, 0}) {
-        app.m_compress_image_pixel_resolution = compress != 0;
+        settings.m_compress_image_pixel_resolution = compress != 0;
         CVamasFile file;
         const ReadResult r = ReadInto(file, text);
         ASSERT_EQ(r.ok, 1) << r.error;
@@ -431,7 +432,7 @@ TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
 TEST(VamasFileRead, ABinnedImageCutShortInTheLastBlockOpensWithWhatWasRead)
 {
     // A 256 by 256 XPS image is binned by 2; its last two rows are missing.
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::string text = Replace(VamasFileReadMinimal(), "\nNORM\nREGULAR\n1\n", "\nMAPSV\nREGULAR\n");
     text = Replace(text, "\n2\nBlock A", "\n1\nBlock A");
     text = text.substr(0, text.find("Block B"));

@@ -1,6 +1,5 @@
 // Writing VAMAS files: round trips, number formats, and saves that fail
 // without harming the file on disk.
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 #include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
@@ -10,6 +9,7 @@
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
+#include "settings/Settings.h"
 
 #include <charconv>
 #include <cmath>
@@ -70,7 +70,7 @@ void VamasFileWriteMakeFile(CVamasFile& file, const std::vector<double>& values)
 
 TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile first;
     ASSERT_EQ(ReadVamasFile(first, Fixture("kratos-axis-mjr9_59c.vms")), 1);
@@ -96,7 +96,7 @@ TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
 
 TEST(VamasFileWrite, NumberFormats)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -124,7 +124,7 @@ TEST(VamasFileWrite, NumberFormats)
 
 TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
@@ -157,7 +157,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
          "Error writing VAMAS file: corresponding variable 1 holds fewer values than the block announces"},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         CScratchDir dir;
         const std::string path = dir / "good.vms";
         const std::string good = ReadText(Fixture("vamas/minimal.vms"));
@@ -170,7 +170,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
         EXPECT_EQ(ReadText(path), good) << c.what;
         EXPECT_EQ(FilesIn(dir), 1u) << c.what << ": no temporary file stays behind";
     }
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
     EXPECT_EQ(file.Write(""), 0);
@@ -178,7 +178,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
 
 TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
@@ -197,7 +197,7 @@ TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
 
 TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     for (int mode : {0, 1, 7}) {
         CScratchDir dir;
         CVamasFile file;
@@ -214,7 +214,7 @@ TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
 
 TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     for (const char* name : {"end of experiment", "  end of experiment "}) {
         CScratchDir dir;
         CVamasFile file;
@@ -236,7 +236,7 @@ TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
 
 TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile source;
     ASSERT_EQ(ReadVamasFile(source, Fixture("vamas/minimal.vms")), 1);
@@ -283,7 +283,7 @@ TEST(VamasTextWriter, EveryLineReadsBackAsOneLine)
 
 TEST(VamasFileWrite, DataValuesReadBackExactly)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     const std::vector<double> values = {1.0 / 3.0, 2e6 / 7.0, 3.14159265358979e-7, -123456789.25, 987654321.0, 4.5e15};
@@ -302,7 +302,7 @@ TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
 {
     // A converted file's start and step seldom hold in ten digits; a region
     // whose limits lie on channels must count the same channels after a save.
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     std::vector<double> values(101);

@@ -1,11 +1,11 @@
 // What a read that succeeds still reports: a missing or misplaced "end of
 // experiment", data that end inside the last block and text after a number;
 // and what a failed read leaves (a marked object that no caller keeps).
-#include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
+#include "settings/Settings.h"
 
 using namespace vamas_test;
 
@@ -66,7 +66,7 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQuorXPSApp app;
+        CScopedSettings settings;
         qx::CHeadlessDesktopScope desktop;
         CScratchDir dir;
         WriteText(dir / "in.vms", c.text);
@@ -85,7 +85,7 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
 
 TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     // The second block breaks inside its items.
     std::string text = VamasReadWarningMinimal();
@@ -117,7 +117,7 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
 
 TEST(VamasReadWarning, AnInstrumentFileOpensWithoutOne)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     for (const char* eol : {"\n", "\r\n", "\r"}) {
         CScratchDir dir;
         WriteText(dir / "kratos.vms", WithLineEnds(ReadText(Fixture("kratos-axis-mjr9_59c.vms")), eol));

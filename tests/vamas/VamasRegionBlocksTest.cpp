@@ -1,9 +1,9 @@
 // Regions written as blocks: each region's data as a block of its own.
-#include "app/QuorXPSApp.h"
 #include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 
@@ -57,7 +57,7 @@ std::vector<double> VamasRegionBlocksValues(const CVamasBlock& b, int k)
 
 TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     struct Case {
         double scale;
@@ -96,7 +96,7 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
 
 TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     VamasRegionBlocksMakeFile(file, {});
@@ -127,7 +127,7 @@ TEST(VamasRegionBlocks, FailuresLeaveNoFileBehind)
         {{{100.95, 104.95}}, 0.005, "Error: increment scale is too small."},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         CScratchDir dir;
         WriteText(dir / "regions.vms", "old");
         CVamasFile file;

@@ -1,6 +1,7 @@
 // Block operations whose arrays cannot be had: each allocation of the
 // operation is refused in turn, and the operation ends with 0 and leaves the
 // block as it was, instead of letting the failure out to its caller.
+#include "elements/ElementLibraries.h"
 #include "processing/BlockPeakRegions.h"
 #include "settings/Settings.h"
 #include "quant/QuantRegion.h"
@@ -102,7 +103,7 @@ TEST(BlockAllocationFailure, PeakRegionBackgroundEstimateEndsWithZero)
         vamas_test::FillBlock(block, y, 500.0, 0.1);
         int result = -1;
         const bool refused =
-            WithAllocationRefused(k, [&] { EXPECT_NO_THROW(result = FindPeakRegions(block, 1)) << k; });
+            WithAllocationRefused(k, [&] { EXPECT_NO_THROW(result = FindPeakRegions(block, CElementLibraries(), 1)) << k; });
         if (!refused) {
             EXPECT_EQ(result, 1);
             break;

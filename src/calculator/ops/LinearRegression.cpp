@@ -2,6 +2,7 @@
 
 #include "calculator/LeastSquares.h"
 #include "dataops/ResultName.h"
+#include "elements/ElementLibraries.h"
 #include "elements/blocks/BlockIdentify.h"
 #include "fit/Component.h"
 #include "platform/DesktopServices.h"
@@ -98,7 +99,8 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
     // A simple spectrum's copy takes the sum of the basis backgrounds.
     double* summed = nullptr;
     int ns = 0;
-    if (simple && FindPeakRegions(*copy, 99) && copy->GetBackgroundArray(ns, summed) && summed != nullptr && ns == no)
+    if (simple && FindPeakRegions(*copy, CElementLibraries(), 99) && copy->GetBackgroundArray(ns, summed) &&
+        summed != nullptr && ns == no)
         std::fill(summed, summed + ns, 0.0);
     else
         summed = nullptr;
@@ -141,8 +143,8 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
     // over three points at either end.
     double* target_curve = nullptr;
     int nc = 0;
-    if (FindPeakRegions(*curve, 99) && curve->GetBackgroundArray(nc, target_curve) && target_curve != nullptr &&
-        nc == no && no == np)
+    if (FindPeakRegions(*curve, CElementLibraries(), 99) && curve->GetBackgroundArray(nc, target_curve) &&
+        target_curve != nullptr && nc == no && no == np)
         for (int j = 0; j < nc; ++j)
             target_curve[j] = (nc <= 6 || j < 3 || j >= nc - 3) ? pred[j] : orig[j];
 

@@ -39,7 +39,7 @@ void CreateRegionsFromMarkers(int mode, bool basic_table)
         return;
     if (block->GetNumberOfRegions() == 0 ||
         qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
-        FindPeakRegions(*block, mode);
+        FindPeakRegions(*block, GetAppElementLibraries(), mode);
         qx::LogFont font;
         qx::COLORREF colour = settings->m_default_font_colour;
         target->GetRegionTableFont(font, colour);
@@ -66,7 +66,7 @@ void FindPeaksAndElements()
         }
     } else {
         block->m_element_markers.clear();
-        FindPeakRegions(*block, 0);
+        FindPeakRegions(*block, GetAppElementLibraries(), 0);
     }
     target->RepaintView();
 }

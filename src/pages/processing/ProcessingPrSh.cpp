@@ -3,6 +3,7 @@
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
+#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "platform/StringUtil.h"
@@ -116,7 +117,7 @@ void CProcessingPrSh::Recompute(CVamasBlock& block)
 
 void CProcessingPrSh::ApplyAndRecord(std::string& text, CVamasBlock& block)
 {
-    CProcessing engine;
+    CProcessing engine(GetAppElementLibraries());
     engine.ApplyHistoryEntry(text, &block);
     block.InsertHistoryEntry(-1, text);
 }
@@ -186,7 +187,7 @@ void CProcessingPrSh::ResetBlock(CVamasBlock& block)
 void CProcessingPrSh::RebuildBlock(CVamasBlock& block, const std::vector<std::string>& lines)
 {
     ResetBlock(block);
-    CProcessing engine;
+    CProcessing engine(GetAppElementLibraries());
     for (std::string line : lines) {
         engine.ApplyHistoryEntry(line, &block);
         block.InsertHistoryEntry(-1, line);
