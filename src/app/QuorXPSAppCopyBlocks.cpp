@@ -1,5 +1,6 @@
 #include "app/QuorXPSApp.h"
 
+#include "elements/AppLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
@@ -29,6 +30,7 @@ bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::Sele
 {
     CVamasExp& header = target.GetExperiment();
     header.SetRegionLibrary(GetAppElementLibrary());
+    const CElementLibraries libraries = GetAppElementLibraries();
     int copied = 0;
     bool modes_set = !new_target;
     for (const CQuorXPSApp::SelectedBlocks& source : sources) {
@@ -65,7 +67,7 @@ bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::Sele
                 t->CopyFrom(*s, header, first + copied, 1, 0, 1);
             } else {
                 t->CopyFrom(*s, header, first + copied, 0, 1, 1);
-                PropagateFrom(*t, s, 1, 1, 1, 0, 1, 1);
+                PropagateFrom(*t, s, 1, 1, 1, 0, 1, 1, &libraries);
                 PropagateAnnotationsFrom(*t, s);
             }
             if (increment) {

@@ -1,6 +1,7 @@
 // Propagation of one block's analysis to the selection of every open file,
 // and energy calibration of the selections from each file's active block.
 #include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
@@ -40,12 +41,13 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
     CVamasBlock* block = target.block;
     if (source == nullptr || block == nullptr)
         return;
+    const CElementLibraries libraries = GetAppElementLibraries();
     if (!options[kPropagateMatch] || block->Matches(source, 0)) {
         const int take_regions = m_propagate_components_only
                                      ? options[kPropagateRegions]
                                      : (options[kPropagateRegions] || options[kPropagateComponents]);
         PropagateFrom(*block, source, options[kPropagateProcessing], take_regions, options[kPropagateComponents],
-                             options[kPropagateAutoFit], 1, 1);
+                             options[kPropagateAutoFit], 1, 1, &libraries);
         // The copied regions and components follow the copied calibration.
         if (options[kPropagateProcessing] && (options[kPropagateRegions] || options[kPropagateComponents]))
             RebaseOnCalibrationShift(*block, options[kPropagateRegions], options[kPropagateComponents]);

@@ -1,5 +1,6 @@
 #include "dataops/MergeVamasFiles.h"
 
+#include "elements/ElementLibraries.h"
 #include "processing/BlockPropagation.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/ImportSettings.h"
@@ -67,6 +68,13 @@ bool IsNotSpecified(const std::string& text)
 
 }  // namespace
 
+CMergeVamasFiles::CMergeVamasFiles(const void* progress_owner, std::string help_path,
+                                   const CElementLibraries& libraries)
+    : m_progress_owner(progress_owner), m_help_path(std::move(help_path)),
+      m_libraries(std::make_shared<const CElementLibraries>(libraries))
+{
+}
+
 void CMergeVamasFiles::SourceNames(const std::string& path, int position, std::string& data_set, std::string& comment)
 {
     data_set = qx::Format("Dataset %d", position);
@@ -116,6 +124,8 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::MergePaths(const std::vector<std::
         [this, &paths](std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text) -> CVamasFile* {
             text = paths[i];
             holder = std::make_unique<CVamasFile>();
+            if (m_libraries)
+                holder->SetLibraries(*m_libraries);
             if (!ReadVamasFile(*holder, paths[i], nullptr, m_progress_owner, m_help_path)) {
                 holder.reset();
                 return nullptr;
@@ -184,7 +194,7 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(std::size_t count, const Sou
             if (!target || !block)
                 return nullptr;
             target->CopyFrom(*block, header, merged_count, 0, 1, 1);
-            PropagateFrom(*target, block, 1, 1, 1, 0, 1, 1);
+            PropagateFrom(*target, block, 1, 1, 1, 0, 1, 1, m_libraries.get());
             PropagateAnnotationsFrom(*target, block);
             target->SetNumberOfExperimentalVariables(variables);
             const int held = block->GetNumberOfExperimentalVariableValues();

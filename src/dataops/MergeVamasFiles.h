@@ -14,16 +14,19 @@
 #include <vector>
 
 class CVamasFile;
+struct CElementLibraries;
 
 class CMergeVamasFiles {
 public:
     // `progress_owner` (none when null): the view that shows a bar while a
     // source is read from its path; `help_path`: the application's help
-    // file, beside which a read finds the instrument transmission files.
+    // file, beside which a read finds the instrument transmission files;
+    // `libraries`: those a read and the propagation replay processing with.
     explicit CMergeVamasFiles(const void* progress_owner = nullptr, std::string help_path = std::string())
         : m_progress_owner(progress_owner), m_help_path(std::move(help_path))
     {
     }
+    CMergeVamasFiles(const void* progress_owner, std::string help_path, const CElementLibraries& libraries);
 
     // Variables "Data Set" and "Original Index"; null when a source cannot
     // be read or there is no block to merge.
@@ -48,4 +51,5 @@ private:
 
     const void* m_progress_owner = nullptr;
     std::string m_help_path;
+    std::shared_ptr<const CElementLibraries> m_libraries;
 };

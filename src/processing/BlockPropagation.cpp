@@ -104,7 +104,8 @@ void CutMarks(std::vector<std::string>& history, const char* word, const char* m
 }  // namespace
 
 int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing, int take_regions,
-                  int take_components, int fit, int iterate, int prefit_mode)
+                  int take_components, int fit, int iterate, int prefit_mode,
+                  const CElementLibraries* libraries)
 {
     if (source == nullptr)
         return 0;
@@ -136,7 +137,7 @@ int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing,
         block.RestoreOriginalData();
         block.SetCalibrationShift(0.0, 1, 1, 0);
         block.ClearProcessingHistory();
-        CProcessing engine;
+        CProcessing engine(libraries != nullptr ? *libraries : CElementLibraries());
         for (const std::string& line : source->m_history) {
             if (Contains(line, "Prop = FALSE") || Contains(line, "PCA") || Contains(line, "calc"))
                 continue;
@@ -416,10 +417,11 @@ void AddPeakLabels(CVamasBlock& block, qx::COLORREF colour, const qx::LogFont& f
 
 namespace {
 
-void CopyWithAnalysis(CVamasBlock& target, CVamasBlock& source, const CVamasExp& header, int index)
+void CopyWithAnalysis(CVamasBlock& target, CVamasBlock& source, const CVamasExp& header, int index,
+                      const CElementLibraries& libraries)
 {
     target.CopyFrom(source, header, index, 0, 1, 1);
-    PropagateFrom(target, &source, 1, 1, 1, 0, 0, 0);
+    PropagateFrom(target, &source, 1, 1, 1, 0, 0, 0, &libraries);
     PropagateAnnotationsFrom(target, &source);
 }
 
@@ -429,10 +431,10 @@ int AppendBlockWithAnalysis(CVamasFile& file, CVamasBlock& source, int numbering
 {
     const int index = file.GetNumberOfBlocks();
     CVamasBlock temporary;
-    CopyWithAnalysis(temporary, source, file.m_experiment, index);
+    CopyWithAnalysis(temporary, source, file.m_experiment, index, file.GetLibraries());
     file.m_blocks.emplace_back();
     CVamasBlock& block = file.m_blocks.back();
-    CopyWithAnalysis(block, temporary, file.m_experiment, index);
+    CopyWithAnalysis(block, temporary, file.m_experiment, index, file.GetLibraries());
     if (numbering)
         block.AppendSequenceNumberToTransition();
     return 1;

@@ -10,13 +10,17 @@
 #include <vector>
 
 class CVamasBlock;
+struct CElementLibraries;
 class CVamasFile;
 namespace qx {
 struct LogFont;
 }
 
+// With `apply_processing` the source's history is replayed with `libraries`
+// (none loaded when null).
 int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing, int take_regions,
-                  int take_components, int fit, int iterate, int prefit_mode);
+                  int take_components, int fit, int iterate, int prefit_mode,
+                  const CElementLibraries* libraries = nullptr);
 int PropagateAnnotationsFrom(CVamasBlock& block, const CVamasBlock* source);
 int PropagateReferencedCalibrations(CVamasBlock* target, const CVamasBlock* source, const CVamasFile* source_file,
                                     CVamasFile* target_file);

@@ -100,9 +100,11 @@ int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason
 }
 
 std::unique_ptr<CVamasFile> OpenVamasFile(const std::string& path, bool show_warning, std::string* error,
-                                          const void* progress_owner, const std::string& help_path)
+                                          const void* progress_owner, const std::string& help_path,
+                                          const CElementLibraries& libraries)
 {
     auto file = std::make_unique<CVamasFile>();
+    file->SetLibraries(libraries);
     if (!ReadVamasFile(*file, path, error, progress_owner, help_path))
         return nullptr;
     if (error != nullptr)

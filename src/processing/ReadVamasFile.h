@@ -5,6 +5,8 @@
 // VAMAS file goes through here, so that a file reads the same everywhere.
 #pragma once
 
+#include "elements/ElementLibraries.h"
+
 #include <memory>
 #include <string>
 
@@ -25,6 +27,8 @@ int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason
 // succeeded (null otherwise, the reason in `error` where given). With
 // `show_warning` the read's warning is shown at once. Opening, merging,
 // batch work, conversions and the command server read files through this.
+// `libraries` are those the read replays the saved processing with.
 std::unique_ptr<CVamasFile> OpenVamasFile(const std::string& path, bool show_warning = true,
                                           std::string* error = nullptr, const void* progress_owner = nullptr,
-                                          const std::string& help_path = std::string());
+                                          const std::string& help_path = std::string(),
+                                          const CElementLibraries& libraries = CElementLibraries());

@@ -1,5 +1,6 @@
 #include "shell/BatchProcessor.h"
 
+#include "elements/AppLibraries.h"
 #include "platform/ConfinedFolders.h"
 #include "platform/StringUtil.h"
 #include "platform/UsableProcessors.h"
@@ -73,7 +74,8 @@ bool CBatchProcessor::LoadTemplate(const std::string& path, bool require_analysi
     m_rpt_lines.clear();
     std::string error;
     std::unique_ptr<CVamasFile> file =
-        OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath());
+        OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
     if (!file) {
         m_error = "The template file cannot be read: " + (error.empty() ? path : error);
         return false;
@@ -103,7 +105,8 @@ struct CBatchProcessor::FileResult {
 std::unique_ptr<CVamasFile> CBatchProcessor::TemplateCopy() const
 {
     std::unique_ptr<CVamasFile> copy =
-        OpenVamasFile(m_template_path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
+        OpenVamasFile(m_template_path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
     if (copy)
         MarkTemplate(*copy);
     return copy;
@@ -113,13 +116,14 @@ bool CBatchProcessor::Apply(CVamasFile& templ, const std::string& template_path,
 {
     if (target.GetNumberOfBlocks() != templ.GetNumberOfBlocks())
         return false;
+    const CElementLibraries libraries = GetAppElementLibraries();
     const std::string comment = "Template File: " + template_path;
     for (int i = 0; i < target.GetNumberOfBlocks(); ++i) {
         CVamasBlock* t = target.GetBlock(i);
         CVamasBlock* s = templ.GetBlock(i);
         if (t == nullptr || s == nullptr)
             continue;
-        PropagateFrom(*t, s, 1, 0, 0, 0, 1, 1);
+        PropagateFrom(*t, s, 1, 0, 0, 0, 1, 1, &libraries);
         PropagateReferencedCalibrations(t, s, &templ, &target);
         PropagateFrom(*t, s, 0, 1, 1, 1, 1, 1);
         PropagateAnnotationsFrom(*t, s);
@@ -163,7 +167,8 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     outcome.path = path;
     std::string error;
     std::unique_ptr<CVamasFile> target =
-        OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath());
+        OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
     if (!target) {
         outcome.reason = "cannot be read: " + (error.empty() ? std::string("not a VAMAS file") : error);
         return;
@@ -182,7 +187,8 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     }
     if (!outcome.processed) {
         // What is on disk is the file as it was: report that.
-        target = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
+        target = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
         if (!target)
             return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/ServerKeyLine.h"
+#include "elements/AppLibraries.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/DecimalSettings.h"
 #include "shell/BatchProcessor.h"
@@ -663,7 +664,8 @@ std::string CCommandServer::Apply(const std::string& line)
     path = ResolvePath(path);
     if (path.empty())
         return Error("PathNotAllowed", line);
-    m_target_file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
+    m_target_file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
     if (!m_target_file)
         return Error("FailedToReadFile", line);
     // What a damaged file would be written back as is not what it holds:
@@ -706,7 +708,8 @@ std::string CCommandServer::ExportR(const std::string& line)
     if (output.empty())
         return Error("PathNotAllowed", line);
     std::unique_ptr<CVamasFile> file =
-        OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
+        OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
     if (!file || file->GetNumberOfBlocks() == 0)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));

@@ -1,6 +1,7 @@
 #include "shell/ConversionLink.h"
 
 #include "dataops/MergeVamasFiles.h"
+#include "elements/AppLibraries.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
 #include "vamas/ApplicationLinks.h"
@@ -14,7 +15,7 @@ void CConversionLink::OpenVamasDocument(const std::string& path)
 void CConversionLink::MergeIntoNewDocument(const std::vector<std::string>& paths, bool byExpVariable,
                                            bool transferRowLabels)
 {
-    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath());
+    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
     std::unique_ptr<CVamasFile> merged = byExpVariable ? merge.MergeByExpVariable(paths, transferRowLabels)
                                                        : merge.MergeByOriginalIndex(paths, transferRowLabels);
     if (!merged)

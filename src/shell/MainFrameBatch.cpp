@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "elements/AppLibraries.h"
 #include "settings/DecimalSettings.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
@@ -240,7 +241,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     }
 
     if (merge && !merged_path.empty()) {
-        CMergeVamasFiles merger(GetAppProgressOwner(), GetAppHelpPath());
+        CMergeVamasFiles merger(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
         if (std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true)) {
             if (merged->Write(merged_path, GetAppProgressOwner()) && leave_open)
                 app->OpenVamasDocument(merged_path);

@@ -127,11 +127,15 @@ CVamasFile* CQuorXPSDoc::GetVamasFile() const
 
 void CQuorXPSDoc::SetMainVamasFile(CVamasFile* file)
 {
+    if (file != nullptr)
+        file->SetLibraries(GetAppElementLibraries());
     m_main_file.reset(file);
 }
 
 void CQuorXPSDoc::SetSecondVamasFile(CVamasFile* file)
 {
+    if (file != nullptr)
+        file->SetLibraries(GetAppElementLibraries());
     m_second_file.reset(file);
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/CommandIds.h"
 #include "dataops/MergeVamasFiles.h"
+#include "elements/AppLibraries.h"
 #include "processing/BlockPropagation.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
@@ -158,7 +159,7 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
 
 void CQuorXPSShell::AddToActiveFile(const std::vector<std::string>& paths)
 {
-    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath());
+    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
     std::unique_ptr<CVamasFile> merged = merge.MergeByExpVariable(paths, true);
     CQuorXPSDoc* doc = m_main ? m_main->GetActiveVamasDocument() : nullptr;
     CVamasFile* file = doc ? doc->GetVamasFile() : nullptr;

@@ -1,4 +1,5 @@
 #include "quant/blocks/BlockBackgrounds.h"
+#include "elements/AppLibraries.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "fit/blocks/BlockFit.h"
@@ -69,14 +70,15 @@ int CQuorXPSView::StartPropagationThread(CVamasBlock* source)
     int done = 0;
     if (!targets.empty()) {
         const std::array<int, 8> options = m_propagate_options;
-        done = RunWorker(static_cast<int>(targets.size()), [file, source, &targets, options](int item) {
+        const CElementLibraries libraries = GetAppElementLibraries();
+        done = RunWorker(static_cast<int>(targets.size()), [file, source, &targets, options, &libraries](int item) {
             CVamasBlock* target = file->GetBlock(targets[item]);
             if (!target || target == source)
                 return;
             if (options[kOptMatch] && !target->Matches(source, kMatchSpeciesAndTransition))
                 return;
             PropagateFrom(*target, source, options[kOptProcessing], options[kOptRegions], options[kOptComponents],
-                                  options[kOptAutoFit], 0, 1);
+                                  options[kOptAutoFit], 0, 1, &libraries);
             if (options[kOptAnnotation])
                 PropagateAnnotationsFrom(*target, source);
         });

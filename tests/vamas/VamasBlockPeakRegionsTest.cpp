@@ -1,6 +1,8 @@
 // Automatic peak regions: the clipped background estimate and its modes.
 #include "support/TestPaths.h"
+#include "dataops/MergeVamasFiles.h"
 #include "elements/ElementLibraries.h"
+#include "processing/BlockPropagation.h"
 #include "processing/BlockPeakRegions.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -194,6 +196,41 @@ TEST_F(PeakRegionSurvey, ReadTakesTheLibrariesTheFileWasHanded)
     EXPECT_TRUE(bare.GetBlock(0)->m_element_markers.empty());
     EXPECT_TRUE(bare.GetBlock(0)->m_background);
     EXPECT_EQ(bare.GetExperiment().GetSpectralRegionSortValues(), (std::vector<double>{0.0}));
+}
+
+// The other paths that replay a saved "stripbg" step take the libraries they
+// are handed: propagation with processing, opening a file and merging files.
+// Without libraries each still strips the background and marks nothing.
+TEST_F(PeakRegionSurvey, ReplaysTakeTheLibrariesTheyAreHanded)
+{
+    vamas_test::CScratchDir dir;
+    CVamasFile saved;
+    ASSERT_EQ(saved.AppendBlockCopy(m_block, 0), 1);
+    CVamasBlock& source = *saved.GetBlock(0);
+    source.InsertHistoryEntry(-1, "stripbg");
+    ASSERT_EQ(saved.Write(dir / "survey.vms"), 1) << saved.GetLastError();
+    const std::vector<std::string> marked{"O", "C"};
+
+    for (const bool handed : {true, false}) {
+        SCOPED_TRACE(handed);
+        const std::vector<std::string> expected = handed ? marked : std::vector<std::string>();
+        CVamasBlock target;
+        target.CopyFrom(source, saved.GetExperiment(), 0, 0, 1, 1);
+        ASSERT_EQ(PropagateFrom(target, &source, 1, 0, 0, 0, 0, 0, handed ? &m_libraries : nullptr), 1);
+        EXPECT_EQ(target.m_element_markers, expected);
+        EXPECT_TRUE(target.m_background);
+
+        const std::unique_ptr<CVamasFile> opened = OpenVamasFile(
+            dir / "survey.vms", false, nullptr, nullptr, std::string(), handed ? m_libraries : CElementLibraries());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->GetBlock(0)->m_element_markers, expected);
+
+        CMergeVamasFiles merge = handed ? CMergeVamasFiles(nullptr, std::string(), m_libraries) : CMergeVamasFiles();
+        const std::unique_ptr<CVamasFile> merged = merge.MergeByOriginalIndex({dir / "survey.vms"}, false);
+        ASSERT_TRUE(merged);
+        ASSERT_GE(merged->GetNumberOfBlocks(), 1);
+        EXPECT_EQ(merged->GetBlock(0)->m_element_markers, expected);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // sum spectra, spectrum tables, ".trf" spectra), and the sum of a folder's
 // spectrum tables by nominal mass with a log of the files that failed.
 #include "formats/sims/SeriesFolder.h"
+#include "elements/AppLibraries.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "dataops/MergeVamasFiles.h"
@@ -38,7 +39,7 @@ auto WrittenBeside(F convert)
 int CTRIFTFile::MergeIntoDocument(const std::vector<std::string>& outputs, std::string& path, const char* suffix,
                                   const MergedDocumentHost& host)
 {
-    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath());
+    CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
     std::unique_ptr<CVamasFile> merged = merge.MergeByOriginalIndex(outputs, true);
     if (!merged)
         return 1;

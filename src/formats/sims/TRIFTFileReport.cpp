@@ -3,6 +3,7 @@
 // components), one profile block per component over the file index with
 // its counts, mass and goodness of fit, and four tab-separated reports.
 #include "formats/sims/ListFileBlocks.h"
+#include "elements/AppLibraries.h"
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
@@ -116,7 +117,8 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     std::unique_ptr<CVamasFile> reference;
     std::string source_name;
     if (kind == ReportKind::kComponents) {
-        reference = OpenVamasFile(files.front().path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
+        reference = OpenVamasFile(files.front().path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
         if (!reference || reference->GetNumberOfBlocks() < 1)
             return 0;
         source_file = reference.get();
@@ -186,7 +188,8 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
         } else {
             read = kind == ReportKind::kComponents && i == 0
                        ? std::move(reference)
-                       : OpenVamasFile(file.path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath());
+                       : OpenVamasFile(file.path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
+                                 GetAppElementLibraries());
             if (!read)
                 return 0;
             for (int j = 0; j < read->GetNumberOfBlocks(); ++j)

@@ -2,6 +2,7 @@
 // event flag), then N x N pixel records, row by row: an ion count and its
 // time bins (event form), or n time bins and n values (histogram form).
 #include "formats/sims/EventStream.h"
+#include "elements/AppLibraries.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
@@ -177,6 +178,7 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
     if (output.empty() || input.empty())
         return 0;
     CVamasFile calibrated;
+    calibrated.SetLibraries(GetAppElementLibraries());
     const CVamasBlock* calibration = &source;
     if (use_calibration &&
         ReadVamasFile(calibrated, input + "_mass_calibrated.vms", nullptr, GetAppProgressOwner(), GetAppHelpPath()) &&

@@ -1,5 +1,6 @@
 #include "formats/vendor/SpecsLab1File.h"
 
+#include "elements/AppLibraries.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/ApplicationLinks.h"
 #include "elements/ElementLib.h"
@@ -163,6 +164,7 @@ const CVamasBlock* CSpecsLab1File::FindReferenceBlock(double pass_energy)
         const std::string help = GetAppHelpPath();
         const std::string path = ReferenceFilePath(help);
         auto file = std::make_unique<CVamasFile>();
+        file->SetLibraries(GetAppElementLibraries());
         if (!path.empty() && ReadVamasFile(*file, path, nullptr, GetAppProgressOwner(), help))
             m_reference = std::move(file);
     }

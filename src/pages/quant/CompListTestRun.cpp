@@ -4,6 +4,7 @@
 // at values across its limits. The copies are fitted on the view's worker.
 #include "pages/quant/CompList.h"
 
+#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "fit/LineShape.h"
 #include "pages/quant/LineShapeParamScan.h"
@@ -89,6 +90,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
 {
     CVamasBlock* block = GetActiveBlock();
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    const CElementLibraries libraries = GetAppElementLibraries();
     if (!block || !file || Blocked())
         return false;
     constexpr int n = kTestCopies;
@@ -101,7 +103,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
         CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(i)];
         copy.CopyFrom(*block, file->GetExperiment(), i, 0, 1, 1);
         if (i < n) {
-            PropagateFrom(copy, block, 1, 1, 1, 0, 0, 0);
+            PropagateFrom(copy, block, 1, 1, 1, 0, 0, 0, &libraries);
             PropagateAnnotationsFrom(copy, block);
             copy.SetFitStatisticType(kind);
         } else {

@@ -1,5 +1,6 @@
 #include "pages/quant/ComponentPage.h"
 
+#include "elements/AppLibraries.h"
 #include "fit/blocks/BlockFit.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
@@ -334,7 +335,7 @@ void CComponentPage::OnMonteCarlo()
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (!block || !file || m_context->IsWorkerRunning())
         return;
-    CProcessing engine;
+    CProcessing engine(GetAppElementLibraries());
     if (!engine.BeginMonteCarloComponents(file, block))
         return;
     m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });

@@ -1,5 +1,6 @@
 #include "pages/quant/RegionsPage.h"
 
+#include "elements/AppLibraries.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
@@ -347,7 +348,7 @@ void CRegionsPage::OnErrorBars()
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (!block || !file || m_context->IsWorkerRunning())
         return;
-    CProcessing engine;
+    CProcessing engine(GetAppElementLibraries());
     if (engine.BeginMonteCarloRegions(file, block)) {
         m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
         engine.EndMonteCarlo(block);
