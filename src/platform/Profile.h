@@ -23,7 +23,9 @@ public:
     // Reads the file; a missing file gives an empty profile. False when the
     // file exists but cannot be read (the profile is then empty).
     bool Load();
-    // Writes the whole profile; false on failure (the old file stays).
+    // Writes the whole profile; false on failure (the old file stays). A file
+    // that holds these settings, untouched since this profile read or wrote
+    // it, is left as it is.
     bool Save() const;
     const std::string& Path() const { return m_path; }
     // Writes to disk on every change (default) or only on Save.

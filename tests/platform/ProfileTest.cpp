@@ -102,7 +102,10 @@ TEST_F(ProfileTest, SavingUnchangedSettingsLeavesTheFileAloneUnlessItChangedSinc
     qx::CProfile profile(Path());
     ASSERT_TRUE(profile.Load());
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(Read(Path()), "[A]\nx=1\n\n") << "a file in another layout is written out";
+    EXPECT_EQ(Read(Path()), "; comment\n[A]\nx=1\n") << "a file that holds the settings is left as it is";
+    ASSERT_TRUE(profile.WriteString("A", "x", "2"));
+    ASSERT_TRUE(profile.WriteString("A", "x", "1"));
+    EXPECT_EQ(Read(Path()), "[A]\nx=1\n\n") << "a change is written";
     const auto inode = [&] {
         struct stat info {};
         return stat(Path().c_str(), &info) == 0 ? info.st_ino : 0;

@@ -15,7 +15,10 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <filesystem>
 #include <map>
+#include <string>
+#include <system_error>
 
 namespace qx::qt {
 
@@ -36,9 +39,13 @@ const QSet<QString>& IconNames(const QString& dir)
 {
     static const QSet<QString> names = [&] {
         QSet<QString> found;
-        const QStringList files = QDir(dir).entryList({QStringLiteral("*.svg")}, QDir::Files | QDir::CaseSensitive);
-        for (const QString& file : files)
-            found.insert(file.chopped(4));
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir.toStdString(), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0 && it->is_regular_file(kind))
+                found.insert(QString::fromStdString(name.substr(0, name.size() - 4)));
+        }
         return found;
     }();
     return names;
