@@ -12,6 +12,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtHtmlBrowser.h"
+#include "platform/qt/QtLazyIconStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
 {
     QApplication qt_app(argc, argv);
     QApplication::setApplicationName("QuorXPS");
+    qx::qt::CQtLazyIconStyle::Install();
     qx::qt::CQtDesktopScope desktop;
     if (!qx::HasDesktop()) {
         std::fprintf(stderr, "quorxps: no desktop backend\n");

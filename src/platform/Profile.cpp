@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx {
@@ -32,6 +33,7 @@ std::string CProfile::DefaultPath(std::string_view company, std::string_view app
 bool CProfile::Load()
 {
     m_sections.clear();
+    m_disk_stamp = {};
     if (m_path.empty())
         return true;
     std::error_code ec;
@@ -43,6 +45,7 @@ bool CProfile::Load()
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
         return false;
+    const FileStamp loaded = Stamp(m_path);
     std::string line;
     Section* current = nullptr;
     while (std::getline(in, line)) {
@@ -82,13 +85,23 @@ bool CProfile::Load()
         if (!replaced)
             current->entries.push_back({name, std::move(value)});
     }
+    // What the file holds, as Save would write it, while the file stays as read.
+    m_disk_text = Text();
+    m_disk_stamp = loaded;
     return true;
 }
 
-bool CProfile::Save() const
+CProfile::FileStamp CProfile::Stamp(const std::string& path)
 {
-    if (m_path.empty())
-        return m_last_write_ok = true;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {true, static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+            static_cast<long long>(info.st_mtim.tv_nsec), static_cast<unsigned long long>(info.st_ino)};
+}
+
+std::string CProfile::Text() const
+{
     std::string text;
     for (const Section& s : m_sections) {
         text += "[" + s.name + "]\n";
@@ -96,6 +109,18 @@ bool CProfile::Save() const
             text += e.name + "=" + e.value + "\n";
         text += "\n";
     }
+    return text;
+}
+
+bool CProfile::Save() const
+{
+    if (m_path.empty())
+        return m_last_write_ok = true;
+    const std::string text = Text();
+    // The file already holds these settings (and nothing has touched it since
+    // it was read or written here): nothing to write.
+    if (m_disk_stamp.exists && text == m_disk_text && Stamp(m_path) == m_disk_stamp)
+        return m_last_write_ok = true;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path target(m_path);
@@ -115,8 +140,11 @@ bool CProfile::Save() const
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
+        m_disk_stamp = {};
         return m_last_write_ok = false;
     }
+    m_disk_text = text;
+    m_disk_stamp = Stamp(m_path);
     return m_last_write_ok = true;
 }
 

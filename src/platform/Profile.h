@@ -23,7 +23,9 @@ public:
     // Reads the file; a missing file gives an empty profile. False when the
     // file exists but cannot be read (the profile is then empty).
     bool Load();
-    // Writes the whole profile; false on failure (the old file stays).
+    // Writes the whole profile; false on failure (the old file stays). A file
+    // that holds these settings, untouched since this profile read or wrote
+    // it, is left as it is.
     bool Save() const;
     const std::string& Path() const { return m_path; }
     // Writes to disk on every change (default) or only on Save.
@@ -46,6 +48,15 @@ private:
         std::string name;
         std::vector<Entry> entries;
     };
+    // A file's size, time and inode, to tell whether it changed since.
+    struct FileStamp {
+        bool exists = false;
+        long long size = 0, seconds = 0, nanoseconds = 0;
+        unsigned long long inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp Stamp(const std::string& path);
+    std::string Text() const;
     const Entry* Find(std::string_view section, std::string_view entry) const;
     bool Changed();
 
@@ -53,6 +64,9 @@ private:
     std::vector<Section> m_sections;
     bool m_write_through = true;
     mutable bool m_last_write_ok = true;
+    // The text last read from or written to the file, and the file's stamp then.
+    mutable std::string m_disk_text;
+    mutable FileStamp m_disk_stamp;
 };
 
 }  // namespace qx

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,45 @@ TEST_F(ProfileTest, ValuesAreKeptExactlyAndBadLinesIgnored)
     mru.Remove(0);
     mru.WriteList(profile);
     EXPECT_FALSE(profile.HasEntry("Recent File List", "File1"));
+}
+
+TEST_F(ProfileTest, SavingUnchangedSettingsLeavesTheFileAloneUnlessItChangedSince)
+{
+    fs::create_directories(fs::path(Path()).parent_path());
+    {
+        std::ofstream out(Path(), std::ios::binary);
+        out << "; comment\n[A]\nx=1\n";
+    }
+    qx::CProfile profile(Path());
+    ASSERT_TRUE(profile.Load());
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(Read(Path()), "; comment\n[A]\nx=1\n") << "a file that holds the settings is left as it is";
+    ASSERT_TRUE(profile.WriteString("A", "x", "2"));
+    ASSERT_TRUE(profile.WriteString("A", "x", "1"));
+    EXPECT_EQ(Read(Path()), "[A]\nx=1\n\n") << "a change is written";
+    const auto inode = [&] {
+        struct stat info {};
+        return stat(Path().c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto written = inode();
+    ASSERT_TRUE(profile.Save());
+    ASSERT_TRUE(profile.WriteString("A", "x", "1"));
+    EXPECT_EQ(inode(), written) << "the same settings are not written again";
+
+    qx::CProfile reread(Path());
+    ASSERT_TRUE(reread.Load());
+    ASSERT_TRUE(reread.Save());
+    EXPECT_EQ(inode(), written) << "nor by a profile that read them";
+
+    {
+        std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
+        out << "[A]\nx=2\n";
+    }
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(Read(Path()), "[A]\nx=1\n\n") << "a file changed since is written again";
+    fs::remove(Path());
+    ASSERT_TRUE(reread.Save());
+    EXPECT_EQ(Read(Path()), "[A]\nx=1\n\n") << "a removed file is written again";
 }
 
 TEST_F(ProfileTest, DefaultPathFollowsXdgConfigHome)

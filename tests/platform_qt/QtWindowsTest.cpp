@@ -1,5 +1,6 @@
 #include "platform/qt/QtFrameHost.h"
 #include "platform/qt/QtIcons.h"
+#include "platform/qt/QtLazyIconStyle.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtViewHost.h"
 #include "platform/qt/QtViewWidget.h"
@@ -21,13 +22,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -401,6 +409,73 @@ TEST_F(QtWindows, ProgressDialogsShowTextAndCancel)
 }  // namespace
 
 namespace {
+
+// The lazy-icon style's standard icons are its base style's: the same
+// pictures at every size and mode, also for a plain option (right to left);
+// a window of menus, tool bar and MDI child looks the same under either style.
+TEST(QtLazyIconStyle, StandardIconsAndWindowsLookAsUnderTheBaseStyle)
+{
+    const QString name = QApplication::style()->name();
+    std::unique_ptr<QStyle> base(QStyleFactory::create(name));
+    ASSERT_TRUE(base);
+    qx::qt::CQtLazyIconStyle lazy(QStyleFactory::create(name));
+    QStyleOption right_to_left;
+    right_to_left.direction = Qt::RightToLeft;
+    const struct {
+        QStyle::StandardPixmap which;
+        const QStyleOption* option;
+    } cases[] = {
+        {QStyle::SP_TitleBarCloseButton, nullptr},
+        {QStyle::SP_TitleBarMinButton, nullptr},
+        {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
+        {QStyle::SP_ToolBarHorizontalExtensionButton, &right_to_left},
+        {QStyle::SP_ArrowForward, &right_to_left},
+        {QStyle::SP_DialogOkButton, nullptr},
+        {QStyle::SP_MessageBoxWarning, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QIcon want = base->standardIcon(c.which, c.option);
+        const QIcon got = lazy.standardIcon(c.which, c.option);
+        const QIcon copy = got;  // a copy made before the first drawing draws the same
+        EXPECT_EQ(got.isNull(), want.isNull()) << c.which;
+        const auto sizes = [](const QIcon& icon) {
+            std::vector<std::pair<int, int>> list;
+            for (const QSize& size : icon.availableSizes())
+                list.emplace_back(size.width(), size.height());
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        EXPECT_EQ(sizes(got), sizes(want)) << c.which;
+        for (const int size : {16, 32})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                EXPECT_EQ(got.actualSize(QSize(size, size), mode), want.actualSize(QSize(size, size), mode)) << c.which;
+                const QImage expected = want.pixmap(QSize(size, size), 1.0, mode).toImage();
+                EXPECT_EQ(got.pixmap(QSize(size, size), 1.0, mode).toImage(), expected) << c.which << " at " << size;
+                EXPECT_EQ(copy.pixmap(QSize(size, size), 2.0, mode).toImage(),
+                          want.pixmap(QSize(size, size), 2.0, mode).toImage()) << c.which << " at " << size;
+            }
+    }
+
+    const auto draw = [] {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("File"));
+        window.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("One"));
+        auto* area = new QMdiArea;
+        window.setCentralWidget(area);
+        area->addSubWindow(new QLabel(QStringLiteral("child")))->showMaximized();
+        window.statusBar()->showMessage(QStringLiteral("Ready"));
+        window.resize(420, 260);
+        window.show();
+        QApplication::processEvents();
+        return window.grab().toImage();
+    };
+    const QImage plain = draw();
+    qx::qt::CQtLazyIconStyle::Install();
+    ASSERT_NE(dynamic_cast<qx::qt::CQtLazyIconStyle*>(QApplication::style()), nullptr);
+    const QImage with_lazy_icons = draw();
+    QApplication::setStyle(QStyleFactory::create(name));
+    EXPECT_EQ(with_lazy_icons, plain);
+}
 
 // Every tool-bar command's icon exists and renders; a sheet of all of them,
 // at 24 and at 48 pixels, goes to <build>/tests/layout/icons.png.

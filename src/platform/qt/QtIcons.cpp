@@ -9,15 +9,47 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
+#include <filesystem>
 #include <map>
+#include <string>
+#include <system_error>
 
 namespace qx::qt {
 
 namespace {
+
+// Reads a PNG file without asking the image plugins what the file is: probing
+// loads every plugin (and the libraries behind them) on the first read.
+bool ReadPng(const QString& file, QImage& image)
+{
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read(&image);
+}
+
+// The names of the icon folder's pictures, read once: one listing in place of
+// a look-up per icon.
+const QSet<QString>& IconNames(const QString& dir)
+{
+    static const QSet<QString> names = [&] {
+        QSet<QString> found;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir.toStdString(), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0 && it->is_regular_file(kind))
+                found.insert(QString::fromStdString(name.substr(0, name.size() - 4)));
+        }
+        return found;
+    }();
+    return names;
+}
 
 // A picture file read when the icon is first drawn: the tool bars hold many
 // icons, most of them on bars that are hidden, and reading the pictures at
@@ -53,7 +85,7 @@ private:
         const QString file = mode == QIcon::Normal ? CacheFile(size, scale, state) : QString();
         QImage image;
         bool ratio_ok = false;
-        if (!file.isEmpty() && image.load(file, "PNG")) {
+        if (!file.isEmpty() && ReadPng(file, image)) {
             const double ratio = image.text(QStringLiteral("ratio")).toDouble(&ratio_ok);
             if (ratio_ok && ratio > 0.0) {
                 QPixmap pixmap = QPixmap::fromImage(image);
@@ -130,10 +162,10 @@ QIcon LoadProgramIcon(const std::string& name)
     const QString dir = ProgramIconDir();
     if (dir.isEmpty())
         return QIcon();
-    const QString path = dir + QLatin1Char('/') + ToQString(name) + QStringLiteral(".svg");
-    if (!QFileInfo(path).isFile())
+    const QString stem = ToQString(name);
+    if (!IconNames(dir).contains(stem))
         return QIcon();
-    return QIcon(new CFileIconEngine(path));
+    return QIcon(new CFileIconEngine(dir + QLatin1Char('/') + stem + QStringLiteral(".svg")));
 }
 
 std::string CommandIconName(int command)
