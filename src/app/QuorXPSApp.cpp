@@ -4,10 +4,10 @@
 #include "app/AppPaths.h"
 #include "app/AppPrinting.h"
 #include "app/AppReferenceBlock.h"
+#include "app/ApplicationLinks.h"
 #include "app/ApplicationShell.h"
 #include "app/FPControl.h"
 #include "platform/StringUtil.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 // frames, templates and pictures come with the application shell.
 #pragma once
 
+#include "app/AppLibraries.h"
 #include "app/ApplicationShell.h"
 #include "app/DisplayDefaultsTarget.h"
 #include "app/AppOpenBrowsers.h"
-#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"

@@ -1,6 +1,6 @@
 #include "app/QuorXPSApp.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"

@@ -1,7 +1,7 @@
 // Propagation of one block's analysis to the selection of every open file,
 // and energy calibration of the selections from each file's active block.
+#include "app/AppLibraries.h"
 #include "app/QuorXPSApp.h"
-#include "elements/AppLibraries.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"

@@ -1,12 +1,12 @@
 #include "browser/BrowserGridView.h"
 #include "commands/CommandIds.h"
 
+#include "app/AppLibraries.h"
 #include "browser/BrowserSpectrumView.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/dialogs/EditExpVariable.h"
 #include "browser/dialogs/EditSampleIdDlg.h"
 #include "browser/dialogs/EditSourceFieldsDlg.h"
-#include "elements/AppLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "sims/BlockDynamicSims.h"

@@ -1,7 +1,7 @@
 #include "browser/BrowserView.h"
 
+#include "app/AppLibraries.h"
 #include "browser/BrowserCalcResolver.h"
-#include "elements/AppLibraries.h"
 #include "platform/SysColours.h"
 #include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"

@@ -2,6 +2,7 @@
 // one definition here and its declaration in ConvertReaders.h.
 #include "convert/ConvertReaders.h"
 
+#include "app/ApplicationLinks.h"
 #include "formats/avantage/AvantageSelectors.h"
 #include "formats/lab/BristolFile.h"
 #include "formats/lab/DovrentFile.h"
@@ -28,7 +29,6 @@
 #include "formats/vendor/ScientaDOS.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/SpecsLab1File.h"
-#include "vamas/ApplicationLinks.h"
 
 namespace readers {
 

@@ -2,9 +2,9 @@
 // the output.
 #include "convert/InputFilter.h"
 
+#include "app/ApplicationLinks.h"
 #include "convert/ConvertPaths.h"
 #include "platform/MemoryAdvice.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/blocks/BlockElementMarkers.h"
 #include "geometry/ClientClamp.h"
 #include "sims/BlockToFPeaks.h"

@@ -1,6 +1,7 @@
 #include "shell/BatchProcessor.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "platform/ConfinedFolders.h"
 #include "platform/StringUtil.h"
 #include "platform/UsableProcessors.h"
@@ -11,7 +12,6 @@
 #include "quant/blocks/BlockQuantification.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

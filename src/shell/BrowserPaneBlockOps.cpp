@@ -3,7 +3,7 @@
 // selection, as a new document.
 #include "shell/BrowserPane.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/blocks/BlockIdentify.h"
 #include "commands/CommandIds.h"

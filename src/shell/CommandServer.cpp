@@ -1,8 +1,9 @@
 #include "shell/CommandServer.h"
 
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "app/ServerKeyLine.h"
-#include "elements/AppLibraries.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/DecimalSettings.h"
 #include "shell/BatchProcessor.h"
@@ -15,7 +16,6 @@
 #include "platform/UnattendedScope.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 

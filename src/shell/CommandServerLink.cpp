@@ -1,11 +1,11 @@
 #include "shell/CommandServerLink.h"
 
+#include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "shell/BatchProcessor.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "platform/FrameWnd.h"
-#include "vamas/ApplicationLinks.h"
 #include "view/QuorXPSView.h"
 #include "vamas/VamasFile.h"
 

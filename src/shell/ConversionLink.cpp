@@ -1,10 +1,10 @@
 #include "shell/ConversionLink.h"
 
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "dataops/MergeVamasFiles.h"
-#include "elements/AppLibraries.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 void CConversionLink::OpenVamasDocument(const std::string& path)

@@ -1,8 +1,8 @@
 #include "shell/ElementLink.h"
 
+#include "app/AppLibraries.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
-#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "shell/DisplayDefaultsLink.h"
 #include "shell/QuantLink.h"

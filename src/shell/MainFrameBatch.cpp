@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "settings/DecimalSettings.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
@@ -17,7 +18,6 @@
 #include "quant_report/AllFilesReport.h"
 #include "platform/StringUtil.h"
 #include "rpt/RptOpenDocuments.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/PropagateStopDlg.h"

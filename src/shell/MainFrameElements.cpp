@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "commands/CommandIds.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"

@@ -1,6 +1,6 @@
 #include "shell/ProcessingLink.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "app/AppReferenceBlock.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"

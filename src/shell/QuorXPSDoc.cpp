@@ -1,7 +1,8 @@
 #include "shell/QuorXPSDoc.h"
 
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
-#include "elements/AppLibraries.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/ImportSettings.h"
 #include "commands/CommandIds.h"
@@ -10,7 +11,6 @@
 #include "platform/FileDialogFolder.h"
 #include "platform/StringUtil.h"
 #include "platform/View.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 #include "shell/QuorXPSShell.h"
 
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "commands/CommandIds.h"
 #include "dataops/MergeVamasFiles.h"
-#include "elements/AppLibraries.h"
 #include "processing/BlockPropagation.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
@@ -13,7 +14,6 @@
 #include "convert/InputFilter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 

@@ -1,10 +1,10 @@
 #include "shell/TriftProfileReaders.h"
 
+#include "app/ApplicationLinks.h"
 #include "app/ApplicationShell.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
 #include "platform/StringUtil.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 
 namespace {

@@ -1,5 +1,5 @@
+#include "app/AppLibraries.h"
 #include "quant/blocks/BlockBackgrounds.h"
-#include "elements/AppLibraries.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "fit/blocks/BlockFit.h"

@@ -1,6 +1,6 @@
 #include "view/QuorXPSView.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"

@@ -4,7 +4,7 @@
 // tile-format defaults folder.
 #include "view/QuorXPSView.h"
 
-#include "vamas/ApplicationLinks.h"
+#include "app/ApplicationLinks.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 

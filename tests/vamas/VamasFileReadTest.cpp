@@ -1,5 +1,6 @@
 // Reading VAMAS files: passes and line ends, block counts, the items of a
 // block and what the reader derives from them.
+#include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 #include "app/ApplicationShell.h"
@@ -8,7 +9,6 @@
 #include "platform/headless/HeadlessViewHost.h"
 #include "dataops/MergeVamasFiles.h"
 #include "processing/ReadVamasFile.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "fit/LineShape.h"

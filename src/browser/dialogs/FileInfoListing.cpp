@@ -1,6 +1,6 @@
 #include "browser/dialogs/FileInfoListing.h"
 
-#include "vamas/ApplicationLinks.h"
+#include "app/ApplicationLinks.h"
 #include "platform/FileFilter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"

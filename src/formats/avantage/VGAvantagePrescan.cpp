@@ -1,5 +1,6 @@
 // The pre-scan that tells whether a dump is usable and how many blocks it
 // gives, and the parse step that fills them and updates their transmission.
+#include "app/ApplicationLinks.h"
 #include "formats/avantage/AvantageDump.h"
 #include "formats/avantage/AvantageSpectrumAxes.h"
 #include "formats/lab/LabStream.h"
@@ -7,7 +8,6 @@
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 

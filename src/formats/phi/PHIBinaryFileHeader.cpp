@@ -2,7 +2,7 @@
 // the main reader and the line-scan reader.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "settings/ImportSettings.h"
 #include "sims/BlockDynamicSims.h"

@@ -5,12 +5,12 @@
 // and linked entries are not followed, so nothing is written outside it.
 #include "formats/phi/PHIBinaryFile.h"
 
+#include "app/ApplicationLinks.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"

@@ -1,6 +1,6 @@
 #include "formats/sims/HiddenCSVFile.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "formats/sims/DepthProfileBlocks.h"
 #include "formats/sims/ListFileBlocks.h"

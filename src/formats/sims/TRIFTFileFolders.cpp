@@ -2,16 +2,16 @@
 // and merged into a new document (XYT LUT spectra and region images, XYT
 // sum spectra, spectrum tables, ".trf" spectra), and the sum of a folder's
 // spectrum tables by nominal mass with a log of the files that failed.
+#include "app/AppLibraries.h"
 #include "formats/sims/SeriesFolder.h"
-#include "elements/AppLibraries.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "app/ApplicationLinks.h"
 #include "dataops/MergeVamasFiles.h"
 #include "convert/ConvertPaths.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 

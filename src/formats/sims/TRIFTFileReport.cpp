@@ -2,11 +2,12 @@
 // peak model put on every file of the series (or each file's own fitted
 // components), one profile block per component over the file index with
 // its counts, mass and goodness of fit, and four tab-separated reports.
+#include "app/AppLibraries.h"
 #include "formats/sims/ListFileBlocks.h"
-#include "elements/AppLibraries.h"
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "app/ApplicationLinks.h"
 #include "convert/ConvertPaths.h"
 #include "fit/Component.h"
 #include "platform/AtomicFileWriter.h"
@@ -15,7 +16,6 @@
 #include "quant/blocks/BlockConcentrations.h"
 #include "processing/BlockPropagation.h"
 #include "processing/ReadVamasFile.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 

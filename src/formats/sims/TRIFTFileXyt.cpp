@@ -1,15 +1,15 @@
 // ToF SIMS XYT files: a 4656-byte header (record type, raster side N,
 // event flag), then N x N pixel records, row by row: an ion count and its
 // time bins (event form), or n time bins and n values (histogram form).
+#include "app/AppLibraries.h"
 #include "formats/sims/EventStream.h"
-#include "elements/AppLibraries.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "app/ApplicationLinks.h"
 #include "convert/ConvertPaths.h"
 #include "images/ImageZoneMap.h"
 #include "processing/ReadVamasFile.h"
-#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 

@@ -1,7 +1,7 @@
 #include "formats/vendor/ScientaIgor.h"
 #include "processing/ProcessingArrays.h"
 
-#include "vamas/ApplicationLinks.h"
+#include "app/ApplicationLinks.h"
 #include "platform/StringUtil.h"
 
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "formats/vendor/SpecsLab1File.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
+#include "app/ApplicationLinks.h"
 #include "processing/ReadVamasFile.h"
-#include "vamas/ApplicationLinks.h"
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
 #include "formats/vendor/ScientaIgor.h"

@@ -1,7 +1,7 @@
 #include "pages/annotations/AnnotPeakLabelsPage.h"
 
 #include "annotations/Annotate.h"
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/blocks/BlockElementMarkers.h"
 #include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"

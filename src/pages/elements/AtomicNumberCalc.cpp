@@ -1,6 +1,6 @@
 #include "pages/elements/AtomicNumberCalc.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 
 CAtomicNumberCalc::CAtomicNumberCalc(const std::string& expression) : CCalculator(expression)

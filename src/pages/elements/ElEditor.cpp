@@ -1,6 +1,6 @@
 #include "pages/elements/ElEditor.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"

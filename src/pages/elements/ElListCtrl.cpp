@@ -1,6 +1,6 @@
 #include "pages/elements/ElListCtrl.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"

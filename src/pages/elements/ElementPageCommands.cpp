@@ -1,6 +1,6 @@
 #include "pages/elements/ElementPageCommands.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/DesktopServices.h"

@@ -1,6 +1,6 @@
 #include "pages/elements/ExactMassListCtrl.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElementPagesTarget.h"

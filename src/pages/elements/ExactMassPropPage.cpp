@@ -1,6 +1,6 @@
 #include "pages/elements/ExactMassPropPage.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/AtomicNumberCalc.h"
 #include "pages/elements/ELibMiscString.h"

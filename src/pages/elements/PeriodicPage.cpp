@@ -1,6 +1,6 @@
 #include "pages/elements/PeriodicPage.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"

@@ -1,6 +1,6 @@
 #include "pages/elements/SourceAnalyserAngleDlg.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "elements/blocks/FileLibraryRsfs.h"
 #include "settings/QuantSettings.h"
 #include "platform/DataExchange.h"

@@ -1,9 +1,9 @@
 #include "pages/processing/ProcessingPrSh.h"
 
+#include "app/AppLibraries.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
-#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "platform/StringUtil.h"

@@ -4,7 +4,7 @@
 #include "fit/blocks/BlockComponentLinks.h"
 #include "pages/quant/CompList.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/LineShape.h"

@@ -3,7 +3,7 @@
 // components placed on the largest unexplained signal.
 #include "pages/quant/CompList.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "fit/blocks/BlockFit.h"
 #include "quant/blocks/BlockConcentrations.h"

@@ -4,7 +4,7 @@
 // at values across its limits. The copies are fitted on the view's worker.
 #include "pages/quant/CompList.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "fit/LineShape.h"
 #include "pages/quant/LineShapeParamScan.h"

@@ -1,6 +1,6 @@
 #include "pages/quant/ComponentPage.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "fit/blocks/BlockFit.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"

@@ -3,7 +3,7 @@
 // recomputation that follows.
 #include "pages/quant/RegionsList.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"

@@ -3,7 +3,7 @@
 #include "pages/quant/RegionsList.h"
 
 #include "annotations/Annotate.h"
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "processing/BlockNoise.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"

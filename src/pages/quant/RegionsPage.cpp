@@ -1,6 +1,6 @@
 #include "pages/quant/RegionsPage.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"

@@ -1,6 +1,6 @@
 #include "pages/sims/DynamicSIMSCalibPrPage.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "pages/sims/DSIMSCycleCalibDlg.h"
 #include "pages/sims/DSIMSRefSignalDlg.h"
 #include "pages/sims/DSIMSSputterRateDlg.h"

@@ -1,6 +1,6 @@
 #include "pages/sims/SNMSCalibration.h"
 
-#include "elements/AppLibraries.h"
+#include "app/AppLibraries.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"

@@ -1,6 +1,7 @@
-// The libraries of lines and the isotope masses the application loaded, for
-// the model's look-ups of lines, cross-sections, quantification entries and
-// masses; each null without an application object.
+// The libraries of lines and the isotope masses the application loaded,
+// which the user interface hands down to the model's look-ups of lines,
+// cross-sections, quantification entries and masses; each null without an
+// application object.
 #pragma once
 
 #include "elements/ElementLibraries.h"
