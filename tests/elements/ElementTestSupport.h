@@ -3,6 +3,8 @@
 #pragma once
 
 #include "elements/ElActiveView.h"
+#include "elements/ElementLib.h"
+#include "elements/ElementLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 #include "vamas/VamasBlock.h"
@@ -114,5 +116,24 @@ public:
     std::optional<CVamasFile> file;
     std::optional<CBlockTransform> transform;
 };
+
+#ifdef QUORXPS_SOURCE_DIR
+// The installed main, cross-section and quantification libraries, indexed
+// for the excitation energy, with `libraries` pointing at them.
+inline void LoadInstalledLibraries(double excitation_energy, CElementLib& main, CElementLib& cross_section,
+                                   CElementLib& quant, CElementLibraries& libraries)
+{
+    const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/data/";
+    main.LoadLibrary(data + "QuorXPS.lib");
+    cross_section.LoadLibrary(data + "QuorXPS_scofield.lib");
+    quant.LoadLibrary(data + "QuorXPS_quant.lib");
+    libraries.main = &main;
+    libraries.cross_section = &cross_section;
+    libraries.quant = &quant;
+    const CBlockTransform transform = EnergyScale(excitation_energy);
+    for (CElementLib* lib : {&main, &cross_section, &quant})
+        lib->BuildIndex("Al", &transform);
+}
+#endif
 
 }  // namespace eltest

@@ -51,6 +51,17 @@ class FindPeakFitTest : public ::testing::Test {
 protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
+
+    // Two overlapping peaks on a linear background, dwell 2 s, with
+    // components started away from the peaks that made the data.
+    static void TwoPeaksOffTheirTruth(CVamasBlock& block)
+    {
+        const std::vector<CComponent> truth{Peak(500.0, 10.0, 1.2), Peak(300.0, 11.6, 1.4)};
+        Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0, 2.0), 2);
+        block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
+        block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
+        ASSERT_TRUE(CalculateBackground(block));
+    }
     CScopedSettings m_settings;
     CFindPeakFit m_finder;
 };
@@ -127,12 +138,8 @@ TEST_F(FindPeakFitTest, EvaluationWeights)
 // freedom and covariance; a fit moves them to the data.
 TEST_F(FindPeakFitTest, FitAndEvaluation)
 {
-    const std::vector<CComponent> truth{Peak(500.0, 10.0, 1.2), Peak(300.0, 11.6, 1.4)};
     CVamasBlock block;
-    Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0, 2.0), 2);
-    block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
-    block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
-    ASSERT_TRUE(CalculateBackground(block));
+    ASSERT_NO_FATAL_FAILURE(TwoPeaksOffTheirTruth(block));
 
     std::vector<CComponent> components = block.m_components;
     double chi = -1.0, dof = -1.0;
@@ -166,12 +173,8 @@ TEST_F(FindPeakFitTest, FitAndEvaluation)
 // components do not move.
 TEST_F(FindPeakFitTest, BlockStatisticsFollowItsWeighting)
 {
-    const std::vector<CComponent> truth{Peak(500.0, 10.0, 1.2), Peak(300.0, 11.6, 1.4)};
     CVamasBlock block;
-    Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0, 2.0), 2);
-    block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
-    block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
-    ASSERT_TRUE(CalculateBackground(block));
+    ASSERT_NO_FATAL_FAILURE(TwoPeaksOffTheirTruth(block));
     for (int uniform : {0, 1})
         for (int size : {0, 6}) {
             SCOPED_TRACE(uniform * 10 + size);

@@ -33,16 +33,7 @@ protected:
     {
         // Library texts are read through the active tile's transform.
         m_view.transform = eltest::EnergyScale(kAl);
-        const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/data/";
-        m_main.LoadLibrary(data + "QuorXPS.lib");
-        m_cross_section.LoadLibrary(data + "QuorXPS_scofield.lib");
-        m_quant.LoadLibrary(data + "QuorXPS_quant.lib");
-        m_libraries.main = &m_main;
-        m_libraries.cross_section = &m_cross_section;
-        m_libraries.quant = &m_quant;
-        const CBlockTransform al = eltest::EnergyScale(kAl);
-        for (CElementLib* lib : {&m_main, &m_cross_section, &m_quant})
-            lib->BuildIndex("Al", &al);
+        eltest::LoadInstalledLibraries(kAl, m_main, m_cross_section, m_quant, m_libraries);
     }
 
     // Peaks in the data; peak regions only for those listed in `found`

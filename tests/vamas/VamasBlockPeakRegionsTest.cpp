@@ -110,16 +110,7 @@ protected:
     void SetUp() override
     {
         m_view.transform = eltest::EnergyScale(1486.6);
-        const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/data/";
-        m_main.LoadLibrary(data + "QuorXPS.lib");
-        m_cross_section.LoadLibrary(data + "QuorXPS_scofield.lib");
-        m_quant.LoadLibrary(data + "QuorXPS_quant.lib");
-        m_libraries.main = &m_main;
-        m_libraries.cross_section = &m_cross_section;
-        m_libraries.quant = &m_quant;
-        const CBlockTransform al = eltest::EnergyScale(1486.6);
-        for (CElementLib* lib : {&m_main, &m_cross_section, &m_quant})
-            lib->BuildIndex("Al", &al);
+        eltest::LoadInstalledLibraries(1486.6, m_main, m_cross_section, m_quant, m_libraries);
         const int n = 2201;
         m_block.SetSourceEnergy(1486.6);
         m_block.SetAnalysisSourceLabel("Al");
