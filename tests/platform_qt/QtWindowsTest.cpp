@@ -369,6 +369,9 @@ TEST_F(QtWindows, ProgramIconsAreDrawnOnceIntoTheUsersIconCache)
     const QPixmap first = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
     const QImage drawn = first.toImage();
     ASSERT_FALSE(drawn.isNull());
+    // 24 x 24 at a device pixel ratio of 2: 48 x 48 pixels.
+    EXPECT_EQ(first.size(), QSize(48, 48));
+    EXPECT_EQ(first.devicePixelRatio(), 2.0);
     EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
     const QPixmap read = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
     EXPECT_EQ(read.devicePixelRatio(), first.devicePixelRatio());

@@ -51,6 +51,19 @@ const QSet<QString>& IconNames(const QString& dir)
     return names;
 }
 
+}  // namespace
+
+QPixmap ScaledIconPixmap(const QIcon& icon, const QSize& device_size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale)
+{
+    const QSize logical(qRound(device_size.width() / scale), qRound(device_size.height() / scale));
+    if (scale > 1.0 && logical * scale == device_size)
+        return icon.pixmap(logical, scale, mode, state);
+    return icon.pixmap(device_size, 1.0, mode, state);
+}
+
+namespace {
+
 // A picture file read when the icon is first drawn: the tool bars hold many
 // icons, most of them on bars that are hidden, and reading the pictures at
 // start-up costs more than drawing the first window.
@@ -67,7 +80,7 @@ public:
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return Cached(size, scale, mode, state, [&] { return Icon().pixmap(size, scale, mode, state); });
+        return Cached(size, scale, mode, state, [&] { return ScaledIconPixmap(Icon(), size, mode, state, scale); });
     }
     // Scalable pictures fill any size asked for.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
@@ -85,7 +98,10 @@ private:
         const QString file = mode == QIcon::Normal ? CacheFile(size, scale, state) : QString();
         QImage image;
         bool ratio_ok = false;
-        if (!file.isEmpty() && ReadPng(file, image)) {
+        // A cached picture larger than the size asked for is not used (a
+        // drawing at twice the size was once cached at a ratio of 2).
+        if (!file.isEmpty() && ReadPng(file, image) && image.width() <= size.width() &&
+            image.height() <= size.height()) {
             const double ratio = image.text(QStringLiteral("ratio")).toDouble(&ratio_ok);
             if (ratio_ok && ratio > 0.0) {
                 QPixmap pixmap = QPixmap::fromImage(image);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 #include <string>
@@ -14,6 +15,12 @@ namespace qx::qt {
 QString ProgramIconDir();
 // The named icon ("open" for open.svg); a null icon when there is no such file.
 QIcon LoadProgramIcon(const std::string& name);
+
+// What an icon engine's scaledPixmap answers: `device_size` is in device
+// pixels, so the icon is drawn at `device_size / scale` with that ratio (at
+// ratio 1 where the size does not divide).
+QPixmap ScaledIconPixmap(const QIcon& icon, const QSize& device_size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale);
 // The icon of a tool-bar command as the folder's commands.txt names it
 // (lines "number name"); empty when it names none.
 std::string CommandIconName(int command);

@@ -1,5 +1,7 @@
 #include "platform/qt/QtLazyIconStyle.h"
 
+#include "platform/qt/QtIcons.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -32,10 +34,7 @@ public:
     // `size` is in device pixels: the icon is asked for the size it comes from.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        const QSize logical(qRound(size.width() / scale), qRound(size.height() / scale));
-        if (scale > 1.0 && logical * scale == size)
-            return Icon().pixmap(logical, scale, mode, state);
-        return Icon().pixmap(size, 1.0, mode, state);
+        return ScaledIconPixmap(Icon(), size, mode, state, scale);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
