@@ -5,14 +5,12 @@
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 
-#include <algorithm>
 #include <exception>
-#include <new>
 
 CVamasSaveBuffer::CVamasSaveBuffer(qx::CAtomicFileWriter& file)
-    : m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(kFirstSize))
+    : m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(kSize))
 {
-    setp(m_buffer.get(), m_buffer.get() + m_size);
+    setp(m_buffer.get(), m_buffer.get() + kSize);
 }
 
 char* CVamasSaveBuffer::Reserve(std::size_t bytes)
@@ -39,7 +37,7 @@ CVamasSaveBuffer::int_type CVamasSaveBuffer::overflow(int_type c)
 
 std::streamsize CVamasSaveBuffer::xsputn(const char* s, std::streamsize n)
 {
-    if (n < static_cast<std::streamsize>(m_size))
+    if (n < static_cast<std::streamsize>(kSize))
         return std::streambuf::xsputn(s, n);
     Flush();
     m_file.Write(std::string_view(s, static_cast<std::size_t>(n)));
@@ -56,16 +54,7 @@ void CVamasSaveBuffer::Flush()
 {
     const auto bytes = static_cast<std::size_t>(pptr() - pbase());
     m_file.Write(std::string_view(pbase(), bytes));
-    m_flushed += bytes;
-    // A text that has filled the buffer several times gets a larger one.
-    if (m_size < kSize && m_flushed >= 4 * m_size) {
-        const std::size_t size = std::min(kSize, 4 * m_size);
-        if (char* larger = new (std::nothrow) char[size]) {
-            m_buffer.reset(larger);
-            m_size = size;
-        }
-    }
-    setp(m_buffer.get(), m_buffer.get() + m_size);
+    setp(m_buffer.get(), m_buffer.get() + kSize);
 }
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write)

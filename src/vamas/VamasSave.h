@@ -32,16 +32,16 @@ struct CVamasSaveResult {
     bool Ok() const { return failure == EVamasSaveFailure::kNone; }
 };
 
-// The stream buffer of a save: text collected in large pieces and handed
-// to the safe file writer (which remembers a failed write for its Commit).
-// The buffer starts at 64 KB and grows to 1 MB as the text does: the system
-// spends about half as long per byte on 1 MB writes as on 64 KB ones, and a
-// small file does not pay for a large buffer. The data values are formed
-// straight into the buffer.
+// The stream buffer of a save: text collected in pieces of 256 KB and
+// handed to the safe file writer (which remembers a failed write for its
+// Commit). One buffer serves the whole text, the size of the reader's: a
+// save after a read gets the memory the read freed, already backed, where
+// a new or larger buffer costs a page fault for each page it fills, which
+// takes longer than the larger writes save. A small file touches only the
+// pages it uses. The data values are formed straight into the buffer.
 class CVamasSaveBuffer : public std::streambuf, public CVamasDirectOutput {
 public:
-    static constexpr std::size_t kFirstSize = std::size_t{1} << 16;
-    static constexpr std::size_t kSize = std::size_t{1} << 20;
+    static constexpr std::size_t kSize = CVamasTextReader::kBufferSize;
 
     explicit CVamasSaveBuffer(qx::CAtomicFileWriter& file);
 
@@ -58,8 +58,6 @@ private:
 
     qx::CAtomicFileWriter& m_file;
     std::unique_ptr<char[]> m_buffer;
-    std::size_t m_size = kFirstSize;
-    std::size_t m_flushed = 0;  // bytes handed to the file
 };
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write);

@@ -7,11 +7,14 @@
 #include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasSave.h"
 #include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
 #include "settings/Settings.h"
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -279,6 +282,41 @@ TEST(VamasTextWriter, EveryLineReadsBackAsOneLine)
     writer.WriteLine(std::string(20000, 'x'));
     writer.WriteReal(std::numeric_limits<double>::infinity());
     EXPECT_EQ(out.str(), "a  b c d\r\n" + std::string(16383, 'x') + "\r\n0\r\n");
+}
+
+TEST(VamasFileWrite, ASaveOfManyBufferFullsHoldsTheTextInOrder)
+{
+    // Values formed in the save's buffer, lines copied into it and a piece
+    // longer than the buffer, which goes to the file at once, across several
+    // buffer fulls: the file must hold what the same writes give in memory.
+    std::vector<double> first(70000), second(50000);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = static_cast<double>(i % 9973) / 10.0 - 300.0;
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = 1.0 / static_cast<double>(i + 3);
+    const double* both[] = {first.data(), second.data()};
+    std::string long_piece;
+    for (int i = 0; long_piece.size() <= CVamasSaveBuffer::kSize; ++i)
+        long_piece += "line " + std::to_string(i) + "\r\n";
+    const auto write = [&](std::ostream& stream) {
+        CVamasTextWriter out(stream);
+        out.WriteLine("start");
+        out.WriteValueLines(both, 2, 50000);
+        out.WriteRaw(long_piece);
+        out.WriteInt(-42);
+        out.WriteValueLines(both, 1, 70000);
+        out.WriteReal(0.125);
+    };
+    std::ostringstream expected;
+    write(expected);
+    ASSERT_GT(expected.str().size(), 4 * CVamasSaveBuffer::kSize);
+
+    CScratchDir dir;
+    const std::string path = dir / "pieces.vms";
+    ASSERT_TRUE(SaveVamasText(path, write).Ok());
+    std::ifstream in(path, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(written == expected.str()) << "file of " << written.size() << " bytes, text of " << expected.str().size();
 }
 
 TEST(VamasFileWrite, DataValuesReadBackExactly)
