@@ -23,12 +23,10 @@ void CBlockDisplay::DrawAbscissaAxis(CVamasFile* file, qx::CDrawContext* dc, con
     CVamasBlock* block = LookUpBlock(file);
     if (!block || !dc)
         return;
+    // An empty rectangle leaves the transform as it is.
     CBlockTransform t = m_transform;
-    try {
+    if (CTransform::IsClientUsable(position.m_corner1, position.m_corner2))
         t.SetClientYRange(position.m_corner1, position.m_corner2);
-    } catch (const CTransformException&) {
-        t = m_transform;
-    }
     if (block->IsToFTimeBinSpectrum()) {
         DrawFunctionAbscissaAxis(file, dc, t, direction, half_label_width, height);
     } else {
@@ -40,12 +38,10 @@ void CBlockDisplay::DrawOrdinateAxis(qx::CDrawContext* dc, const CWinPosition& p
                                      int scientific, int direction, int* width, int* height, int* tick_length)
 {
     ClearOutputs(width, height, tick_length);
+    // An empty rectangle leaves the transform as it is.
     CBlockTransform t = m_transform;
-    try {
+    if (CTransform::IsClientUsable(position.m_corner1, position.m_corner2))
         t.SetClientXRange(position.m_corner1, position.m_corner2);
-    } catch (const CTransformException&) {
-        t = m_transform;
-    }
     t.DrawOrdinateTicks(dc, x10_with_label, scientific, direction, width, height, tick_length);
 }
 

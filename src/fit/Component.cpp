@@ -18,6 +18,22 @@ CComponent::CComponent()
     m_lineshape.SetFromText(m_lineshape_text, true, false);
 }
 
+CComponent::CComponent(DeferShape) : m_lineshape(CLineShape::Untabulated{})
+{
+    const CFitSettings* settings = GetFitSettings();
+    m_lineshape_text = settings != nullptr ? settings->m_default_line_shape : std::string("GL(30)");
+    m_lineshape.m_text = m_lineshape_text;
+    m_shape_deferred = true;
+}
+
+void CComponent::TabulateDeferredShape() const
+{
+    m_shape_deferred = false;
+    const std::string text = std::move(m_lineshape.m_text);
+    m_lineshape = CLineShape();
+    m_lineshape.SetFromText(text, true, false);
+}
+
 bool CComponent::CopyValues(const CComponent& source, bool write_back)
 {
     const double own_min = m_position_min;
@@ -71,7 +87,7 @@ bool CComponent::GetParameter(int code, double& value) const
     case PARAM_AREA: value = m_area; return true;
     case PARAM_FWHM: value = m_fwhm; return true;
     case PARAM_POSITION: value = m_position; return true;
-    case PARAM_ASYMMETRY: value = m_lineshape.GetAsymmetryIndex(); return true;
+    case PARAM_ASYMMETRY: value = Shape().GetAsymmetryIndex(); return true;
     case PARAM_PERCENT_CONC: value = m_percent_conc; return true;
     default: return false;
     }
@@ -137,7 +153,7 @@ bool CComponent::ClearErrors()
 
 const std::string& CComponent::GetParsedLineShapeText() const
 {
-    return m_rejected_lineshape_report.empty() ? m_lineshape.m_text : m_rejected_lineshape_report;
+    return m_rejected_lineshape_report.empty() ? Shape().m_text : m_rejected_lineshape_report;
 }
 
 // ---- Limits and clamps --------------------------------------------------
@@ -344,7 +360,7 @@ void CComponent::NegateArea()
 
 double CComponent::GetWidthAtFraction(double f) const
 {
-    return m_lineshape.GetWidthAtFraction(f);
+    return Shape().GetWidthAtFraction(f);
 }
 
 namespace {
@@ -422,14 +438,18 @@ void CComponent::ResolveLineShape(std::vector<CLineShape>& list, const CLineShap
     for (const CLineShape& shape : list)
         if (shape.m_text == m_lineshape_text) {
             m_lineshape = shape;
+            m_shape_deferred = false;
             return;
         }
     // A text that does not parse leaves the shape as it was; it is not
     // listed, since its entry could never be found again.
     CLineShape trial;
-    if (!trial.SetFromText(m_lineshape_text, true, false, data))
+    if (!trial.SetFromText(m_lineshape_text, true, false, data)) {
+        Shape();
         return;
+    }
     m_lineshape = std::move(trial);
+    m_shape_deferred = false;
     list.push_back(m_lineshape);
 }
 

@@ -17,6 +17,10 @@ public:
     // Line shape: the application's default XPS line shape, "GL(30)"
     // without an application, tabulated through the class-wide list.
     CComponent();
+    // The same default shape, tabulated only when first used: for a reader
+    // that sets the shape text and resolves it afterwards.
+    struct DeferShape {};
+    explicit CComponent(DeferShape);
     CComponent(const CComponent& other) = default;
     CComponent& operator=(const CComponent& other) = default;
     CComponent(CComponent&& other) noexcept = default;
@@ -108,8 +112,8 @@ public:
     // report for it (the suggestion the component table offers).
     const std::string& GetParsedLineShapeText() const;
     // Set for a line shape tabulated from a data block.
-    int GetLineShapeKeepSize() const { return m_lineshape.m_keep_size; }
-    double GetShapeAsymmetry() const { return m_lineshape.GetAsymmetryIndex(); }
+    int GetLineShapeKeepSize() const { return Shape().m_keep_size; }
+    double GetShapeAsymmetry() const { return Shape().GetAsymmetryIndex(); }
 
     // --- Limits and clamps: no allocation --------------------------------
     bool IsAreaFixed() const { return m_area_min == m_area_max; }
@@ -155,18 +159,18 @@ public:
     void NegateArea();
 
     // --- Evaluation: table look-ups, no allocation -----------------------
-    double GetPeakValue(double x) const { return m_lineshape.EvaluateScaled(x, m_position, m_fwhm, m_area); }
+    double GetPeakValue(double x) const { return Shape().EvaluateScaled(x, m_position, m_fwhm, m_area); }
     // Full width of the line shape at `fraction` (0..1) of its maximum over
     // its FWHM; 0 when the shape has no usable maximum or width.
     double GetWidthRatioAtFraction(double fraction) const;
     double GetPeakDerivative(double x) const
     {
-        return m_lineshape.EvaluateDerivativeScaled(x, m_position, m_fwhm, m_area);
+        return Shape().EvaluateDerivativeScaled(x, m_position, m_fwhm, m_area);
     }
-    double EvaluateShape(double u) const { return m_lineshape.Evaluate(u); }
-    double EvaluateShapeDerivative(double u) const { return m_lineshape.EvaluateDerivative(u); }
-    double GetCentreHeight() const { return m_lineshape.GetCentreHeight(m_position, m_fwhm, m_area); }
-    double GetHeight() const { return m_lineshape.GetHeightForArea(m_fwhm, m_area); }
+    double EvaluateShape(double u) const { return Shape().Evaluate(u); }
+    double EvaluateShapeDerivative(double u) const { return Shape().EvaluateDerivative(u); }
+    double GetCentreHeight() const { return Shape().GetCentreHeight(m_position, m_fwhm, m_area); }
+    double GetHeight() const { return Shape().GetHeightForArea(m_fwhm, m_area); }
     double GetWidthAtFraction(double f) const;
     // A "K(" step term after the first character of the line-shape text.
     bool HasStepBackground() const;
@@ -213,7 +217,8 @@ public:
     double m_correction = 1.0;
     double m_escape_depth = 1.0;
     std::string m_lineshape_text;
-    CLineShape m_lineshape;
+    // Read through Shape() inside the class: a deferred default is tabulated there.
+    mutable CLineShape m_lineshape;
     double m_uncorrected_rsf = 0.0;
     double m_area = 0.0;
     double m_area_min = 0.0;
@@ -249,6 +254,17 @@ public:
     std::string m_rejected_lineshape_report;
 
 private:
+    const CLineShape& Shape() const
+    {
+        if (m_shape_deferred)
+            TabulateDeferredShape();
+        return m_lineshape;
+    }
+    void TabulateDeferredShape() const;
+
+    // m_lineshape holds only the default's text, not yet tabulated.
+    mutable bool m_shape_deferred = false;
+
     bool SetConstraintText(int row, const std::string& text, const CBlockTransform& transform);
 };
 

@@ -205,7 +205,7 @@ bool CComponent::GetFieldText(int row, std::string& text, const CBlockTransform&
         text = qx::Format("%d", m_comp_index);
         break;
     case 11:
-        text = qx::Format("%.4lf", m_lineshape.GetAsymmetryIndex());
+        text = qx::Format("%.4lf", Shape().GetAsymmetryIndex());
         break;
     case 12:
         text = qx::Format("%.2lf", m_percent_conc);
@@ -290,6 +290,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
             return false;
         }
         m_lineshape = std::move(trial);
+        m_shape_deferred = false;
         m_lineshape_text = m_lineshape.m_text;
         m_rejected_lineshape_report.clear();
         return true;

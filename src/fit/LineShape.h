@@ -12,6 +12,9 @@ struct CLineShapeBlockData;
 class CLineShape {
 public:
     CLineShape();
+    // Without tables: only for a shape that is assigned or parsed before use.
+    struct Untabulated {};
+    explicit CLineShape(Untabulated) {}
     CLineShape(const CLineShape& other) = default;
     CLineShape& operator=(const CLineShape& other) = default;
     CLineShape(CLineShape&& other) noexcept = default;

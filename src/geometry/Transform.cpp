@@ -23,7 +23,7 @@ CTransform::CTransform(qx::CPoint client1, qx::CPoint client2, const CDataPoint&
 
 void CTransform::CheckClient(qx::CPoint c1, qx::CPoint c2)
 {
-    if (c1.x == c2.x || c1.y == c2.y)
+    if (!IsClientUsable(c1, c2))
         throw CTransformException(1, "Empty Client Rectangle");
 }
 

@@ -39,6 +39,8 @@ public:
     void SetClientRect(qx::CPoint c1, qx::CPoint c2);
     void SetClientXRange(qx::CPoint c1, qx::CPoint c2);
     void SetClientYRange(qx::CPoint c1, qx::CPoint c2);
+    // False for the corners the setters reject (an empty client rectangle).
+    static bool IsClientUsable(qx::CPoint c1, qx::CPoint c2) { return c1.x != c2.x && c1.y != c2.y; }
     void ScaleClientRect(double f);
     void ShiftClientX(int dx);
     void ShiftClientY(int dy);

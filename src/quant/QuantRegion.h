@@ -78,6 +78,8 @@ public:
     explicit CQuantRegion(int background_type);
     CQuantRegion(const CQuantRegion& other) = default;
     CQuantRegion& operator=(const CQuantRegion& other) = default;
+    CQuantRegion(CQuantRegion&& other) noexcept = default;
+    CQuantRegion& operator=(CQuantRegion&& other) noexcept = default;
     virtual ~CQuantRegion() = default;
 
     // --- Record ---------------------------------------------------------

@@ -156,7 +156,8 @@ int CVamasBlock::ReadQuorInfo(CVamasTextReader& in, int annotation_font_flag)
     ++used;
     m_components.clear();
     for (int l = 0; l < components; ++l) {
-        CComponent component;
+        // The shape is resolved from the text read when the history is replayed.
+        CComponent component{CComponent::DeferShape{}};
         if (!ReadComponentComment(component, in.ReadLine()))
             throw CVamasException(vamas_msg::kQuorInfoComponents, 1);
         m_components.push_back(std::move(component));

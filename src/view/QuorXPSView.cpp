@@ -332,8 +332,19 @@ void CQuorXPSView::InvalidateCursorMarkers(const qx::CDrawContext& dc)
 void CQuorXPSView::InvalidateIfQuantAnnotations()
 {
     CVamasFile* file = nullptr;
+    if (!GetVamasFile(file))
+        return;
+    const auto annotated = [file](const CTileDisplay& tile) {
+        for (int index : tile.GetBlockIndices())
+            if (const CVamasBlock* block = file->GetBlock(index); block && block->HasQuantAnnotation())
+                return true;
+        return false;
+    };
+    // The client context renders the view: made only when a tile has something to redraw.
+    if (std::none_of(m_tiles.begin(), m_tiles.end(), annotated))
+        return;
     auto dc = PreparedClientDC();
-    if (!GetVamasFile(file) || !dc)
+    if (!dc)
         return;
     const qx::CRect visible = LogicalClientRect(*dc);
     for (const CTileDisplay& tile : m_tiles) {
@@ -342,11 +353,10 @@ void CQuorXPSView::InvalidateIfQuantAnnotations()
         if (rect.right < visible.left || rect.left > visible.right || rect.bottom < visible.top ||
             rect.top > visible.bottom)
             continue;
-        for (int index : tile.GetBlockIndices())
-            if (const CVamasBlock* block = file->GetBlock(index); block && block->HasQuantAnnotation()) {
-                Invalidate();
-                return;
-            }
+        if (annotated(tile)) {
+            Invalidate();
+            return;
+        }
     }
 }
 

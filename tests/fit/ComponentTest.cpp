@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -357,6 +358,53 @@ TEST_F(ComponentTest, ResolveLineShapeReusesTheListAndKeepsAShapeOnFailure)
     EXPECT_EQ(bad.m_lineshape.m_text, "GL(0)");
     EXPECT_EQ(bad.m_lineshape.m_table, before);
     EXPECT_EQ(list.size(), 1u);
+}
+
+// A component made for a reader tabulates its default shape only when used;
+// what it shows must match a component made with the shape at once, whether
+// the text read is resolved, rejected or never resolved, and in a copy.
+TEST_F(ComponentTest, ADeferredDefaultShapeBehavesAsOneTabulatedAtOnce)
+{
+    struct Case {
+        const char* text;  // nullptr: the default's own text is kept
+        bool resolve;
+    };
+    const Case cases[] = {{"GL(30)", true}, {"QQ(1)", true}, {"GL(30)", false}, {nullptr, true}, {nullptr, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text ? k.text : "default") + (k.resolve ? " resolved" : " unresolved"));
+        CLineShape::ClearList();
+        m_settings.m_default_line_shape = "GL(0)";
+        CComponent eager;
+        CComponent deferred{CComponent::DeferShape{}};
+        // The default is the one set when the component was made.
+        m_settings.m_default_line_shape = "GL(70)";
+        std::vector<CLineShape> eager_list;
+        std::vector<CLineShape> deferred_list;
+        for (CComponent* c : {&eager, &deferred}) {
+            c->SetParameter(3, 2.0, 0.0);
+            c->SetParameter(5, 1.5, 0.0);
+            c->SetParameter(7, 10.0, 0.0);
+            if (k.text)
+                c->m_lineshape_text = k.text;
+        }
+        const CComponent copied = deferred;
+        if (k.resolve) {
+            eager.ResolveLineShape(eager_list);
+            deferred.ResolveLineShape(deferred_list);
+        }
+        EXPECT_EQ(deferred_list.size(), eager_list.size());
+        const CComponent* shown[] = {&deferred, &copied};
+        for (const CComponent* c : shown) {
+            if (c == &copied && k.resolve)
+                continue;
+            EXPECT_EQ(c->GetParsedLineShapeText(), eager.GetParsedLineShapeText());
+            EXPECT_EQ(c->GetShapeAsymmetry(), eager.GetShapeAsymmetry());
+            EXPECT_EQ(c->GetWidthAtFraction(0.25), eager.GetWidthAtFraction(0.25));
+            for (double x : {8.0, 9.6, 10.0, 10.7, 13.0})
+                EXPECT_EQ(c->GetPeakValue(x), eager.GetPeakValue(x)) << x;
+            EXPECT_EQ(c->m_lineshape.m_table, eager.m_lineshape.m_table);
+        }
+    }
 }
 
 TEST_F(ComponentTest, PercentConcentrationOnAHandTable)
