@@ -28,9 +28,10 @@ std::string FileNameOf(const std::string& path)
 bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::SelectedBlocks>& sources,
               bool processed_only, bool increment, double base, bool numbered, bool new_target, bool no_file_name)
 {
+    // The libraries order the region names and replay the copied processing.
+    target.SetLibraries(GetAppElementLibraries());
+    const CElementLibraries& libraries = target.GetLibraries();
     CVamasExp& header = target.GetExperiment();
-    header.SetRegionLibrary(GetAppElementLibrary());
-    const CElementLibraries libraries = GetAppElementLibraries();
     int copied = 0;
     bool modes_set = !new_target;
     for (const CQuorXPSApp::SelectedBlocks& source : sources) {

@@ -33,14 +33,15 @@ bool ReadPng(const QString& file, QImage& image)
     return reader.read(&image);
 }
 
-// The names of the icon folder's pictures, read once: one listing in place of
-// a look-up per icon.
-const QSet<QString>& IconNames(const QString& dir)
+// The names of the icon folder's pictures, read once (the folder is found
+// once): one listing in place of a look-up per icon.
+const QSet<QString>& IconNames()
 {
-    static const QSet<QString> names = [&] {
+    static const QSet<QString> names = [] {
         QSet<QString> found;
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(dir.toStdString(), ec), end; !ec && it != end; it.increment(ec)) {
+        for (std::filesystem::directory_iterator it(ProgramIconDir().toStdString(), ec), end; !ec && it != end;
+             it.increment(ec)) {
             const std::string name = it->path().filename().string();
             std::error_code kind;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0 && it->is_regular_file(kind))
@@ -50,19 +51,6 @@ const QSet<QString>& IconNames(const QString& dir)
     }();
     return names;
 }
-
-}  // namespace
-
-QPixmap ScaledIconPixmap(const QIcon& icon, const QSize& device_size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale)
-{
-    const QSize logical(qRound(device_size.width() / scale), qRound(device_size.height() / scale));
-    if (scale > 1.0 && logical * scale == device_size)
-        return icon.pixmap(logical, scale, mode, state);
-    return icon.pixmap(device_size, 1.0, mode, state);
-}
-
-namespace {
 
 // A picture file read when the icon is first drawn: the tool bars hold many
 // icons, most of them on bars that are hidden, and reading the pictures at
@@ -151,6 +139,15 @@ private:
 
 }  // namespace
 
+QPixmap ScaledIconPixmap(const QIcon& icon, const QSize& device_size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale)
+{
+    const QSize logical(qRound(device_size.width() / scale), qRound(device_size.height() / scale));
+    if (scale > 1.0 && logical * scale == device_size)
+        return icon.pixmap(logical, scale, mode, state);
+    return icon.pixmap(device_size, 1.0, mode, state);
+}
+
 QString ProgramIconDir()
 {
     static const QString dir = [] {
@@ -179,7 +176,7 @@ QIcon LoadProgramIcon(const std::string& name)
     if (dir.isEmpty())
         return QIcon();
     const QString stem = ToQString(name);
-    if (!IconNames(dir).contains(stem))
+    if (!IconNames().contains(stem))
         return QIcon();
     return QIcon(new CFileIconEngine(dir + QLatin1Char('/') + stem + QStringLiteral(".svg")));
 }
