@@ -29,6 +29,8 @@ public:
     CElLibEntry();
     CElLibEntry(const CElLibEntry& other) = default;
     CElLibEntry& operator=(const CElLibEntry& other) = default;
+    CElLibEntry(CElLibEntry&& other) noexcept = default;
+    CElLibEntry& operator=(CElLibEntry&& other) noexcept = default;
     virtual ~CElLibEntry() = default;
     bool operator==(const CElLibEntry& other) const;
 

@@ -6,6 +6,7 @@
 #include "platform/StringUtil.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -83,7 +84,7 @@ int CElLibEntry::ReadFormat0(CLibLineReader& reader)
     entry.m_line_shape = WithoutQuotes(reader.ReadRequiredLine());
     entry.m_rsf = reader.ReadNumberLine();
     entry.m_source = WithoutBlanks(reader.ReadRequiredLine());
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -129,7 +130,7 @@ int CElLibEntry::ReadTabLine(CLibLineReader& reader, bool with_misc)
     entry.m_source = qx::Trim(tab_follows ? field : rest);
     if (with_misc && tab_follows && !entry.m_source.empty())
         entry.m_misc = qx::Trim(rest);
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 

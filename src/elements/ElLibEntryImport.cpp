@@ -7,6 +7,7 @@
 #include "platform/StringUtil.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -83,7 +84,7 @@ int CElLibEntry::ReadColumnLine(CLibLineReader& reader, int kind, const std::str
     entry.m_rsf = numbers[7];
     entry.m_kind = kind;
     entry.m_source = qx::Trim(source);
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -113,7 +114,7 @@ int CElLibEntry::ReadDoubletLine(CLibLineReader& reader)
     }
     entry.m_energy = energy;
     entry.m_rsf = rsf;
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -135,7 +136,7 @@ int CElLibEntry::ReadSourceTableLine(CLibLineReader& reader, const std::string& 
     const std::string misc = qx::Trim(words[7]);
     if (misc.compare(0, 7, "doublet") == 0)
         entry.m_misc = misc;
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -169,7 +170,7 @@ int CElLibEntry::ReadSpectrumKindLine(CLibLineReader& reader, const std::string&
     entry.m_energy = (a + b) / 2.0;
     entry.m_rsf = c;
     entry.m_source = source;
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -323,7 +324,7 @@ int CElLibEntry::ReadSensitivityLine(CLibLineReader& reader, const std::string& 
     }
     entry.m_energy = position;
     entry.m_rsf = rsf;
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -359,7 +360,7 @@ int CElLibEntry::ReadPhiLine(CLibLineReader& reader, int mode)
         entry.m_source = "PHI1486";
     else if (mode == 4)
         entry.m_source = "PHI5414";
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }
 
@@ -404,6 +405,6 @@ int CElLibEntry::ReadPhiLineExt(CLibLineReader& reader, int mode)
     entry.m_rsf = rsf;
     entry.m_fwhm = 1.0;
     entry.m_source = mode == 2 ? "Cr" : mode == 3 ? "PHI1486" : mode == 4 ? "PHI5414" : "Al";
-    *this = entry;
+    *this = std::move(entry);
     return 1;
 }

@@ -41,6 +41,27 @@ bool CLibLineReader::ReadLine(std::string& line)
     return true;
 }
 
+std::size_t CLibLineReader::CountRemainingLines()
+{
+    if (m_at_end || !m_file.is_open())
+        return 0;
+    const std::streampos start = m_file.tellg();
+    if (start == std::streampos(-1))
+        return 0;
+    std::size_t lines = 0;
+    bool open_line = false;
+    char chunk[16384];
+    while (m_file.read(chunk, sizeof chunk) || m_file.gcount() > 0) {
+        const std::streamsize got = m_file.gcount();
+        for (std::streamsize i = 0; i < got; ++i)
+            lines += chunk[i] == '\n';
+        open_line = chunk[got - 1] != '\n';
+    }
+    m_file.clear();
+    m_file.seekg(start);
+    return lines + (open_line ? 1 : 0);
+}
+
 bool CLibLineReader::ReadLineOrEnd(std::string& line)
 {
     try {

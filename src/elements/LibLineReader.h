@@ -38,6 +38,9 @@ public:
     double ReadNumberLine();
     // True once a read has met the end of the file.
     bool AtEnd() const { return m_at_end; }
+    // The lines from the read position to the end of the file (a last line
+    // without its end counts); the read position stays.
+    std::size_t CountRemainingLines();
 
 private:
     std::ifstream m_file;

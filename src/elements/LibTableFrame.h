@@ -23,11 +23,16 @@ inline constexpr const char* kOpenForWriteError = "Failed to Open File. Data Not
 int LoadTable(const std::string& path, const std::function<int(CLibLineReader&)>& read);
 
 // Reads entries with `read_one` until the end of the file, appending those
-// it accepts; the array grows 512 entries at a time.
+// it accepts. An entry takes at least one line, so the array is sized once
+// for the lines left (grown 512 entries at a time should a reader take less)
+// and trimmed only when much of it is left unused: each new array is fresh
+// memory, which costs far more to touch than the copy.
 template <class ReadOne>
 void AppendEntries(CLibLineReader& reader, std::vector<CElLibEntry>& entries, ReadOne read_one)
 {
     constexpr std::size_t kGrowth = 512;
+    const std::size_t start = entries.size();
+    entries.reserve(start + reader.CountRemainingLines());
     while (!reader.AtEnd()) {
         if (entries.size() == entries.capacity())
             entries.reserve(entries.size() + kGrowth);
@@ -35,7 +40,8 @@ void AppendEntries(CLibLineReader& reader, std::vector<CElLibEntry>& entries, Re
         if (read_one(entry, reader))
             entries.push_back(std::move(entry));
     }
-    entries.shrink_to_fit();
+    if (entries.capacity() - entries.size() > (entries.size() - start) / 4 + kGrowth / 8)
+        entries.shrink_to_fit();
 }
 
 // Splits at blanks and TABs, without empty words.

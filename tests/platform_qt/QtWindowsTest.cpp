@@ -238,9 +238,12 @@ std::vector<int> QtWindowsTestMenuCommands(QMainWindow* window, const QString& t
     return ids;
 }
 
-TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAtItOrWhenOpened)
+TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAfterItOrWhenOpened)
 {
-    // The window has painted (the fixture waits for it).
+    // The window has painted (the fixture waits for it); the menus fill in
+    // the round of events after the first frame.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !QtWindowsTestMenuCommands(test::QtWindowOf(Host()), "&File").empty(); },
+                                2000));
     EXPECT_EQ(QtWindowsTestMenuCommands(test::QtWindowOf(Host()), "&File"),
               (std::vector<int>{test::kCmdDoc, test::kCmdView}));
     // Menus set once the window is up have their items at once.

@@ -176,6 +176,11 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     EXPECT_TRUE(sims->isVisible());
     EXPECT_GT(sims->actions().size(), 0);
     EXPECT_EQ(sims->actions().size(), declared(cmd::kSimsBar));
+    for (QAction* button : sims->actions())
+        if (!button->isSeparator()) {
+            EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
     QToolBar* shortcuts = host->ToolBar(cmd::kShortcutBar);
     ASSERT_FALSE(shortcuts->isVisible());
     shortcuts->toggleViewAction()->trigger();
@@ -243,7 +248,10 @@ TEST_F(ShellWindow, KeysReachTheirCommandsAndTheBarTogglesCheck)
         if (action->text().remove('&') == "View")
             view = action->menu();
     ASSERT_TRUE(view);
+    // The menus fill once the first frame is out.
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !Commands(view).empty(); }, 2000));
     const std::vector<int> ids = Commands(view);
+    ASSERT_GE(ids.size(), 10u);
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 10),
               (std::vector<int>{59392, 59393, 32777, 32876, 33004, 33091, 33031, 33146, 33147, 33148}));
     main->RouteCommand(cmd::kSimsBar);

@@ -338,37 +338,14 @@ bool CQtMainWindowHost::Create()
             }
     });
     BuildMenu();
-    for (const ToolBarSpec& spec : m_window->GetToolBars()) {
+    const std::vector<ToolBarSpec>& bars = m_window->GetToolBars();
+    for (std::size_t index = 0; index < bars.size(); ++index) {
+        const ToolBarSpec& spec = bars[index];
         auto* bar = new QToolBar(ToQString(spec.title), m_main);
         bar->setMovable(false);
         bar->setFloatable(false);
         bar->setIconSize(QSize(24, 24));
-        std::size_t icon = 0;
-        std::vector<QAction*>& buttons = m_unfilled_bars[bar];
-        for (int id : spec.buttons) {
-            if (id == 0) {
-                buttons.push_back(nullptr);
-                continue;
-            }
-            QAction* action = CommandAction(id, CommandTip(id), bar);
-            std::string icon_name = m_window->GetCommandIcon(id);
-            if (icon_name.empty())
-                icon_name = CommandIconName(id);
-            const QIcon named = LoadProgramIcon(icon_name);
-            if (!named.isNull()) {
-                action->setIcon(named);
-            } else if (icon < spec.icons.size() && !spec.icons[icon].IsEmpty()) {
-                const CImageBuffer& img = spec.icons[icon];
-                action->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(img.Data()), img.Width(),
-                                                                img.Height(), img.Width() * 4, QImage::Format_RGB32)
-                                                             .copy())));
-            } else {
-                action->setIcon(MakeIcon(CommandTip(id), id));
-            }
-            ++icon;
-            buttons.push_back(action);
-            m_tool_actions.push_back(action);
-        }
+        m_unfilled_bars[bar] = index;
         m_main->addToolBar(Qt::TopToolBarArea, bar);
         // Most bars start hidden: their buttons are made when they first show
         // (through the program or the tool-bar area's own menu).
@@ -464,13 +441,35 @@ void CQtMainWindowHost::FillToolBar(QToolBar* bar)
     const auto it = m_unfilled_bars.find(bar);
     if (it == m_unfilled_bars.end())
         return;
-    const std::vector<QAction*> buttons = std::move(it->second);
+    const std::size_t index = it->second;
     m_unfilled_bars.erase(it);
-    for (QAction* action : buttons) {
-        if (action)
-            bar->addAction(action);
-        else
+    if (!m_window || index >= m_window->GetToolBars().size())
+        return;
+    const ToolBarSpec& spec = m_window->GetToolBars()[index];
+    std::size_t icon = 0;
+    for (int id : spec.buttons) {
+        if (id == 0) {
             bar->addSeparator();
+            continue;
+        }
+        QAction* action = CommandAction(id, CommandTip(id), bar);
+        std::string icon_name = m_window->GetCommandIcon(id);
+        if (icon_name.empty())
+            icon_name = CommandIconName(id);
+        const QIcon named = LoadProgramIcon(icon_name);
+        if (!named.isNull()) {
+            action->setIcon(named);
+        } else if (icon < spec.icons.size() && !spec.icons[icon].IsEmpty()) {
+            const CImageBuffer& img = spec.icons[icon];
+            action->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(img.Data()), img.Width(),
+                                                            img.Height(), img.Width() * 4, QImage::Format_RGB32)
+                                                         .copy())));
+        } else {
+            action->setIcon(MakeIcon(CommandTip(id), id));
+        }
+        ++icon;
+        bar->addAction(action);
+        m_tool_actions.push_back(action);
     }
 }
 
@@ -664,8 +663,9 @@ void CQtMainWindowHost::ReadKeyLocks(const QKeyEvent& key)
 bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_painted && event->type() == QEvent::Paint && m_main && watched == m_main.data()) {
+        // The menus fill once the first frame is out.
         m_painted = true;
-        FillMenus();
+        QTimer::singleShot(0, this, [this] { FillMenus(); });
     }
     if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;

@@ -86,8 +86,9 @@ private:
     std::map<int, QToolBar*> m_tool_bars;
     std::map<int, QLabel*> m_panes;
     std::vector<QAction*> m_tool_actions;
-    // The buttons of bars not yet shown (null: a separator); made when the bar first shows.
-    std::map<QToolBar*, std::vector<QAction*>> m_unfilled_bars;
+    // Bars not yet shown, with their index in the window's list: their
+    // buttons are made when the bar first shows.
+    std::map<QToolBar*, std::size_t> m_unfilled_bars;
     std::vector<std::pair<QPointer<QMenu>, std::vector<MenuItem>>> m_unfilled_menus;
     bool m_painted = false;
     std::vector<CQtFrameHost*> m_frames;
