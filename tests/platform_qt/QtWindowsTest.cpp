@@ -382,6 +382,38 @@ TEST_F(QtWindows, ProgramIconsAreDrawnOnceIntoTheUsersIconCache)
     // Other modes are drawn from the SVG each time.
     EXPECT_FALSE(qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), QIcon::Disabled).isNull());
     EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
+
+    // A damaged cache file is drawn afresh and written again whole.
+    const QString file = icons.filePath(icons.entryList(QDir::Files).value(0));
+    QFile cached(file);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    const QByteArray whole = cached.readAll();
+    cached.close();
+    const auto damaged = [&whole](int at, const QByteArray& bytes, int keep) {
+        QByteArray copy = whole.left(keep < 0 ? whole.size() : keep);
+        if (at >= 0)
+            copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"cut short", damaged(-1, {}, 100)},
+        {"empty", damaged(-1, {}, 0)},
+        {"another layout", damaged(0, "\x89PNG", -1)},
+        {"a width beyond the pixels", damaged(4, QByteArray("\x00\x10\x00\x00", 4), -1)},
+        {"a zero ratio", damaged(12, QByteArray(4, '\0'), -1)},
+        {"bytes after the pixels", whole + "junk"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        ASSERT_TRUE(cached.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cached.write(bytes);
+        cached.close();
+        const QPixmap again = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
+        EXPECT_EQ(again.devicePixelRatio(), 2.0) << name;
+        EXPECT_EQ(again.toImage().convertToFormat(drawn.format()), drawn) << name;
+        ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cached.readAll(), whole) << name << ": written again";
+        cached.close();
+    }
     if (saved.isNull())
         qunsetenv("XDG_CACHE_HOME");
     else

@@ -9,28 +9,87 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace qx::qt {
 
 namespace {
 
-// Reads a PNG file without asking the image plugins what the file is: probing
-// loads every plugin (and the libraries behind them) on the first read.
-bool ReadPng(const QString& file, QImage& image)
+// The icon cache holds each drawn picture as its raw pixels behind a short
+// header ("QXIC", width, height, device pixel ratio in hundredths, 32-bit
+// little-endian each): reading one costs a file read, where a PNG would take
+// the image plugins' machinery and a decoder.
+constexpr char kCacheMagic[4] = {'Q', 'X', 'I', 'C'};
+constexpr int kCacheHeader = 16;
+constexpr int kCacheMaxSide = 1024;
+
+quint32 HeaderWord(const char* p)
 {
-    QImageReader reader(file, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read(&image);
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+void PutHeaderWord(char* p, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// The cached picture and its device pixel ratio; false for a file that is
+// missing, short, long or not of this layout.
+bool ReadCachedPicture(const QString& file, QImage& image, qreal& ratio)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    char header[kCacheHeader];
+    if (in.read(header, kCacheHeader) != kCacheHeader || std::memcmp(header, kCacheMagic, 4) != 0)
+        return false;
+    const quint32 width = HeaderWord(header + 4), height = HeaderWord(header + 8), hundredths = HeaderWord(header + 12);
+    if (width == 0 || height == 0 || width > kCacheMaxSide || height > kCacheMaxSide || hundredths == 0 ||
+        hundredths > 1600 || in.size() != kCacheHeader + qint64(width) * height * 4)
+        return false;
+    image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        if (in.read(reinterpret_cast<char*>(image.scanLine(y)), qint64(width) * 4) != qint64(width) * 4)
+            return false;
+    ratio = hundredths / 100.0;
+    return true;
+}
+
+void WriteCachedPicture(const QString& file, const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = pixmap.devicePixelRatio();
+    if (image.isNull() || image.width() > kCacheMaxSide || image.height() > kCacheMaxSide || !(ratio > 0.0) ||
+        ratio > 16.0 || !QDir().mkpath(QFileInfo(file).path()))
+        return;
+    char header[kCacheHeader];
+    std::memcpy(header, kCacheMagic, 4);
+    PutHeaderWord(header + 4, quint32(image.width()));
+    PutHeaderWord(header + 8, quint32(image.height()));
+    PutHeaderWord(header + 12, quint32(qRound(ratio * 100)));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(header, kCacheHeader) != kCacheHeader)
+        return;
+    for (int y = 0; y < image.height(); ++y)
+        if (out.write(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4) !=
+            qint64(image.width()) * 4)
+            return;
+    out.commit();
 }
 
 // The names of the icon folder's pictures, read once (the folder is found
@@ -85,26 +144,18 @@ private:
     {
         const QString file = mode == QIcon::Normal ? CacheFile(size, scale, state) : QString();
         QImage image;
-        bool ratio_ok = false;
+        qreal ratio = 1.0;
         // A cached picture larger than the size asked for is not used (a
         // drawing at twice the size was once cached at a ratio of 2).
-        if (!file.isEmpty() && ReadPng(file, image) && image.width() <= size.width() &&
+        if (!file.isEmpty() && ReadCachedPicture(file, image, ratio) && image.width() <= size.width() &&
             image.height() <= size.height()) {
-            const double ratio = image.text(QStringLiteral("ratio")).toDouble(&ratio_ok);
-            if (ratio_ok && ratio > 0.0) {
-                QPixmap pixmap = QPixmap::fromImage(image);
-                pixmap.setDevicePixelRatio(ratio);
-                return pixmap;
-            }
+            QPixmap pixmap = QPixmap::fromImage(std::move(image));
+            pixmap.setDevicePixelRatio(ratio);
+            return pixmap;
         }
         const QPixmap pixmap = draw();
-        if (!file.isEmpty() && !pixmap.isNull() && QDir().mkpath(QFileInfo(file).path())) {
-            image = pixmap.toImage();
-            image.setText(QStringLiteral("ratio"), QString::number(pixmap.devicePixelRatio()));
-            QSaveFile out(file);
-            if (out.open(QIODevice::WriteOnly) && image.save(&out, "PNG"))
-                out.commit();
-        }
+        if (!file.isEmpty() && !pixmap.isNull())
+            WriteCachedPicture(file, pixmap);
         return pixmap;
     }
     // The cache file of the picture at a size: named by the SVG's name, time
@@ -112,14 +163,17 @@ private:
     QString CacheFile(const QSize& size, qreal scale, QIcon::State state) const
     {
         const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        const QFileInfo svg(m_path);
-        if (root.isEmpty() || !size.isValid() || !(scale > 0.0) || scale > 16.0)
+        struct stat svg {};
+        if (root.isEmpty() || !size.isValid() || !(scale > 0.0) || scale > 16.0 ||
+            ::stat(QFile::encodeName(m_path).constData(), &svg) != 0)
             return QString();
-        return root + QStringLiteral("/QuorXPS/icons/%1-%2-%3-%4-%5x%6@%7%8.png")
-                          .arg(svg.completeBaseName())
-                          .arg(qHash(svg.absoluteFilePath()), 0, 16)
-                          .arg(svg.lastModified().toMSecsSinceEpoch())
-                          .arg(svg.size())
+        const qint64 modified_ms = qint64(svg.st_mtim.tv_sec) * 1000 + svg.st_mtim.tv_nsec / 1000000;
+        const QFileInfo info(m_path);  // names only: no look-up
+        return root + QStringLiteral("/QuorXPS/icons/%1-%2-%3-%4-%5x%6@%7%8.argb")
+                          .arg(info.completeBaseName())
+                          .arg(qHash(info.absoluteFilePath()), 0, 16)
+                          .arg(modified_ms)
+                          .arg(qint64(svg.st_size))
                           .arg(size.width())
                           .arg(size.height())
                           .arg(qRound(scale * 100))
