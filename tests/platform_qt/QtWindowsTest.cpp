@@ -467,6 +467,7 @@ TEST(QtLazyIconStyle, StandardIconsAndWindowsLookAsUnderTheBaseStyle)
         {QStyle::SP_TitleBarMinButton, nullptr},
         {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
         {QStyle::SP_ToolBarHorizontalExtensionButton, &right_to_left},
+        {QStyle::SP_ToolBarVerticalExtensionButton, nullptr},
         {QStyle::SP_ArrowForward, &right_to_left},
         {QStyle::SP_DialogOkButton, nullptr},
         {QStyle::SP_MessageBoxWarning, nullptr},

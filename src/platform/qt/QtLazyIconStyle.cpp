@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -11,6 +12,38 @@
 namespace qx::qt {
 
 namespace {
+
+// The tool-bar extension arrows from the Fusion style's own pictures (as the
+// common style makes them), read with their format named: the style's own
+// read asks every image plugin what the file is, which loads them all (and
+// libjpeg) when the first tool bar too narrow for its buttons is drawn. Null
+// for other icons and styles, or where a picture does not read.
+QIcon FusionExtensionIcon(const QStyle& style, QStyle::StandardPixmap which, bool right_to_left)
+{
+    if (style.name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        return QIcon();
+    static const char* const horizontal[] = {"toolbar-ext-h-8", "toolbar-ext-h-16", "toolbar-ext-h-32"};
+    static const char* const horizontal_rtl[] = {"toolbar-ext-h-rtl-8", "toolbar-ext-h-rtl-16", "toolbar-ext-h-rtl-32"};
+    static const char* const vertical[] = {"toolbar-ext-v-5", "toolbar-ext-v-10", "toolbar-ext-v-20"};
+    const char* const* names = nullptr;
+    if (which == QStyle::SP_ToolBarHorizontalExtensionButton)
+        names = right_to_left ? horizontal_rtl : horizontal;
+    else if (which == QStyle::SP_ToolBarVerticalExtensionButton)
+        names = vertical;
+    else
+        return QIcon();
+    QIcon icon;
+    for (int i = 0; i < 3; ++i) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(QLatin1String(names[i])),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image;
+        if (!reader.read(&image))
+            return QIcon();
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    }
+    return icon;
+}
 
 // A standard icon of `style`, asked of it when first needed.
 class CLazyStandardIconEngine final : public QIconEngine {
@@ -59,7 +92,12 @@ private:
     {
         if (!m_loaded) {
             m_loaded = true;
-            if (m_style)
+            if (!m_style)
+                return m_icon;
+            const bool right_to_left = m_has_option ? m_option.direction == Qt::RightToLeft
+                                                    : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+            m_icon = FusionExtensionIcon(*m_style, m_which, right_to_left);
+            if (m_icon.isNull())
                 m_icon = m_style->standardIcon(m_which, m_has_option ? &m_option : nullptr, m_widget);
         }
         return m_icon;
