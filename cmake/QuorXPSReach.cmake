@@ -19,7 +19,7 @@ if(QUORXPS_REACH_CHECK AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORXPS_
   if(qt_definitions)
     target_compile_definitions(quorxps_reach PRIVATE ${qt_definitions})
   endif()
-  target_link_libraries(quorxps_reach PRIVATE Threads::Threads Qt6::Widgets Qt6::Svg Qt6::PrintSupport Qt6::Network)
+  target_link_libraries(quorxps_reach PRIVATE Threads::Threads Qt6::Widgets Qt6::Svg Qt6::PrintSupport)
   if(TARGET X11::X11)
     target_link_libraries(quorxps_reach PRIVATE X11::X11)
   endif()

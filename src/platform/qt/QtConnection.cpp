@@ -1,62 +1,75 @@
 #include "platform/qt/QtConnection.h"
 
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qx::qt {
 
 namespace {
-// What one read takes from the socket, and what its buffer holds at most.
-constexpr qint64 kReadChunk = 64 * 1024;
+
+// What one read takes from the socket.
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Output storage kept for the next replies once all has left.
+constexpr std::size_t kKeptOutputCapacity = 1 << 20;
+
+bool WouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 }  // namespace
 
-CQtConnection::CQtConnection(QTcpSocket* socket, const ServerSpec& spec, std::shared_ptr<int> open_count)
-    : m_socket(socket), m_assembler(spec.max_line_length), m_max_unsent(spec.max_unsent_bytes),
+CQtConnection::CQtConnection(int fd, const ServerSpec& spec, std::shared_ptr<int> open_count)
+    : m_fd(fd), m_context(new QObject), m_assembler(spec.max_line_length), m_max_unsent(spec.max_unsent_bytes),
       m_open_count(std::move(open_count))
 {
     ++*m_open_count;
-    socket->setReadBufferSize(kReadChunk);
+    const std::weak_ptr<bool> alive = m_alive;
+    m_reader = new QSocketNotifier(fd, QSocketNotifier::Read, m_context);
+    QObject::connect(m_reader, &QSocketNotifier::activated, m_context, [this, alive] {
+        if (!alive.expired())
+            OnReadable();
+    });
+    m_writer = new QSocketNotifier(fd, QSocketNotifier::Write, m_context);
+    m_writer->setEnabled(false);
+    QObject::connect(m_writer, &QSocketNotifier::activated, m_context, [this, alive] {
+        if (!alive.expired())
+            OnWritable();
+    });
     if (spec.line_timeout_ms > 0)
         m_line_timer = NewTimer(spec.line_timeout_ms);
     if (spec.admission_timeout_ms > 0) {
         m_admission_timer = NewTimer(spec.admission_timeout_ms);
         m_admission_timer->start();
     }
-    const std::weak_ptr<bool> alive = m_alive;
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive] {
-        if (!alive.expired())
-            OnReadyRead();
-    });
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, alive] {
-        if (!alive.expired())
-            OnBytesWritten();
-    });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, alive] {
-        if (!alive.expired())
-            OnClosed();
-    });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, alive](QAbstractSocket::SocketError error) {
-        if (!alive.expired() && error != QAbstractSocket::RemoteHostClosedError)
-            OnClosed();
-    });
 }
 
 CQtConnection::~CQtConnection()
 {
     m_alive.reset();
     Release();
-    if (m_socket) {
-        m_socket->disconnect();
-        m_socket->abort();
-        m_socket->deleteLater();
-    }
+    CloseSocket();
+    if (m_line_timer)
+        m_line_timer->stop();
+    if (m_admission_timer)
+        m_admission_timer->stop();
+    // A signal of the notifiers or timers may be on its way through the
+    // event loop, this destructor being called from it.
+    m_context->deleteLater();
 }
 
 QTimer* CQtConnection::NewTimer(int interval_ms)
 {
-    auto* timer = new QTimer(m_socket);
+    auto* timer = new QTimer(m_context);
     timer->setSingleShot(true);
     timer->setInterval(interval_ms);
-    QObject::connect(timer, &QTimer::timeout, m_socket, [this, alive = std::weak_ptr<bool>(m_alive)] {
+    QObject::connect(timer, &QTimer::timeout, m_context, [this, alive = std::weak_ptr<bool>(m_alive)] {
         if (!alive.expired())
             OnTimeout();
     });
@@ -73,7 +86,7 @@ void CQtConnection::Release()
 
 bool CQtConnection::IsOpen() const
 {
-    return m_socket && !m_failed && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_fd >= 0 && !m_failed && !m_disconnecting;
 }
 
 void CQtConnection::Admit()
@@ -89,26 +102,94 @@ void CQtConnection::HoldLines(bool hold)
     m_held = hold;
     if (hold) {
         UpdateLineTimer();
+        UpdateNotifiers();
         return;
     }
     if (!Deliver())
         return;
-    OnReadyRead();
+    OnReadable();
 }
 
 bool CQtConnection::SendLine(const std::string& text)
 {
     if (!IsOpen())
         return false;
-    const std::string framed = CLineAssembler::Frame(text);
-    if (m_socket->write(framed.data(), static_cast<qint64>(framed.size())) != static_cast<qint64>(framed.size())) {
-        m_failed = true;
+    if (m_out.empty())
+        m_out = CLineAssembler::Frame(text);
+    else
+        m_out += CLineAssembler::Frame(text);
+    if (!Flush()) {
+        Fail();
         return false;
     }
-    m_socket->flush();
-    if (m_max_unsent > 0 && static_cast<std::size_t>(m_socket->bytesToWrite()) > m_max_unsent)
+    if (m_max_unsent > 0 && Unsent() > m_max_unsent)
         m_paused = true;
+    UpdateNotifiers();
     return true;
+}
+
+bool CQtConnection::Flush()
+{
+    while (m_fd >= 0 && Unsent() > 0) {
+        const ssize_t n = ::send(m_fd, m_out.data() + m_out_sent, Unsent(), MSG_NOSIGNAL);
+        if (n >= 0) {
+            m_out_sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (WouldBlock(errno))
+            break;
+        return false;
+    }
+    if (Unsent() == 0) {
+        if (m_out.capacity() > kKeptOutputCapacity)
+            std::string().swap(m_out);
+        m_out.clear();
+        m_out_sent = 0;
+    } else if (m_out_sent >= m_out.size() / 2) {
+        m_out.erase(0, m_out_sent);
+        m_out_sent = 0;
+    }
+    return true;
+}
+
+void CQtConnection::Fail()
+{
+    CloseSocket();
+    QTimer::singleShot(0, m_context, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired())
+            OnClosed();
+    });
+}
+
+void CQtConnection::Disconnect()
+{
+    if (m_fd < 0)
+        return;
+    if (Unsent() > 0) {
+        m_disconnecting = true;
+        UpdateNotifiers();
+        return;
+    }
+    ::shutdown(m_fd, SHUT_WR);
+    // What the peer sent and nobody read would make the close a reset.
+    char buffer[4096];
+    for (int i = 0; i < 16 && ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
+    }
+    CloseSocket();
+}
+
+void CQtConnection::CloseSocket()
+{
+    m_reader->setEnabled(false);
+    m_writer->setEnabled(false);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_disconnecting = false;
+    std::string().swap(m_out);
+    m_out_sent = 0;
 }
 
 void CQtConnection::Abort()
@@ -116,15 +197,20 @@ void CQtConnection::Abort()
     m_failed = true;
     m_lines.clear();
     Release();
-    if (m_socket) {
-        m_socket->flush();
-        m_socket->disconnectFromHost();
-    }
+    if (m_line_timer)
+        m_line_timer->stop();
+    if (m_admission_timer)
+        m_admission_timer->stop();
+    if (Flush())
+        Disconnect();
+    else
+        CloseSocket();
+    UpdateNotifiers();
 }
 
 void CQtConnection::CloseAfter(int delay_ms)
 {
-    if (m_failed || m_closing || !m_socket)
+    if (m_failed || m_closing)
         return;
     m_closing = true;
     m_lines.clear();
@@ -132,12 +218,15 @@ void CQtConnection::CloseAfter(int delay_ms)
         m_line_timer->stop();
     if (m_admission_timer)
         m_admission_timer->stop();
-    m_socket->flush();
-    QTimer::singleShot(std::max(delay_ms, 0), m_socket, [this, alive = std::weak_ptr<bool>(m_alive)] {
+    if (!Flush()) {
+        Fail();
+        return;
+    }
+    UpdateNotifiers();
+    QTimer::singleShot(std::max(delay_ms, 0), m_context, [this, alive = std::weak_ptr<bool>(m_alive)] {
         if (alive.expired())
             return;
-        if (m_socket)
-            m_socket->disconnectFromHost();
+        Disconnect();
         OnClosed();
     });
 }
@@ -162,35 +251,66 @@ bool CQtConnection::Deliver()
     return true;
 }
 
-void CQtConnection::OnReadyRead()
+void CQtConnection::OnReadable()
 {
-    const std::weak_ptr<bool> alive = m_alive;
     bool line_ended = false;
-    while (m_socket && !m_paused && !m_held && !m_failed && !m_closing && m_socket->bytesAvailable() > 0) {
-        const QByteArray bytes = m_socket->read(kReadChunk);
-        if (bytes.isEmpty())
-            break;
-        for (std::string& line : m_assembler.Feed(std::string_view(bytes.constData(), bytes.size()))) {
-            m_lines.push_back(std::move(line));
-            line_ended = true;
+    if (m_fd >= 0 && !m_paused && !m_held && !m_failed && !m_disconnecting) {
+        ssize_t n;
+        {
+            char buffer[kReadChunk];
+            do
+                n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            while (n < 0 && errno == EINTR);
+            // While the connection closes after a delay, what arrives is dropped.
+            if (n > 0 && !m_closing) {
+                for (std::string& line : m_assembler.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+                    m_lines.push_back(std::move(line));
+                    line_ended = true;
+                }
+            }
         }
-        if (!Deliver() || alive.expired())
+        if (n == 0 || (n < 0 && !WouldBlock(errno))) {
+            // The peer closed (what waits to be sent still leaves) or the
+            // connection failed.
+            if (n == 0)
+                Disconnect();
+            else
+                CloseSocket();
+            OnClosed();
+            return;
+        }
+        if (!Deliver())
             return;
     }
     UpdateLineTimer(line_ended);
+    UpdateNotifiers();
 }
 
-void CQtConnection::OnBytesWritten()
+void CQtConnection::OnWritable()
 {
-    if (!m_paused || !m_socket)
+    if (!Flush()) {
+        CloseSocket();
+        OnClosed();
         return;
+    }
+    if (m_disconnecting) {
+        Disconnect();
+        return;
+    }
+    UpdateNotifiers();
     // Reading goes on once half of what waited has left.
-    if (static_cast<std::size_t>(m_socket->bytesToWrite()) > m_max_unsent / 2)
+    if (!m_paused || Unsent() > m_max_unsent / 2)
         return;
     m_paused = false;
     if (!Deliver())
         return;
-    OnReadyRead();
+    OnReadable();
+}
+
+void CQtConnection::UpdateNotifiers()
+{
+    m_reader->setEnabled(m_fd >= 0 && !m_paused && !m_held && !m_failed && !m_disconnecting);
+    m_writer->setEnabled(m_fd >= 0 && Unsent() > 0);
 }
 
 void CQtConnection::UpdateLineTimer(bool line_ended)
@@ -209,9 +329,8 @@ void CQtConnection::OnTimeout()
 {
     if (m_failed || m_closing)
         return;
+    CloseSocket();
     OnClosed();
-    if (m_socket)
-        m_socket->abort();
 }
 
 void CQtConnection::OnClosed()
@@ -221,6 +340,11 @@ void CQtConnection::OnClosed()
     m_failed = true;
     m_lines.clear();
     Release();
+    if (m_line_timer)
+        m_line_timer->stop();
+    if (m_admission_timer)
+        m_admission_timer->stop();
+    UpdateNotifiers();
     if (on_closed) {
         auto handler = on_closed;
         handler();
