@@ -14,9 +14,12 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -237,19 +240,24 @@ QIcon LoadProgramIcon(const std::string& name)
 
 std::string CommandIconName(int command)
 {
+    // "NUMBER NAME" a line; "#" starts a comment. Read at once with the
+    // standard stream: the table is asked for while the first window is made.
     static const std::map<int, std::string> names = [] {
         std::map<int, std::string> map;
-        QFile file(ProgramIconDir() + QStringLiteral("/commands.txt"));
-        if (ProgramIconDir().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        const QString dir = ProgramIconDir();
+        if (dir.isEmpty())
             return map;
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() != 2 || fields[0].startsWith('#'))
+        std::ifstream file(QFile::encodeName(dir + QStringLiteral("/commands.txt")).toStdString());
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string number, name, extra;
+            if (!(fields >> number >> name) || (fields >> extra) || number[0] == '#')
                 continue;
-            bool ok = false;
-            const int number = fields[0].toInt(&ok);
-            if (ok)
-                map[number] = fields[1].toStdString();
+            int value = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+            if (error == std::errc() && end == number.data() + number.size())
+                map[value] = name;
         }
         return map;
     }();
