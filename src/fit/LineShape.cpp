@@ -1,5 +1,6 @@
 #include "fit/LineShape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -201,6 +202,15 @@ bool CLineShape::SetFromText(const std::string& text, bool use_list, bool wide_g
     if (use_list)
         return SetFromListOrText(text, data);
     CLineShape work(*this);
+    // A shape made without tables parses as one with the default's zero tables.
+    const auto n = static_cast<std::size_t>(std::max(work.m_count, 0));
+    if (work.m_table.size() < n || work.m_table_derivative.size() < n || work.m_coarse_table.size() < n ||
+        work.m_coarse_derivative.size() < n) {
+        work.m_table.assign(n, 0.0);
+        work.m_table_derivative.assign(n, 0.0);
+        work.m_coarse_table.assign(n, 0.0);
+        work.m_coarse_derivative.assign(n, 0.0);
+    }
     if (work.ParseText(text, wide_grid, data)) {
         *this = std::move(work);
         return true;

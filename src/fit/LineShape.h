@@ -12,7 +12,8 @@ struct CLineShapeBlockData;
 class CLineShape {
 public:
     CLineShape();
-    // Without tables: only for a shape that is assigned or parsed before use.
+    // Without tables: for a shape that is assigned or parsed before use; until
+    // then it evaluates to zero everywhere, as the zero tables of the default.
     struct Untabulated {};
     explicit CLineShape(Untabulated) {}
     CLineShape(const CLineShape& other) = default;

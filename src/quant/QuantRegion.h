@@ -420,7 +420,9 @@ public:
     double m_uncorrected_rsf = 0.0;
     // Working values and results.
     int m_line_shape_valid = 0;
-    CLineShape m_line_shape;
+    // Tabulated when a step, loss or reference shape sets it; until then it
+    // has no tables and evaluates to zero.
+    CLineShape m_line_shape{CLineShape::Untabulated{}};
     double m_step_scale = 1.0;
     double m_step_base = 0.0;
     double m_area = 0.0;

@@ -111,3 +111,24 @@ TEST(QuantRegionShapes, LineShapeTailAndVoigtStep)
     r.SetCrossSection(0.0, 285.0, 25.0, 1.0);
     EXPECT_EQ(r.VoigtStepValue(280.0, false), CQuantRegion::kNoValue);
 }
+
+// A region's line shape has no tables until a shape is set: unset, or after a
+// text that does not parse, it evaluates to zero, as the zero tables did.
+TEST(QuantRegionShapes, AnUnsetLineShapeEvaluatesToZero)
+{
+    CScopedSettings settings;
+    CQuantRegion unset = Step(CQuantRegion::BG_HV_FUNCTION, 0.0, 285.0, 1.0, 1.0);
+    CQuantRegion refused = unset;
+    EXPECT_FALSE(refused.m_line_shape.SetFromText("GL(", true, false));
+    for (const CQuantRegion* r : {&unset, &refused}) {
+        for (const double x : {-1e6, -3.0, 0.0, 0.5, 3.0, 1e6, std::nan("")})
+            EXPECT_EQ(r->m_line_shape.EvaluateScaled(x, 0.0, 1.0, 1.0), 0.0) << x;
+        EXPECT_EQ(r->m_line_shape.GetCentreHeight(0.0, 1.0, 1.0), 0.0);
+        EXPECT_EQ(r->m_line_shape.GetHeightForArea(1.0, 1.0), 0.0);
+        EXPECT_EQ(r->IntegrateLineShapeTail(-10.0), 0.0);
+    }
+    // Copies of an unset shape take a shape later like any other.
+    CQuantRegion later = unset;
+    ASSERT_TRUE(later.m_line_shape.SetFromText("GL(0)", true, false));
+    EXPECT_NEAR(later.IntegrateLineShapeTail(-10.0), 1.0, 0.02);
+}
