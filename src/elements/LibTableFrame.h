@@ -5,6 +5,7 @@
 #include "elements/ElLibEntry.h"
 #include "elements/LibLineReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -31,8 +32,11 @@ template <class ReadOne>
 void AppendEntries(CLibLineReader& reader, std::vector<CElLibEntry>& entries, ReadOne read_one)
 {
     constexpr std::size_t kGrowth = 512;
+    // Beyond this many lines (a table far larger than any library) the array
+    // grows as the entries come.
+    constexpr std::size_t kMaxSizedAtOnce = std::size_t{1} << 20;
     const std::size_t start = entries.size();
-    entries.reserve(start + reader.CountRemainingLines());
+    entries.reserve(start + std::min(reader.CountRemainingLines(), kMaxSizedAtOnce));
     while (!reader.AtEnd()) {
         if (entries.size() == entries.capacity())
             entries.reserve(entries.size() + kGrowth);

@@ -1,5 +1,6 @@
 #include "ElementTestSupport.h"
 #include "elements/ElementLib.h"
+#include "elements/LibLineReader.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 
@@ -318,3 +319,30 @@ TEST_F(CorrectedSaveTest, TransmissionAndEscapeDepthAgainstTheActiveBlock)
 }
 
 }  // namespace
+
+// The count of the lines left, which sizes the entry array once, is taken
+// from the read position and leaves it there.
+TEST(LibraryFiles, TheLinesLeftAreCountedFromTheReadPosition)
+{
+    const struct {
+        const char* text;
+        std::size_t before, after_one;
+        const char* second;  // the second line, read after both counts
+    } cases[] = {
+        {"", 0, 0, nullptr},          {"a", 1, 0, nullptr},        {"a\n", 1, 0, nullptr},
+        {"a\nb", 2, 1, "b"},           {"a\r\nb\r\n", 2, 1, "b"}, {"\n\n\n", 3, 2, ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        CLibLineReader reader;
+        ASSERT_TRUE(reader.Open(dir.Write("lines.lib", c.text)));
+        EXPECT_EQ(reader.CountRemainingLines(), c.before) << c.text;
+        std::string line;
+        EXPECT_EQ(reader.ReadLine(line), c.before > 0) << c.text;
+        EXPECT_EQ(reader.CountRemainingLines(), c.after_one) << c.text;
+        if (c.second != nullptr) {
+            ASSERT_TRUE(reader.ReadLine(line)) << c.text;
+            EXPECT_EQ(line, c.second) << c.text;
+        }
+    }
+}
