@@ -6,6 +6,7 @@
 #include "platform/StringUtil.h"
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -21,7 +22,7 @@ std::string WithoutBlanks(const std::string& text)
     return out;
 }
 
-std::string WithoutQuotes(const std::string& text)
+std::string WithoutQuotes(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -33,27 +34,27 @@ std::string WithoutQuotes(const std::string& text)
 }
 
 // 0 binding energy, 1 kinetic energy, -1 neither.
-int KindOf(const std::string& text)
+int KindOf(std::string_view text)
 {
-    if (text.find("BE") != std::string::npos)
+    if (text.find("BE") != std::string_view::npos)
         return 0;
-    if (text.find("KE") != std::string::npos)
+    if (text.find("KE") != std::string_view::npos)
         return 1;
     return -1;
 }
 
 // Cuts the text before the next TAB off `rest`; false when there is no TAB.
-bool NextTabField(std::string& rest, std::string& field)
+bool NextTabField(std::string_view& rest, std::string_view& field)
 {
     const std::size_t tab = rest.find('\t');
-    if (tab == std::string::npos)
+    if (tab == std::string_view::npos)
         return false;
     field = rest.substr(0, tab);
-    rest.erase(0, tab + 1);
+    rest.remove_prefix(tab + 1);
     return true;
 }
 
-bool LeadingNumber(const std::string& text, double& value)
+bool LeadingNumber(std::string_view text, double& value)
 {
     return qx::ParseDoublePrefix(text, value);
 }
@@ -100,37 +101,40 @@ int CElLibEntry::ReadFormat2(CLibLineReader& reader)
 
 int CElLibEntry::ReadTabLine(CLibLineReader& reader, bool with_misc)
 {
-    std::string rest;
-    if (!reader.ReadLine(rest))
+    std::string line;
+    if (!reader.ReadLine(line))
         return 0;
-    CElLibEntry entry;
-    std::string field;
-    if (!NextTabField(rest, field))
+    // The fields are read into views of the line and set only when the whole
+    // line reads: a rejected line leaves the entry as it was.
+    std::string_view rest = line, element, transition, name, field, shape;
+    double value = 0.0, energy = 0.0, fwhm = 0.0, rsf = 0.0;
+    int kind = -1;
+    if (!NextTabField(rest, element) || !NextTabField(rest, transition) || !NextTabField(rest, name))
         return 0;
-    entry.m_element = qx::Trim(field);
-    if (!NextTabField(rest, field))
+    if (!NextTabField(rest, field) || !LeadingNumber(field, value))
         return 0;
-    entry.m_transition = qx::Trim(field);
-    if (!NextTabField(rest, entry.m_name))
+    if (!NextTabField(rest, field) || (kind = KindOf(field)) < 0)
         return 0;
-    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_value))
+    if (!NextTabField(rest, field) || !LeadingNumber(field, energy))
         return 0;
-    if (!NextTabField(rest, field) || (entry.m_kind = KindOf(field)) < 0)
+    if (!NextTabField(rest, field) || !LeadingNumber(field, fwhm))
         return 0;
-    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_energy))
+    if (!NextTabField(rest, shape))
         return 0;
-    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_fwhm))
-        return 0;
-    if (!NextTabField(rest, field))
-        return 0;
-    entry.m_line_shape = WithoutQuotes(field);
-    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_rsf))
+    if (!NextTabField(rest, field) || !LeadingNumber(field, rsf))
         return 0;
     const bool tab_follows = NextTabField(rest, field);
-    entry.m_source = qx::Trim(tab_follows ? field : rest);
-    if (with_misc && tab_follows && !entry.m_source.empty())
-        entry.m_misc = qx::Trim(rest);
-    *this = std::move(entry);
+    m_element = qx::Trim(element);
+    m_transition = qx::Trim(transition);
+    m_name = name;
+    m_value = value;
+    m_kind = kind;
+    m_energy = energy;
+    m_fwhm = fwhm;
+    m_line_shape = WithoutQuotes(shape);
+    m_rsf = rsf;
+    m_source = qx::Trim(tab_follows ? field : rest);
+    m_misc = with_misc && tab_follows && !m_source.empty() ? qx::Trim(rest) : std::string();
     return 1;
 }
 

@@ -16,28 +16,25 @@ bool CLibLineReader::ReadLine(std::string& line)
         m_at_end = true;
         return false;
     }
-    std::streambuf* buffer = m_file.rdbuf();
-    bool any = false;
-    for (;;) {
-        const int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            if (!any) {
-                m_at_end = true;
-                return false;
-            }
-            break;
+    // Room for the longest line, its CR and the end: a line that fills it
+    // without ending is too long.
+    char buffer[kMaxLineLength + 2];
+    m_file.getline(buffer, sizeof buffer);
+    const std::streamsize taken = m_file.gcount();
+    if (m_file.fail()) {
+        if (taken == 0) {  // the end of the file, no line left
+            m_at_end = true;
+            return false;
         }
-        any = true;
-        if (c == '\n')
-            break;
-        if (line.size() > kMaxLineLength)
-            throw CLibInputError("line too long");
-        line.push_back(static_cast<char>(c));
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (line.size() > kMaxLineLength)
         throw CLibInputError("line too long");
+    }
+    // What was taken counts the LF, unless the file ended the line.
+    auto length = static_cast<std::size_t>(taken) - (m_file.eof() ? 0 : 1);
+    if (length > 0 && buffer[length - 1] == '\r')
+        --length;
+    if (length > kMaxLineLength)
+        throw CLibInputError("line too long");
+    line.assign(buffer, length);
     return true;
 }
 

@@ -346,3 +346,40 @@ TEST(LibraryFiles, TheLinesLeftAreCountedFromTheReadPosition)
         }
     }
 }
+
+// Lines end at LF or CR LF, hold at most 1023 characters (a NUL among them
+// too) and the last one may lack its end; a longer line stops the read.
+TEST(LibraryFiles, TheLineReaderTakesLinesUpToTheirLimit)
+{
+    const std::string limit(1023, 'x');
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+        bool too_long;
+    } cases[] = {
+        {"a\nb\r\n\r\n\nlast", {"a", "b", "", "", "last"}, false},
+        {limit + "\n" + limit + "\r\n" + limit, {limit, limit, limit}, false},
+        {std::string("n\0l\n", 4), {std::string("n\0l", 3)}, false},
+        {"\r", {""}, false},
+        {"ok\n" + limit + "y\n", {"ok"}, true},
+        {"ok\n" + limit + "yy\r\n", {"ok"}, true},
+        {limit + "\rz\n", {}, true},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        CLibLineReader reader;
+        ASSERT_TRUE(reader.Open(dir.Write("lines.lib", c.text)));
+        std::vector<std::string> lines;
+        std::string line;
+        bool too_long = false;
+        try {
+            while (reader.ReadLine(line))
+                lines.push_back(line);
+            EXPECT_TRUE(reader.AtEnd());
+        } catch (const CLibInputError&) {
+            too_long = true;
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.substr(0, 20);
+        EXPECT_EQ(too_long, c.too_long) << c.text.substr(0, 20);
+    }
+}
