@@ -109,16 +109,21 @@ double CLineShape::GetHeightForArea(double fwhm, double area) const
     return m_width_scale * area * m_table[static_cast<std::size_t>(m_max_index)] / fwhm;
 }
 
+void CLineShape::ZeroTables()
+{
+    const auto n = static_cast<std::size_t>(std::max(m_count, 0));
+    m_table.assign(n, 0.0);
+    m_table_derivative.assign(n, 0.0);
+    m_coarse_table.assign(n, 0.0);
+    m_coarse_derivative.assign(n, 0.0);
+}
+
 void CLineShape::SetTableSize(int count)
 {
     if (count == m_count || count < 0)
         return;
     m_count = count;
-    const auto n = static_cast<std::size_t>(count);
-    m_table.assign(n, 0.0);
-    m_table_derivative.assign(n, 0.0);
-    m_coarse_table.assign(n, 0.0);
-    m_coarse_derivative.assign(n, 0.0);
+    ZeroTables();
     m_peak_offset = 0.0;
     m_peak_index = count / 2;
     m_width_scale = 1.0;
@@ -205,12 +210,8 @@ bool CLineShape::SetFromText(const std::string& text, bool use_list, bool wide_g
     // A shape made without tables parses as one with the default's zero tables.
     const auto n = static_cast<std::size_t>(std::max(work.m_count, 0));
     if (work.m_table.size() < n || work.m_table_derivative.size() < n || work.m_coarse_table.size() < n ||
-        work.m_coarse_derivative.size() < n) {
-        work.m_table.assign(n, 0.0);
-        work.m_table_derivative.assign(n, 0.0);
-        work.m_coarse_table.assign(n, 0.0);
-        work.m_coarse_derivative.assign(n, 0.0);
-    }
+        work.m_coarse_derivative.size() < n)
+        work.ZeroTables();
     if (work.ParseText(text, wide_grid, data)) {
         *this = std::move(work);
         return true;

@@ -90,6 +90,8 @@ public:
 
     // Shared operations of the builders.
     void SetTableSize(int count);
+    // The four tables, m_count zeros each.
+    void ZeroTables();
     void CentreOnMaximum(double* values, int count) const;
     bool MeasureWidth();
     bool NormaliseArea();

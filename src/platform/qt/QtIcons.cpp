@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <charconv>
 #include <cstring>
@@ -37,18 +38,6 @@ constexpr char kCacheMagic[4] = {'Q', 'X', 'I', 'C'};
 constexpr int kCacheHeader = 16;
 constexpr int kCacheMaxSide = 1024;
 
-quint32 HeaderWord(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-
-void PutHeaderWord(char* p, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
 // The cached picture and its device pixel ratio; false for a file that is
 // missing, short, long or not of this layout.
 bool ReadCachedPicture(const QString& file, QImage& image, qreal& ratio)
@@ -59,7 +48,8 @@ bool ReadCachedPicture(const QString& file, QImage& image, qreal& ratio)
     char header[kCacheHeader];
     if (in.read(header, kCacheHeader) != kCacheHeader || std::memcmp(header, kCacheMagic, 4) != 0)
         return false;
-    const quint32 width = HeaderWord(header + 4), height = HeaderWord(header + 8), hundredths = HeaderWord(header + 12);
+    const auto width = qFromLittleEndian<quint32>(header + 4), height = qFromLittleEndian<quint32>(header + 8),
+               hundredths = qFromLittleEndian<quint32>(header + 12);
     if (width == 0 || height == 0 || width > kCacheMaxSide || height > kCacheMaxSide || hundredths == 0 ||
         hundredths > 1600 || in.size() != kCacheHeader + qint64(width) * height * 4)
         return false;
@@ -82,9 +72,9 @@ void WriteCachedPicture(const QString& file, const QPixmap& pixmap)
         return;
     char header[kCacheHeader];
     std::memcpy(header, kCacheMagic, 4);
-    PutHeaderWord(header + 4, quint32(image.width()));
-    PutHeaderWord(header + 8, quint32(image.height()));
-    PutHeaderWord(header + 12, quint32(qRound(ratio * 100)));
+    qToLittleEndian(quint32(image.width()), header + 4);
+    qToLittleEndian(quint32(image.height()), header + 8);
+    qToLittleEndian(quint32(qRound(ratio * 100)), header + 12);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(header, kCacheHeader) != kCacheHeader)
         return;
