@@ -172,12 +172,16 @@ void CQtConnection::Disconnect()
         UpdateNotifiers();
         return;
     }
-    ::shutdown(m_fd, SHUT_WR);
-    // What the peer sent and nobody read would make the close a reset.
-    char buffer[4096];
-    for (int i = 0; i < 16 && ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
-    }
+    EndSending(m_fd);
     CloseSocket();
+}
+
+void CQtConnection::EndSending(int fd)
+{
+    ::shutdown(fd, SHUT_WR);
+    char buffer[4096];
+    for (int i = 0; i < 16 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
+    }
 }
 
 void CQtConnection::CloseSocket()

@@ -37,6 +37,9 @@ public:
     void Admit() override;
     void HoldLines(bool hold) override;
     bool IsReadingPaused() const override { return m_paused; }
+    // Shuts the sending side of `fd` and drops what the peer sent that nobody
+    // read, so that the close that follows resets nothing ahead of the last line.
+    static void EndSending(int fd);
 
 private:
     // Reads once (unless reading stops) and reports the lines completed.

@@ -160,12 +160,7 @@ void CQtServer::Refuse(int fd) const
         while (::send(fd, framed.data(), framed.size(), MSG_NOSIGNAL) < 0 && errno == EINTR) {
         }
     }
-    ::shutdown(fd, SHUT_WR);
-    // What the client sent already is dropped, so that closing resets
-    // nothing ahead of the line.
-    char buffer[4096];
-    for (int i = 0; i < 16 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
-    }
+    CQtConnection::EndSending(fd);
     ::close(fd);
 }
 
