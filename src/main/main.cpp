@@ -10,6 +10,7 @@
 #include "shell/QuorXPSShell.h"
 #include "formats/FormatServices.h"
 #include "platform/DesktopServices.h"
+#include "platform/MemoryAdvice.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtHtmlBrowser.h"
 #include "platform/qt/QtLazyIconStyle.h"
@@ -48,6 +49,7 @@ std::string FindDataDirectory()
 
 int main(int argc, char** argv)
 {
+    qx::AdviseHugePageHeap();
     QApplication qt_app(argc, argv);
     QApplication::setApplicationName("QuorXPS");
     qx::qt::CQtLazyIconStyle::Install();

@@ -1,10 +1,14 @@
 #include "platform/MemoryAdvice.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace qx {
@@ -45,6 +49,43 @@ void PopulateLargeBuffer(void* data, std::size_t bytes) noexcept
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void AdviseHugePageHeap() noexcept
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t kChunkHeader = 2 * sizeof(std::size_t);
+    // The heap grows in steps of 16 MB and keeps that much when memory is
+    // freed; buffers up to 4 MB (a window's backing store) come from it too.
+    // A sanitizer's allocator takes no such options.
+    if (mallopt(M_TOP_PAD, 16 << 20) == 0 || mallopt(M_MMAP_THRESHOLD, 4 << 20) == 0)
+        return;
+    // Pages below the next huge-page boundary would stay small: a block that
+    // is never touched takes the rest of the heap up to it, and its request
+    // grows the heap by the step beyond it. The block ends one chunk header
+    // short of the boundary, so that malloc's own writes land below it (a
+    // huge page cannot back a range once a small page in it is touched).
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::size_t top_size = mallinfo2().keepcost;
+    if (end == static_cast<std::uintptr_t>(-1) || top_size > end)
+        return;
+    const std::uintptr_t top = end - top_size;
+    std::uintptr_t boundary = (end + kHugePage - 1) & ~(kHugePage - 1);
+    if (boundary - top < 4 * kChunkHeader)
+        boundary += kHugePage;
+    if (boundary - top > 2 * kHugePage)  // not the heap's top chunk
+        return;
+    // Kept for the life of the process; never touched beyond its header.
+    static void* const below_boundary = std::malloc(boundary - top - 3 * kChunkHeader / 2);
+    const auto grown = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (below_boundary != nullptr && grown != static_cast<std::uintptr_t>(-1) && grown > boundary + kHugePage)
+        madvise(reinterpret_cast<void*>(boundary), grown - boundary, MADV_HUGEPAGE);
 #endif
 }
 
