@@ -10,7 +10,8 @@ if(QUORXPS_REACH_CHECK AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORXPS_
    AND NOT QUORXPS_FUZZ AND NOT QUORXPS_SHARED_LIBS)
   add_executable(quorxps_reach
     ${QUORXPS_PLATFORM_SOURCES} ${QUORXPS_NUMERICS_SOURCES} ${QUORXPS_MODEL_SOURCES}
-    ${QUORXPS_FORMATS_SOURCES} ${QUORXPS_UI_SOURCES} ${QUORXPS_QT_SOURCES} ${QUORXPS_PROGRAM_SOURCES})
+    ${QUORXPS_FORMATS_SOURCES} ${QUORXPS_UI_SOURCES} ${QUORXPS_QT_SOURCES} ${QUORXPS_PROGRAM_SOURCES}
+    ${QUORXPS_PRINT_MODULE_SOURCE})
   set_target_properties(quorxps_reach PROPERTIES AUTOMOC ON UNITY_BUILD ${QUORXPS_UNITY_BUILD})
   target_include_directories(quorxps_reach PRIVATE ${CMAKE_SOURCE_DIR}/src)
   # Line tables only: they name the source file of each removed function.
@@ -19,6 +20,8 @@ if(QUORXPS_REACH_CHECK AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORXPS_
   if(qt_definitions)
     target_compile_definitions(quorxps_reach PRIVATE ${qt_definitions})
   endif()
+  # The print module linked in, called where the program loads it.
+  target_compile_definitions(quorxps_reach PRIVATE QUORXPS_PRINT_MODULE_LINKED)
   target_link_libraries(quorxps_reach PRIVATE Threads::Threads Qt6::Widgets Qt6::Svg Qt6::PrintSupport)
   if(TARGET X11::X11)
     target_link_libraries(quorxps_reach PRIVATE X11::X11)

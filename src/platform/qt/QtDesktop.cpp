@@ -12,6 +12,8 @@
 #include "platform/qt/QtSheetHost.h"
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "platform/qt/QtPrintModule.h"
+#include "platform/qt/QtPrintModuleLoader.h"
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtProgress.h"
 #include "platform/qt/QtSvgPicture.h"
@@ -38,17 +40,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPageSetupDialog>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QScreen>
-#include <QSvgGenerator>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -88,12 +87,12 @@ QImage ToQImage(const CImageBuffer& image)
         .copy();
 }
 
-int RunJob(IPrintable& printable, CPrintInfo& info, QPrinter& printer)
+int RunJob(IPrintable& printable, CPrintInfo& info, QPagedPaintDevice& printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         return -1;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = printer.pageLayout().paintRectPixels(printer.logicalDpiY());
     info.page_rect = CRect(0, 0, page.width(), page.height());
     CQtPrintTarget target(printer, painter);
     const int pages = RunPrintLoop(printable, info, target);
@@ -150,11 +149,27 @@ void CQtDesktop::UnregisterViewWidget(const CView* view)
     ViewWidgets().erase(view);
 }
 
-QPrinter& CQtDesktop::Printer()
+namespace {
+
+// The print module, or null after telling the user why it cannot be loaded.
+const QtPrintModule* PrintModule()
+{
+    std::string error;
+    const QtPrintModule* module = CQtPrintModuleLoader::Get(&error);
+    if (module == nullptr)
+        Desktop().Message("QuorXPS cannot print or make pictures: its print module does not load (" + error + ").",
+                          MsgButtons::Ok, MsgIcon::Error);
+    return module;
+}
+
+}  // namespace
+
+QPagedPaintDevice* CQtDesktop::Printer()
 {
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
+        if (const QtPrintModule* module = PrintModule())
+            m_printer.reset(module->new_printer());
+    return m_printer.get();
 }
 
 MsgAnswer CQtDesktop::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
@@ -461,6 +476,8 @@ std::unique_ptr<CDrawContext> CQtDesktop::CreateMeasureContext()
 
 std::unique_ptr<IPicture> CQtDesktop::CreatePicture(const PictureSpec& spec)
 {
+    if (PrintModule() == nullptr)
+        return nullptr;
     return std::make_unique<CQtSvgPicture>(spec);
 }
 
@@ -501,9 +518,11 @@ std::optional<CImageBuffer> CQtDesktop::LoadImage(const std::string& path)
 
 bool CQtDesktop::PrintSetup()
 {
-    QPageSetupDialog dlg(&Printer(), DialogParent());
+    QPagedPaintDevice* printer = Printer();
+    if (printer == nullptr)
+        return false;
     const CModalScope modal;
-    return dlg.exec() == QDialog::Accepted;
+    return CQtPrintModuleLoader::Get()->page_setup(*printer, DialogParent());
 }
 
 int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
@@ -513,15 +532,19 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
     info.preview = request.preview;
     if (!printable.OnPreparePrinting(info))
         return -1;
+    QPagedPaintDevice* printer = Printer();
+    if (printer == nullptr)
+        return -1;
+    const QtPrintModule& module = *CQtPrintModuleLoader::Get();
     if (!request.pdf_path.empty()) {
         // Into a temporary file beside the target, renamed over it when complete.
         const QString target = ToQString(request.pdf_path);
         const QString temp = target + QStringLiteral(".tmp%1").arg(static_cast<int>(getpid()));
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setPageLayout(Printer().pageLayout());
-        pdf.setOutputFileName(temp);
-        const int pages = RunJob(printable, info, pdf);
+        int pages = 0;
+        {
+            const std::unique_ptr<QPagedPaintDevice> pdf(module.new_pdf_printer(temp, printer->pageLayout()));
+            pages = RunJob(printable, info, *pdf);
+        }
         if (pages <= 0) {
             QFile::remove(temp);
             return pages;
@@ -533,32 +556,22 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
         }
         return pages;
     }
-    QPrinter& printer = Printer();
     if (request.preview) {
         int pages = 0;
-        QPrintPreviewDialog dlg(&printer, DialogParent());
-        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+        const CModalScope modal;
+        module.preview(*printer, DialogParent(), [&](QPagedPaintDevice& page_printer) {
             CPrintInfo page_info = info;
             page_info.preview = true;
-            pages = RunJob(printable, page_info, *p);
+            pages = RunJob(printable, page_info, page_printer);
         });
-        const CModalScope modal;
-        dlg.exec();
         return pages;
     }
     if (!info.direct) {
-        QPrintDialog dlg(&printer, DialogParent());
-        dlg.setMinMax(info.min_page, info.max_page);
-        dlg.setFromTo(info.min_page, info.max_page);
         const CModalScope modal;
-        if (dlg.exec() != QDialog::Accepted)
+        if (!module.print_dialog(*printer, DialogParent(), info.min_page, info.max_page, info.from_page, info.to_page))
             return -1;
-        if (printer.printRange() == QPrinter::PageRange) {
-            info.from_page = printer.fromPage();
-            info.to_page = printer.toPage();
-        }
     }
-    return RunJob(printable, info, printer);
+    return RunJob(printable, info, *printer);
 }
 
 void CQtDesktop::Post(std::function<void()> task)

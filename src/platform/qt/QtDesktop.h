@@ -11,7 +11,7 @@
 
 #include <map>
 
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 namespace qx {
@@ -61,12 +61,13 @@ public:
     // Where view hosts register their widgets (progress bars are placed in them).
     static void RegisterViewWidget(const CView* view, QWidget* widget);
     static void UnregisterViewWidget(const CView* view);
-    // The printer that print setup configures and print jobs use.
-    QPrinter& Printer();
+    // The printer that print setup configures and print jobs use, made on
+    // first use; null when the print module cannot be loaded (the user is told).
+    QPagedPaintDevice* Printer();
 
 private:
     QObject m_context;  // posted tasks run in its thread (the interface thread)
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPagedPaintDevice> m_printer;
     int m_wait_depth = 0;
 };
 

@@ -1,12 +1,14 @@
-// A print job's surface on a QPrinter (a printer, a preview page or a PDF
-// file): one drawing context at the printer's resolution for every page.
+// A print job's surface on a printer of the print module (a printer, a
+// preview page or a PDF file): one drawing context at the printer's
+// resolution for every page.
 #pragma once
 
 #include "platform/PrintTarget.h"
 #include "platform/qt/QtDrawContext.h"
 
+#include <QPagedPaintDevice>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
 
 #include <memory>
 
@@ -14,11 +16,11 @@ namespace qx::qt {
 
 class CQtPrintTarget : public IPrintTarget {
 public:
-    CQtPrintTarget(QPrinter& printer, QPainter& painter) : m_printer(printer)
+    CQtPrintTarget(QPagedPaintDevice& printer, QPainter& painter) : m_printer(printer)
     {
         DeviceCaps caps;
-        caps.dpi_x = caps.dpi_y = printer.resolution();
-        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        caps.dpi_x = caps.dpi_y = printer.logicalDpiY();
+        const QRect page = printer.pageLayout().paintRectPixels(printer.logicalDpiY());
         caps.size = CSize(page.width(), page.height());
         caps.printing = true;
         caps.raster = false;
@@ -28,7 +30,7 @@ public:
     bool NewPage() override { return m_printer.newPage(); }
 
 private:
-    QPrinter& m_printer;
+    QPagedPaintDevice& m_printer;
     std::unique_ptr<CQtDrawContext> m_dc;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtPrintModule.h"
+#include "platform/qt/QtPrintModuleLoader.h"
 
 #include <algorithm>
 
@@ -13,12 +15,10 @@ CQtSvgPicture::CQtSvgPicture(const PictureSpec& spec) : m_path(spec.path)
     const QSize size(std::max(1, static_cast<int>(spec.frame_himetric.cx * dpi / 2540.0 + 0.5)),
                      std::max(1, static_cast<int>(spec.frame_himetric.cy * dpi / 2540.0 + 0.5)));
     m_buffer.open(QIODevice::WriteOnly);
-    m_generator.setOutputDevice(&m_buffer);
-    m_generator.setSize(size);
-    m_generator.setViewBox(QRect(QPoint(0, 0), size));
-    m_generator.setResolution(static_cast<int>(dpi + 0.5));
-    m_generator.setTitle(ToQString(spec.title));
-    m_painter.begin(&m_generator);
+    if (const QtPrintModule* module = CQtPrintModuleLoader::Get()) {
+        m_generator.reset(module->new_svg(m_buffer, size, static_cast<int>(dpi + 0.5), ToQString(spec.title)));
+        m_painter.begin(m_generator.get());
+    }
     DeviceCaps caps;
     caps.dpi_x = caps.dpi_y = dpi;
     caps.size = CSize(size.width(), size.height());

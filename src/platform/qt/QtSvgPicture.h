@@ -1,14 +1,15 @@
-// An SVG picture on QSvgGenerator: a drawing context whose frame is given in
-// 0.01 mm at the resolution of the reference surface, kept in memory and,
-// when a path is given, written through a temporary file renamed over it.
+// An SVG picture on the print module's SVG generator: a drawing context whose
+// frame is given in 0.01 mm at the resolution of the reference surface, kept
+// in memory and, when a path is given, written through a temporary file
+// renamed over it. Without the module nothing is drawn and Finish fails.
 #pragma once
 
 #include "platform/Picture.h"
 #include "platform/qt/QtDrawContext.h"
 
 #include <QBuffer>
+#include <QPaintDevice>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ public:
 private:
     std::string m_path;
     QBuffer m_buffer;
-    QSvgGenerator m_generator;
+    std::unique_ptr<QPaintDevice> m_generator;
     QPainter m_painter;
     std::unique_ptr<CQtDrawContext> m_dc;
     std::string m_data;
