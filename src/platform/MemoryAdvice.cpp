@@ -1,7 +1,9 @@
 #include "platform/MemoryAdvice.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -59,6 +61,16 @@ void AdviseHugePageHeap() noexcept
     if (done)
         return;
     done = true;
+    // Where the kernel gives no huge pages, the heap is left as it is.
+    std::FILE* modes = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (modes == nullptr)
+        return;
+    char line[128] = {};
+    const bool offered = std::fgets(line, sizeof line, modes) != nullptr &&
+                         (std::strstr(line, "[always]") != nullptr || std::strstr(line, "[madvise]") != nullptr);
+    std::fclose(modes);
+    if (!offered)
+        return;
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     constexpr std::uintptr_t kChunkHeader = 2 * sizeof(std::size_t);
     // The heap grows in steps of 16 MB and keeps that much when memory is

@@ -24,8 +24,9 @@ void PopulateLargeBuffer(void* data, std::size_t bytes) noexcept;
 // Grows the heap by a generous step (16 MB, also kept when memory is freed)
 // and asks for huge pages behind it, and lets buffers up to 4 MB come from
 // it, so that the many allocations of a start fault once per huge page rather
-// than once per page; a hint only, ignored where unsupported. Call early in
-// main, before threads start; later calls do nothing.
+// than once per page. Nothing changes where the kernel offers no huge pages
+// or the allocator takes no such options. Call early in main, before threads
+// start; later calls do nothing.
 void AdviseHugePageHeap() noexcept;
 
 }  // namespace qx
