@@ -21,8 +21,8 @@ const QtPrintModule* CQtPrintModuleLoader::LoadFrom(const QString& program_dir, 
     const QString name = QStringLiteral("libquorxps_print.so");
     QString path;
     for (const QString& candidate : {program_dir + '/' + name, program_dir + QStringLiteral("/../") + name}) {
-        if (QFileInfo(candidate).isFile()) {
-            path = QFileInfo(candidate).canonicalFilePath();
+        if (const QFileInfo file(candidate); file.isFile()) {
+            path = file.canonicalFilePath();
             break;
         }
     }
