@@ -34,7 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -448,57 +451,38 @@ TEST_F(QtWindows, ProgressDialogsShowTextAndCancel)
 
 namespace {
 
+// Whether any image-format plugin of Qt is loaded in this process.
+bool ImagePluginLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/imageformats/") != nullptr)
+                *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 // The lazy-icon style's standard icons are its base style's: the same
-// pictures at every size and mode, also for a plain option (right to left);
-// a window of menus, tool bar and MDI child looks the same under either style.
+// pictures at every size and mode, also for a plain option (right to left),
+// both when the style's pictures are read and when they come from the icon
+// cache; a window of menus, tool bar and MDI child looks the same under either
+// style, and drawing it loads no image plugin.
 TEST(QtLazyIconStyle, StandardIconsAndWindowsLookAsUnderTheBaseStyle)
 {
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qxtest::CTempDir cache;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path("")));
+    const bool plugins_before = ImagePluginLoaded();
     const QString name = QApplication::style()->name();
-    std::unique_ptr<QStyle> base(QStyleFactory::create(name));
-    ASSERT_TRUE(base);
-    qx::qt::CQtLazyIconStyle lazy(QStyleFactory::create(name));
-    QStyleOption right_to_left;
-    right_to_left.direction = Qt::RightToLeft;
-    const struct {
-        QStyle::StandardPixmap which;
-        const QStyleOption* option;
-    } cases[] = {
-        {QStyle::SP_TitleBarCloseButton, nullptr},
-        {QStyle::SP_TitleBarMinButton, nullptr},
-        {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
-        {QStyle::SP_ToolBarHorizontalExtensionButton, &right_to_left},
-        {QStyle::SP_ToolBarVerticalExtensionButton, nullptr},
-        {QStyle::SP_ArrowForward, &right_to_left},
-        {QStyle::SP_DialogOkButton, nullptr},
-        {QStyle::SP_MessageBoxWarning, nullptr},
-    };
-    for (const auto& c : cases) {
-        const QIcon want = base->standardIcon(c.which, c.option);
-        const QIcon got = lazy.standardIcon(c.which, c.option);
-        const QIcon copy = got;  // a copy made before the first drawing draws the same
-        EXPECT_EQ(got.isNull(), want.isNull()) << c.which;
-        const auto sizes = [](const QIcon& icon) {
-            std::vector<std::pair<int, int>> list;
-            for (const QSize& size : icon.availableSizes())
-                list.emplace_back(size.width(), size.height());
-            std::sort(list.begin(), list.end());
-            return list;
-        };
-        EXPECT_EQ(sizes(got), sizes(want)) << c.which;
-        for (const int size : {16, 32})
-            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-                EXPECT_EQ(got.actualSize(QSize(size, size), mode), want.actualSize(QSize(size, size), mode)) << c.which;
-                const QImage expected = want.pixmap(QSize(size, size), 1.0, mode).toImage();
-                EXPECT_EQ(got.pixmap(QSize(size, size), 1.0, mode).toImage(), expected) << c.which << " at " << size;
-                EXPECT_EQ(copy.pixmap(QSize(size, size), 2.0, mode).toImage(),
-                          want.pixmap(QSize(size, size), 2.0, mode).toImage()) << c.which << " at " << size;
-            }
-    }
-
     const auto draw = [] {
         QMainWindow window;
         window.menuBar()->addMenu(QStringLiteral("File"));
-        window.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("One"));
+        QToolBar* tools = window.addToolBar(QStringLiteral("Tools"));
+        for (int i = 0; i < 40; ++i)  // more than fit: the extension button shows
+            tools->addAction(QStringLiteral("Command %1").arg(i));
         auto* area = new QMdiArea;
         window.setCentralWidget(area);
         area->addSubWindow(new QLabel(QStringLiteral("child")))->showMaximized();
@@ -508,12 +492,72 @@ TEST(QtLazyIconStyle, StandardIconsAndWindowsLookAsUnderTheBaseStyle)
         QApplication::processEvents();
         return window.grab().toImage();
     };
-    const QImage plain = draw();
     qx::qt::CQtLazyIconStyle::Install();
     ASSERT_NE(dynamic_cast<qx::qt::CQtLazyIconStyle*>(QApplication::style()), nullptr);
     const QImage with_lazy_icons = draw();
+    if (!plugins_before) {
+        EXPECT_FALSE(ImagePluginLoaded()) << "the window's icons load no image plugin";
+    }
     QApplication::setStyle(QStyleFactory::create(name));
+    const QImage plain = draw();
     EXPECT_EQ(with_lazy_icons, plain);
+    QDir(QString::fromStdString(cache.Path("QuorXPS"))).removeRecursively();
+
+    std::unique_ptr<QStyle> base(QStyleFactory::create(name));
+    ASSERT_TRUE(base);
+    QStyleOption right_to_left;
+    right_to_left.direction = Qt::RightToLeft;
+    const struct {
+        QStyle::StandardPixmap which;
+        const QStyleOption* option;
+    } cases[] = {
+        {QStyle::SP_TitleBarCloseButton, nullptr},
+        {QStyle::SP_TitleBarMinButton, nullptr},
+        {QStyle::SP_TitleBarMenuButton, nullptr},
+        {QStyle::SP_TitleBarMaxButton, nullptr},
+        {QStyle::SP_TitleBarNormalButton, nullptr},
+        {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
+        {QStyle::SP_ToolBarHorizontalExtensionButton, &right_to_left},
+        {QStyle::SP_ToolBarVerticalExtensionButton, nullptr},
+        {QStyle::SP_ArrowForward, &right_to_left},
+        {QStyle::SP_DialogOkButton, nullptr},
+        {QStyle::SP_MessageBoxWarning, nullptr},
+    };
+    // The first pass reads the style's pictures and caches them, the second reads the cache.
+    for (const char* pass : {"read", "cached"}) {
+        qx::qt::CQtLazyIconStyle lazy(QStyleFactory::create(name));
+        for (const auto& c : cases) {
+            const QIcon want = base->standardIcon(c.which, c.option);
+            const QIcon got = lazy.standardIcon(c.which, c.option);
+            const QIcon copy = got;  // a copy made before the first drawing draws the same
+            EXPECT_EQ(got.isNull(), want.isNull()) << c.which << " " << pass;
+            const auto sizes = [](const QIcon& icon) {
+                std::vector<std::pair<int, int>> list;
+                for (const QSize& size : icon.availableSizes())
+                    list.emplace_back(size.width(), size.height());
+                std::sort(list.begin(), list.end());
+                return list;
+            };
+            EXPECT_EQ(sizes(got), sizes(want)) << c.which << " " << pass;
+            for (const int size : {16, 32, 64})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    EXPECT_EQ(got.actualSize(QSize(size, size), mode), want.actualSize(QSize(size, size), mode))
+                        << c.which;
+                    const QImage expected = want.pixmap(QSize(size, size), 1.0, mode).toImage();
+                    EXPECT_EQ(got.pixmap(QSize(size, size), 1.0, mode).toImage(), expected)
+                        << c.which << " at " << size << " " << pass;
+                    EXPECT_EQ(copy.pixmap(QSize(size, size), 2.0, mode).toImage(),
+                              want.pixmap(QSize(size, size), 2.0, mode).toImage())
+                        << c.which << " at " << size << " " << pass;
+                }
+        }
+    }
+    const QDir icons(QString::fromStdString(cache.Path("QuorXPS/icons")));
+    EXPECT_GE(icons.entryList({QStringLiteral("qt-*.argb")}, QDir::Files).size(), 4) << "the style's pictures are cached";
+    if (saved.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", saved);
 }
 
 // Every tool-bar command's icon exists and renders; a sheet of all of them,

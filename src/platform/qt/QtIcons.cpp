@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
-#include <QPainter>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -185,6 +187,35 @@ private:
 };
 
 }  // namespace
+
+QPixmap StylePicture(const QString& resource)
+{
+    const QResource stored(resource);
+    if (!stored.isValid() || stored.data() == nullptr)
+        return QPixmap();
+    // A picture is fixed for a given Qt library: its cache file is named by
+    // its name and a hash of its stored bytes.
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString file =
+        root.isEmpty() ? QString()
+                       : root + QStringLiteral("/QuorXPS/icons/qt-%1-%2.argb")
+                                    .arg(QFileInfo(resource).completeBaseName())
+                                    .arg(qHash(QByteArrayView(reinterpret_cast<const char*>(stored.data()),
+                                                              stored.size())),
+                                         0, 16);
+    QImage image;
+    qreal ratio = 1.0;
+    if (!file.isEmpty() && ReadCachedPicture(file, image, ratio) && ratio == 1.0)
+        return QPixmap::fromImage(std::move(image));
+    QImageReader reader(resource, "png");
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.read(&image))
+        return QPixmap();
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    if (!file.isEmpty())
+        WriteCachedPicture(file, pixmap);
+    return pixmap;
+}
 
 QPixmap ScaledIconPixmap(const QIcon& icon, const QSize& device_size, QIcon::Mode mode, QIcon::State state,
                          qreal scale)

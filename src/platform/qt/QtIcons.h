@@ -16,6 +16,11 @@ QString ProgramIconDir();
 // The named icon ("open" for open.svg); a null icon when there is no such file.
 QIcon LoadProgramIcon(const std::string& name);
 
+// A PNG picture of Qt's own resources (":/qt-project.org/..."), from the
+// user's icon cache where an earlier start left it, else read as the PNG it
+// is (no image plugin asked) and left there; null when it does not read.
+QPixmap StylePicture(const QString& resource);
+
 // What an icon engine's scaledPixmap answers: `device_size` is in device
 // pixels, so the icon is drawn at `device_size / scale` with that ratio (at
 // ratio 1 where the size does not divide).

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -13,35 +12,56 @@ namespace qx::qt {
 
 namespace {
 
-// The tool-bar extension arrows from the Fusion style's own pictures (as the
-// common style makes them), read with their format named: the style's own
-// read asks every image plugin what the file is, which loads them all (and
-// libjpeg) when the first tool bar too narrow for its buttons is drawn. Null
-// for other icons and styles, or where a picture does not read.
-QIcon FusionExtensionIcon(const QStyle& style, QStyle::StandardPixmap which, bool right_to_left)
+// A picture of the style's resources, read without asking the image plugins
+// (a read that names no format lets every plugin claim the file, which loads
+// them all, Qt SVG and libjpeg too).
+bool ReadStylePicture(const QString& name, QIcon& icon)
+{
+    const QPixmap picture = StylePicture(name);
+    if (picture.isNull())
+        return false;
+    icon.addPixmap(picture);
+    return true;
+}
+
+// The Fusion style's icons that it makes from its picture files, made as the
+// common style makes them but with the format named (above): the tool-bar
+// extension arrows, shown by the first tool bar too narrow for its buttons,
+// and the window-menu and maximise icons, which every MDI window asks for as
+// it is made and shown. Null for other icons and styles, or where a picture
+// does not read.
+QIcon FusionPictureIcon(const QStyle& style, QStyle::StandardPixmap which, const QStyleOption* option,
+                        const QWidget* widget, bool right_to_left)
 {
     if (style.name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         return QIcon();
+    QIcon icon;
+    if (which == QStyle::SP_TitleBarMenuButton) {
+        const QPixmap small = style.standardPixmap(which, option, widget);
+        if (small.isNull())
+            return QIcon();
+        icon.addPixmap(small);
+        if (!ReadStylePicture(QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png"), icon))
+            return QIcon();
+        return icon;
+    }
     static const char* const horizontal[] = {"toolbar-ext-h-8", "toolbar-ext-h-16", "toolbar-ext-h-32"};
     static const char* const horizontal_rtl[] = {"toolbar-ext-h-rtl-8", "toolbar-ext-h-rtl-16", "toolbar-ext-h-rtl-32"};
     static const char* const vertical[] = {"toolbar-ext-v-5", "toolbar-ext-v-10", "toolbar-ext-v-20"};
+    static const char* const maximise[] = {"titlebar-max-16", "titlebar-max-32", "titlebar-max-48"};
     const char* const* names = nullptr;
     if (which == QStyle::SP_ToolBarHorizontalExtensionButton)
         names = right_to_left ? horizontal_rtl : horizontal;
     else if (which == QStyle::SP_ToolBarVerticalExtensionButton)
         names = vertical;
+    else if (which == QStyle::SP_TitleBarMaxButton)
+        names = maximise;
     else
         return QIcon();
-    QIcon icon;
-    for (int i = 0; i < 3; ++i) {
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(QLatin1String(names[i])),
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        QImage image;
-        if (!reader.read(&image))
+    for (int i = 0; i < 3; ++i)
+        if (!ReadStylePicture(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(QLatin1String(names[i])), icon))
             return QIcon();
-        icon.addPixmap(QPixmap::fromImage(std::move(image)));
-    }
     return icon;
 }
 
@@ -96,7 +116,7 @@ private:
                 return m_icon;
             const bool right_to_left = m_has_option ? m_option.direction == Qt::RightToLeft
                                                     : QGuiApplication::layoutDirection() == Qt::RightToLeft;
-            m_icon = FusionExtensionIcon(*m_style, m_which, right_to_left);
+            m_icon = FusionPictureIcon(*m_style, m_which, m_has_option ? &m_option : nullptr, m_widget, right_to_left);
             if (m_icon.isNull())
                 m_icon = m_style->standardIcon(m_which, m_has_option ? &m_option : nullptr, m_widget);
         }
