@@ -16,6 +16,7 @@
 #include "platform/qt/QtLazyIconStyle.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,6 +44,16 @@ std::string FindDataDirectory()
         if (HasLibrary(candidate))
             return QDir(candidate).absolutePath().toStdString();
     return {};
+}
+
+// Whether the program may leave without taking its windows and the Qt
+// application apart: not while the clipboard holds data the program put
+// there, which goes to the desktop's clipboard keeper as the application goes.
+bool MayLeaveAtOnce()
+{
+    const QClipboard* clipboard = QApplication::clipboard();
+    return clipboard == nullptr ||
+           (!clipboard->ownsClipboard() && !clipboard->ownsSelection() && !clipboard->ownsFindBuffer());
 }
 
 }  // namespace
@@ -97,5 +108,12 @@ int main(int argc, char** argv)
         return 1;
     const int code = QApplication::exec();
     shell.ExitInstance();
+    // The documents are closed and the settings written: what is left is
+    // memory, which the system takes back at once, faster than the windows and
+    // the application object are taken apart one by one.
+    if (MayLeaveAtOnce()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

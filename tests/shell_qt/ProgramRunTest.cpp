@@ -1,0 +1,41 @@
+// The program itself, run as a user starts it: on a file, to its first window
+// and out again.
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Started on the example and told to leave once its window is painted, the
+// program exits normally with 0, having written its settings on the way out
+// (the example heads the recent-file list).
+TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
+{
+    qxtest::CTempDir config;
+    const QString example = QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/examples/SiO2-on-Si.vms");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.Path("")));
+    environment.insert(QStringLiteral("QUORXPS_DATA_DIR"), QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/data"));
+    for (const char* flag : {"--quit-when-shown", "--quit-when-ready"}) {
+        QFile::remove(QString::fromStdString(config.Path("QuorXPS/QuorXPS.ini")));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUORXPS_PROGRAM_PATH), {QString::fromLatin1(flag), example});
+        ASSERT_TRUE(program.waitForFinished(60000)) << flag;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << flag;
+        EXPECT_EQ(program.exitCode(), 0) << flag << ": " << program.readAllStandardError().toStdString();
+        QFile profile(QString::fromStdString(config.Path("QuorXPS/QuorXPS.ini")));
+        ASSERT_TRUE(profile.open(QIODevice::ReadOnly)) << flag << ": the settings are written";
+        const QByteArray text = profile.readAll();
+        EXPECT_TRUE(text.contains("File1=" + example.toUtf8())) << flag << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("QuorXPS SIMS=FALSE")) << flag;
+    }
+}
+
+}  // namespace
