@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +27,9 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx::qt {
 
@@ -41,28 +44,62 @@ constexpr int kCacheHeader = 16;
 constexpr int kCacheMaxSide = 1024;
 
 // The cached picture and its device pixel ratio; false for a file that is
-// missing, short, long or not of this layout.
+// missing, short, long or not of this layout. Read with two system calls: a
+// tool bar reads one file for each of its buttons as the window first shows.
 bool ReadCachedPicture(const QString& file, QImage& image, qreal& ratio)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    const auto read_all = [fd](void* data, std::size_t bytes) {
+        auto* at = static_cast<char*>(data);
+        while (bytes > 0) {
+            const ssize_t got = ::read(fd, at, bytes);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            at += got;
+            bytes -= static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    bool read = false;
+    struct stat info {};
     char header[kCacheHeader];
-    if (in.read(header, kCacheHeader) != kCacheHeader || std::memcmp(header, kCacheMagic, 4) != 0)
-        return false;
-    const auto width = qFromLittleEndian<quint32>(header + 4), height = qFromLittleEndian<quint32>(header + 8),
-               hundredths = qFromLittleEndian<quint32>(header + 12);
-    if (width == 0 || height == 0 || width > kCacheMaxSide || height > kCacheMaxSide || hundredths == 0 ||
-        hundredths > 1600 || in.size() != kCacheHeader + qint64(width) * height * 4)
-        return false;
-    image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return false;
-    for (int y = 0; y < image.height(); ++y)
-        if (in.read(reinterpret_cast<char*>(image.scanLine(y)), qint64(width) * 4) != qint64(width) * 4)
-            return false;
-    ratio = hundredths / 100.0;
-    return true;
+    if (::fstat(fd, &info) == 0 && read_all(header, kCacheHeader) && std::memcmp(header, kCacheMagic, 4) == 0) {
+        const auto width = qFromLittleEndian<quint32>(header + 4), height = qFromLittleEndian<quint32>(header + 8),
+                   hundredths = qFromLittleEndian<quint32>(header + 12);
+        if (width > 0 && height > 0 && width <= kCacheMaxSide && height <= kCacheMaxSide && hundredths > 0 &&
+            hundredths <= 1600 && info.st_size == kCacheHeader + qint64(width) * height * 4) {
+            image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+            // 32-bit rows have no padding: the pixels are one block.
+            read = !image.isNull() && image.bytesPerLine() == qsizetype(width) * 4 &&
+                   read_all(image.bits(), std::size_t(width) * height * 4);
+            ratio = hundredths / 100.0;
+        }
+    }
+    ::close(fd);
+    if (!read)
+        image = QImage();
+    return read;
+}
+
+// The user's cache folder, asked of the system once for each value of the
+// variables that name it (the question looks the user up each time). Icons
+// are drawn on the interface's thread only.
+QString CacheRoot()
+{
+    static QByteArray named_by;
+    static QString root;
+    static bool known = false;
+    const QByteArray now = qgetenv("XDG_CACHE_HOME") + '\n' + qgetenv("HOME");
+    if (!known || now != named_by) {
+        root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        named_by = now;
+        known = true;
+    }
+    return root;
 }
 
 void WriteCachedPicture(const QString& file, const QPixmap& pixmap)
@@ -157,7 +194,7 @@ private:
     // and size, so that a changed SVG is drawn afresh. Empty without a cache folder.
     QString CacheFile(const QSize& size, qreal scale, QIcon::State state) const
     {
-        const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        const QString root = CacheRoot();
         struct stat svg {};
         if (root.isEmpty() || !size.isValid() || !(scale > 0.0) || scale > 16.0 ||
             ::stat(QFile::encodeName(m_path).constData(), &svg) != 0)
@@ -195,7 +232,7 @@ QPixmap StylePicture(const QString& resource)
         return QPixmap();
     // A picture is fixed for a given Qt library: its cache file is named by
     // its name and a hash of its stored bytes.
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString root = CacheRoot();
     const QString file =
         root.isEmpty() ? QString()
                        : root + QStringLiteral("/QuorXPS/icons/qt-%1-%2.argb")
