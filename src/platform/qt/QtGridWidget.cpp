@@ -1,6 +1,7 @@
 #include "platform/qt/QtGridWidget.h"
 
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtGridHeader.h"
 #include "platform/qt/QtGridRowDelegate.h"
 #include "platform/qt/QtHeaderFit.h"
 
@@ -69,6 +70,8 @@ bool CQtGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 CQtGridWidget::CQtGridWidget(CGridCtrl& grid, QWidget* parent)
     : QTableView(parent), m_grid(&grid), m_model(new CQtGridModel(grid, this))
 {
+    setHorizontalHeader(new CQtGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new CQtGridHeader(Qt::Vertical, this));
     setModel(m_model);
     setItemDelegate(new CQtGridRowDelegate(*this, grid));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -76,8 +79,6 @@ CQtGridWidget::CQtGridWidget(CGridCtrl& grid, QWidget* parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows: virtual grids stay fast
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (m_grid)
             m_grid->UserClickHeader(col);
