@@ -20,7 +20,10 @@ TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
     const QString example = QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/examples/SiO2-on-Si.vms");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Everything the program writes goes to the test's own folder.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.Path("")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(config.Path("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(config.Path("data")));
     environment.insert(QStringLiteral("QUORXPS_DATA_DIR"), QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/data"));
     for (const char* flag : {"--quit-when-shown", "--quit-when-ready"}) {
         QFile::remove(QString::fromStdString(config.Path("QuorXPS/QuorXPS.ini")));
