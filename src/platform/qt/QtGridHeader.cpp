@@ -17,9 +17,8 @@ QSize CQtGridHeader::sectionSizeFromContents(int logical_index) const
         return QHeaderView::sectionSizeFromContents(logical_index);
     ensurePolished();
     QStyleOptionHeader option;
-    initStyleOption(&option);
+    initStyleOption(&option);  // with the header's own font metrics
     option.section = logical_index;
-    option.fontMetrics = fontMetrics();
     option.text = model()->headerData(logical_index, orientation(), Qt::DisplayRole).toString();
     if (isSortIndicatorShown())
         option.sortIndicator = QStyleOptionHeader::SortDown;

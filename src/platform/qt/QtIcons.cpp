@@ -124,6 +124,25 @@ void WriteCachedPicture(const QString& file, const QPixmap& pixmap)
     out.commit();
 }
 
+// The picture in the cache `file` when there is one that `fits` (the image
+// and its ratio), else the one `draw` makes, left in the cache for the next
+// time. No cache without a file name.
+template <typename Fits, typename Draw>
+QPixmap CachedPicture(const QString& file, Fits fits, Draw draw)
+{
+    QImage image;
+    qreal ratio = 1.0;
+    if (!file.isEmpty() && ReadCachedPicture(file, image, ratio) && fits(image, ratio)) {
+        QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    }
+    const QPixmap pixmap = draw();
+    if (!file.isEmpty() && !pixmap.isNull())
+        WriteCachedPicture(file, pixmap);
+    return pixmap;
+}
+
 // The names of the icon folder's pictures, read once (the folder is found
 // once): one listing in place of a look-up per icon.
 const QSet<QString>& IconNames()
@@ -174,21 +193,12 @@ private:
     template <typename Draw>
     QPixmap Cached(const QSize& size, qreal scale, QIcon::Mode mode, QIcon::State state, Draw draw)
     {
-        const QString file = mode == QIcon::Normal ? CacheFile(size, scale, state) : QString();
-        QImage image;
-        qreal ratio = 1.0;
         // A cached picture larger than the size asked for is not used (a
         // drawing at twice the size was once cached at a ratio of 2).
-        if (!file.isEmpty() && ReadCachedPicture(file, image, ratio) && image.width() <= size.width() &&
-            image.height() <= size.height()) {
-            QPixmap pixmap = QPixmap::fromImage(std::move(image));
-            pixmap.setDevicePixelRatio(ratio);
-            return pixmap;
-        }
-        const QPixmap pixmap = draw();
-        if (!file.isEmpty() && !pixmap.isNull())
-            WriteCachedPicture(file, pixmap);
-        return pixmap;
+        const auto fits = [&size](const QImage& image, qreal) {
+            return image.width() <= size.width() && image.height() <= size.height();
+        };
+        return CachedPicture(mode == QIcon::Normal ? CacheFile(size, scale, state) : QString(), fits, draw);
     }
     // The cache file of the picture at a size: named by the SVG's name, time
     // and size, so that a changed SVG is drawn afresh. Empty without a cache folder.
@@ -240,18 +250,12 @@ QPixmap StylePicture(const QString& resource)
                                     .arg(qHash(QByteArrayView(reinterpret_cast<const char*>(stored.data()),
                                                               stored.size())),
                                          0, 16);
-    QImage image;
-    qreal ratio = 1.0;
-    if (!file.isEmpty() && ReadCachedPicture(file, image, ratio) && ratio == 1.0)
-        return QPixmap::fromImage(std::move(image));
-    QImageReader reader(resource, "png");
-    reader.setAutoDetectImageFormat(false);
-    if (!reader.read(&image))
-        return QPixmap();
-    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
-    if (!file.isEmpty())
-        WriteCachedPicture(file, pixmap);
-    return pixmap;
+    return CachedPicture(file, [](const QImage&, qreal ratio) { return ratio == 1.0; }, [&resource] {
+        QImageReader reader(resource, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image;
+        return reader.read(&image) ? QPixmap::fromImage(std::move(image)) : QPixmap();
+    });
 }
 
 QPixmap ScaledIconPixmap(const QIcon& icon, const QSize& device_size, QIcon::Mode mode, QIcon::State state,
