@@ -92,7 +92,7 @@ int RunJob(IPrintable& printable, CPrintInfo& info, QPagedPaintDevice& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return -1;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.logicalDpiY());
+    const QRect page = CQtPrintTarget::PageRect(printer);
     info.page_rect = CRect(0, 0, page.width(), page.height());
     CQtPrintTarget target(printer, painter);
     const int pages = RunPrintLoop(printable, info, target);

@@ -20,11 +20,16 @@ public:
     {
         DeviceCaps caps;
         caps.dpi_x = caps.dpi_y = printer.logicalDpiY();
-        const QRect page = printer.pageLayout().paintRectPixels(printer.logicalDpiY());
+        const QRect page = PageRect(printer);
         caps.size = CSize(page.width(), page.height());
         caps.printing = true;
         caps.raster = false;
         m_dc = std::make_unique<CQtDrawContext>(painter, caps);
+    }
+    // The printable part of a page, in the printer's pixels.
+    static QRect PageRect(const QPagedPaintDevice& printer)
+    {
+        return printer.pageLayout().paintRectPixels(printer.logicalDpiY());
     }
     CDrawContext& Context() override { return *m_dc; }
     bool NewPage() override { return m_printer.newPage(); }
