@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSvgRenderer>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,7 +30,10 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -38,6 +42,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -558,6 +563,68 @@ TEST(QtLazyIconStyle, StandardIconsAndWindowsLookAsUnderTheBaseStyle)
         qunsetenv("XDG_CACHE_HOME");
     else
         qputenv("XDG_CACHE_HOME", saved);
+}
+
+namespace {
+
+// The threads of this process.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// Tool bars, long header sections and scroll bars draw, under the program's
+// style, the pixels of its base style, at ratio 1 and 2; and they draw them in
+// the painting thread, where the base style's translucent lines along them
+// are handed to Qt's thread pool.
+TEST(QtLazyIconStyle, LongLinesDrawInThePaintingThreadAsUnderTheBaseStyle)
+{
+    const QStyle* current = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(current))
+        current = proxy->baseStyle();
+    const QString name = current->name();
+    const auto draw = [](qreal ratio) {
+        QMainWindow window;
+        for (const char* title : {"Tools", "Display"}) {
+            QToolBar* tools = window.addToolBar(QString::fromLatin1(title));
+            for (int i = 0; i < 4; ++i)
+                tools->addAction(QStringLiteral("Command %1").arg(i));
+        }
+        auto* table = new QTableWidget(60, 12);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0.25")));
+        window.setCentralWidget(table);
+        window.resize(700, 420);
+        window.show();
+        QApplication::processEvents();
+        QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        window.render(&image);
+        return image;
+    };
+    QApplication::setStyle(new qx::qt::CQtLazyIconStyle(QStyleFactory::create(name)));
+    draw(1.0);  // the window's first showing
+    QThreadPool::globalInstance()->waitForDone();  // and its threads end
+    const std::size_t threads = ThreadCount();
+    const QImage ours[] = {draw(1.0), draw(2.0)};
+    const std::size_t after_ours = ThreadCount();
+    EXPECT_LE(after_ours, threads) << "no thread draws for the program's style";
+    QApplication::setStyle(QStyleFactory::create(name));
+    const QImage base[] = {draw(1.0), draw(2.0)};
+    EXPECT_GT(ThreadCount(), after_ours) << "the base style's lines go to the thread pool (else the count shows nothing)";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(ours[i].size(), base[i].size());
+        EXPECT_EQ(ours[i], base[i]) << "ratio " << i + 1;
+    }
 }
 
 // Every tool-bar command's icon exists and renders; a sheet of all of them,

@@ -8,6 +8,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qx::qt {
 
 namespace {
@@ -144,6 +147,50 @@ QIcon CQtLazyIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* op
     if (option != nullptr && (option->type != QStyleOption::SO_Default || option->version != QStyleOption::Version))
         return QProxyStyle::standardIcon(icon, option, widget);
     return QIcon(new CLazyStandardIconEngine(baseStyle(), icon, option, widget));
+}
+
+namespace {
+
+// Qt's raster engine hands a fill of more than about a hundred spans to its
+// thread pool in pieces and waits for them; a long line or a tall gradient
+// drawn with a translucent colour is such a fill. Drawn in blocks of at most
+// kBlock device pixels each way, clipped, the same pixels are filled in the
+// painting thread.
+template <typename Draw>
+void DrawInBlocks(QPainter* painter, const QRect& rect, Draw draw)
+{
+    constexpr int kBlock = 64;
+    // The device's pixels per unit of the rectangle (with the ratio of the
+    // device painted); at a scale of a whole number the blocks' edges fall
+    // between device pixels, each pixel in one block.
+    const QTransform device = painter->deviceTransform();
+    const qreal scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    const bool whole = device.type() <= QTransform::TxScale && std::abs(device.m11()) == std::abs(device.m22()) &&
+                       scale >= 1.0 && scale == std::round(scale) && device.dx() == std::round(device.dx()) &&
+                       device.dy() == std::round(device.dy());
+    const int step = static_cast<int>(kBlock / std::max<qreal>(scale, 1.0));
+    if (!whole || (rect.width() <= step && rect.height() <= step)) {
+        draw();
+        return;
+    }
+    for (int y = rect.top(); y <= rect.bottom(); y += step)
+        for (int x = rect.left(); x <= rect.right(); x += step) {
+            painter->save();
+            painter->setClipRect(QRect(x, y, step, step), Qt::IntersectClip);
+            draw();
+            painter->restore();
+        }
+}
+
+}  // namespace
+
+void CQtLazyIconStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    if ((element == CE_ToolBar || element == CE_HeaderSection) && option != nullptr && painter != nullptr)
+        DrawInBlocks(painter, option->rect, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+    else
+        QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void CQtLazyIconStyle::Install()
