@@ -22,6 +22,10 @@ void BM_LoadMainLibrary(benchmark::State& state)
     for (auto _ : state) {
         CElementLib lib;
         benchmark::DoNotOptimize(lib.LoadLibrary(path));
+        if (lib.m_entries.empty()) {
+            state.SkipWithError(("no entries read from " + path).c_str());
+            break;
+        }
         state.counters["entries"] = static_cast<double>(lib.m_entries.size());
     }
 }

@@ -2,61 +2,68 @@
 
 #include "platform/StringUtil.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 bool CLibLineReader::Open(const std::string& path)
 {
-    m_file.open(path, std::ios::in | std::ios::binary);
+    m_text.clear();
+    m_position = 0;
     m_at_end = false;
-    return m_file.is_open();
+    m_open = false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    // What reads is the file's text, in one piece where its size is known;
+    // a read that fails ends it there.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            m_text.resize(static_cast<std::size_t>(size));
+            m_text.resize(std::fread(m_text.data(), 1, m_text.size(), file));
+        }
+    }
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        m_text.append(chunk, got);
+    std::fclose(file);
+    m_open = true;
+    return true;
 }
 
 bool CLibLineReader::ReadLine(std::string& line)
 {
     line.clear();
-    if (m_at_end || !m_file.is_open()) {
+    if (m_at_end || !m_open || m_position >= m_text.size()) {
         m_at_end = true;
         return false;
     }
-    // Room for the longest line, its CR and the end: a line that fills it
-    // without ending is too long.
-    char buffer[kMaxLineLength + 2];
-    m_file.getline(buffer, sizeof buffer);
-    const std::streamsize taken = m_file.gcount();
-    if (m_file.fail()) {
-        if (taken == 0) {  // the end of the file, no line left
-            m_at_end = true;
-            return false;
-        }
+    const char* const begin = m_text.data() + m_position;
+    const std::size_t left = m_text.size() - m_position;
+    const auto* const end = static_cast<const char*>(std::memchr(begin, '\n', left));
+    std::size_t length = end != nullptr ? static_cast<std::size_t>(end - begin) : left;
+    m_position += end != nullptr ? length + 1 : left;
+    if (length > 0 && begin[length - 1] == '\r')
+        --length;
+    if (length > kMaxLineLength) {
+        m_at_end = true;  // nothing after a line too long reads
         throw CLibInputError("line too long");
     }
-    // What was taken counts the LF, unless the file ended the line.
-    auto length = static_cast<std::size_t>(taken) - (m_file.eof() ? 0 : 1);
-    if (length > 0 && buffer[length - 1] == '\r')
-        --length;
-    if (length > kMaxLineLength)
-        throw CLibInputError("line too long");
-    line.assign(buffer, length);
+    line.assign(begin, length);
     return true;
 }
 
 std::size_t CLibLineReader::CountRemainingLines()
 {
-    if (m_at_end || !m_file.is_open())
+    if (m_at_end || !m_open || m_position >= m_text.size())
         return 0;
-    const std::streampos start = m_file.tellg();
-    if (start == std::streampos(-1))
-        return 0;
-    std::size_t lines = 0;
-    bool open_line = false;
-    char chunk[16384];
-    while (m_file.read(chunk, sizeof chunk) || m_file.gcount() > 0) {
-        const std::streamsize got = m_file.gcount();
-        for (std::streamsize i = 0; i < got; ++i)
-            lines += chunk[i] == '\n';
-        open_line = chunk[got - 1] != '\n';
-    }
-    m_file.clear();
-    m_file.seekg(start);
-    return lines + (open_line ? 1 : 0);
+    const char* const begin = m_text.data() + m_position;
+    const char* const end = m_text.data() + m_text.size();
+    const auto lines = static_cast<std::size_t>(std::count(begin, end, '\n'));
+    return lines + (end[-1] != '\n' ? 1 : 0);
 }
 
 bool CLibLineReader::ReadLineOrEnd(std::string& line)

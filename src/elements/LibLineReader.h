@@ -1,9 +1,8 @@
 // Line-by-line reading of library files and imported element tables: lines of
-// at most 1023 characters ended by LF or CR LF, read from a buffered stream.
+// at most 1023 characters ended by LF or CR LF, from the file read whole.
 #pragma once
 
 #include <cstddef>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +22,7 @@ public:
     CLibLineReader& operator=(const CLibLineReader&) = delete;
 
     bool Open(const std::string& path);
-    bool IsOpen() const { return m_file.is_open(); }
+    bool IsOpen() const { return m_open; }
 
     // The next line without its line end; false at the end of the file. A
     // longer line than kMaxLineLength throws CLibInputError.
@@ -43,6 +42,8 @@ public:
     std::size_t CountRemainingLines();
 
 private:
-    std::ifstream m_file;
+    std::string m_text;  // the file
+    std::size_t m_position = 0;
+    bool m_open = false;
     bool m_at_end = false;
 };

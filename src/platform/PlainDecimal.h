@@ -1,19 +1,20 @@
-// The fast way to read a plain decimal ("-123.45", no exponent, at most 15
+// The fast way to read a plain decimal ("-123.45" or "1.5e+03", at most 15
 // digits), shared by the number parser and the VAMAS reader's hot loop.
 #pragma once
 
 namespace qx {
 
 // Reads a plain decimal at `p` (an optional '-', digits, an optional '.'
-// and digits; at least one digit, at most 15), looking no further than
-// `limit`. With at most 15 digits both the digits and the power of ten are
-// exact doubles, so one division rounds correctly (the value from_chars
-// gives). Returns the end of the number, or null when the text there is
-// not such a number or an exponent follows it.
+// and digits; at least one digit, at most 15) with an optional exponent
+// ('e' or 'E', a sign, digits), looking no further than `limit`. With at most
+// 15 digits and a power of ten within 10^22 both are exact doubles, so one
+// multiplication or division rounds correctly (the value from_chars gives).
+// Returns the end of the number, or null when the text there is not such a
+// number.
 inline const char* ParsePlainDecimal(const char* p, const char* limit, double& value)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = p < limit && *p == '-';
     const char* q = p + (negative ? 1 : 0);
     const char* const integer_start = q;
@@ -28,12 +29,31 @@ inline const char* ParsePlainDecimal(const char* p, const char* limit, double& v
             mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
         fraction_digits = q - fraction_start;
     }
-    if (integer_digits + fraction_digits <= 0 || integer_digits + fraction_digits > 15 ||
-        (q < limit && (*q == 'e' || *q == 'E')))
+    if (integer_digits + fraction_digits <= 0 || integer_digits + fraction_digits > 15)
+        return nullptr;
+    long exponent = 0;
+    if (q < limit && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        const bool exponent_negative = e < limit && *e == '-';
+        if (e < limit && (*e == '-' || *e == '+'))
+            ++e;
+        const char* const exponent_start = e;
+        while (e < limit && static_cast<unsigned>(*e - '0') < 10u && e - exponent_start < 4)
+            exponent = exponent * 10 + (*e++ - '0');
+        // No digits, or more than the table covers: the general reader decides.
+        if (e == exponent_start || (e < limit && static_cast<unsigned>(*e - '0') < 10u))
+            return nullptr;
+        exponent = exponent_negative ? -exponent : exponent;
+        q = e;
+    }
+    const long scale = exponent - fraction_digits;
+    if (scale < -22 || scale > 22)
         return nullptr;
     double v = static_cast<double>(mantissa);
-    if (fraction_digits > 0)
-        v /= kPowers[fraction_digits];
+    if (scale < 0)
+        v /= kPowers[-scale];
+    else if (scale > 0)
+        v *= kPowers[scale];
     value = negative ? -v : v;
     return q;
 }

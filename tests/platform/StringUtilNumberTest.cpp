@@ -89,8 +89,14 @@ TEST(ParseDoublePrefix, DecimalsReadAsStrtodReadsThem)
                 text += '.';
             text += static_cast<char>('0' + digit(random));
         }
-        if (coin(random) == 0)
-            text += "e" + std::to_string(digit(random) - 5);
+        if (coin(random) == 0) {
+            // An exponent in each spelling, within and beyond the exact powers
+            // of ten, with leading zeros, or one with no digits.
+            static const char* const marks[] = {"e", "E", "e+", "e-", "E-", "e0", "e-00"};
+            text += marks[std::uniform_int_distribution<int>(0, 6)(random)];
+            if (coin(random) != 0)
+                text += std::to_string(std::uniform_int_distribution<int>(0, 40)(random));
+        }
         text += coin(random) == 0 ? "\r" : " rest";
         double value = 0.0;
         std::size_t used = 0;
