@@ -2,6 +2,7 @@
 // masks decode to the same colours; damaged files are refused.
 #include "platform/BmpImage.h"
 #include "support/BmpFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,23 @@ TEST(BmpImage, DamagedOrUnsupportedFilesAreRefused)
         EXPECT_FALSE(qx::ReadBmpImage(c.bytes.data(), c.bytes.size(), image)) << c.name;
         EXPECT_TRUE(image.IsEmpty()) << c.name;
     }
+    // From a file: the picture its bytes give; a file cut short, an empty
+    // one, a folder or none is refused.
+    const qxtest::CTempDir dir;
+    const std::vector<unsigned char> bytes = MakeBmp(good);
+    const std::string whole(bytes.begin(), bytes.end());
+    CImageBuffer from_bytes;
+    ASSERT_TRUE(qx::ReadBmpImage(bytes.data(), bytes.size(), from_bytes));
     CImageBuffer image;
-    EXPECT_FALSE(qx::ReadBmpFile("/nonexistent/Logo.bmp", image));
+    ASSERT_TRUE(qx::ReadBmpFile(dir.Write("good.bmp", whole), image));
+    ASSERT_EQ(image.Width(), from_bytes.Width());
+    ASSERT_EQ(image.Height(), from_bytes.Height());
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            EXPECT_EQ(image.GetPixel(x, y), from_bytes.GetPixel(x, y)) << x << "," << y;
+    for (const std::string& path : {dir.Write("short.bmp", whole.substr(0, whole.size() - 1)), dir.Write("empty.bmp", ""),
+                                    dir.Path(""), std::string("/nonexistent/Logo.bmp")})
+        EXPECT_FALSE(qx::ReadBmpFile(path, image)) << path;
 }
 
 }  // namespace
