@@ -1,37 +1,17 @@
 #include "elements/LibLineReader.h"
 
+#include "platform/FileBytes.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 bool CLibLineReader::Open(const std::string& path)
 {
-    m_text.clear();
     m_position = 0;
     m_at_end = false;
-    m_open = false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    // What reads is the file's text, in one piece where its size is known;
-    // a read that fails ends it there.
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size > 0) {
-            m_text.resize(static_cast<std::size_t>(size));
-            m_text.resize(std::fread(m_text.data(), 1, m_text.size(), file));
-        }
-    }
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        m_text.append(chunk, got);
-    std::fclose(file);
-    m_open = true;
-    return true;
+    m_open = qx::ReadFileBytes(path, m_text);
+    return m_open;
 }
 
 bool CLibLineReader::ReadLine(std::string& line)

@@ -1,10 +1,9 @@
 #include "platform/BmpImage.h"
 
+#include "platform/FileBytes.h"
+
 #include <bit>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace qx {
@@ -110,26 +109,9 @@ bool ReadBmpImage(const unsigned char* bytes, std::size_t size, CImageBuffer& im
 bool ReadBmpFile(const std::string& path, CImageBuffer& image)
 {
     image.Clear();
-    // A folder opens as a file whose size reads as the largest offset.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    // In one read where the size is known, else as the bytes come.
-    std::vector<unsigned char> bytes;
-    const std::streamoff size = in.tellg();
-    if (size > 0 && in.seekg(0)) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        in.clear();
-        in.seekg(0);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return ReadBmpImage(bytes.data(), bytes.size(), image);
+    std::string bytes;
+    return ReadFileBytes(path, bytes) &&
+           ReadBmpImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image);
 }
 
 }  // namespace qx

@@ -578,10 +578,10 @@ std::size_t ThreadCount()
 
 }  // namespace
 
-// Tool bars, long header sections and scroll bars draw, under the program's
-// style, the pixels of its base style, at ratio 1 and 2; and they draw them in
-// the painting thread, where the base style's translucent lines along them
-// are handed to Qt's thread pool.
+// Tool bars and long header sections draw, under the program's style, the
+// pixels of its base style, at ratio 1 and 2; and they draw them in the
+// painting thread, where the base style's translucent lines along them are
+// handed to Qt's thread pool.
 TEST(QtLazyIconStyle, LongLinesDrawInThePaintingThreadAsUnderTheBaseStyle)
 {
     const QStyle* current = QApplication::style();

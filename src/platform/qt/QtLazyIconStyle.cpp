@@ -8,7 +8,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <algorithm>
 #include <cmath>
 
 namespace qx::qt {
@@ -164,11 +163,11 @@ void DrawInBlocks(QPainter* painter, const QRect& rect, Draw draw)
     // device painted); at a scale of a whole number the blocks' edges fall
     // between device pixels, each pixel in one block.
     const QTransform device = painter->deviceTransform();
-    const qreal scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
-    const bool whole = device.type() <= QTransform::TxScale && std::abs(device.m11()) == std::abs(device.m22()) &&
-                       scale >= 1.0 && scale == std::round(scale) && device.dx() == std::round(device.dx()) &&
+    const qreal scale = std::abs(device.m11());
+    const bool whole = device.type() <= QTransform::TxScale && std::abs(device.m22()) == scale && scale >= 1.0 &&
+                       scale == std::round(scale) && device.dx() == std::round(device.dx()) &&
                        device.dy() == std::round(device.dy());
-    const int step = static_cast<int>(kBlock / std::max<qreal>(scale, 1.0));
+    const int step = whole ? static_cast<int>(kBlock / scale) : 0;
     if (!whole || (rect.width() <= step && rect.height() <= step)) {
         draw();
         return;
