@@ -31,6 +31,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -625,6 +626,39 @@ TEST(QtLazyIconStyle, LongLinesDrawInThePaintingThreadAsUnderTheBaseStyle)
         ASSERT_EQ(ours[i].size(), base[i].size());
         EXPECT_EQ(ours[i], base[i]) << "ratio " << i + 1;
     }
+}
+
+// Scroll bars, long both ways, draw under the program's style the pixels of
+// its base style as a window paints itself, and draw them in the painting
+// thread (the base style's grooves hand their long lines to the thread pool).
+TEST(QtLazyIconStyle, ScrollBarsDrawInThePaintingThreadAsUnderTheBaseStyle)
+{
+    const QStyle* current = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(current))
+        current = proxy->baseStyle();
+    const QString name = current->name();
+    const auto draw = [] {
+        QTableWidget table(400, 40);
+        table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        table.verticalScrollBar()->setValue(150);  // the slider away from the ends
+        table.resize(640, 460);
+        table.show();
+        QApplication::processEvents();
+        return table.grab().toImage();
+    };
+    QApplication::setStyle(new qx::qt::CQtLazyIconStyle(QStyleFactory::create(name)));
+    draw();  // the first showing
+    QThreadPool::globalInstance()->waitForDone();  // and the pool's threads end
+    const std::size_t threads = ThreadCount();
+    const QImage ours = draw();
+    const std::size_t after_ours = ThreadCount();
+    EXPECT_LE(after_ours, threads) << "no thread draws for the program's style";
+    QApplication::setStyle(QStyleFactory::create(name));
+    const QImage base = draw();
+    EXPECT_GT(ThreadCount(), after_ours) << "the base style's lines go to the thread pool (else the count shows nothing)";
+    ASSERT_EQ(ours.size(), base.size());
+    EXPECT_TRUE(ours == base) << "the program's style draws the base style's pixels";
 }
 
 // Every tool-bar command's icon exists and renders; a sheet of all of them,

@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace qx::qt {
 
@@ -152,23 +156,35 @@ namespace {
 
 // Qt's raster engine hands a fill of more than about a hundred spans to its
 // thread pool in pieces and waits for them; a long line or a tall gradient
-// drawn with a translucent colour is such a fill. Drawn in blocks of at most
-// kBlock device pixels each way, clipped, the same pixels are filled in the
-// painting thread.
-template <typename Draw>
-void DrawInBlocks(QPainter* painter, const QRect& rect, Draw draw)
+// drawn with a translucent colour is such a fill. Drawn in pieces of a few
+// dozen device pixels, clipped, the same pixels are filled in the painting
+// thread.
+constexpr int kBlock = 64;
+// Narrower for strips where the device has more than one pixel per unit: a
+// rectangle's outline, drawn there with a pen wider than a device pixel, is
+// two spans a row.
+constexpr int kNarrowStrip = 32;
+
+// The pieces' side in the rectangle's units: `pixels` device pixels where the
+// device's pixels per unit (with the ratio of the device painted) are a whole
+// number, so that the pieces' edges fall between device pixels, each pixel in
+// one piece; 0 at any other scale.
+int BlockStep(const QPainter& painter, int pixels)
 {
-    constexpr int kBlock = 64;
-    // The device's pixels per unit of the rectangle (with the ratio of the
-    // device painted); at a scale of a whole number the blocks' edges fall
-    // between device pixels, each pixel in one block.
-    const QTransform device = painter->deviceTransform();
+    const QTransform device = painter.deviceTransform();
     const qreal scale = std::abs(device.m11());
     const bool whole = device.type() <= QTransform::TxScale && std::abs(device.m22()) == scale && scale >= 1.0 &&
                        scale == std::round(scale) && device.dx() == std::round(device.dx()) &&
                        device.dy() == std::round(device.dy());
-    const int step = whole ? static_cast<int>(kBlock / scale) : 0;
-    if (!whole || (rect.width() <= step && rect.height() <= step)) {
+    return whole ? static_cast<int>(pixels / scale) : 0;
+}
+
+// Blocks kBlock device pixels each way.
+template <typename Draw>
+void DrawInBlocks(QPainter* painter, const QRect& rect, Draw draw)
+{
+    const int step = BlockStep(*painter, kBlock);
+    if (step == 0 || (rect.width() <= step && rect.height() <= step)) {
         draw();
         return;
     }
@@ -181,6 +197,78 @@ void DrawInBlocks(QPainter* painter, const QRect& rect, Draw draw)
         }
 }
 
+// A region of device pixels in units of 1 / ratio of them: empty where a
+// rectangle does not fall on whole units.
+std::optional<QRegion> InUnits(const QRegion& region, int ratio)
+{
+    QRegion units;
+    for (const QRect& r : region) {
+        if (r.x() % ratio != 0 || r.y() % ratio != 0 || r.width() % ratio != 0 || r.height() % ratio != 0)
+            return std::nullopt;
+        units += QRect(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+    }
+    return units;
+}
+
+// Strips of a few dozen device pixels across a long, narrow rectangle (a scroll
+// bar), for a drawing that sets a clip of its own (the Fusion scroll bar's
+// groove): a clip set in place of the painter's is still bounded by the paint
+// engine's system clip, so each strip bounds that too. The strips cut the long
+// side, along which the style's gradients do not change, so every pixel gets
+// the colour it would. Only for a widget painting itself: the engine holds its
+// system clip in the window's units and maps it by the device's ratio
+// (QWidget::render maps it by a transform of its own, and leaves the system
+// rectangle empty). Where the engine does not map a strip's clip as expected,
+// the drawing is done whole.
+template <typename Draw>
+void DrawInStrips(QPainter* painter, const QRect& rect, Draw draw)
+{
+    const int step = BlockStep(*painter, std::abs(painter->deviceTransform().m11()) > 1.0 ? kNarrowStrip : kBlock);
+    QPaintEngine* engine = painter->paintEngine();
+    const QRegion system = engine != nullptr ? engine->systemClip() : QRegion();
+    const qreal device_ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 0.0;
+    const QTransform device = painter->deviceTransform();
+    const int ratio = static_cast<int>(device_ratio);
+    const bool across = rect.height() > rect.width();  // strips across a tall rectangle
+    if (step == 0 || std::max(rect.width(), rect.height()) <= step || system.isEmpty() ||
+        !engine->systemRect().isValid() || ratio < 1 || ratio != device_ratio ||
+        std::abs(device.m11()) != device_ratio) {
+        draw();
+        return;
+    }
+    // The strips, each with its part of the system clip in the window's units.
+    const std::optional<QRegion> units = InUnits(system, ratio);
+    std::vector<std::pair<QRect, QRegion>> strips;
+    const int start = across ? rect.top() : rect.left(), end = across ? rect.bottom() : rect.right();
+    for (int at = start; units && at <= end; at += step) {
+        const QRect strip = across ? QRect(rect.left(), at, rect.width(), step) : QRect(at, rect.top(), step, rect.height());
+        const std::optional<QRegion> strip_units = InUnits(device.mapRect(strip), ratio);
+        if (!strip_units) {
+            strips.clear();
+            break;
+        }
+        if (const QRegion bounds = *units & *strip_units; !bounds.isEmpty())  // else nothing of it is painted
+            strips.emplace_back(strip, bounds);
+    }
+    if (strips.empty()) {
+        draw();
+        return;
+    }
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        engine->setSystemClip(strips[i].second);
+        if (i == 0 && engine->systemClip() != (system & device.mapRect(strips[i].first))) {
+            engine->setSystemClip(*units);
+            draw();
+            return;
+        }
+        painter->save();
+        painter->setClipRect(strips[i].first, Qt::IntersectClip);
+        draw();
+        painter->restore();
+        engine->setSystemClip(*units);
+    }
+}
+
 }  // namespace
 
 void CQtLazyIconStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -190,6 +278,15 @@ void CQtLazyIconStyle::drawControl(ControlElement element, const QStyleOption* o
         DrawInBlocks(painter, option->rect, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
     else
         QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void CQtLazyIconStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                          QPainter* painter, const QWidget* widget) const
+{
+    if (control == CC_ScrollBar && option != nullptr && painter != nullptr)
+        DrawInStrips(painter, option->rect, [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+    else
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
 void CQtLazyIconStyle::Install()
