@@ -306,6 +306,8 @@ void CQtMainWindowHost::FillMenu(QMenu* menu)
 
 void CQtMainWindowHost::FillMenus()
 {
+    if (!m_window)
+        return;  // the window is gone (the program closed at once): its menus never show
     while (!m_unfilled_menus.empty()) {
         const QPointer<QMenu> menu = m_unfilled_menus.front().first;
         if (menu)
