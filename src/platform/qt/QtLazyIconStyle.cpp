@@ -197,8 +197,8 @@ void DrawInBlocks(QPainter* painter, const QRect& rect, Draw draw)
         }
 }
 
-// A region of device pixels in units of 1 / ratio of them: empty where a
-// rectangle does not fall on whole units.
+// A region of device pixels in units of `ratio` of them: none where one of its
+// rectangles does not fall on whole units.
 std::optional<QRegion> InUnits(const QRegion& region, int ratio)
 {
     QRegion units;
@@ -223,12 +223,12 @@ std::optional<QRegion> InUnits(const QRegion& region, int ratio)
 template <typename Draw>
 void DrawInStrips(QPainter* painter, const QRect& rect, Draw draw)
 {
-    const int step = BlockStep(*painter, std::abs(painter->deviceTransform().m11()) > 1.0 ? kNarrowStrip : kBlock);
+    const QTransform device = painter->deviceTransform();
+    const qreal device_ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 0.0;
+    const int ratio = static_cast<int>(device_ratio);
+    const int step = BlockStep(*painter, ratio > 1 ? kNarrowStrip : kBlock);
     QPaintEngine* engine = painter->paintEngine();
     const QRegion system = engine != nullptr ? engine->systemClip() : QRegion();
-    const qreal device_ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 0.0;
-    const QTransform device = painter->deviceTransform();
-    const int ratio = static_cast<int>(device_ratio);
     const bool across = rect.height() > rect.width();  // strips across a tall rectangle
     if (step == 0 || std::max(rect.width(), rect.height()) <= step || system.isEmpty() ||
         !engine->systemRect().isValid() || ratio < 1 || ratio != device_ratio ||
