@@ -101,7 +101,7 @@ int CElLibEntry::ReadFormat2(CLibLineReader& reader)
 
 int CElLibEntry::ReadTabLine(CLibLineReader& reader, bool with_misc)
 {
-    std::string line;
+    std::string_view line;
     if (!reader.ReadLine(line))
         return 0;
     // The fields are read into views of the line and set only when the whole
@@ -124,17 +124,23 @@ int CElLibEntry::ReadTabLine(CLibLineReader& reader, bool with_misc)
     if (!NextTabField(rest, field) || !LeadingNumber(field, rsf))
         return 0;
     const bool tab_follows = NextTabField(rest, field);
-    m_element = qx::Trim(element);
-    m_transition = qx::Trim(transition);
-    m_name = name;
+    m_element.assign(qx::TrimView(element));
+    m_transition.assign(qx::TrimView(transition));
+    m_name.assign(name);
     m_value = value;
     m_kind = kind;
     m_energy = energy;
     m_fwhm = fwhm;
-    m_line_shape = WithoutQuotes(shape);
+    if (shape.find('"') == std::string_view::npos)
+        m_line_shape.assign(shape);
+    else
+        m_line_shape = WithoutQuotes(shape);
     m_rsf = rsf;
-    m_source = qx::Trim(tab_follows ? field : rest);
-    m_misc = with_misc && tab_follows && !m_source.empty() ? qx::Trim(rest) : std::string();
+    m_source.assign(qx::TrimView(tab_follows ? field : rest));
+    if (with_misc && tab_follows && !m_source.empty())
+        m_misc.assign(qx::TrimView(rest));
+    else
+        m_misc.clear();
     return 1;
 }
 

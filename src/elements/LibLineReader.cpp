@@ -3,7 +3,6 @@
 #include "platform/FileBytes.h"
 #include "platform/StringUtil.h"
 
-#include <algorithm>
 #include <cstring>
 
 bool CLibLineReader::Open(const std::string& path)
@@ -14,9 +13,9 @@ bool CLibLineReader::Open(const std::string& path)
     return m_open;
 }
 
-bool CLibLineReader::ReadLine(std::string& line)
+bool CLibLineReader::ReadLine(std::string_view& line)
 {
-    line.clear();
+    line = {};
     if (m_at_end || !m_open || m_position >= m_text.size()) {
         m_at_end = true;
         return false;
@@ -32,7 +31,17 @@ bool CLibLineReader::ReadLine(std::string& line)
         m_at_end = true;  // nothing after a line too long reads
         throw CLibInputError("line too long");
     }
-    line.assign(begin, length);
+    line = std::string_view(begin, length);
+    return true;
+}
+
+bool CLibLineReader::ReadLine(std::string& line)
+{
+    line.clear();
+    std::string_view view;
+    if (!ReadLine(view))
+        return false;
+    line.assign(view);
     return true;
 }
 
@@ -40,10 +49,14 @@ std::size_t CLibLineReader::CountRemainingLines()
 {
     if (m_at_end || !m_open || m_position >= m_text.size())
         return 0;
-    const char* const begin = m_text.data() + m_position;
+    const char* p = m_text.data() + m_position;
     const char* const end = m_text.data() + m_text.size();
-    const auto lines = static_cast<std::size_t>(std::count(begin, end, '\n'));
-    return lines + (end[-1] != '\n' ? 1 : 0);
+    std::size_t lines = 0;
+    while (const auto* const line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+        ++lines;
+        p = line_end + 1;
+    }
+    return lines + (p != end ? 1 : 0);
 }
 
 bool CLibLineReader::ReadLineOrEnd(std::string& line)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // A line or number that a library file or table must hold is missing or
 // unreadable; the load that meets it ends with "File : Input format error".
@@ -27,6 +28,9 @@ public:
     // The next line without its line end; false at the end of the file. A
     // longer line than kMaxLineLength throws CLibInputError.
     bool ReadLine(std::string& line);
+    // As ReadLine, the line seen in place: the view stays valid as long as
+    // the reader.
+    bool ReadLine(std::string_view& line);
     // As ReadLine, but a line that is too long ends the file there.
     bool ReadLineOrEnd(std::string& line);
     // The next line; throws CLibInputError at the end of the file.

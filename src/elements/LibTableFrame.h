@@ -40,9 +40,17 @@ void AppendEntries(CLibLineReader& reader, std::vector<CElLibEntry>& entries, Re
     while (!reader.AtEnd()) {
         if (entries.size() == entries.capacity())
             entries.reserve(entries.size() + kGrowth);
-        CElLibEntry entry;
-        if (read_one(entry, reader))
-            entries.push_back(std::move(entry));
+        // Read in place: a fresh entry that goes again when it is not taken
+        // or its read fails.
+        bool taken = false;
+        try {
+            taken = read_one(entries.emplace_back(), reader);
+        } catch (...) {
+            entries.pop_back();
+            throw;
+        }
+        if (!taken)
+            entries.pop_back();
     }
     if (entries.capacity() - entries.size() > (entries.size() - start) / 4 + kGrowth / 8)
         entries.shrink_to_fit();

@@ -62,6 +62,8 @@ bool ReadBmpImage(const unsigned char* bytes, std::size_t size, CImageBuffer& im
     } else if (compression != 0) {
         return false;
     }
+    // Every index a pixel of this depth can hold has a colour: those beyond
+    // the file's palette are opaque black.
     std::vector<std::uint32_t> palette;
     if (bits <= 8) {
         std::uint32_t colours = Le32(bytes + 46);
@@ -70,9 +72,10 @@ bool ReadBmpImage(const unsigned char* bytes, std::size_t size, CImageBuffer& im
         const std::uint64_t at = 14ull + header;
         if (at + 4ull * colours > size)
             return false;
+        palette.assign(std::size_t{1} << bits, 0xFF000000u);
         for (std::uint32_t c = 0; c < colours; ++c) {
             const unsigned char* e = bytes + at + 4ull * c;
-            palette.push_back(CImageBuffer::ToPixel(RGB(e[2], e[1], e[0])));
+            palette[c] = CImageBuffer::ToPixel(RGB(e[2], e[1], e[0]));
         }
     }
     const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bits + 31) / 32) * 4;
@@ -80,28 +83,44 @@ bool ReadBmpImage(const unsigned char* bytes, std::size_t size, CImageBuffer& im
         return false;
     if (!image.Create(w, static_cast<int>(h)))
         return false;
-    for (std::int64_t y = 0; y < h; ++y) {
-        const std::int64_t file_row = top_down ? y : h - 1 - y;
-        const unsigned char* row = bytes + data + stride * static_cast<std::uint64_t>(file_row);
-        std::uint32_t* out = image.Row(static_cast<int>(y));
-        for (std::int32_t x = 0; x < w; ++x) {
-            std::uint32_t pixel = 0xFF000000u;
-            switch (bits) {
-            case 1: case 4: case 8: {
-                const std::size_t bit = static_cast<std::size_t>(x) * bits;
-                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                pixel = index < palette.size() ? palette[index] : pixel;
-                break;
-            }
-            case 24: pixel = CImageBuffer::ToPixel(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x])); break;
-            default: {
-                const std::uint32_t v = bits == 16 ? Le16(row + 2 * x) : Le32(row + 4 * x);
-                pixel = CImageBuffer::ToPixel(RGB(Channel(v, red), Channel(v, green), Channel(v, blue)));
-                break;
-            }
-            }
-            out[x] = pixel;
+    // One loop a depth: the row loop runs for every pixel of the picture.
+    const auto each_row = [&](auto convert_row) {
+        for (std::int64_t y = 0; y < h; ++y) {
+            const std::int64_t file_row = top_down ? y : h - 1 - y;
+            convert_row(bytes + data + stride * static_cast<std::uint64_t>(file_row), image.Row(static_cast<int>(y)));
         }
+    };
+    switch (bits) {
+    case 8:
+        each_row([&](const unsigned char* row, std::uint32_t* out) {
+            for (std::int32_t x = 0; x < w; ++x)
+                out[x] = palette[row[x]];
+        });
+        break;
+    case 1:
+    case 4:
+        each_row([&](const unsigned char* row, std::uint32_t* out) {
+            const unsigned index_mask = (1u << bits) - 1;
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::size_t bit = static_cast<std::size_t>(x) * bits;
+                out[x] = palette[(row[bit / 8] >> (8 - bits - bit % 8)) & index_mask];
+            }
+        });
+        break;
+    case 24:
+        each_row([&](const unsigned char* row, std::uint32_t* out) {
+            for (std::int32_t x = 0; x < w; ++x)
+                out[x] = CImageBuffer::ToPixel(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+        });
+        break;
+    default:
+        each_row([&](const unsigned char* row, std::uint32_t* out) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::uint32_t v = bits == 16 ? Le16(row + 2 * x) : Le32(row + 4 * x);
+                out[x] = CImageBuffer::ToPixel(RGB(Channel(v, red), Channel(v, green), Channel(v, blue)));
+            }
+        });
+        break;
     }
     return true;
 }
