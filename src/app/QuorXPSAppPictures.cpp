@@ -10,7 +10,6 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -46,9 +45,11 @@ bool CQuorXPSApp::LoadLogoBitmap()
     if (w > 0 && h > 0 && static_cast<long long>(w) * h < kMaxLogoPixels) {
         m_logo_width = w;
         m_logo_height = h;
-        const std::uint32_t* const pixels = m_logo_bitmap->Data();
-        m_logo_pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        std::transform(pixels, pixels + m_logo_pixels.size(), m_logo_pixels.begin(), qx::CImageBuffer::ToColour);
+        m_logo_pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                m_logo_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                    m_logo_bitmap->GetPixel(x, y);
     }
     return true;
 }

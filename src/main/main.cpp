@@ -14,6 +14,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtHtmlBrowser.h"
 #include "platform/qt/QtLazyIconStyle.h"
+#include "platform/qt/QtMainWindowHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -106,6 +107,9 @@ int main(int argc, char** argv)
         options.when_ready = [] { QApplication::quit(); };
     if (!shell.InitInstance(options))
         return 1;
+    // The main window that closes is taken apart after the event loop, and
+    // not at all by a program that leaves at once.
+    qx::qt::CQtMainWindowHost::KeepClosedWindows(true);
     const int code = QApplication::exec();
     shell.ExitInstance();
     // The documents are closed and the settings written: what is left is
@@ -115,5 +119,6 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(code);
     }
+    qx::qt::CQtMainWindowHost::DeleteClosedWindows();
     return code;
 }

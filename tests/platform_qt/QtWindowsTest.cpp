@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QSvgRenderer>
 #include <QMenu>
@@ -229,6 +230,29 @@ TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
     test::QtWindowOf(Host())->close();
     EXPECT_EQ(m_log.saved, std::vector<std::string>{"/data/run1.vms"});
     EXPECT_FALSE(m_main->HasWindow());
+}
+
+TEST_F(QtWindows, AClosedMainWindowHidesAtOnceAndAKeptOneGoesWhenAsked)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        if (!m_main->HasWindow()) {
+            ASSERT_TRUE(m_main->Create());
+            m_main->Show(false);
+        }
+        QPointer<QWidget> window = test::QtWindowOf(Host());
+        ASSERT_FALSE(window.isNull());
+        CQtMainWindowHost::KeepClosedWindows(keep);
+        window->close();
+        CQtMainWindowHost::KeepClosedWindows(false);
+        EXPECT_FALSE(m_main->HasWindow());
+        ASSERT_FALSE(window.isNull());
+        EXPECT_FALSE(window->isVisible()) << "the close goes through once the model lets the window go";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), !keep);
+        CQtMainWindowHost::DeleteClosedWindows();
+        EXPECT_TRUE(window.isNull());
+    }
 }
 
 }  // namespace

@@ -41,6 +41,18 @@
 namespace qx::qt {
 namespace {
 
+// Main windows closed while the program is to take them apart only at its end.
+struct ClosedWindows {
+    bool keep = false;
+    std::vector<QPointer<QWidget>> windows;
+};
+
+ClosedWindows& KeptWindows()
+{
+    static ClosedWindows kept;
+    return kept;
+}
+
 QPointer<QWidget>& CurrentMain()
 {
     static QPointer<QWidget> main;
@@ -128,7 +140,9 @@ protected:
         }
         event->ignore();
         if (m_host->Model())
-            m_host->Model()->OnClose();  // may destroy the window (later)
+            m_host->Model()->OnClose();  // may let the window go
+        if (!m_host)
+            event->accept();  // it did: the window closes now (and the event loop may end)
     }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
@@ -540,10 +554,26 @@ void CQtMainWindowHost::Destroy()
     if (m_main) {
         m_main->Detach();
         m_main->close();  // the last window closed ends the program's event loop
-        m_main->deleteLater();
+        if (KeptWindows().keep)
+            KeptWindows().windows.emplace_back(m_main.data());
+        else
+            m_main->deleteLater();
         m_main.clear();
     }
     deleteLater();
+}
+
+void CQtMainWindowHost::KeepClosedWindows(bool keep)
+{
+    KeptWindows().keep = keep;
+}
+
+void CQtMainWindowHost::DeleteClosedWindows()
+{
+    std::vector<QPointer<QWidget>> windows;
+    windows.swap(KeptWindows().windows);
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 namespace {

@@ -54,6 +54,10 @@ public:
 
     // The current main window widget (the parent of dialogs without another).
     static QWidget* MainWidget();
+    // While kept, a main window that closes stays, hidden, until
+    // DeleteClosedWindows: a program that ends at once need not take it apart.
+    static void KeepClosedWindows(bool keep);
+    static void DeleteClosedWindows();
     QMdiArea* Area() const { return m_area; }
     QToolBar* ToolBar(int id) const;
     QLabel* Pane(int id) const;
