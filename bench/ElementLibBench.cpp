@@ -1,5 +1,6 @@
-// Element library: loading the shipped main library, indexing it for a
-// source, name lookups on the index, and formula masses.
+// Element library: loading the shipped main library (read, and from the
+// user's cache), indexing it for a source, name lookups on the index, and
+// formula masses.
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
@@ -30,6 +31,24 @@ void BM_LoadMainLibrary(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadMainLibrary)->Unit(benchmark::kMicrosecond);
+
+// The same load from the user's cache (the test environment's own folder),
+// as the program loads it at start-up from the second run on: compare with
+// BM_LoadMainLibrary.
+void BM_LoadMainLibraryCached(benchmark::State& state)
+{
+    const std::string path = MainLibraryPath();
+    CElementLib{}.LoadLibraryCached(path);  // the copy made
+    for (auto _ : state) {
+        CElementLib lib;
+        benchmark::DoNotOptimize(lib.LoadLibraryCached(path));
+        if (lib.m_entries.empty()) {
+            state.SkipWithError(("no entries read from " + path).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LoadMainLibraryCached)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildIndex(benchmark::State& state)
 {

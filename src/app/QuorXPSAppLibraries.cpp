@@ -140,13 +140,13 @@ int CQuorXPSApp::MergeElementLibrary(const std::string& path, int type)
 int CQuorXPSApp::LoadScofieldLibrary(const std::string& path)
 {
     m_cross_section_library.RemoveAll();
-    return m_cross_section_library.LoadLibrary(path);
+    return m_cross_section_library.LoadLibraryCached(path);
 }
 
 int CQuorXPSApp::LoadQuantLibrary(const std::string& path)
 {
     m_quant_library.RemoveAll();
-    return m_quant_library.LoadLibrary(path);
+    return m_quant_library.LoadLibraryCached(path);
 }
 
 int CQuorXPSApp::SaveCorrectedElementLibrary(const std::string& path, double angle, int mode, int remove)
@@ -165,13 +165,14 @@ bool CQuorXPSApp::ReloadElementLibrary()
 
 void CQuorXPSApp::LoadInstallLibraries()
 {
-    const std::string main_name = GetElementLibraryName();
-    if (!main_name.empty())
-        LoadElementLibrary(main_name, kLibQuorXPS);
-    const std::string cross_section_name = GetCrossSectionLibraryName();
-    if (!cross_section_name.empty())
-        LoadScofieldLibrary(cross_section_name);
-    const std::string quant_name = GetQuantLibraryName();
-    if (!quant_name.empty())
-        LoadQuantLibrary(quant_name);
+    // The main library as LoadElementLibrary reads an own library file; all
+    // three through the user's cache.
+    if (const std::string name = GetElementLibraryName(); !name.empty()) {
+        m_element_library.RemoveAll();
+        m_element_library.LoadLibraryCached(name);
+    }
+    if (const std::string name = GetCrossSectionLibraryName(); !name.empty())
+        LoadScofieldLibrary(name);
+    if (const std::string name = GetQuantLibraryName(); !name.empty())
+        LoadQuantLibrary(name);
 }

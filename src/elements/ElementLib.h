@@ -99,6 +99,9 @@ public:
 
     // Library files.
     int LoadLibrary(const std::string& path);
+    // As LoadLibrary into an empty library, through the user's cache: a file
+    // read before, unchanged since, loads from its cached copy.
+    int LoadLibraryCached(const std::string& path);
     int SaveLibrary(const std::string& path);
     void SaveLibraryAs();
     int SaveWithAngularCorrection(const std::string& path, double angle, int mode);

@@ -3,6 +3,7 @@
 #include "settings/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "elements/LibTableFrame.h"
+#include "elements/LibraryCache.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -76,6 +77,21 @@ int CElementLib::LoadLibrary(const std::string& path)
         });
         return 1;
     });
+}
+
+int CElementLib::LoadLibraryCached(const std::string& path)
+{
+    if (!m_entries.empty())
+        return LoadLibrary(path);
+    // Stamped before the read: a file changed while it is read is not kept
+    // as what it has become.
+    const qx::CFileStamp stamp = qx::CFileStamp::Of(path);
+    if (CLibraryCache::Load(path, stamp, m_file_format, m_entries))
+        return 1;
+    const int result = LoadLibrary(path);
+    if (result == 1)
+        CLibraryCache::Store(path, stamp, m_file_format, m_entries);
+    return result;
 }
 
 void CElementLib::WriteEntries(std::string& out, bool apply_angle, double angle, int mode) const

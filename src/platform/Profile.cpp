@@ -9,7 +9,6 @@
 #include <sstream>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx {
@@ -45,7 +44,7 @@ bool CProfile::Load()
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
         return false;
-    const FileStamp loaded = Stamp(m_path);
+    const CFileStamp loaded = CFileStamp::Of(m_path);
     std::string line;
     Section* current = nullptr;
     while (std::getline(in, line)) {
@@ -91,15 +90,6 @@ bool CProfile::Load()
     return true;
 }
 
-CProfile::FileStamp CProfile::Stamp(const std::string& path)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return {true, static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
-            static_cast<long long>(info.st_mtim.tv_nsec), static_cast<unsigned long long>(info.st_ino)};
-}
-
 std::string CProfile::Text() const
 {
     std::string text;
@@ -119,7 +109,7 @@ bool CProfile::Save() const
     const std::string text = Text();
     // The file already holds these settings (and nothing has touched it since
     // it was read or written here): nothing to write.
-    if (m_disk_stamp.exists && text == m_disk_text && Stamp(m_path) == m_disk_stamp)
+    if (m_disk_stamp.exists && text == m_disk_text && CFileStamp::Of(m_path) == m_disk_stamp)
         return m_last_write_ok = true;
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -144,7 +134,7 @@ bool CProfile::Save() const
         return m_last_write_ok = false;
     }
     m_disk_text = text;
-    m_disk_stamp = Stamp(m_path);
+    m_disk_stamp = CFileStamp::Of(m_path);
     return m_last_write_ok = true;
 }
 

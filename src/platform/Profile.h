@@ -6,6 +6,8 @@
 // the profile, so a crash never leaves half a file.
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,14 +50,6 @@ private:
         std::string name;
         std::vector<Entry> entries;
     };
-    // A file's size, time and inode, to tell whether it changed since.
-    struct FileStamp {
-        bool exists = false;
-        long long size = 0, seconds = 0, nanoseconds = 0;
-        unsigned long long inode = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    static FileStamp Stamp(const std::string& path);
     std::string Text() const;
     const Entry* Find(std::string_view section, std::string_view entry) const;
     bool Changed();
@@ -66,7 +60,7 @@ private:
     mutable bool m_last_write_ok = true;
     // The text last read from or written to the file, and the file's stamp then.
     mutable std::string m_disk_text;
-    mutable FileStamp m_disk_stamp;
+    mutable CFileStamp m_disk_stamp;
 };
 
 }  // namespace qx

@@ -7,6 +7,12 @@
 #include "platform/DesktopServices.h"
 #include "platform/headless/HeadlessDesktop.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
 namespace test {
 
 qx::IDesktopServices& EnvironmentDesktop()
@@ -24,7 +30,27 @@ void RestoreEnvironmentDesktop()
 
 namespace {
 
+// The program's caches (libraries, icons) go to a folder of this run.
+void UseOwnCacheFolder()
+{
+    if (std::getenv("XDG_CACHE_HOME") != nullptr)
+        return;
+    std::error_code error;
+    const std::string pattern = (std::filesystem::temp_directory_path(error) / "quorxps-test-cache-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (error || mkdtemp(name.data()) == nullptr)
+        return;
+    static const std::string folder = name.data();
+    setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+}
+
 const bool g_installed = [] {
+    UseOwnCacheFolder();
     test::RestoreEnvironmentDesktop();
     qx::RegisterFormatServices();
     return true;

@@ -1,5 +1,7 @@
 // The desktop every test, benchmark and fuzz program starts with (the
-// headless backend, installed by TestEnvironment.cpp).
+// headless backend, installed by TestEnvironment.cpp), and the user cache
+// folder it writes to: a folder of its own, removed as it ends, unless
+// XDG_CACHE_HOME names one.
 #pragma once
 
 namespace qx {
