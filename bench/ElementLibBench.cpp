@@ -17,12 +17,17 @@ std::string MainLibraryPath()
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "QuorXPS.lib").string();
 }
 
+// cached:0 reads the file; cached:1 loads it from the user's cache (the test
+// environment's own folder), as the program does from its second start on.
 void BM_LoadMainLibrary(benchmark::State& state)
 {
     const std::string path = MainLibraryPath();
+    const bool cached = state.range(0) != 0;
+    if (cached)
+        CElementLib{}.LoadLibraryCached(path);  // the copy made
     for (auto _ : state) {
         CElementLib lib;
-        benchmark::DoNotOptimize(lib.LoadLibrary(path));
+        benchmark::DoNotOptimize(cached ? lib.LoadLibraryCached(path) : lib.LoadLibrary(path));
         if (lib.m_entries.empty()) {
             state.SkipWithError(("no entries read from " + path).c_str());
             break;
@@ -30,25 +35,7 @@ void BM_LoadMainLibrary(benchmark::State& state)
         state.counters["entries"] = static_cast<double>(lib.m_entries.size());
     }
 }
-BENCHMARK(BM_LoadMainLibrary)->Unit(benchmark::kMicrosecond);
-
-// The same load from the user's cache (the test environment's own folder),
-// as the program loads it at start-up from the second run on: compare with
-// BM_LoadMainLibrary.
-void BM_LoadMainLibraryCached(benchmark::State& state)
-{
-    const std::string path = MainLibraryPath();
-    CElementLib{}.LoadLibraryCached(path);  // the copy made
-    for (auto _ : state) {
-        CElementLib lib;
-        benchmark::DoNotOptimize(lib.LoadLibraryCached(path));
-        if (lib.m_entries.empty()) {
-            state.SkipWithError(("no entries read from " + path).c_str());
-            break;
-        }
-    }
-}
-BENCHMARK(BM_LoadMainLibraryCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadMainLibrary)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildIndex(benchmark::State& state)
 {
