@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -230,6 +231,31 @@ TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
     test::QtWindowOf(Host())->close();
     EXPECT_EQ(m_log.saved, std::vector<std::string>{"/data/run1.vms"});
     EXPECT_FALSE(m_main->HasWindow());
+}
+
+// The main window shows with the least size its layout gives it, set before
+// it has a platform window: a platform without size hints (offscreen here)
+// is not asked for them, and so reports nothing.
+TEST(QtMainWindow, ShowsWithItsLeastSizeWithoutAskingThePlatformForSizeHints)
+{
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text.toStdString()); });
+    test::CQtTestDesktopScope desktop;
+    CLog log;
+    test::CTestMain main(log);
+    main.SetStatusPanes({{0, qx::PaneKind::Message, ""}, {104, qx::PaneKind::Text, "No File"}});
+    ASSERT_TRUE(main.Create());
+    main.Show(true);
+    QMainWindow* window = test::QtWindowOf(dynamic_cast<CQtMainWindowHost*>(main.Host()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    qInstallMessageHandler(previous);
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(warning.find("propagateSizeHints"), std::string::npos) << warning;
+    ASSERT_NE(window->layout(), nullptr);
+    EXPECT_EQ(window->minimumSize(), window->layout()->totalMinimumSize());
+    EXPECT_FALSE(window->minimumSize().isEmpty());
 }
 
 TEST_F(QtWindows, AClosedMainWindowHidesAtOnceAndAKeptOneGoesWhenAsked)

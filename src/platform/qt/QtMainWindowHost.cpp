@@ -21,6 +21,7 @@
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCoreApplication>
@@ -422,6 +423,11 @@ void CQtMainWindowHost::Show(bool maximized)
 {
     if (!m_main)
         return;
+    // The window's least size from its layout, set while it has no platform
+    // window yet: showing finds it set, and does not ask a platform that takes
+    // no size hints (offscreen, minimal) for them, which it reports.
+    if (QLayout* layout = m_main->layout(); layout != nullptr && !m_main->testAttribute(Qt::WA_WState_Created))
+        layout->activate();
     if (maximized) {
         // Without a window manager a maximise request is ignored: fill the screen ourselves.
         if (const QScreen* screen = m_main->screen())
