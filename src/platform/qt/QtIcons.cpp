@@ -1,5 +1,6 @@
 #include "platform/qt/QtIcons.h"
 
+#include "platform/UserCache.h"
 #include "platform/qt/QtConvert.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QResource>
 #include <QSaveFile>
 #include <QSet>
-#include <QStandardPaths>
 #include <QtEndian>
 
 #include <cerrno>
@@ -85,21 +85,11 @@ bool ReadCachedPicture(const QString& file, QImage& image, qreal& ratio)
     return read;
 }
 
-// The user's cache folder, asked of the system once for each value of the
-// variables that name it (the question looks the user up each time). Icons
-// are drawn on the interface's thread only.
-QString CacheRoot()
+// The icons' folder in the program's cache folder; empty without one.
+QString IconCacheFolder()
 {
-    static QByteArray named_by;
-    static QString root;
-    static bool known = false;
-    const QByteArray now = qgetenv("XDG_CACHE_HOME") + '\n' + qgetenv("HOME");
-    if (!known || now != named_by) {
-        root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        named_by = now;
-        known = true;
-    }
-    return root;
+    const std::string folder = qx::UserCacheFolder();
+    return folder.empty() ? QString() : ToQString(folder + "/icons");
 }
 
 void WriteCachedPicture(const QString& file, const QPixmap& pixmap)
@@ -204,14 +194,14 @@ private:
     // and size, so that a changed SVG is drawn afresh. Empty without a cache folder.
     QString CacheFile(const QSize& size, qreal scale, QIcon::State state) const
     {
-        const QString root = CacheRoot();
+        const QString root = IconCacheFolder();
         struct stat svg {};
         if (root.isEmpty() || !size.isValid() || !(scale > 0.0) || scale > 16.0 ||
             ::stat(QFile::encodeName(m_path).constData(), &svg) != 0)
             return QString();
         const qint64 modified_ms = qint64(svg.st_mtim.tv_sec) * 1000 + svg.st_mtim.tv_nsec / 1000000;
         const QFileInfo info(m_path);  // names only: no look-up
-        return root + QStringLiteral("/QuorXPS/icons/%1-%2-%3-%4-%5x%6@%7%8.argb")
+        return root + QStringLiteral("/%1-%2-%3-%4-%5x%6@%7%8.argb")
                           .arg(info.completeBaseName())
                           .arg(qHash(info.absoluteFilePath()), 0, 16)
                           .arg(modified_ms)
@@ -242,10 +232,10 @@ QPixmap StylePicture(const QString& resource)
         return QPixmap();
     // A picture is fixed for a given Qt library: its cache file is named by
     // its name and a hash of its stored bytes.
-    const QString root = CacheRoot();
+    const QString root = IconCacheFolder();
     const QString file =
         root.isEmpty() ? QString()
-                       : root + QStringLiteral("/QuorXPS/icons/qt-%1-%2.argb")
+                       : root + QStringLiteral("/qt-%1-%2.argb")
                                     .arg(QFileInfo(resource).completeBaseName())
                                     .arg(qHash(QByteArrayView(reinterpret_cast<const char*>(stored.data()),
                                                               stored.size())),
