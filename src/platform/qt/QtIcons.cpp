@@ -1,5 +1,6 @@
 #include "platform/qt/QtIcons.h"
 
+#include "platform/FileBytes.h"
 #include "platform/UserCache.h"
 #include "platform/qt/QtConvert.h"
 
@@ -17,14 +18,14 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -292,24 +293,34 @@ QIcon LoadProgramIcon(const std::string& name)
 
 std::string CommandIconName(int command)
 {
-    // "NUMBER NAME" a line; "#" starts a comment. Read at once with the
-    // standard stream: the table is asked for while the first window is made.
+    // "NUMBER NAME" a line; "#" starts a comment. Read at once: the table is
+    // asked for while the first window is made.
     static const std::map<int, std::string> names = [] {
         std::map<int, std::string> map;
         const QString dir = ProgramIconDir();
-        if (dir.isEmpty())
+        std::string text;
+        if (dir.isEmpty() || !qx::ReadFileBytes(QFile::encodeName(dir + QStringLiteral("/commands.txt")).toStdString(), text))
             return map;
-        std::ifstream file(QFile::encodeName(dir + QStringLiteral("/commands.txt")).toStdString());
-        std::string line;
-        while (std::getline(file, line)) {
-            std::istringstream fields(line);
-            std::string number, name, extra;
-            if (!(fields >> number >> name) || (fields >> extra) || number[0] == '#')
+        const auto field = [](std::string_view& line) {
+            constexpr std::string_view blanks = " \t\v\f\r";
+            const std::size_t start = std::min(line.find_first_not_of(blanks), line.size());
+            const std::size_t end = std::min(line.find_first_of(blanks, start), line.size());
+            const std::string_view word = line.substr(start, end - start);
+            line.remove_prefix(end);
+            return word;
+        };
+        for (std::string_view rest = text; !rest.empty();) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            const std::string_view number = field(line);
+            const std::string_view name = field(line);
+            if (name.empty() || !field(line).empty() || number[0] == '#')
                 continue;
             int value = 0;
-            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-            if (error == std::errc() && end == number.data() + number.size())
-                map[value] = name;
+            const auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+            if (error == std::errc() && last == number.data() + number.size())
+                map[value] = std::string(name);
         }
         return map;
     }();
