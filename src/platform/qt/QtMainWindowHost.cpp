@@ -9,6 +9,7 @@
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtKeyLocks.h"
 #include "platform/qt/QtKeys.h"
+#include "platform/qt/QtToolBarAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,9 +193,9 @@ QLabel* CQtMainWindowHost::Pane(int id) const
     return it == m_panes.end() ? nullptr : it->second;
 }
 
-QAction* CQtMainWindowHost::CommandAction(int id, const std::string& caption, QObject* parent)
+QAction* CQtMainWindowHost::CommandAction(int id, const std::string& caption, QObject* parent, bool tool_bar)
 {
-    auto* action = new QAction(ToQString(caption), parent);
+    QAction* action = tool_bar ? new CQtToolBarAction(ToQString(caption), parent) : new QAction(ToQString(caption), parent);
     action->setStatusTip(ToQString(CommandPrompt(id)));
     const std::string tip = CommandTip(id);
     action->setToolTip(ToQString(tip.empty() ? caption : tip));
@@ -474,7 +475,7 @@ void CQtMainWindowHost::FillToolBar(QToolBar* bar)
             bar->addSeparator();
             continue;
         }
-        QAction* action = CommandAction(id, CommandTip(id), bar);
+        QAction* action = CommandAction(id, CommandTip(id), bar, true);
         std::string icon_name = m_window->GetCommandIcon(id);
         if (icon_name.empty())
             icon_name = CommandIconName(id);

@@ -80,7 +80,8 @@ private:
     void FillMenu(QMenu* menu);
     void FillMenus();
     void UpdateMenu(QMenu* menu);
-    QAction* CommandAction(int id, const std::string& caption, QObject* parent);
+    // A command's action; a tool bar's makes its button when it first shows.
+    QAction* CommandAction(int id, const std::string& caption, QObject* parent, bool tool_bar = false);
     void FillToolBar(QToolBar* bar);
 
     CMainWindow* m_window;
