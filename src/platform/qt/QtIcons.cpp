@@ -22,12 +22,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,16 +138,26 @@ QPixmap CachedPicture(const QString& file, Fits fits, Draw draw)
 // once): one listing in place of a look-up per icon.
 const QSet<QString>& IconNames()
 {
+    // One pass over the folder's entries; a name of unknown type is asked of the file.
     static const QSet<QString> names = [] {
         QSet<QString> found;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(ProgramIconDir().toStdString(), ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            std::error_code kind;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0 && it->is_regular_file(kind))
-                found.insert(QString::fromStdString(name.substr(0, name.size() - 4)));
+        const QByteArray folder = QFile::encodeName(ProgramIconDir());
+        DIR* dir = folder.isEmpty() ? nullptr : opendir(folder.constData());
+        if (dir == nullptr)
+            return found;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() <= 4 || name.substr(name.size() - 4) != ".svg")
+                continue;
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+                struct stat info {};
+                regular = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+            }
+            if (regular)
+                found.insert(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size() - 4)));
         }
+        closedir(dir);
         return found;
     }();
     return names;
