@@ -38,11 +38,12 @@ QSize CQtLazyToolButton::PlainButtonSize(CQtLazyToolButton& parent, const QToolB
     };
     static SKept kept;
     QStyle* style = parent.style();
+    const QFont& font = parent.font();
     if (!kept.size.isValid() || kept.style != style || kept.icon != bar.iconSize() ||
-        kept.look != bar.toolButtonStyle() || kept.font != parent.font()) {
+        kept.look != bar.toolButtonStyle() || !(kept.font.isCopyOf(font) || kept.font == font)) {
         QToolButton probe(&parent);
         SetUp(probe, bar);
-        kept = {style, parent.font(), bar.iconSize(), bar.toolButtonStyle(), probe.sizeHint()};
+        kept = {style, font, bar.iconSize(), bar.toolButtonStyle(), probe.sizeHint()};
     }
     return kept.size;
 }
