@@ -36,7 +36,8 @@ QSize CQtLazyToolButton::PlainButtonSize(CQtLazyToolButton& parent, const QToolB
         Qt::ToolButtonStyle look = Qt::ToolButtonIconOnly;
         QSize size;
     };
-    static SKept kept;
+    // Never destroyed: a font must not be taken apart after the application.
+    static SKept& kept = *new SKept;
     QStyle* style = parent.style();
     const QFont& font = parent.font();
     if (!kept.size.isValid() || kept.style != style || kept.icon != bar.iconSize() ||
