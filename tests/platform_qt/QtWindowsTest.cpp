@@ -258,6 +258,65 @@ TEST(QtMainWindow, ShowsWithItsLeastSizeWithoutAskingThePlatformForSizeHints)
     EXPECT_FALSE(window->minimumSize().isEmpty());
 }
 
+// Bars that start hidden are made when first asked for: shown by the
+// program, or listed in the tool-bar area's menu, which lists every bar. Made
+// late or early, each takes its place in the window's order of bars.
+TEST(QtMainWindow, HiddenToolBarsAreMadeWhenAskedForInTheWindowsOrder)
+{
+    test::CQtTestDesktopScope desktop;
+    CLog log;
+    test::CTestMain main(log);  // "Main" and "Options", shown
+    main.AddToolBar({301, "Hidden", {57600}, {}, false});
+    main.AddToolBar({302, "Shown", {57601}, {}, true});
+    main.AddToolBar({303, "Last", {57603}, {}, false});
+    ASSERT_TRUE(main.Create());
+    auto* host = dynamic_cast<CQtMainWindowHost*>(main.Host());
+    QMainWindow* window = test::QtWindowOf(host);
+    window->resize(1200, 600);
+    main.Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto made = [window] {
+        std::vector<std::string> titles;
+        for (const QToolBar* bar : window->findChildren<QToolBar*>())
+            titles.push_back(bar->windowTitle().toStdString());
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    const auto shown_in_order = [window] {
+        std::vector<std::pair<int, std::string>> placed;
+        for (const QToolBar* bar : window->findChildren<QToolBar*>())
+            if (bar->isVisible())
+                placed.emplace_back(bar->x(), bar->windowTitle().toStdString());
+        std::sort(placed.begin(), placed.end());
+        std::vector<std::string> titles;
+        for (const auto& [x, title] : placed)
+            titles.push_back(title);
+        return titles;
+    };
+    EXPECT_EQ(made(), (std::vector<std::string>{"Main", "Options", "Shown"}));
+
+    main.ShowToolBar(303, true);  // made after every other bar
+    main.ShowToolBar(302, false);
+    main.ShowToolBar(301, false);  // hidden and never made: stays unmade
+    QApplication::processEvents();
+    EXPECT_EQ(made(), (std::vector<std::string>{"Last", "Main", "Options", "Shown"}));
+    EXPECT_EQ(shown_in_order(), (std::vector<std::string>{"Main", "Options", "Last"}));
+
+    const std::unique_ptr<QMenu> menu(window->createPopupMenu());
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> listed;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            listed.push_back(action->text().toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Main", "Options", "Hidden", "Shown", "Last"}));
+    main.ShowToolBar(301, true);  // made before a bar made earlier
+    main.ShowToolBar(302, true);
+    QApplication::processEvents();
+    EXPECT_EQ(shown_in_order(), (std::vector<std::string>{"Main", "Options", "Hidden", "Shown", "Last"}));
+    ASSERT_NE(host->ToolBar(301), nullptr);
+    EXPECT_EQ(host->ToolBar(301)->actions().size(), 1) << "its button, made when it showed";
+}
+
 TEST_F(QtWindows, AClosedMainWindowHidesAtOnceAndAKeptOneGoesWhenAsked)
 {
     for (const bool keep : {false, true}) {

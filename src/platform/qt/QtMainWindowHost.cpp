@@ -146,6 +146,12 @@ protected:
         if (!m_host)
             event->accept();  // it did: the window closes now (and the event loop may end)
     }
+    QMenu* createPopupMenu() override
+    {
+        if (m_host)
+            m_host->MakeToolBars();  // the menu lists every bar
+        return QMainWindow::createPopupMenu();
+    }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         if (event->mimeData()->hasUrls())
@@ -181,10 +187,57 @@ QWidget* CQtMainWindowHost::MainWidget()
     return CurrentMain().data();
 }
 
-QToolBar* CQtMainWindowHost::ToolBar(int id) const
+std::size_t CQtMainWindowHost::BarIndex(int id) const
 {
-    auto it = m_tool_bars.find(id);
-    return it == m_tool_bars.end() ? nullptr : it->second;
+    if (m_window)
+        for (std::size_t index = 0; index < m_window->GetToolBars().size() && index < m_bars.size(); ++index)
+            if (m_window->GetToolBars()[index].id == id)
+                return index;
+    return m_bars.size();
+}
+
+QToolBar* CQtMainWindowHost::ToolBar(int id)
+{
+    return MakeToolBar(BarIndex(id));
+}
+
+void CQtMainWindowHost::MakeToolBars()
+{
+    for (std::size_t index = 0; index < m_bars.size(); ++index)
+        MakeToolBar(index);
+}
+
+QToolBar* CQtMainWindowHost::MakeToolBar(std::size_t index)
+{
+    if (!m_main || !m_window || index >= m_bars.size() || index >= m_window->GetToolBars().size())
+        return nullptr;
+    if (m_bars[index] != nullptr)
+        return m_bars[index];
+    const ToolBarSpec& spec = m_window->GetToolBars()[index];
+    auto* bar = new QToolBar(ToQString(spec.title), m_main);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(24, 24));
+    m_unfilled_bars[bar] = index;
+    // In the window's order of bars, whenever it is made.
+    QToolBar* before = nullptr;
+    for (std::size_t next = index + 1; next < m_bars.size() && before == nullptr; ++next)
+        before = m_bars[next];
+    if (before != nullptr) {
+        m_main->insertToolBar(before, bar);
+        bar->stackUnder(before);  // and among the window's children, which its menu of bars lists
+    } else
+        m_main->addToolBar(Qt::TopToolBarArea, bar);
+    m_bars[index] = bar;
+    if (spec.visible)
+        FillToolBar(bar);
+    else
+        connect(bar, &QToolBar::visibilityChanged, this, [this, bar](bool visible) {
+            if (visible)
+                FillToolBar(bar);
+        });
+    bar->setVisible(spec.visible);
+    return bar;
 }
 
 QLabel* CQtMainWindowHost::Pane(int id) const
@@ -356,27 +409,12 @@ bool CQtMainWindowHost::Create()
             }
     });
     BuildMenu();
-    const std::vector<ToolBarSpec>& bars = m_window->GetToolBars();
-    for (std::size_t index = 0; index < bars.size(); ++index) {
-        const ToolBarSpec& spec = bars[index];
-        auto* bar = new QToolBar(ToQString(spec.title), m_main);
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->setIconSize(QSize(24, 24));
-        m_unfilled_bars[bar] = index;
-        m_main->addToolBar(Qt::TopToolBarArea, bar);
-        // Most bars start hidden: their buttons are made when they first show
-        // (through the program or the tool-bar area's own menu).
-        if (spec.visible)
-            FillToolBar(bar);
-        else
-            connect(bar, &QToolBar::visibilityChanged, this, [this, bar](bool visible) {
-                if (visible)
-                    FillToolBar(bar);
-            });
-        bar->setVisible(spec.visible);
-        m_tool_bars[spec.id] = bar;
-    }
+    // Bars that start hidden are made when first asked for (shown, or listed
+    // in the tool-bar area's menu); their buttons when they first show.
+    m_bars.assign(m_window->GetToolBars().size(), nullptr);
+    for (std::size_t index = 0; index < m_bars.size(); ++index)
+        if (m_window->GetToolBars()[index].visible)
+            MakeToolBar(index);
     QStatusBar* status = m_main->statusBar();
     for (const StatusPaneSpec& pane : m_window->GetStatusPanes()) {
         auto* label = new QLabel(ToQString(pane.text), status);
@@ -498,10 +536,13 @@ void CQtMainWindowHost::FillToolBar(QToolBar* bar)
 
 void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
 {
+    const std::size_t index = BarIndex(id);
+    const bool visible = m_window != nullptr && m_window->IsToolBarVisible(id);
+    if (!visible && index < m_bars.size() && m_bars[index] == nullptr)
+        return;  // a bar never made stays so while hidden
     QToolBar* bar = ToolBar(id);
     if (!bar || !m_window)
         return;
-    const bool visible = m_window->IsToolBarVisible(id);
     if (visible)
         FillToolBar(bar);
     bar->setVisible(visible);

@@ -59,7 +59,10 @@ public:
     static void KeepClosedWindows(bool keep);
     static void DeleteClosedWindows();
     QMdiArea* Area() const { return m_area; }
-    QToolBar* ToolBar(int id) const;
+    // A bar of the window, made (hidden, if it starts so) when first asked for.
+    QToolBar* ToolBar(int id);
+    // Makes every bar not made yet.
+    void MakeToolBars();
     QLabel* Pane(int id) const;
     // Runs the idle-time updates now (tool-bar states, status panes).
     void Idle();
@@ -82,13 +85,16 @@ private:
     void UpdateMenu(QMenu* menu);
     // A command's action; a tool bar's makes its button when it first shows.
     QAction* CommandAction(int id, const std::string& caption, QObject* parent, bool tool_bar = false);
+    // The index of bar `id` in the window's list (the list's size when none).
+    std::size_t BarIndex(int id) const;
+    QToolBar* MakeToolBar(std::size_t index);
     void FillToolBar(QToolBar* bar);
 
     CMainWindow* m_window;
     QPointer<CQtMainWidget> m_main;
     QMdiArea* m_area = nullptr;
     QLabel* m_message = nullptr;
-    std::map<int, QToolBar*> m_tool_bars;
+    std::vector<QToolBar*> m_bars;  // by index in the window's list; null until made
     std::map<int, QLabel*> m_panes;
     std::vector<QAction*> m_tool_actions;
     // Bars not yet shown, with their index in the window's list: their
