@@ -1,6 +1,7 @@
 #include "platform/qt/QtIcons.h"
 
 #include "platform/FileBytes.h"
+#include "platform/StringUtil.h"
 #include "platform/UserCache.h"
 #include "platform/qt/QtConvert.h"
 
@@ -18,7 +19,6 @@
 #include <QSet>
 #include <QtEndian>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -311,26 +312,15 @@ std::string CommandIconName(int command)
         std::string text;
         if (dir.isEmpty() || !qx::ReadFileBytes(QFile::encodeName(dir + QStringLiteral("/commands.txt")).toStdString(), text))
             return map;
-        const auto field = [](std::string_view& line) {
-            constexpr std::string_view blanks = " \t\v\f\r";
-            const std::size_t start = std::min(line.find_first_not_of(blanks), line.size());
-            const std::size_t end = std::min(line.find_first_of(blanks, start), line.size());
-            const std::string_view word = line.substr(start, end - start);
-            line.remove_prefix(end);
-            return word;
-        };
-        for (std::string_view rest = text; !rest.empty();) {
-            const std::size_t end = std::min(rest.find('\n'), rest.size());
-            std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-            const std::string_view number = field(line);
-            const std::string_view name = field(line);
-            if (name.empty() || !field(line).empty() || number[0] == '#')
+        for (const std::string& line : qx::Split(text, "\n")) {
+            const std::vector<std::string> fields = qx::Split(line, " \t\v\f\r", false);
+            if (fields.size() != 2 || fields[0][0] == '#')
                 continue;
+            const std::string& number = fields[0];
             int value = 0;
             const auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), value);
             if (error == std::errc() && last == number.data() + number.size())
-                map[value] = std::string(name);
+                map[value] = fields[1];
         }
         return map;
     }();
