@@ -211,30 +211,29 @@ QToolBar* CQtMainWindowHost::MakeToolBar(std::size_t index)
 {
     if (!m_main || !m_window || index >= m_bars.size() || index >= m_window->GetToolBars().size())
         return nullptr;
-    if (m_bars[index] != nullptr)
-        return m_bars[index];
+    if (m_bars[index].bar != nullptr)
+        return m_bars[index].bar;
     const ToolBarSpec& spec = m_window->GetToolBars()[index];
     auto* bar = new QToolBar(ToQString(spec.title), m_main);
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setIconSize(QSize(24, 24));
-    m_unfilled_bars[bar] = index;
     // In the window's order of bars, whenever it is made.
     QToolBar* before = nullptr;
     for (std::size_t next = index + 1; next < m_bars.size() && before == nullptr; ++next)
-        before = m_bars[next];
+        before = m_bars[next].bar;
     if (before != nullptr) {
         m_main->insertToolBar(before, bar);
         bar->stackUnder(before);  // and among the window's children, which its menu of bars lists
     } else
         m_main->addToolBar(Qt::TopToolBarArea, bar);
-    m_bars[index] = bar;
+    m_bars[index].bar = bar;
     if (spec.visible)
-        FillToolBar(bar);
+        FillToolBar(index);
     else
-        connect(bar, &QToolBar::visibilityChanged, this, [this, bar](bool visible) {
+        connect(bar, &QToolBar::visibilityChanged, this, [this, index](bool visible) {
             if (visible)
-                FillToolBar(bar);
+                FillToolBar(index);
         });
     bar->setVisible(spec.visible);
     return bar;
@@ -411,7 +410,7 @@ bool CQtMainWindowHost::Create()
     BuildMenu();
     // Bars that start hidden are made when first asked for (shown, or listed
     // in the tool-bar area's menu); their buttons when they first show.
-    m_bars.assign(m_window->GetToolBars().size(), nullptr);
+    m_bars.assign(m_window->GetToolBars().size(), {});
     for (std::size_t index = 0; index < m_bars.size(); ++index)
         if (m_window->GetToolBars()[index].visible)
             MakeToolBar(index);
@@ -497,13 +496,12 @@ void CQtMainWindowHost::MenuChanged()
         BuildMenu();
 }
 
-void CQtMainWindowHost::FillToolBar(QToolBar* bar)
+void CQtMainWindowHost::FillToolBar(std::size_t index)
 {
-    const auto it = m_unfilled_bars.find(bar);
-    if (it == m_unfilled_bars.end())
+    if (index >= m_bars.size() || m_bars[index].bar == nullptr || m_bars[index].filled)
         return;
-    const std::size_t index = it->second;
-    m_unfilled_bars.erase(it);
+    m_bars[index].filled = true;
+    QToolBar* bar = m_bars[index].bar;
     if (!m_window || index >= m_window->GetToolBars().size())
         return;
     const ToolBarSpec& spec = m_window->GetToolBars()[index];
@@ -538,13 +536,13 @@ void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
 {
     const std::size_t index = BarIndex(id);
     const bool visible = m_window != nullptr && m_window->IsToolBarVisible(id);
-    if (!visible && index < m_bars.size() && m_bars[index] == nullptr)
+    if (!visible && index < m_bars.size() && m_bars[index].bar == nullptr)
         return;  // a bar never made stays so while hidden
     QToolBar* bar = ToolBar(id);
     if (!bar || !m_window)
         return;
     if (visible)
-        FillToolBar(bar);
+        FillToolBar(index);
     bar->setVisible(visible);
 }
 

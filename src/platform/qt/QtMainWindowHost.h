@@ -88,18 +88,22 @@ private:
     // The index of bar `id` in the window's list (the list's size when none).
     std::size_t BarIndex(int id) const;
     QToolBar* MakeToolBar(std::size_t index);
-    void FillToolBar(QToolBar* bar);
+    // Makes the buttons of bar `index`, once.
+    void FillToolBar(std::size_t index);
 
     CMainWindow* m_window;
     QPointer<CQtMainWidget> m_main;
     QMdiArea* m_area = nullptr;
     QLabel* m_message = nullptr;
-    std::vector<QToolBar*> m_bars;  // by index in the window's list; null until made
+    // The window's bars by their index in its list: null until made; their
+    // buttons are made when the bar first shows.
+    struct MadeBar {
+        QToolBar* bar = nullptr;
+        bool filled = false;
+    };
+    std::vector<MadeBar> m_bars;
     std::map<int, QLabel*> m_panes;
     std::vector<QAction*> m_tool_actions;
-    // Bars not yet shown, with their index in the window's list: their
-    // buttons are made when the bar first shows.
-    std::map<QToolBar*, std::size_t> m_unfilled_bars;
     std::vector<std::pair<QPointer<QMenu>, std::vector<MenuItem>>> m_unfilled_menus;
     bool m_painted = false;
     std::vector<CQtFrameHost*> m_frames;
