@@ -5,12 +5,11 @@
 #include "elements/ElementTestSupport.h"
 #include "elements/LibraryCache.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,29 +23,6 @@ using eltest::TempDir;
 const char* const kLibrary = "2\n"
                              "C\t1s\tC 1s\t1.5e+03\tBE\t284.6\t1.2\t\"GL(30)\"\t1\tAl\t\t\n"
                              "O\tKLL\tO KLL\t0.25\tKE\t509.7\t3\tGL(50)\t2.93\tMg\tdoublet(1, 0.5, 1)\t\n";
-
-// XDG_CACHE_HOME set for a test, as it was after.
-class CCacheHome {
-public:
-    explicit CCacheHome(const std::string& folder)
-    {
-        if (const char* was = std::getenv("XDG_CACHE_HOME"))
-            m_was = was;
-        setenv("XDG_CACHE_HOME", folder.c_str(), 1);
-    }
-    ~CCacheHome()
-    {
-        if (m_was)
-            setenv("XDG_CACHE_HOME", m_was->c_str(), 1);
-        else
-            unsetenv("XDG_CACHE_HOME");
-    }
-    CCacheHome(const CCacheHome&) = delete;
-    CCacheHome& operator=(const CCacheHome&) = delete;
-
-private:
-    std::optional<std::string> m_was;
-};
 
 CElementLib ReadPlain(const std::string& path)
 {
@@ -73,7 +49,7 @@ void ExpectSameLibrary(const CElementLib& got, const CElementLib& want)
 TEST(LibraryCache, AFileUnchangedSinceItWasReadLoadsItsCachedCopy)
 {
     TempDir dir;
-    const CCacheHome home(dir.Path("cache"));
+    const qxtest::CScopedEnv home("XDG_CACHE_HOME", dir.Path("cache").c_str());
     qx::CHeadlessDesktopScope desktop;
     const std::string path = dir.Write("own.lib", kLibrary);
     const CElementLib plain = ReadPlain(path);
@@ -139,7 +115,7 @@ TEST(LibraryCache, AChangedFileADamagedCopyOrNoCacheReadsTheFileAfresh)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const CCacheHome home(dir.Path("cache"));
+        const qxtest::CScopedEnv home("XDG_CACHE_HOME", dir.Path("cache").c_str());
         qx::CHeadlessDesktopScope desktop;
         const std::string path = dir.Write("own.lib", kLibrary);
         CElementLib first;
@@ -160,7 +136,7 @@ TEST(LibraryCache, AChangedFileADamagedCopyOrNoCacheReadsTheFileAfresh)
 TEST(LibraryCache, AFileThatDoesNotReadLeavesNoCopy)
 {
     TempDir dir;
-    const CCacheHome home(dir.Path("cache"));
+    const qxtest::CScopedEnv home("XDG_CACHE_HOME", dir.Path("cache").c_str());
     qx::CHeadlessDesktopScope desktop;
     const std::string path = dir.Write("broken.lib", "0\nC\n1s\nC 1s\n0\nBE\n284.8\n1\nGL(30)\n1\nAl\n\n");
     CElementLib lib;

@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 #include "platform/RecentFileList.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -133,15 +134,9 @@ TEST_F(ProfileTest, SavingUnchangedSettingsLeavesTheFileAloneUnlessItChangedSinc
 
 TEST_F(ProfileTest, DefaultPathFollowsXdgConfigHome)
 {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    const qxtest::CScopedEnv config("XDG_CONFIG_HOME", "/tmp/xdg-test");
     EXPECT_EQ(qx::CProfile::DefaultPath("Quor Software Ltd Applications", "QuorXPS"),
               "/tmp/xdg-test/Quor Software Ltd Applications/QuorXPS.ini");
-    if (old)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ProfileTest, AFailedWriteLeavesTheOldFile)
