@@ -155,6 +155,9 @@ TEST(BlockToFCalibration, RefusedFitsKeepTheCoefficientsAndWriteNone)
         {"negative mass", {-1.0, 13.0, 14.0}, {100.0, 8000.0, 8100.0}, 1},
         {"times falling with mass, two points", {12.0, 13.0}, {8100.0, 8000.0}, 1},
         {"500 points", std::vector<double>(500, 12.0), std::vector<double>(500, 8000.0), 0},
+        // The quadratic law's squares overflow: its solve fails, which must
+        // neither store zeros nor report success.
+        {"quadratic solve fails", {12.0, 13.0, 14.0}, {1e200, 2e200, 3e200}, 1},
     };
     for (const Case& c : cases) {
         CVamasBlock b = ToFBlock();

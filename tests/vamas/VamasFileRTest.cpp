@@ -41,6 +41,8 @@ TEST_F(VamasFileR, SpectraBecomeNamedListsThatRSources)
     CVamasBlock& b = *file.GetBlock(1);
     b.SetSampleIdentifier(" x\"); system(\"touch injected\"); y <- (\" ");
     b.AddCommentLine("a/b\\c \"quoted\" \xc2\xb5m");
+    // A Latin-1 byte from an instrument file: R refuses a file holding it raw.
+    b.SetSpeciesLabel("\xb5m");
     b.SaveOriginalData();
     b.m_ordinates[0]->at(0) = 99;  // processed: the export writes the unprocessed values
 

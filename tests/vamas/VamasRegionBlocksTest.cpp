@@ -11,8 +11,9 @@ using namespace vamas_test;
 
 namespace {
 
-// Block 0: 100 points from 100 eV in steps of 0.1, values 0..99, with the
-// regions given; block 1: the same without regions.
+// Block 0: 100 points from 100 eV in steps of 0.1, values 0..99 and
+// 1234567..1234666 (more digits than six), with the regions given; block 1:
+// the same without regions.
 void VamasRegionBlocksMakeFile(CVamasFile& file, const std::vector<std::pair<double, double>>& regions)
 {
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
@@ -29,7 +30,7 @@ void VamasRegionBlocksMakeFile(CVamasFile& file, const std::vector<std::pair<dou
             double* y = nullptr;
             b.GetOrdinateArray(k, n, y);
             for (int p = 0; p < n; ++p)
-                y[p] = p + 1000 * k;
+                y[p] = p + 1234567 * k;
         }
         b.SetAbscissaStart(100.0);
         b.SetAbscissaIncrement(0.1);
@@ -85,10 +86,12 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
         ASSERT_EQ(static_cast<int>(v.size()), c.points) << c.scale;
         EXPECT_DOUBLE_EQ(v.front(), c.first);
         EXPECT_NEAR(v.back(), c.scale == 3.0 ? 49.0 : c.last, 1e-9) << c.scale;
-        EXPECT_NEAR(VamasRegionBlocksValues(b, 1).front(), 1010.0, 1e-9);
+        // Counts keep every digit, resampled ones too.
+        EXPECT_EQ(VamasRegionBlocksValues(b, 1).front(), 1234577.0);
         if (c.scale == 0.5) {
             EXPECT_NEAR(v[1], 10.5, 1e-9);
             EXPECT_NEAR(v[2], 11.0, 1e-9);
+            EXPECT_EQ(VamasRegionBlocksValues(b, 1)[1], 1234577.5);
         }
         EXPECT_EQ(back.GetBlock(2)->m_species_label, "R2");
     }
