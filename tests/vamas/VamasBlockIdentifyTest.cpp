@@ -278,6 +278,16 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     b.SetCalibrationShift(0.75, 1, 0, 0);
     EXPECT_EQ(b.GetRegion(0)->GetStart(), 101.75);
     EXPECT_EQ(b.GetRegion(0)->GetEnd(), 109.75);
+    // The same on a calibrated block that had no region to copy.
+    CVamasBlock bare;
+    bare.SetNumberOfCorrespondingVariables(1);
+    bare.InitialiseOrdinates(11);
+    bare.SetAbscissaStart(100.0);
+    bare.SetAbscissaIncrement(1.0);
+    bare.SetCalibrationShift(0.5, 1, 0, 0);
+    ASSERT_EQ(InsertSpanningRegion(bare, "Shifted", 22), 1);
+    bare.SetCalibrationShift(0.75, 1, 0, 0);
+    EXPECT_EQ(bare.GetRegion(0)->GetStart(), 101.75);
 
     // An explicit abscissa, falling: the second and last-but-one values.
     CVamasBlock irregular;

@@ -91,6 +91,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
         CVamasBlock block;
         FillBlock(block, ramp(30));
         block.SetAbscissaLabel("Kinetic Energy");
+        block.SetBindingEnergyDisplay(1);
         EXPECT_EQ(ConvertToHistogram(block, 0), 1);
         std::vector<std::string> comments;
         block.GetCommentLines(comments);
@@ -106,6 +107,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
         EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), 1.0);
         EXPECT_DOUBLE_EQ(block.GetAbscissaIncrement(), 1.0);
         EXPECT_EQ(block.GetAbscissaLabel(), "Intensity");
+        EXPECT_EQ(block.IsBindingEnergyAbscissa(), 0) << "an intensity axis is never shown as binding energy";
         std::string label;
         e_units units = kUnitsEV;
         block.GetCorrespondingVariable(0, label, units);
