@@ -111,11 +111,7 @@ double CQuantRegion::VoigtStepValue(double x, bool check)
 
 double CQuantRegion::PowerValue(double x) const
 {
-    // Undefined powers (C = 0, a negative base with a fractional D) give 0.
-    if (std::fabs(m_c) <= 1e-200)
-        return 0.0;
-    const double value = m_b * std::pow((x - m_t0) / m_c, m_d);
-    return std::isfinite(value) ? value : 0.0;
+    return m_b * std::pow((x - m_t0) / m_c, m_d);
 }
 
 double CQuantRegion::QuadraticValue(double x, double offset) const

@@ -76,7 +76,9 @@ TEST(QuantRegionShapes, KernelsPowerQuadraticAndWidths)
     r.SetCrossSection(3.0, 2.0, 0.5, 1.0);
     EXPECT_DOUBLE_EQ(r.PowerValue(9.0), 3.0 * std::pow(4.0, 0.5));
     r.SetCrossSection(3.0, 0.0, 0.5, 1.0);
-    EXPECT_EQ(r.PowerValue(9.0), 0.0) << "C = 0 has no power law";
+    EXPECT_TRUE(std::isinf(r.PowerValue(9.0))) << "C = 0 gives the floating-point result, unguarded";
+    r.SetCrossSection(3.0, 2.0, 0.5, 10.0);
+    EXPECT_TRUE(std::isnan(r.PowerValue(9.0))) << "a negative base with a fractional D";
     r.SetCrossSection(1.0, 2.0, 3.0, 4.0);
     EXPECT_DOUBLE_EQ(r.QuadraticValue(5.0, 1.0), 4.0 * 4.0 + 3.0 + 1.0);
     r.SetCrossSection(1.0, 0.0, 2.0, 0.0);
