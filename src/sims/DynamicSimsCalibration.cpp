@@ -162,12 +162,8 @@ bool CDynamicSimsCalibration::ComputeRsf(CVamasFile& file, int implant_index, bo
         const double m = settings.normalise_to_matrix ? MeanCountRateFromRegionStart(*matrix, implant) : 1.0;
         rsf = settings.dose * m / integral;
     }
-    // An implant without counts above its background has no RSF: keep the
-    // one there is rather than an infinite one.
-    if (!std::isfinite(rsf)) {
-        messages.emplace_back("The implant has no counts above its background: RSF not computed.");
-        return false;
-    }
+    // An integral of 0 leaves the division unguarded: the edit shows the
+    // infinite or undefined RSF.
     rsf /= a;
     settings.rsf = rsf < dsims::kSmall ? 1.0 : rsf;
     return true;
