@@ -168,8 +168,10 @@ bool CQuantRegion::GetBackgroundParameters(std::vector<double>& values) const
     if (values.size() != 6)
         return false;
     std::fill(values.begin(), values.end(), 0.0);
-    // Every type that takes the four parameters reports them, so that an
-    // optimiser writing back what it read leaves them as they were.
+    // Every type that takes the four parameters reports them: the spline
+    // fit writes every region of the block back, and zeros read here would
+    // wipe the parameters of the regions it does not fit (a Poly Regression
+    // order, a Compress Shirley shape, the Curved passes and mode).
     if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kTakesParameters)) {
         values[1] = m_b;
         values[2] = m_c;

@@ -43,6 +43,8 @@ std::string Rest(const std::string& line, std::size_t close)
 
 }  // namespace
 
+// The region keeps its accumulated shift: a calibration set after the save
+// must still take the old shift off before it applies its own.
 int WriteRegionComment(const CQuantRegion& region, std::string& text)
 {
     std::string type_name;
