@@ -12,6 +12,7 @@
 #include "pages/sims/DSIMSCopyRSFs.h"
 #include "pages/sims/SNMSCalibration.h"
 #include "platform/ListCtrl.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/DialogDriver.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -107,9 +108,16 @@ TEST_F(SimsAllFiles, ConcentrationProfilesOfEveryFileWithASelection)
 
     Browser(0).SelectAll(true);
     Browser(1).SelectAll(true);
-    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+    // A file is listed by its path: the name, " : " and the path, or the bare
+    // path when it has no folder, an empty one included.
+    const std::string path_b = Doc(1)->GetVamasFile()->GetFileName();
+    Doc(0)->GetVamasFile()->SetPath("");
+    m_desktop.QueueDialog([&](qx::CDialogDriver& d) {
         EXPECT_EQ(d.Dialog().GetCaption(), "Quantify SNMS Profiles");
-        EXPECT_EQ(d.List(CCopyVamasBlocksDlg::kListId).GetItemCount(), 2);
+        qx::CListCtrl& list = d.List(CCopyVamasBlocksDlg::kListId);
+        EXPECT_EQ(list.GetItemCount(), 2);
+        EXPECT_EQ(qx::Trim(list.GetItemText(0, 1)), "");
+        EXPECT_EQ(list.GetItemText(1, 1), "b.vms : " + path_b);
         d.Click(qx::IDOK);
     });
     page.OnProfilesByFile(false);

@@ -35,7 +35,8 @@ void CSimsAllFilesProfiles::ListSources(IOpenBrowsers& open, std::vector<std::st
         const std::string title = open.DocumentTitle(open.BrowserDocument(browser));
         if (block < 0 || title.empty())
             continue;
-        file_labels.push_back(CBrowserView::FileLabel(file, title));
+        // A file without a path is listed by that empty path, not by its title.
+        file_labels.push_back(file->GetFileName().empty() ? std::string() : CBrowserView::FileLabel(file, title));
         block_ids.push_back(file->GetBlock(block)->GetBlockIdentifier());
     }
 }
