@@ -31,7 +31,7 @@ double FermiTemperature(const CQuantRegion& region)
 {
     const std::string tag = qx::ToUpper(qx::TrimLeft(region.GetTag()));
     double t = 0.0;
-    if (qx::Scan(tag.c_str(), "T = %lg ", &t) == 1 && std::isfinite(t))
+    if (qx::Scan(tag.c_str(), "T = %lg ", &t) == 1)
         return t;
     return kDefaultTemperature;
 }

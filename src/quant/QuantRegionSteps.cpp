@@ -133,7 +133,7 @@ bool CQuantRegion::FermiBackground(double* background, int n, double x0, double 
     double temperature = 12.0;
     double scanned = 0.0;
     const std::string tag = qx::ToUpper(qx::TrimLeft(m_tag));
-    if (qx::Scan(tag.c_str(), "T = %lg ", &scanned) == 1 && std::isfinite(scanned))
+    if (qx::Scan(tag.c_str(), "T = %lg ", &scanned) == 1)
         temperature = scanned;
     for (int i = first; i <= last; ++i)
         background[i] = FermiValue(x0 + i * step, y2, temperature);

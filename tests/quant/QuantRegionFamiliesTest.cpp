@@ -184,6 +184,12 @@ TEST(QuantRegionSteps, HVFermiAndEnergyPower)
     ASSERT_TRUE(fermi.FermiBackground(b.data(), 201, 0.0, 1.0, 10.0, 0, 200));
     EXPECT_EQ(fermi.GetTag(), "T = 300");
     EXPECT_NEAR(b[100], 510.0, 5.0) << "broadened symmetrically about the edge";
+    // Any number the tag reads is the temperature, an infinite one included.
+    fermi.SetTag("T = inf");
+    fermi.SetCrossSection(1000.0, 100.0, 0.0, 0.0);
+    ASSERT_TRUE(fermi.FermiBackground(b.data(), 201, 0.0, 1.0, 10.0, 0, 200));
+    EXPECT_EQ(fermi.GetTag(), "T = inf [Not Used G(0)]");
+    EXPECT_EQ(b[0], 510.0);
 
     // Energy Power with D = 0: B = y1 everywhere.
     CQuantRegion power = MakeRegion(CQuantRegion::BG_ENERGY_POWER, 0.0, 200.0);
