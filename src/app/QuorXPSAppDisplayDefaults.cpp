@@ -197,8 +197,7 @@ int CQuorXPSApp::WriteDisplayDefaults(bool colours, bool settings, bool fonts, b
             return 0;
     }
     // Never into the installed folder: the user's copy takes the write.
-    if (!m_user_data_directory.empty() && !m_installed_data_directory.empty() &&
-        GetSettingsDirectory() != m_user_data_directory + "/QuorXPS.DEF") {
+    if (!m_installed_data_directory.empty() && GetSettingsDirectory() != m_user_data_directory + "/QuorXPS.DEF") {
         std::string error;
         if (!CSettingsDirectory(m_installed_data_directory, m_user_data_directory).PrepareUserCopy(error)) {
             if (qx::HasDesktop())

@@ -4,7 +4,9 @@
 //     quorxps [file.vms ...]
 //
 // The settings root is the folder named by QUORXPS_DATA_DIR, else the "data"
-// folder beside the program (or the source tree's, for a build folder).
+// folder beside the program, the installed share/quorxps under its prefix
+// (copied into the user's XDG data folder at start), or the source tree's
+// for a build folder.
 #include "app/QuorXPSApp.h"
 #include "app/SettingsDirectory.h"
 #include "shell/QuorXPSShell.h"
@@ -18,7 +20,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -28,23 +29,17 @@
 
 namespace {
 
-bool HasLibrary(const QString& dir)
+// The shipped data folder: QUORXPS_DATA_DIR, a data folder beside the
+// program, the installed one under the prefix, or the source tree's.
+CSettingsDirectory::Location FindDataDirectory()
 {
-    return QFileInfo::exists(dir + "/QuorXPS.lib");
-}
-
-// The installed data folder (QUORXPS_DATA_DIR, or beside the program), else
-// the source tree's for a program in its build folder.
-std::string FindDataDirectory()
-{
-    const QString exe = QCoreApplication::applicationDirPath();
-    const std::string installed = CSettingsDirectory::InstalledDataDirectory(exe.toStdString());
-    if (std::getenv(CSettingsDirectory::kDataDirVariable) || HasLibrary(QString::fromStdString(installed)))
-        return installed;
-    for (const QString& candidate : {exe + "/../../data", exe + "/../data"})
-        if (HasLibrary(candidate))
-            return QDir(candidate).absolutePath().toStdString();
-    return {};
+#if defined(QUORXPS_INSTALLED_DATA_RELATIVE)
+    const std::string installed_relative = QUORXPS_INSTALLED_DATA_RELATIVE;
+#else
+    const std::string installed_relative = "../share/quorxps";
+#endif
+    return CSettingsDirectory::FindDataDirectory(QCoreApplication::applicationDirPath().toStdString(),
+                                                 installed_relative);
 }
 
 // Whether the program may leave without taking its windows and the Qt
@@ -64,6 +59,8 @@ int main(int argc, char** argv)
     qx::AdviseHugePageHeap();
     QApplication qt_app(argc, argv);
     QApplication::setApplicationName("QuorXPS");
+    // The desktop entry the windows belong to (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName("quorxps");
     qx::qt::CQtLazyIconStyle::Install();
     qx::qt::CQtDesktopScope desktop;
     if (!qx::HasDesktop()) {
@@ -92,7 +89,9 @@ int main(int argc, char** argv)
     CQuorXPSShell shell(app);
     CQuorXPSShell::StartupOptions options;
     options.files = files;
-    options.data_directory = FindDataDirectory();
+    const CSettingsDirectory::Location data = FindDataDirectory();
+    options.data_directory = data.path;
+    options.copy_shipped_settings = data.installed;
     options.user_data_directory = CSettingsDirectory::UserDataDirectory();
     options.profile_path = CSettingsDirectory::ProfilePath();
     if (quit_when_shown)  // start-up timing: leave once the first window is painted

@@ -49,6 +49,9 @@ public:
         std::vector<std::string> files;  // named on the command line
         std::string data_directory;      // the install root's folder; empty: no settings directory
         std::string user_data_directory; // the user's writable copy of it; empty: none
+        // An installed program: the user's copy gains the shipped files it
+        // lacks before the settings are read (else it is made on the first save).
+        bool copy_shipped_settings = false;
         std::string profile_path;        // empty: the profile stays in memory
         bool show = true;
         // Run once the first window has painted, before the rest of start-up;

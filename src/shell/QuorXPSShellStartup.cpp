@@ -64,6 +64,9 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         // The parameter file's passes and the display defaults, from the
         // user's copy of the settings once there is one.
         const CSettingsDirectory settings(options.data_directory, options.user_data_directory);
+        if (options.copy_shipped_settings)
+            if (const std::string problem = settings.StartUserCopy(); !problem.empty())
+                m_notes.push_back(problem);
         if (const std::string problem = settings.LoadInto(m_app); !problem.empty())
             m_notes.push_back(problem);
     } else {

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -38,20 +41,42 @@ struct SettingsFolders {
     }
 };
 
-TEST(SettingsDirectory, InstalledDirectoryIsBesideTheProgramUnlessTheEnvironmentNamesOne)
+// The data folder: named by the environment, beside the program, under the
+// install prefix (the only one that counts as installed), then the source
+// tree of a build folder; each found by its main library.
+TEST(SettingsDirectory, DataDirectoryLookupOrder)
 {
-    qxtest::CTempDir temp;
-    const std::string bin = temp.Path("bin");
-    fs::create_directories(bin);
-    fs::create_directories(temp.Path("share/quorxps"));
-    {
-        const ScopedEnv env(CSettingsDirectory::kDataDirVariable, nullptr);
-        EXPECT_EQ(CSettingsDirectory::InstalledDataDirectory(bin), bin + "/../share/quorxps");
-        fs::create_directories(bin + "/data");
-        EXPECT_EQ(CSettingsDirectory::InstalledDataDirectory(bin + "/"), bin + "/data");
+    const struct {
+        const char* name;
+        std::vector<const char*> libraries;  // folders under the temporary root given a QuorXPS.lib
+        const char* program;                 // the program's folder
+        const char* environment;             // QUORXPS_DATA_DIR; null: unset
+        const char* found;                   // under the root; empty: none
+        bool installed;
+    } cases[] = {
+        {"environment first", {"usr/bin/data", "usr/share/quorxps"}, "usr/bin", "/opt/qx-data/", "/opt/qx-data", false},
+        {"beside the program", {"usr/bin/data", "usr/share/quorxps"}, "usr/bin", nullptr, "usr/bin/data", false},
+        {"installed", {"usr/share/quorxps"}, "usr/bin", nullptr, "usr/share/quorxps", true},
+        {"build folder", {"src/data"}, "src/build/release", nullptr, "src/data", false},
+        {"build folder one down", {"src/data"}, "src/build", nullptr, "src/data", false},
+        {"folders without the library", {}, "usr/bin", nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxtest::CTempDir temp;
+        fs::create_directories(temp.Path("usr/share/quorxps/QuorXPS.DEF"));
+        fs::create_directories(temp.Path("usr/bin/data"));
+        fs::create_directories(temp.Path(c.program));
+        for (const char* folder : c.libraries) {
+            fs::create_directories(temp.Path(folder));
+            temp.Write(std::string(folder) + "/QuorXPS.lib", "2\r\n");
+        }
+        const ScopedEnv env(CSettingsDirectory::kDataDirVariable, c.environment);
+        const CSettingsDirectory::Location found = CSettingsDirectory::FindDataDirectory(temp.Path(c.program) + "/");
+        const std::string expected = c.found[0] == '/' || c.found[0] == '\0' ? c.found : temp.Path(c.found);
+        EXPECT_EQ(found.path, expected);
+        EXPECT_EQ(found.installed, c.installed);
     }
-    const ScopedEnv env(CSettingsDirectory::kDataDirVariable, "/opt/quorxps-data/");
-    EXPECT_EQ(CSettingsDirectory::InstalledDataDirectory(bin), "/opt/quorxps-data");
 }
 
 TEST(SettingsDirectory, ProfileAndUserCopyFollowTheXdgDirectories)
@@ -64,9 +89,14 @@ TEST(SettingsDirectory, ProfileAndUserCopyFollowTheXdgDirectories)
     }
     const ScopedEnv config("XDG_CONFIG_HOME", nullptr);
     const ScopedEnv data("XDG_DATA_HOME", "relative/not/allowed");
-    const ScopedEnv home("HOME", "/home/analyst");
-    EXPECT_EQ(CSettingsDirectory::ProfilePath(), "/home/analyst/.config/QuorXPS/QuorXPS.ini");
-    EXPECT_EQ(CSettingsDirectory::UserDataDirectory(), "/home/analyst/.local/share/QuorXPS");
+    {
+        const ScopedEnv home("HOME", "/home/analyst");
+        EXPECT_EQ(CSettingsDirectory::ProfilePath(), "/home/analyst/.config/QuorXPS/QuorXPS.ini");
+        EXPECT_EQ(CSettingsDirectory::UserDataDirectory(), "/home/analyst/.local/share/QuorXPS");
+    }
+    // No home: no folder (never one relative to the current folder).
+    const ScopedEnv home("HOME", nullptr);
+    EXPECT_EQ(CSettingsDirectory::UserDataDirectory(), "");
 }
 
 TEST(SettingsDirectory, StartUpWithAPopulatedDirectoryRunsTheThreePasses)
@@ -175,13 +205,133 @@ TEST(SettingsDirectory, SavedDisplayDefaultsLandInTheUsersCopy)
     EXPECT_EQ(next_start.m_spectra_colours[0], qx::RGB(2, 2, 2));
 }
 
-TEST(SettingsDirectory, AUserCopyThatCannotBeMadeIsReported)
+// Every file under `root`, by its path relative to it, with its bytes.
+std::map<std::string, std::string> Tree(const std::string& root)
 {
-    SettingsFolders folders;
-    const std::string blocker = folders.temp.Write("file-in-the-way", "x");
-    std::string error;
-    EXPECT_FALSE(CSettingsDirectory(folders.installed, blocker + "/QuorXPS").PrepareUserCopy(error));
-    EXPECT_NE(error.find("Cannot create the folder"), std::string::npos) << error;
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        files[it->path().lexically_relative(root).string()] = it->is_regular_file() ? ReadAll(it->path()) : "<folder>";
+    return files;
+}
+
+// An installed tree as the program ships it: the settings root's names and
+// what else lives beside them.
+struct ShippedTree : SettingsFolders {
+    ShippedTree()
+    {
+        WriteParameterFile("chisq loop limit = 7\r\n");
+        fs::create_directories(installed + "/QuorXPS.DEF/SlideShow");
+        fs::create_directories(installed + "/QuorXPS.CQL");
+        fs::create_directories(installed + "/icons");
+        fs::create_directories(installed + "/examples");
+        for (const char* name : {"QuorXPS.DEF/SlideShow/01.bmp", "QuorXPS.CQL/Ratios.txt", "QuorXPS.lib",
+                                 "QuorXPS_quant.lib", "icons/new.svg", "examples/a.vms", "README.md"})
+            std::ofstream(installed + "/" + name, std::ios::binary) << name;
+    }
+};
+
+TEST(SettingsDirectory, AnInstalledStartCopiesTheSettingsRootAndLaterStartsReadTheUsersCopy)
+{
+    ShippedTree folders;
+    const std::map<std::string, std::string> shipped = Tree(folders.installed);
+    const CSettingsDirectory settings(folders.installed, folders.user);
+    EXPECT_EQ(settings.StartUserCopy(), "");
+    std::map<std::string, std::string> expected = shipped;
+    for (const char* other : {"icons", "icons/new.svg", "examples", "examples/a.vms", "README.md"})
+        expected.erase(other);
+    EXPECT_EQ(Tree(folders.user), expected);
+    CQuorXPSApp app;
+    EXPECT_EQ(settings.LoadInto(app), "");
+    EXPECT_EQ(app.GetSettingsDirectory(), folders.user + "/QuorXPS.DEF");
+    EXPECT_EQ(app.GetElementLibraryName(), folders.user + "/QuorXPS.lib");
+    EXPECT_EQ(app.m_chisq_loop_limit, 7);
+
+    // The user changes the copy; a later version ships a changed file and a
+    // new one: the next start keeps the user's file and adds the new one.
+    std::ofstream(folders.user + "/QuorXPS.DEF/ParameterFile.txt", std::ios::binary) << "chisq loop limit = 9\r\n";
+    folders.WriteParameterFile("chisq loop limit = 8\r\n");
+    std::ofstream(folders.installed + "/QuorXPS.DEF/SlideShow/02.bmp", std::ios::binary) << "new slide";
+    const std::map<std::string, std::string> shipped_later = Tree(folders.installed);
+    EXPECT_EQ(settings.StartUserCopy(), "");
+    EXPECT_EQ(ReadAll(folders.user + "/QuorXPS.DEF/SlideShow/02.bmp"), "new slide");
+    CQuorXPSApp next_start;
+    EXPECT_EQ(settings.LoadInto(next_start), "");
+    EXPECT_EQ(next_start.m_chisq_loop_limit, 9);
+    EXPECT_EQ(Tree(folders.installed), shipped_later) << "the installed tree is never written";
+}
+
+// A copy that cannot be made is told once; the program reads the user's
+// earlier copy when there is one, else the shipped files. A copy that fails
+// part way leaves no settings folder that could be taken for a whole one,
+// and no scraps.
+TEST(SettingsDirectory, AUserCopyThatCannotBeMadeIsToldAndTheShippedSettingsServe)
+{
+    // A shipped folder whose name is one short of the longest a folder can
+    // hold: the copy's temporary name for it, longer, cannot be made, even
+    // by the superuser.
+    const auto ship_long_folder = [](const ShippedTree& f, const std::string& parent, const std::string& stem) {
+        const std::string folder = f.installed + parent + stem + std::string(254 - stem.size(), 'x');
+        fs::create_directories(folder);
+        std::ofstream(folder + "/a.txt") << "x";
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(ShippedTree&)> arrange;  // returns the user folder
+        const char* told;
+        bool earlier_copy;  // the user's copy is read (else the shipped files)
+        int loop_limit;     // what the program then reads
+    } cases[] = {
+        {"no home", [](ShippedTree&) { return std::string(); }, "finds no folder for your settings", false, 7},
+        {"a file in the way of the folder",
+         [](ShippedTree& f) { return f.temp.Write("file-in-the-way", "x") + "/QuorXPS"; }, "Cannot create the folder", false, 7},
+        {"a file in the way of the settings folder",
+         [](ShippedTree& f) {
+             fs::create_directories(f.user);
+             std::ofstream(f.user + "/QuorXPS.DEF") << "x";
+             return f.user;
+         },
+         "Cannot create the folder", false, 7},
+        {"first copy fails part way",
+         [&ship_long_folder](ShippedTree& f) {
+             // Of the settings root, and after the settings folder by name.
+             ship_long_folder(f, "/", "QuorXPS");
+             return f.user;
+         },
+         "Cannot copy", false, 7},
+        {"a later copy fails",
+         [&ship_long_folder](ShippedTree& f) {
+             EXPECT_EQ(CSettingsDirectory(f.installed, f.user).StartUserCopy(), "");
+             std::ofstream(f.user + "/QuorXPS.DEF/ParameterFile.txt", std::ios::binary) << "chisq loop limit = 9\r\n";
+             ship_long_folder(f, "/QuorXPS.DEF/", "");
+             return f.user;
+         },
+         "Cannot copy", true, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedTree folders;
+        const std::string user = c.arrange(folders);
+        const std::map<std::string, std::string> shipped = Tree(folders.installed);
+        const CSettingsDirectory settings(folders.installed, user);
+        const std::string told = settings.StartUserCopy();
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find(c.earlier_copy ? "It starts with the settings saved there before."
+                                         : "It starts with the settings it ships with."),
+                  std::string::npos)
+            << told;
+        CQuorXPSApp app;
+        EXPECT_EQ(settings.LoadInto(app), "");
+        EXPECT_EQ(app.m_chisq_loop_limit, c.loop_limit);
+        EXPECT_EQ(app.GetSettingsDirectory(), (c.earlier_copy ? user : folders.installed) + "/QuorXPS.DEF");
+        EXPECT_EQ(Tree(folders.installed), shipped);
+        for (const auto& [name, bytes] : Tree(folders.user))
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+        // Saving then goes to the user's copy or, without one, nowhere.
+        app.m_spectra_colours[0] = qx::RGB(2, 2, 2);
+        app.WriteDisplayDefaults(true, false, false, false, false);
+        EXPECT_EQ(Tree(folders.installed), shipped);
+    }
 }
 
 TEST(SettingsDirectory, TheShippedParameterFileSetsNothing)

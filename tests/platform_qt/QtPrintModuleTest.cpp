@@ -1,5 +1,6 @@
-// The print module: found beside the program or one folder up, and a clear
-// reason when it is missing or is not the module.
+// The print module: found beside the program, one folder up or in the
+// installed library folder, and a clear reason when it is missing or is not
+// the module.
 #include "platform/qt/QtPrintModule.h"
 #include "platform/qt/QtPrintModuleLoader.h"
 
@@ -45,6 +46,21 @@ TEST(QtPrintModule, LoadsFromTheBuildFolderAndSaysWhyItCannot)
         EXPECT_EQ(CQtPrintModuleLoader::LoadFrom(empty, error), nullptr) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
+}
+
+TEST(QtPrintModule, AnInstalledProgramFindsItInItsLibraryFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString folder = QDir::cleanPath(bin + '/' + CQtPrintModuleLoader::InstalledFolder());
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(folder));
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../libquorxps_print.so");
+    ASSERT_TRUE(QFile::copy(built, folder + QStringLiteral("/libquorxps_print.so")));
+    std::string error;
+    const qx::qt::QtPrintModule* module = CQtPrintModuleLoader::LoadFrom(bin, error);
+    ASSERT_NE(module, nullptr) << error;
+    EXPECT_EQ(module->version, qx::qt::kPrintModuleVersion);
 }
 
 }  // namespace

@@ -19,15 +19,17 @@ const QtPrintModule* CQtPrintModuleLoader::LoadFrom(const QString& program_dir, 
     return quorxps_print_module();
 #else
     const QString name = QStringLiteral("libquorxps_print.so");
+    const QString installed = program_dir + '/' + InstalledFolder() + '/' + name;
     QString path;
-    for (const QString& candidate : {program_dir + '/' + name, program_dir + QStringLiteral("/../") + name}) {
+    for (const QString& candidate : {program_dir + '/' + name, program_dir + QStringLiteral("/../") + name, installed}) {
         if (const QFileInfo file(candidate); file.isFile()) {
             path = file.canonicalFilePath();
             break;
         }
     }
     if (path.isEmpty()) {
-        error = "there is no " + name.toStdString() + " beside the program in " + program_dir.toStdString();
+        error = "there is no " + name.toStdString() + " beside the program in " + program_dir.toStdString() +
+                " nor in " + QFileInfo(installed).absolutePath().toStdString();
         return nullptr;
     }
     // Kept loaded for the life of the process: the printers and pictures it
@@ -46,6 +48,15 @@ const QtPrintModule* CQtPrintModuleLoader::LoadFrom(const QString& program_dir, 
         return nullptr;
     }
     return table;
+#endif
+}
+
+QString CQtPrintModuleLoader::InstalledFolder()
+{
+#if defined(QUORXPS_PRINT_MODULE_RELATIVE)
+    return QStringLiteral(QUORXPS_PRINT_MODULE_RELATIVE);
+#else
+    return QStringLiteral("../lib/quorxps");
 #endif
 }
 
