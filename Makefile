@@ -11,6 +11,11 @@
 #   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
 #                    (make run FILE=path/to/file.vms opens another)
 #   make examples    write the synthetic example files of examples/ again
+#   make install     build and install into PREFIX (default /usr/local), under DESTDIR when set;
+#                    asks sudo for a folder that is not writable
+#   make package     build the Debian package $(BUILD)/quorxps_<version>_<arch>.deb (CPack)
+#   make check-install  install into a staging folder and check the installed tree
+#                    (desktop entry, VAMAS file type, the program on a private home)
 #   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI);
 #                    FUZZ_TARGETS="InputFilter Sims" runs only those
 # With CI=true in the environment, compiler warnings are errors.
@@ -26,10 +31,13 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
                 libgtest-dev libgmock-dev googletest libbenchmark-dev \
                 libeigen3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fonts-dejavu-core \
-                libxy-bin libxy-dev r-base-core hyperfine poppler-utils
+                libxy-bin libxy-dev r-base-core hyperfine poppler-utils \
+                desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.
-TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable
+TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable librsvg2-bin
+# What CPack's Debian generator runs (dpkg-shlibdeps, file); `make package` installs them.
+PACKAGE_PACKAGES := dpkg-dev file
 # The baselines the benchmarks compare with (bench/headline.py's fit row).
 BENCH_PACKAGES := fityk
 # The compiler and libFuzzer runtime of `make fuzz`.
@@ -37,7 +45,8 @@ FUZZ_PACKAGES := clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples
+.PHONY: run deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples \
+        build-program install package check-install
 
 define install_missing
 	@missing=""; \
@@ -85,6 +94,10 @@ $(ASAN)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# What `make install` and `make package` install: the program and its print module.
+build-program: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target quorxps quorxps_print
+
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 
@@ -102,7 +115,25 @@ test-asan: build-asan
 	$(MAKE) run-unit-tests
 
 # tools-deps first: the shipped-library generator check runs in the unit tests.
-test: tools-deps test-desktop test-asan
+test: tools-deps test-desktop check-install test-asan
+
+# The installed tree: the program finds its data and print module from its own
+# folder, so any PREFIX works. Without write access to the destination the
+# installing step (only) runs through sudo.
+PREFIX ?= /usr/local
+install: build-program
+	@dest="$(DESTDIR)$(PREFIX)"; while [ ! -e "$$dest" ]; do dest=$$(dirname "$$dest"); done; \
+	sudo=""; [ -w "$$dest" ] || sudo="$(SUDO)"; \
+	echo "cmake --install $(BUILD) --prefix $(PREFIX)$(if $(DESTDIR), (DESTDIR=$(DESTDIR)))"; \
+	$$sudo env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build-program
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/quorxps_*.deb
+
+check-install: build-program
+	.ci/check_install.sh $(BUILD)
 
 bench: build
 	$(call install_missing,$(BENCH_PACKAGES))

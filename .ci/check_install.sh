@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Installs a build into a staging folder (DESTDIR) and checks the installed
+# tree as a desktop user meets it:
+#   - the desktop entry passes desktop-file-validate;
+#   - with the installed MIME package and desktop entry in a private
+#     XDG_DATA_HOME, xdg-mime gives a VAMAS example (by its name, and by its
+#     first line without one) the VAMAS type, handled by the desktop entry;
+#   - the installed program, with nothing set but a private home, starts
+#     offscreen on an installed example, copies its shipped settings into the
+#     home's XDG data folder and writes its profile under the XDG config folder;
+#   - started again, it reads the user's copy (which now starts its command
+#     server) and draws a picture through the installed print module;
+#   - the installed tree is the same after the runs as before.
+#     .ci/check_install.sh build/release
+set -euo pipefail
+
+build=${1:?usage: check_install.sh BUILD_FOLDER}
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "check_install: $*" >&2
+  exit 1
+}
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+root=$stage/usr
+example=$root/share/quorxps/examples/SiO2-on-Si.vms
+[ -f "$example" ] || fail "no installed example at $example"
+
+desktop-file-validate "$root/share/applications/quorxps.desktop"
+
+share=$work/xdg-data
+mkdir -p "$share/mime/packages" "$share/applications"
+cp "$root/share/mime/packages/quorxps.xml" "$share/mime/packages/"
+cp "$root/share/applications/quorxps.desktop" "$share/applications/"
+update-mime-database "$share/mime" 2>/dev/null
+update-desktop-database "$share/applications"
+cp "$example" "$work/no-extension"
+for file in "$example" "$work/no-extension"; do
+  type=$(env -i PATH=/usr/bin:/bin HOME="$work" XDG_DATA_HOME="$share" xdg-mime query filetype "$file")
+  [ "$type" = application/x-vamas ] || fail "xdg-mime gives $file the type '$type'"
+done
+handler=$(env -i PATH=/usr/bin:/bin HOME="$work" XDG_DATA_HOME="$share" xdg-mime query default application/x-vamas)
+[ "$handler" = quorxps.desktop ] || fail "VAMAS files open with '$handler'"
+
+before=$(cd "$stage" && find . -type f -exec sha256sum {} + | sort)
+
+# A private home, and nothing else set.
+home=$work/home
+mkdir -p "$home"
+run() {
+  env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$root/bin/quorxps" "$@"
+}
+run --quit-when-ready "$example" || fail "the installed program did not start on $example"
+copy=$home/.local/share/QuorXPS
+cmp -s "$root/share/quorxps/QuorXPS.DEF/ParameterFile.txt" "$copy/QuorXPS.DEF/ParameterFile.txt" ||
+  fail "the shipped settings were not copied into $copy"
+grep -qF "File1=$example" "$home/.config/QuorXPS/QuorXPS.ini" || fail "no profile under $home/.config"
+
+# The user's copy starts the command server; through it, the example is
+# processed and its page drawn as a picture by the print module.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'server port number = %s\r\nserver allow quit\r\n' "$port" >>"$copy/QuorXPS.DEF/ParameterFile.txt"
+cp "$example" "$home/sample.vms"
+cp "$example" "$home/template.vms"
+run "$home/sample.vms" &
+program_pid=$!
+python3 - "$port" "$home" <<'EOF' || fail "the program did not serve the settings of the user's copy"
+import os, socket, sys, time
+port, home = int(sys.argv[1]), sys.argv[2]
+for _ in range(300):
+    try:
+        sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    sys.exit("no command server on port %d" % port)
+stream = sock.makefile("rwb")
+def ask(line):
+    if line:
+        stream.write(line.encode() + b"\r\n")
+        stream.flush()
+    return stream.readline().decode().rstrip("\r\n")
+path = lambda name: os.path.join(home, name)
+# A page without tiles: the picture is the print module's work all the same.
+open(path("page.tff"), "w").write("1\r\n\r\nno_tiles: 0\r\n")
+replies = [ask(line) for line in ("", "NEW_BATCH_SET", "LOAD_TEMPLATE " + path("template.vms"),
+                                  "APPLY " + path("sample.vms"), "LOAD_TFF " + path("page.tff"),
+                                  "FPRINT " + path("page.svg"))]
+stream.write(b"QUIT\r\n")
+stream.flush()
+if replies[1:] != ["OK"] * 5 or not os.path.getsize(path("page.svg")):
+    sys.exit("\n".join(replies))
+EOF
+wait "$program_pid" || fail "the program ended with an error"
+program_pid=
+after=$(cd "$stage" && find . -type f -exec sha256sum {} + | sort)
+[ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after") | head -5)"
+echo "check_install: the installed tree works"
