@@ -250,6 +250,20 @@ void CVamasFile::CheckEndOfExperiment(CVamasTextReader& in)
         AddReadWarning(qx::Format("Warning: line %d: \"end of experiment\" expected after the %d blocks the file "
                                   "declares; the rest of the file is not read.",
                                   in.GetLineNumber(), m_number_of_blocks_in_file));
+    } else {
+        // Only blank lines may follow: more text is a second experiment (two
+        // files joined) or other data, which a save would drop.
+        const int end_line = in.GetLineNumber();
+        bool more = false;
+        try {
+            more = in.ReadNonBlankLine(line);
+        } catch (const CVamasStreamError&) {
+            more = true;
+        }
+        if (more)
+            AddReadWarning(qx::Format("Warning: the file goes on after \"end of experiment\" on line %d (another "
+                                      "experiment, or other text); the rest of the file is not read.",
+                                      end_line));
     }
 }
 

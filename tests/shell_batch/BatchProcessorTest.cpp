@@ -252,6 +252,8 @@ TEST_F(BatchFixture, TargetsReadWithAWarningAreLeftAsTheyWere)
         {"more-blocks-announced.vms", with_line(count_line, "5"), 4},
         // The rest of the file is not read: saved, its last block would be lost.
         {"fewer-blocks-announced.vms", with_line(count_line, "3"), 3},
+        // Two files joined: saved, the second would be lost.
+        {"two-files-joined.vms", Joined(lines, n) + Joined(lines, n), 4},
     };
     for (const auto& d : damaged) {
         dir.Write("run/" + std::string(d.name), d.text);

@@ -515,8 +515,8 @@ TEST_F(ServerFixture, LinesWaitWhileTheProgramAsksAQuestion)
 
 TEST_F(ServerFixture, AFileReadWithAWarningIsNotWrittenBack)
 {
-    // The example with a letter in one of its last values, and without its
-    // "end of experiment" line: both read, with a warning.
+    // The example with a letter in one of its last values, without its
+    // "end of experiment" line, and twice in one file: all read, with a warning.
     std::string text = ReadAll(example);
     const std::size_t end = text.rfind("end of experiment");
     ASSERT_NE(end, std::string::npos);
@@ -525,10 +525,11 @@ TEST_F(ServerFixture, AFileReadWithAWarningIsNotWrittenBack)
     letter.replace(last + 1, end - last - 1, "45x2\r\n");
     const std::string cut = dir.Write("cut.vms", text.substr(0, end));
     const std::string bad = dir.Write("letter.vms", letter);
+    const std::string joined = dir.Write("joined.vms", text + text);
     auto client = Connect();
     ASSERT_EQ(Reply(*client, "LOAD_TEMPLATE " + example), "OK");
     ASSERT_EQ(Reply(*client, "LOAD_TFF " + dir.Write("page.tff", "")), "OK");
-    for (const std::string& path : {cut, bad}) {
+    for (const std::string& path : {cut, bad, joined}) {
         const std::string before = ReadAll(path);
         const std::string reply = Reply(*client, "APPLY " + path);
         EXPECT_EQ(reply.rfind("ERROR ReadWarning APPLY " + path + " (Warning: ", 0), 0u) << reply;

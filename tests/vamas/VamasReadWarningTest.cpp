@@ -39,6 +39,9 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
     const std::string good = VamasReadWarningMinimal();
     const std::string tail = "\n50\n60\nend of experiment";
     const int last_value_line = LineAfter(good, tail) + 1;
+    const std::string after_end = "Warning: the file goes on after \"end of experiment\" on line " +
+                                  std::to_string(last_value_line + 1) +
+                                  " (another experiment, or other text); the rest of the file is not read.";
     struct Case {
         const char* name;
         std::string text;
@@ -63,6 +66,9 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
          "Warning: line " + std::to_string(last_value_line - 1) + ": the text after the number is ignored: \"50x2\""},
         {"text after a count", ReplaceLast(good, "\n3\n40\n60\n40", "\n3 1\n40\n60\n40"), 2, {40, 50, 60},
          "Warning: line " + std::to_string(last_value_line - 5) + ": the text after the number is ignored: \"3 1\""},
+        {"blank lines after the end line", good + "\n  \n\n", 2, {40, 50, 60}, ""},
+        {"two files joined", good + "\n" + good, 2, {40, 50, 60}, after_end},
+        {"text after the end line", good + "\n\nmore\n", 2, {40, 50, 60}, after_end},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
