@@ -250,7 +250,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
 {
     AddComponent(200.0, 2.0, 10.0, 12.0);
     AddComponent(100.0, 1.0, 20.0, 16.0);
-    AddComponent(50.0, 0.0, 30.0, 99.0);  // RSF 0: no term, not in the summaries
+    AddComponent(50.0, 0.0, 30.0, 99.0);  // RSF 0: no term, no sensitivity, but its area counts
     b.AddRegion(CQuantRegion(1));
     b.AddRegion(CQuantRegion(1));
     b.GetComponent(0)->SetAreaStdev(3.0);
@@ -258,8 +258,8 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     EXPECT_DOUBLE_EQ(Percent(0), 50.0);
     EXPECT_DOUBLE_EQ(Percent(1), 50.0);
     EXPECT_EQ(Percent(2), 0.0);
-    EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 300.0 / 200.0) << "the areas with a sensitivity over their sum";
-    EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 300.0 / 200.0);
+    EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 350.0 / 200.0) << "every area over the sensitivity sum";
+    EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 350.0 / 200.0);
     EXPECT_DOUBLE_EQ(b.GetEffectiveMass(), (12.0 * 100.0 + 16.0 * 100.0) / 200.0);
     double area_sd = 1, position_sd = 1, fwhm_sd = 1;
     b.GetComponent(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
@@ -277,7 +277,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(b.GetRegion(0)->GetUncorrectedArea(), 50.0);
     EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 50.0 / 200.0);
-    EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 300.0 / 200.0);
+    EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 350.0 / 200.0);
 
     // All areas 0: the percentages keep their values, the summaries become 0.
     for (int i = 0; i < 3; ++i)

@@ -73,9 +73,10 @@ int CalculateComponentConcentrations(CVamasBlock& block)
             total += a / (rsf * c);
             sensitivity_sum += a / rsf;
             mass_sum += component.GetMass() * a / rsf;
-            // A component without sensitivity stays out of the summaries.
-            area_sum += a;
         }
+        // Every area, like the one region's area that stands for them: a
+        // component without sensitivity still lies under the envelope.
+        area_sum += a;
     }
     if (total > 1e-300) {
         for (CComponent& component : block.m_components)
