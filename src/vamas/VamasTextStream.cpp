@@ -49,6 +49,11 @@ void CVamasTextReader::Fail(const char* what) const
     throw CVamasStreamError(qx::Format("%s at line %d", what, m_line_number + 1));
 }
 
+void CVamasTextReader::FailOnLastLine(const char* what) const
+{
+    throw CVamasStreamError(qx::Format("%s at line %d", what, m_line_number));
+}
+
 bool CVamasTextReader::Fill()
 {
     if (m_stream_end)
@@ -140,7 +145,7 @@ int CVamasTextReader::ReadInt()
     std::size_t used = 0;
     const std::string_view line = NextNumberLine();
     if (!qx::ParseIntPrefix(line, value, &used))
-        Fail("integer expected");
+        FailOnLastLine("integer expected");
     NoteTrailingText(line, used);
     return value;
 }
@@ -175,7 +180,7 @@ double CVamasTextReader::ReadDouble()
     std::size_t used = 0;
     const std::string_view line = NextNumberLine();
     if (!qx::ParseDoublePrefix(line, value, &used))
-        Fail("number expected");
+        FailOnLastLine("number expected");
     NoteTrailingText(line, used);
     return value;
 }

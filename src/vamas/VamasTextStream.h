@@ -58,7 +58,10 @@ private:
     std::string_view NextLine();
     std::string_view NextNumberLine();
     void NoteTrailingText(std::string_view line, std::size_t used);
+    // A failure at the next line, not yet read.
     [[noreturn]] void Fail(const char* what) const;
+    // A failure in the line just read.
+    [[noreturn]] void FailOnLastLine(const char* what) const;
     bool Fill();
 
     std::istream& m_in;

@@ -18,7 +18,7 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
         {"vamas/blocks-100000.vms", "Illegal Number of Blocks."},
         {"vamas/blocks-minus1.vms", "Illegal Number of Blocks."},
         {"vamas/long-line.vms", "Error reading VAMAS file: line too long at line 29"},
-        {"vamas/bad-number.vms", "Error reading VAMAS file: number expected at line 41"},
+        {"vamas/bad-number.vms", "Error reading VAMAS file: number expected at line 40"},
         {"vamas/huge-ordinate-count.vms",
          "Error reading VAMAS file: 2000000000 ordinate values announced, more than the rest of the file holds"},
     };

@@ -185,7 +185,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
     } cases[] = {
         {"Quor Info Follows\n0\n0\n1\nQUOR region (*C*) (*Linear*) 1 2 3 4 5\n0\n", "Error reading Quor Info : Regions."},
         {"Quor Info Follows\n0\n0\n0\n1\nQUOR comp (*C*) (*GL(30)*) Area 1 2\n", "Error reading Quor Info : Components."},
-        {"Quor Info Follows\nmany\n", "Error reading VAMAS file: integer expected at line 31"},
+        {"Quor Info Follows\nmany\n", "Error reading VAMAS file: integer expected at line 30"},
     };
     for (const Case& c : cases) {
         CScopedSettings settings;
