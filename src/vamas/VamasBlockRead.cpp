@@ -62,11 +62,16 @@ bool Near(double a, double b, double tolerance)
     return std::fabs(a - b) < tolerance;
 }
 
-// Each value in the file takes at least one character and a line end.
+// The most values a block may announce beyond what the rest of the file
+// can hold (each value takes at least one character and a line end): a file
+// cut short inside its last block keeps what it holds, while a damaged count
+// cannot size an allocation past what any spectrum needs.
+constexpr long long kMaxUnbackedValues = 1LL << 24;
+
 void CheckValuesFit(const CVamasTextReader& in, long long count)
 {
     const long long remaining = in.GetRemainingBytes();
-    if (remaining >= 0 && count > remaining / 2 + 1)
+    if (remaining >= 0 && count > remaining / 2 + 1 && count > kMaxUnbackedValues)
         throw CVamasStreamError(qx::Format("%lld ordinate values announced, more than the rest of the file holds", count));
 }
 

@@ -39,6 +39,10 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
     const std::string good = VamasReadWarningMinimal();
     const std::string tail = "\n50\n60\nend of experiment";
     const int last_value_line = LineAfter(good, tail) + 1;
+    std::vector<double> cut_values(1000, 0.0);
+    cut_values[0] = 40;
+    cut_values[1] = 50;
+    cut_values[2] = 60;
     const std::string after_end = "Warning: the file goes on after \"end of experiment\" on line " +
                                   std::to_string(last_value_line + 1) +
                                   " (another experiment, or other text); the rest of the file is not read.";
@@ -62,6 +66,9 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
         {"data end inside the last block", ReplaceLast(good, "60\nend of experiment\n", ""), 2, {40, 50, 0},
          "Warning: the data of the last block end early (unexpected end of file at line " +
              std::to_string(last_value_line) + "); the values not read are 0."},
+        {"data end long before the last block's count", ReplaceLast(good, "\n3\n40\n60\n40", "\n1000\n40\n60\n40"), 2,
+         cut_values, "Warning: the data of the last block end early (number expected at line " +
+                         std::to_string(last_value_line + 1) + "); the values not read are 0."},
         {"text after an ordinate value", ReplaceLast(good, tail, "\n50x2\n60\nend of experiment"), 2, {40, 50, 60},
          "Warning: line " + std::to_string(last_value_line - 1) + ": the text after the number is ignored: \"50x2\""},
         {"text after a count", ReplaceLast(good, "\n3\n40\n60\n40", "\n3 1\n40\n60\n40"), 2, {40, 50, 60},
