@@ -41,8 +41,8 @@ class CVamasFile {
 public:
     static constexpr int kMaxBlocks = 100000;
 
-    // Hands its empty path to the application as the current-file path and
-    // takes the application's row-label setting (0 without one).
+    // Takes the application's row-label setting (0 without one); the
+    // application's current-file path is left as it is.
     CVamasFile();
     virtual ~CVamasFile() = default;
     CVamasFile(const CVamasFile&) = delete;
