@@ -30,6 +30,16 @@ bool AnyNull(CBallOptimisation::ConstVectorSet vectors)
     return std::any_of(vectors.begin(), vectors.end(), [](const double* p) { return p == nullptr; });
 }
 
+bool IsZero(const double* x, int m)
+{
+    return std::all_of(x, x + m, [](double v) { return v == 0.0; });
+}
+
+bool HasZeroVector(CBallOptimisation::ConstVectorSet vectors, int m)
+{
+    return std::any_of(vectors.begin(), vectors.end(), [m](const double* x) { return IsZero(x, m); });
+}
+
 // Sizes the work array `a` to `count` copies of `value`; false (with `a`
 // empty) when the memory cannot be had.
 bool AllocateFilled(std::vector<double>& a, std::size_t count, double value)
@@ -75,10 +85,9 @@ void CBallOptimisation::ClearResults()
 
 bool CBallOptimisation::AllocateWorkspace(std::size_t u_count, std::size_t v_count, std::size_t w_count)
 {
-    if (Allocate(m_U, u_count) && Allocate(m_V, v_count) && Allocate(m_w, w_count))
-        return true;
-    ReleaseWorkspace();
-    return false;
+    // What was had before a failure stays held (and refuses hand-over) until
+    // the engine is emptied or destroyed.
+    return Allocate(m_U, u_count) && Allocate(m_V, v_count) && Allocate(m_w, w_count);
 }
 
 void CBallOptimisation::SweepGroups(double* rows, int p, int q, double diagonal_limit)
@@ -341,7 +350,10 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         return false;
     if (HoldsResults())
         return false;
-    if (n >= kDenseMinimum && n <= m && m < 2 * n && !(n == m && symmetric)) {
+    const bool dense = n >= kDenseMinimum && n <= m && !(n == m && symmetric);
+    if (dense && HasZeroVector(vectors, m))
+        return DecomposeWithoutZeroVectors(vectors, m);
+    if (dense && m < 2 * n) {
         if (!AllocateWorkspace(std::size_t(n) * m, std::size_t(n) * n, n))
             return false;
         m_n = m_k = n;
@@ -374,6 +386,47 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         ReleaseWorkspace();
         return false;
     }
+    return true;
+}
+
+bool CBallOptimisation::DecomposeWithoutZeroVectors(ConstVectorSet vectors, int m)
+{
+    // The sweeps leave a zero vector's rows at exactly zero with a singular
+    // value 0, where bidiagonalisation would give it a rounding-sized value
+    // and unit rows; the other vectors are decomposed alone and every zero
+    // vector adds a row of zeros to U, V and w.
+    const int n = static_cast<int>(vectors.size());
+    std::vector<const double*> kept;
+    std::vector<int> column;
+    try {
+        kept.reserve(static_cast<std::size_t>(n));
+        column.reserve(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int j = 0; j < n; ++j)
+        if (!IsZero(vectors[j], m)) {
+            kept.push_back(vectors[j]);
+            column.push_back(j);
+        }
+    const int r = static_cast<int>(kept.size());
+    if (r > 0 && !Decompose(kept, m, 0))
+        return false;
+    std::vector<double>& V = m_work_products;
+    if (!Allocate(V, static_cast<std::size_t>(n) * n))
+        return false;
+    for (int i = 0; i < r; ++i)
+        for (int c = 0; c < r; ++c)
+            V[static_cast<std::size_t>(i) * n + column[c]] = m_V[static_cast<std::size_t>(i) * r + c];
+    try {
+        m_U.resize(static_cast<std::size_t>(n) * m, 0.0);
+        m_w.resize(static_cast<std::size_t>(n), 0.0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_V.swap(V);
+    m_n = m_k = n;
+    m_m = m_L = m;
     return true;
 }
 

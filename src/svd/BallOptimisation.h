@@ -152,6 +152,9 @@ private:
     // input vectors x; leaves the rotated rows and the singular values.
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
+    // A set with zero vectors on a dense road: the others decomposed, a zero
+    // row of U, V and w added for each zero vector.
+    bool DecomposeWithoutZeroVectors(ConstVectorSet vectors, int m);
     // A tall set of at least kDenseMinimum vectors: Householder QR, the
     // triangular factor decomposed densely, U formed from the reflectors.
     bool DecomposeTallDense(ConstVectorSet vectors, int m);

@@ -186,15 +186,22 @@ TEST(Decompose, OneVectorGivesItsUnitVectorAndLength)
     EXPECT_NEAR(f.U(2, 0), -0.8, 1e-14);
 }
 
-TEST(Decompose, ZeroVectorGivesAZeroSingularValue)
+TEST(Decompose, ZeroVectorGivesAZeroSingularValueWithRowsLeftZero)
 {
-    for (int rows : {8, 40}) {  // both the direct and the tall road
-        Matrix a = oracle::RandomMatrix(rows, 4, 3);
+    // Every road: direct and tall sweeps, and from 32 vectors on the dense
+    // ones (near-square, square, tall), where a zero vector must not get a
+    // rounding-sized value with unit rows.
+    for (const auto& [rows, cols] : {std::pair{8, 4}, {40, 4}, {50, 40}, {40, 40}, {100, 40}}) {
+        Matrix a = oracle::RandomMatrix(rows, cols, 3);
         a.col(2).setZero();
         Factors f;
         ASSERT_TRUE(DecomposeMatrix(a, 0, f));
-        EXPECT_EQ(std::count(f.w.data(), f.w.data() + f.w.size(), 0.0), 1) << rows;
-        EXPECT_LE((f.U * f.w.asDiagonal() * f.V.transpose() - a).cwiseAbs().maxCoeff(), 1e-13) << rows;
+        ASSERT_EQ(std::count(f.w.data(), f.w.data() + f.w.size(), 0.0), 1) << rows << "x" << cols;
+        const int zero = static_cast<int>(std::find(f.w.data(), f.w.data() + f.w.size(), 0.0) - f.w.data());
+        EXPECT_EQ(f.U.col(zero).cwiseAbs().maxCoeff(), 0.0) << rows << "x" << cols;
+        EXPECT_EQ(f.V.col(zero).cwiseAbs().maxCoeff(), 0.0) << rows << "x" << cols;
+        EXPECT_EQ(f.V.row(2).cwiseAbs().maxCoeff(), 0.0) << rows << "x" << cols;
+        EXPECT_LE((f.U * f.w.asDiagonal() * f.V.transpose() - a).cwiseAbs().maxCoeff(), 1e-13) << rows << "x" << cols;
     }
 }
 

@@ -3,6 +3,7 @@
 // nothing once the first has run, give the results of a fresh object, and a
 // failed allocation is reported as a failure.
 #include "multivariate/SVDecom.h"
+#include "svd/BallOptimisation.h"
 
 #include "fit/FitTestSupport.h"
 #include "fit/LMautofit.h"
@@ -21,13 +22,15 @@ namespace {
 
 std::atomic<long long> g_allocations{0};
 std::atomic<bool> g_refuse{false};
+std::atomic<int> g_allow_first{0};  // allocations still granted while refusing
 
 }  // namespace
 
-// Counts every allocation of the program; refuses them while g_refuse is set.
+// Counts every allocation of the program; refuses them while g_refuse is set,
+// after the first g_allow_first.
 bool RefuseAllocation()
 {
-    if (g_refuse.load(std::memory_order_relaxed))
+    if (g_refuse.load(std::memory_order_relaxed) && g_allow_first.fetch_sub(1, std::memory_order_relaxed) <= 0)
         return true;
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return false;
@@ -48,9 +51,13 @@ long long Allocations(F f)
     return g_allocations.load(std::memory_order_relaxed) - before;
 }
 
-// Refuses every allocation for the scope's life.
+// Refuses every allocation after the first `allowed` for the scope's life.
 struct RefuseAllocations {
-    RefuseAllocations() { g_refuse = true; }
+    explicit RefuseAllocations(int allowed = 0)
+    {
+        g_allow_first = allowed;
+        g_refuse = true;
+    }
     ~RefuseAllocations() { g_refuse = false; }
 };
 
@@ -149,6 +156,29 @@ TEST(SVDecomReuse, AllocationFailureIsReported)
         }
         EXPECT_EQ(Results(svd, s.m, s.n), expected) << s.name;
     }
+}
+
+TEST(SVDecomReuse, EngineKeepsWhatItGotBeforeAnAllocationFailed)
+{
+    // U is had, V is not: the engine holds U, refuses the hand-over and a
+    // second decomposition until it is emptied.
+    const std::vector<double> a = ReuseTestMatrix(15, 10, 4);
+    std::vector<const double*> columns;
+    for (int j = 0; j < 10; ++j)
+        columns.push_back(a.data() + 15 * j);
+    CBallOptimisation engine;
+    {
+        RefuseAllocations refuse(1);
+        EXPECT_FALSE(engine.Decompose(columns, 15, 0));
+    }
+    EXPECT_TRUE(engine.HoldsResults());
+    std::vector<double> U, V, w;
+    int m = -1, n = -1;
+    EXPECT_FALSE(engine.DetachResults(U, V, w, m, n));
+    EXPECT_EQ(m, -1);
+    EXPECT_FALSE(engine.Decompose(columns, 15, 0));
+    engine.ClearResults();
+    EXPECT_TRUE(engine.Decompose(columns, 15, 0));
 }
 
 TEST(SVDecomReuse, LevenbergMarquardtIterationsAllocateNothingAfterTheFirst)
