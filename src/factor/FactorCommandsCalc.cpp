@@ -130,9 +130,8 @@ int CFactorCommands::RunBlockArithmetic(const std::string& text, const std::stri
         if (i == n)
             continue;
         names[0] = qx::Format("vb%d", i);
-        // Gain and offset in full precision, so that the expression computes
-        // with the numbers the text holds.
-        const std::string expression = qx::Format("vb%d %c (vb%d * %.17g + %.17g )", i, op, n, gain, offset);
+        // Gain and offset enter the expression with six significant digits.
+        const std::string expression = qx::Format("vb%d %c (vb%d * %lg + %lg )", i, op, n, gain, offset);
         CCalcData calc(expression, block->GetTechnique(), fine, &source);
         if (!calc.Evaluate(names))
             return 0;

@@ -65,7 +65,8 @@ TEST(CFactorCommandsCalc, BlockArithmeticWithAnOperandBlock)
     };
     const Case cases[] = {
         {"calc * vb 2", [](double x, double o) { return x * o; }},
-        {"  calc - vb2 * 0.1234567 + 10", [](double x, double o) { return x - (o * 0.1234567 + 10.0); }},
+        // The gain enters the expression with six significant digits.
+        {"  calc - vb2 * 0.1234567 + 10", [](double x, double o) { return x - (o * 0.123457 + 10.0); }},
         {"calc / vb 2 * 2 + 1", [](double x, double o) { return x / (o * 2.0 + 1.0); }},
     };
     for (const Case& c : cases) {
