@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -90,7 +91,8 @@ int CFactorImages::SpectraToChannelImages(const images::CImageSource& source, co
             return 0;
         rows = r;
     }
-    if (channels < 1 || static_cast<long long>(rows) * columns > images::kMaxPixels)
+    // An image's pixels are counted in an int.
+    if (channels < 1 || static_cast<long long>(rows) * columns > std::numeric_limits<int>::max())
         return 0;
     auto result = NewFactorImageFile(channels);
     if (!result)
@@ -135,8 +137,8 @@ int CFactorImages::CreateAbstractFactorImages(const CVamasFile& file, const doub
     const CVamasExp& header = file.GetExperiment();
     if (header.GetScanMode() == 2 && header.GetExperimentMode() == 2)
         return 1;
-    if (rows <= 2 || columns <= 2 || static_cast<long long>(rows) * columns != b || b > images::kMaxPixels ||
-        a > CVamasFile::kMaxBlocks || documents == nullptr)
+    if (rows <= 2 || columns <= 2 || static_cast<long long>(rows) * columns != b || a > CVamasFile::kMaxBlocks ||
+        documents == nullptr)
         return 0;
     const CVamasBlock& reference = *file.GetBlock(0);
     auto result = NewFactorImageFile(a);
