@@ -153,11 +153,14 @@ int CFactorImages::CreateAbstractFactorImages(const CVamasFile& file, const doub
             for (int l = 0; l < rows; ++l)
                 out[k * rows + l] = v[l * columns + k];
     }
-    const std::string title = qx::Format("Abstract Factors %d", g_factor_documents.fetch_add(1));
+    // The counter moves on only when the document opened.
     images::CImageSource target;
-    target.title = title;
+    target.title = qx::Format("Abstract Factors %d", g_factor_documents.load());
     target.documents = documents;
-    return images::DeliverResult(target, std::move(result), "_image") ? 1 : 0;
+    if (!images::DeliverResult(target, std::move(result), "_image"))
+        return 0;
+    g_factor_documents.fetch_add(1);
+    return 1;
 }
 
 int CFactorImages::SvdDeconvolveGaussian(CVamasBlock* block, int a)
