@@ -226,9 +226,12 @@ TEST(CFactorImages, AbstractFactorImagesAreNumberedDocuments)
     const std::string& title = documents.titles[0];
     ASSERT_TRUE(title.starts_with(prefix) && title.ends_with(suffix)) << title;
     const int first = std::stoi(title.substr(prefix.size(), title.size() - prefix.size() - suffix.size()));
-    // Refused shapes take no number.
+    // Refused shapes take no number, nor does a document that does not open.
     EXPECT_FALSE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 11, 3, 4, &documents));
     EXPECT_FALSE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 12, 2, 6, &documents));
+    documents.refuse = true;
+    EXPECT_FALSE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 2, 12, 3, 4, &documents));
+    documents.refuse = false;
     ASSERT_TRUE(CFactorImages::CreateAbstractFactorImages(*file, vectors.data(), 1, 12, 3, 4, &documents));
     EXPECT_EQ(documents.titles, (std::vector<std::string>{prefix + std::to_string(first) + suffix,
                                                           prefix + std::to_string(first + 1) + suffix}));
