@@ -44,24 +44,24 @@ void SlidingPasses(std::vector<double*>& vectors, int n, int w, int passes, bool
         }
 }
 
+enum class EPrepared { Refused, Done, Ready };
+
 // The three PCA members' shared start: the checks, then the saved, scaled
-// and recorded active data of every block. 0 when refused.
-int PrepareWindowed(CVamasFile& file, const std::vector<int>& blocks, int mode, bool factor_abscissa,
-                    std::vector<double*>& vectors, int& n)
+// and recorded active data of every block. Done: at least as many vectors
+// as channels, so that there is nothing to decompose.
+EPrepared PrepareWindowed(CVamasFile& file, const std::vector<int>& blocks, int mode, bool factor_abscissa,
+                          std::vector<double*>& vectors, int& n)
 {
     const int count = static_cast<int>(blocks.size());
     if (count > CFactorAnalysis::kMaxImageBlocks)
-        return 0;
+        return EPrepared::Refused;
     n = CFactorBlocks::CommonLength(file, blocks, false);
-    if (n < 0)
-        return 0;
-    // A window needs two vectors, and the windows' factors more channels
-    // than vectors; refused before anything is changed.
-    if (count < 2)
-        return 0;
-    if (count >= n)
-        return CFactorBlocks::Fail("Too many vectors for number of data channels.");
-    return CFactorBlocks::PrepareScaled(file, blocks, n, mode, vectors, factor_abscissa) ? 1 : 0;
+    // A window needs two vectors.
+    if (n < 0 || count < 2)
+        return EPrepared::Refused;
+    if (!CFactorBlocks::PrepareScaled(file, blocks, n, mode, vectors, factor_abscissa))
+        return EPrepared::Refused;
+    return count >= n ? EPrepared::Done : EPrepared::Ready;
 }
 
 }  // namespace
@@ -133,8 +133,9 @@ int CFactorAnalysis::PCAWindowedSVD(CVamasFile& file, const std::vector<int>& bl
 {
     std::vector<double*> vectors;
     int n = 0;
-    if (!PrepareWindowed(file, blocks, mode, false, vectors, n))
-        return 0;
+    if (const EPrepared prepared = PrepareWindowed(file, blocks, mode, false, vectors, n);
+        prepared != EPrepared::Ready)
+        return prepared == EPrepared::Done ? 1 : 0;
     const int count = static_cast<int>(vectors.size());
     int w = 10, passes = 2;
     if (count < 10)
@@ -147,8 +148,9 @@ int CFactorAnalysis::PCAWindowedSumAndDifference(CVamasFile& file, const std::ve
 {
     std::vector<double*> vectors;
     int n = 0;
-    if (!PrepareWindowed(file, blocks, mode, false, vectors, n))
-        return 0;
+    if (const EPrepared prepared = PrepareWindowed(file, blocks, mode, false, vectors, n);
+        prepared != EPrepared::Ready)
+        return prepared == EPrepared::Done ? 1 : 0;
     SlidingPasses(vectors, n, 2, 1, true);
     return 1;
 }
@@ -157,8 +159,9 @@ int CFactorAnalysis::PCAGroupSort(CVamasFile& file, const std::vector<int>& bloc
 {
     std::vector<double*> vectors;
     int n = 0;
-    if (!PrepareWindowed(file, blocks, mode, true, vectors, n))
-        return 0;
+    if (const EPrepared prepared = PrepareWindowed(file, blocks, mode, true, vectors, n);
+        prepared != EPrepared::Ready)
+        return prepared == EPrepared::Done ? 1 : 0;
     const int count = static_cast<int>(vectors.size());
     std::vector<int> order(static_cast<std::size_t>(count));
     std::vector<double> score(static_cast<std::size_t>(count), 1e200);

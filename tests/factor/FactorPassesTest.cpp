@@ -317,8 +317,10 @@ TEST(CFactorAnalysisWindows, GroupSortMatchesNumpy)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
-TEST(CFactorAnalysisWindows, TooFewChannelsOrVectorsChangeNothing)
+TEST(CFactorAnalysisWindows, AtLeastAsManySpectraAsChannelsArePreparedOnly)
 {
+    // 12 spectra of 10 channels: saved, scaled and recorded, nothing
+    // decomposed, no message, TRUE. A single vector has no window.
     qx::CHeadlessDesktopScope desktop;
     std::vector<Vec> spectra;
     for (int j = 0; j < 12; ++j) {
@@ -327,19 +329,33 @@ TEST(CFactorAnalysisWindows, TooFewChannelsOrVectorsChangeNothing)
             s[static_cast<std::size_t>(i)] = 1.0 + i * j;
         spectra.push_back(s);
     }
+    for (int member = 0; member < 2; ++member) {
+        auto file = FactorPassesMakeFile(spectra);
+        EXPECT_TRUE(member == 0 ? CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(12), 2)
+                                : CFactorAnalysis::PCAGroupSort(*file, FactorPassesRange(12), 2));
+        for (int j = 0; j < 12; ++j) {
+            Vec root = spectra[static_cast<std::size_t>(j)];
+            for (double& v : root)
+                v = std::sqrt(v);
+            EXPECT_EQ(FactorPassesValues(*file, j), root) << member;
+        }
+        int bg = -1, mode = 0;
+        double norm = 0.0;
+        file->GetBlock(3)->GetPCADataSettings(bg, mode, norm);
+        EXPECT_EQ(bg, 0);
+        EXPECT_EQ(mode, 2);
+        double sum = 0.0;
+        for (double v : spectra[3])
+            sum += v * v;
+        EXPECT_DOUBLE_EQ(norm, std::sqrt(sum));
+        file->GetBlock(3)->RestoreOriginalData();
+        EXPECT_EQ(FactorPassesValues(*file, 3), spectra[3]);
+    }
     auto file = FactorPassesMakeFile(spectra);
-    EXPECT_FALSE(CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(12), 2));
-    EXPECT_FALSE(CFactorAnalysis::PCAGroupSort(*file, FactorPassesRange(12), 2));
     EXPECT_FALSE(CFactorAnalysis::PCAWindowedSumAndDifference(*file, {0}, 0));
     EXPECT_FALSE(CFactorAnalysis::OrderWindowedSVD(*file, {0}, 2));
-    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Too many vectors for number of data channels.",
-                                                             "Too many vectors for number of data channels."}));
-    for (int j = 0; j < 12; ++j)
-        EXPECT_EQ(FactorPassesValues(*file, j), spectra[static_cast<std::size_t>(j)]);
-    int bg = 0, mode = 0;
-    double norm = 0.0;
-    file->GetBlock(0)->GetPCADataSettings(bg, mode, norm);
-    EXPECT_EQ(norm, 0.0);
+    EXPECT_EQ(FactorPassesValues(*file, 0), spectra[0]);
+    EXPECT_TRUE(desktop->Messages().empty());
 }
 
 TEST(CFactorAnalysisDeflate, GramSchmidtByTargetsMatchesQR)
