@@ -173,7 +173,7 @@ bool CPCAResultsTables::FillResults(CResultsTable& table, CVamasFile& file, cons
 
 bool CPCAResultsTables::FillLoadings(CResultsTable& table, CVamasFile& file, const CVamasBlock& active)
 {
-    table.m_titles = {"PCA Loadings"};
+    table.m_titles.clear();
     table.m_values.clear();
     table.m_row_labels.clear();
     double eigenvalue = 0.0;

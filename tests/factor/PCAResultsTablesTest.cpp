@@ -107,6 +107,10 @@ TEST(CPCAResultsTables, NoAnalysisGivesTitlesAndNoRows)
     EXPECT_EQ(results.GetRowCount(), 0);
     EXPECT_FALSE(CPCAResultsTables::FillLoadings(loadings, file, *file.GetBlock(0)));
     EXPECT_EQ(loadings.GetRowCount(), 0);
+    // Not even a title: the table is empty, and its report writes nothing.
+    EXPECT_TRUE(loadings.m_titles.empty());
+    std::string text;
+    EXPECT_FALSE(loadings.WriteTable(text));
     // A spectrum of the analysis without its region: the message.
     auto analysed = PCAResultsTablesAnalysedFile();
     analysed->GetBlock(4)->RemoveRegion(0);
