@@ -51,6 +51,7 @@ const QtPrintModule* CQtPrintModuleLoader::LoadFrom(const QString& program_dir, 
 #endif
 }
 
+#if !defined(QUORXPS_PRINT_MODULE_LINKED)
 QString CQtPrintModuleLoader::InstalledFolder()
 {
 #if defined(QUORXPS_PRINT_MODULE_RELATIVE)
@@ -59,6 +60,7 @@ QString CQtPrintModuleLoader::InstalledFolder()
     return QStringLiteral("../lib/quorxps");
 #endif
 }
+#endif
 
 const QtPrintModule* CQtPrintModuleLoader::Get(std::string* error)
 {
