@@ -234,6 +234,11 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
+bool CanRead(const std::string& path)
+{
+    return std::ifstream(path, std::ios::binary).is_open();
+}
+
 bool IsEmptyFile(const std::string& path)
 {
     std::error_code ec;
@@ -318,6 +323,9 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
     const unsigned long shown = qx::MessagesShown();
     m_passed_through = false;
     m_reader_failed = false;
+    // Every reader takes a file, or a file that stands for its folder.
+    if (IsFolder(input))
+        return {0, name + ": it is a folder, not a file"};
 
     CConversionOutputs outputs(input);
     CInputFilter filter(m_filter_settings);
@@ -356,7 +364,8 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
         else if (!told.empty())
             m_reason = name + ": " + told;
         else if (qx::MessagesShown() == shown)
-            m_reason = name + ": the reader could not convert it and gave no reason";
+            m_reason = name + (CanRead(input) ? ": the reader could not convert it and gave no reason"
+                                              : ": it cannot be opened or read");
     }
     if (!path.empty())
         path = outputs.Actual(path);
@@ -454,7 +463,13 @@ int CConvertDispatcher::RunListFile(std::string& path)
         for (const CFormatReader* reader : row.readers) {
             CReaderCall call{path};
             int result = 0;
-            if (!Call(*reader, call, result))
+            const bool waiting = reader == &readers::kTRIFTFileConvertXtp;
+            if (waiting)
+                qx::Desktop().BeginWaitCursor();
+            const bool found = Call(*reader, call, result);
+            if (waiting)
+                qx::Desktop().EndWaitCursor();
+            if (!found)
                 continue;
             any = true;
             if (result)

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -32,6 +34,11 @@ int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, s
     m_text.clear();
     if (path.empty())
         return kNotConverted;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        m_error_text = "it is a folder, not a file";
+        return kNotConverted;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return kNotConverted;

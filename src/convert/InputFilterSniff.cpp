@@ -314,14 +314,13 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
     m_error_text.clear();
     m_warning_text.clear();
     const int code = SniffTextFormat(path, 0, allowTofText);
-    // Code 1 also stands for a file that could not be read at all.
+    // Code 1 also stands for a file that could not be read at all: its
+    // reason is the dispatcher's, after the extension's reader has tried it.
     const bool unread = code == 1 && m_text.empty();
     const int result = ConvertRecognised(code, path);
     // A converter that knows no better reason: what the code says, in words.
     const char* format = FormatOfCode(code);
-    if (result != kConverted && m_error_text.empty() && unread && !path.empty()) {
-        m_error_text = "it cannot be opened or read";
-    } else if (result != kConverted && m_error_text.empty() && format != nullptr) {
+    if (result != kConverted && m_error_text.empty() && format != nullptr && !unread) {
         const std::string what = std::string("it reads as ") + format + ", but ";
         if (result == kNotConverted)
             m_error_text = what + "it ends before its data are complete";
@@ -402,7 +401,10 @@ int CInputFilter::ConvertRecognised(int code, std::string& path)
         return ConvertA1SoftFile(path);
     case 28:
     case 29:
-        return CTRIFTFile().ConvertSniffedText(path, code == 29) ? kConverted : kNotConverted;
+        // The path names the written file after a success; either way the
+        // search goes on, and the VAMAS file passes through it.
+        CTRIFTFile().ConvertSniffedText(path, code == 29);
+        return kNotConverted;
     default:
         return kNotConverted;
     }

@@ -87,6 +87,10 @@ TEST(QuorXPSAppPaths, NamesDeriveFromTheRoot)
     EXPECT_EQ(app.GetAltDisplayDirectory(), "/opt/quorxps/QuorXPS_ALT_Display.DEF");
     app.SetHelpPath("/x/Prog.HLP");
     EXPECT_EQ(app.GetSettingsDirectory(), "/x/Prog.DEF");
+    EXPECT_EQ(app.GetScratchFileName(), "/x/Prog_tempfile");
+    // A help path that is ".hlp" alone names no scratch file.
+    app.SetHelpPath(".hlp");
+    EXPECT_EQ(app.GetScratchFileName(), "");
     app.SetHelpPath("/x/Prog.exe");
     EXPECT_FALSE(app.HasSettingsDirectory());
     EXPECT_EQ(app.GetScratchFileName(), "");

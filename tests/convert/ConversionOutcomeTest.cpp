@@ -126,6 +126,36 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         EXPECT_TRUE(desktop.Messages().empty()) << c.name;
         fs::remove(path);
     }
+    // A folder named like an input file is no input, whichever reader its
+    // name would choose, and is not passed on to be opened.
+    for (const char* name : {"folder.xy", "folder.jdx", "folder.txt", "folder.spe", "folder.vms"}) {
+        desktop.Clear();
+        fs::create_directory(dir.Path(name));
+        std::string path = dir.Path(name);
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0) << name;
+        EXPECT_EQ(result.reason, std::string(name) + ": it is a folder, not a file") << name;
+        EXPECT_EQ(path, dir.Path(name)) << name;
+        EXPECT_TRUE(desktop.Messages().empty()) << name;
+    }
+    // A file that is not there, where its reader gives no reason.
+    dispatcher.StandIn(readers::kPHIFile2Convert, [](CReaderCall&) { return 0; });
+    std::string missing = dir.Path("missing.qua");
+    EXPECT_EQ(dispatcher.ConvertFile(missing, 0, 0).reason, "missing.qua: it cannot be opened or read");
+    // A file that stands for its folder tree needs a folder in its path.
+    std::string tree = "x.dth";
+    EXPECT_EQ(dispatcher.ConvertFile(tree, 0, 0).reason,
+              "x.dth: its path names no folder, and it stands for the folder tree to convert");
+    EXPECT_TRUE(desktop.Messages().empty());
+    // A file that stands for its folder need not exist: the reader's own
+    // message is the reason, and nothing is added to it.
+    desktop.Clear();
+    fs::create_directory(dir.Path("run7"));
+    std::string single = dir.Path("run7/x.ivg");
+    const CConvertDispatcher::Result told = dispatcher.ConvertFile(single, 0, 0);
+    EXPECT_EQ(told.converted, 0);
+    EXPECT_EQ(told.reason, "");
+    EXPECT_EQ(desktop.Messages().size(), 1u);
     // A text file beyond what a converter takes into memory says so (sparse).
     std::string big = dir.Write("big.dx", jcamp);
     fs::resize_file(big, 3ull << 30);

@@ -3,6 +3,7 @@
 #include "convert/ConvertDispatcher.h"
 
 #include "ConvertFixtures.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 
 #include <algorithm>
@@ -308,6 +309,26 @@ TEST_F(Dispatcher, AMultiPakFileThatFailsWithAnOptionOpensNothing)
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0) << options;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << options;
     }
+}
+
+// The .xtp reader runs inside a wait cursor of its own, in the table and
+// in list-file mode; other readers only inside the dispatcher's.
+TEST_F(Dispatcher, TheXtpReaderHasItsOwnWaitCursor)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::vector<int> depths;
+    for (const CFormatReader* reader : {&readers::kTRIFTFileConvertXtp, &readers::kTRIFTFileConvertGrd})
+        dispatcher.StandIn(*reader, [&](CReaderCall&) {
+            depths.push_back(desktop->WaitCursorDepth());
+            return 1;
+        });
+    for (int list_only : {0, 1})
+        for (const char* name : {"a.xtp", "a.grd"}) {
+            std::string path = File(name);
+            dispatcher.ConvertFile(path, list_only, 0);
+        }
+    EXPECT_EQ(depths, (std::vector<int>{2, 1, 2, 1}));
+    EXPECT_EQ(desktop->WaitCursorDepth(), 0);
 }
 
 TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)

@@ -162,8 +162,23 @@ TEST(ConvertSniffedTextFile, AMissingFileIsNotConvertedAndKeepsItsPath)
     std::string missing = dir.Path("missing.txt");
     EXPECT_EQ(filter.ConvertSniffedTextFile(missing, 0), CInputFilter::kNotConverted);
     EXPECT_EQ(missing, dir.Path("missing.txt"));
-    // Not "it reads as a JCAMP-DX file", which recognition code 1 also stands for.
-    EXPECT_EQ(filter.m_error_text, "it cannot be opened or read");
+    // Not "it reads as a JCAMP-DX file", which recognition code 1 also stands
+    // for: the dispatcher says why, after the extension's reader has tried.
+    EXPECT_EQ(filter.m_error_text, "");
+}
+
+// ToF-SIMS text (uniform mass bins): the entry returns 1 whether the text
+// converted or not; after a conversion the path names the VAMAS file, which
+// the dispatcher then passes on to be opened.
+TEST(ConvertSniffedTextFile, ToFTextReturnsOneAndLeavesTheWrittenPath)
+{
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    settings.FilterTechniqueState = CInputFilter::kTofUniformBins;
+    CInputFilter filter(settings);
+    std::string path = dir.Write("tof.txt", Pairs(12, ", "));
+    EXPECT_EQ(filter.ConvertSniffedTextFile(path, 1), CInputFilter::kNotConverted);
+    EXPECT_EQ(path, dir.Path("tof.txt.vms"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "formats/avantage/VGAvantage.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 
 namespace avantage {
 
@@ -108,8 +109,10 @@ int RunConvertTree(std::string& path, int kind, bool utf16)
 {
     const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
     const std::size_t separator = qx::LastSeparator(path);
-    if (separator == std::string::npos)
+    if (separator == std::string::npos) {
+        CConversionOutputs::TellReason("its path names no folder, and it stands for the folder tree to convert");
         return 0;
+    }
     const std::string folder = path.substr(0, separator);
     path.clear();
     if (utf16) {
