@@ -34,6 +34,21 @@ CharKind Classify(char c)
     return CharKind::Other;
 }
 
+// The numbers of a decoded data line, the abscissa first.
+std::vector<double> LineNumbers(std::string_view decoded)
+{
+    std::vector<double> numbers;
+    std::size_t pos = 0;
+    double v = 0.0;
+    for (;;) {
+        while (pos < decoded.size() && (decoded[pos] == ',' || decoded[pos] == ';'))
+            ++pos;
+        if (!qx::ScanNumber(decoded, pos, v))
+            return numbers;
+        numbers.push_back(v);
+    }
+}
+
 std::string_view TrimRightView(std::string_view text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
@@ -254,7 +269,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
 
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
-    std::string decoded, expanded;
+    std::string decoded, expanded, with_check;
     auto scan1 = [&](std::string_view at, const char* format, double& target) {
         const std::string text(at);
         double v = 0.0;
@@ -468,6 +483,10 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         };
         std::string_view current;
         int next_index = 0;
+        // The check value that ended the line before (DIF form): the line
+        // after it repeats it as its first ordinate.
+        bool have_check = false;
+        double last_check = 0.0;
         bool complete = lines.Next(current);
         current = TrimRightView(current);
         while (complete && !is_end(current)) {
@@ -483,7 +502,21 @@ int CInputFilter::ConvertJcampDx(std::string& path)
                                " repeats a value beyond the " + std::to_string(n) + " points its table declares";
                 return kBadValue;
             }
-            CInputFilter::DecodeSqzDif(expanded, decoded, is_end(next) ? 1 : 0);
+            const int keep_last = is_end(next) ? 1 : 0;
+            CInputFilter::DecodeSqzDif(expanded, decoded, keep_last);
+            // The Y check: this line's first ordinate repeats the check value
+            // that ended the line before.
+            const std::vector<double> numbers = LineNumbers(decoded);
+            const bool y_check_holds = have_check && numbers.size() >= 2 && numbers[1] == last_check;
+            have_check = false;
+            if (keep_last == 0) {
+                CInputFilter::DecodeSqzDif(expanded, with_check, 1);
+                const std::vector<double> all = LineNumbers(with_check);
+                if (all.size() == numbers.size() + 1) {
+                    have_check = true;
+                    last_check = all.back();
+                }
+            }
             std::size_t pos = 0;
             double v = 0.0;
             // The line's number, counted only for a message.
@@ -491,7 +524,13 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             if (qx::ScanNumber(decoded, pos, v) && n >= 2 && next_index < n && std::isfinite(check_step) &&
                 check_step != 0.0) {
                 const double running = check_start + next_index * check_step;
-                if (!(std::fabs(v * m_x_factor - running) <= check_tolerance)) {
+                const double off = std::fabs(v * m_x_factor - running);
+                // Some writers give the abscissa of the point after the
+                // repeated one: one step off is taken where the Y check
+                // shows that no line is missing or repeated.
+                const bool within = off <= check_tolerance ||
+                                    (y_check_holds && off <= std::fabs(check_step) + check_tolerance);
+                if (!within) {
                     m_error_text = "line " + std::to_string(current_line()) + ": its abscissa check value " +
                                    qx::Format("%g", v * m_x_factor) + " is not the abscissa of point " +
                                    std::to_string(next_index + 1) + " (" + qx::Format("%g", running) +

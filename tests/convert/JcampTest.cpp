@@ -350,6 +350,48 @@ TEST_F(Jcamp, DamagedTablesAreRefusedWithTheirLine)
     }
 }
 
+// A line whose abscissa check is one step ahead (the abscissa of the point
+// after the repeated one, as some writers give it) is taken where the Y
+// check holds; without a Y check, or where it fails, one step is too far.
+// A line whose abscissa check is one step ahead (the abscissa of the point
+// after the repeated one, as some writers give it) is taken where the Y
+// check holds; without a Y check, or where it fails, one step is too far.
+// The abscissae are written in tenths, so that one step is more than the
+// rounding an abscissa check is allowed.
+TEST_F(Jcamp, AnAbscissaCheckOneStepOffIsTakenWhereTheYCheckHolds)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"DIF, every check one step ahead", {"1190@%%NPJ8%", "1120C0%%l4k1%J25", "1060A00J134jj%%j225", "1000Gj6", "990i"}, true},
+        {"DIFDUP, every check one step ahead", {"1190@%TNPJ8%", "1120C0%Tl4k1%J25", "1060A00J134jT%Tj225", "1000Gj6", "990i"},
+         true},
+        {"DIF, a Y check that fails", {"1190@%%NPJ8%", "1120C1%%l4k1%J25", "1060A00J134jj%%j225", "1000Gj6", "990i"}, false},
+        {"DIF, two steps ahead", {"1190@%%NPJ8%", "1110C0%%l4k1%J25", "1060A00J134jj%%j225", "1000Gj6", "990i"}, false},
+        {"AFFN has no Y check", {"1190 0 0 0 5 12 30", "1120 30 30 30 -4 -25 -25", "1060 100 1234 1233 1232 1232 1232", "1000 7 -9"},
+         false},
+        {"the first line one step off", {"1180@%%NPJ8%", "1130C0%%l4k1%J25", "1070A00J134jj%%j225", "1010Gj6", "1000i"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("step.dx", XyFile(c.lines, "##XFACTOR=0.1\n"));
+        CInputFilter filter(settings);
+        const int result = filter.ConvertSniffedTextFile(path, 0);
+        if (!c.converts) {
+            EXPECT_EQ(result, CInputFilter::kBadValue);
+            EXPECT_NE(filter.m_error_text.find("a line of data table 1 is missing, repeated or damaged"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(result, CInputFilter::kConverted);
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(Ordinates(*file, 0), kY);
+    }
+}
+
 // A table line takes every value it holds, however many.
 TEST_F(Jcamp, ALineOfThousandsOfValuesKeepsThemAll)
 {
