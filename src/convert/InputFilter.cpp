@@ -135,6 +135,11 @@ bool CInputFilter::LastLineUnended() const
     return !m_text.empty() && m_text.back() != '\n' && m_text.back() != '\r';
 }
 
+bool CInputFilter::InUnendedLastLine(std::size_t offset) const
+{
+    return LastLineUnended() && m_text.find_first_of("\r\n", std::min(offset, m_text.size())) == std::string::npos;
+}
+
 std::string CInputFilter::UnendedLastLineWarning() const
 {
     return "line " + std::to_string(LineNumberAt(m_text.size())) +

@@ -164,6 +164,8 @@ private:
     // True when m_text has a last line without its line end, which a cut
     // inside its last value would leave.
     bool LastLineUnended() const;
+    // True when the text from `offset` on is the rest of such a last line.
+    bool InUnendedLastLine(std::size_t offset) const;
     // The warning for such a last line: "line N, the last, has no line end: ...".
     std::string UnendedLastLineWarning() const;
     // The file name of `path`, " Dir:" and its folder with the trailing

@@ -147,6 +147,8 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
                     return DropVamas(kNotConverted);
                 arrays[static_cast<std::size_t>(c)][p] = v * factor;
             }
+            if (InUnendedLastLine(in.Position()) && r + 1 == regions && p + 1 == m_num_points)
+                m_warning_text = UnendedLastLineWarning();
             in.SkipRest();
         }
     }
@@ -184,11 +186,15 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
         m_error_text = "line " + std::to_string(LineNumberAt(offset)) + ": " + why;
         return DropVamas(code);
     };
-    // A key line whose value does not read: no number, or one out of range.
-    const auto bad_value = [&](std::string_view l) {
-        return refuse(kNotConverted, at(l),
-                      "\"" + qx::Trim(l) + "\" " +
-                          (qx::BeginsAsNumber(AfterEquals(l)) ? "holds a number out of range" : "does not hold a number"));
+    // A key line whose value does not read: the key not at the start of
+    // the line, no number, or one out of range.
+    const auto bad_value = [&](std::string_view l, std::string_view key) {
+        std::string why;
+        if (!qx::StartsWith(l, key))
+            why = "does not begin with \"" + std::string(key) + "\"";
+        else
+            why = qx::BeginsAsNumber(l.substr(key.size())) ? "holds a number out of range" : "does not hold a number";
+        return refuse(kNotConverted, at(l), "\"" + qx::Trim(l) + "\" " + why);
     };
     std::string_view line, second;
     int regions = 0;
@@ -196,7 +202,7 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
         return refuse(kNotConverted, m_text.size(), "the file ends before its \"Number of Regions=\" line");
     if (!KeyInteger(second, "Number of Regions=", regions))
         return qx::StartsWith(second, "Number of Regions=")
-                   ? bad_value(second)
+                   ? bad_value(second, "Number of Regions=")
                    : refuse(kNotConverted, at(second), "the second line is not \"Number of Regions=\"");
     if (variant == 0) {
         std::string_view third;
@@ -238,37 +244,38 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
             } else if (Has(line, "Lens Mode=")) {
             } else if (Has(line, "Excitation Energy=")) {
                 if (!KeyNumber(line, "Excitation Energy=", excitation))
-                    return bad_value(line);
+                    return bad_value(line, "Excitation Energy=");
             } else if (detector && Has(line, "Energy Scale=Binding")) {
                 binding = true;
             } else if (v131 && Has(line, "Energy Unit=Kinetic")) {
                 binding = false;
             } else if (Has(line, "Low Energy=")) {
                 if (!KeyNumber(line, "Low Energy=", low))
-                    return bad_value(line);
+                    return bad_value(line, "Low Energy=");
             } else if (Has(line, "High Energy=")) {
                 double high = 0.0;
                 if (!KeyNumber(line, "High Energy=", high))
-                    return bad_value(line);
+                    return bad_value(line, "High Energy=");
             } else if (Has(line, "Energy Step=")) {
                 if (!KeyNumber(line, "Energy Step=", step))
-                    return bad_value(line);
+                    return bad_value(line, "Energy Step=");
             } else if (Has(line, "Step Time=")) {
                 if (!KeyNumber(line, "Step Time=", step_time))
-                    return bad_value(line);
+                    return bad_value(line, "Step Time=");
                 step_time /= 1000.0;
             } else if (Has(line, "Time=")) {
             } else if (Has(line, "Number of Sweeps=")) {
                 if (!KeyInteger(line, "Number of Sweeps=", sweeps))
-                    return bad_value(line);
+                    return bad_value(line, "Number of Sweeps=");
             } else if (Has(line, "Pass Energy=")) {
                 if (!KeyNumber(line, "Pass Energy=", pass))
-                    return bad_value(line);
+                    return bad_value(line, "Pass Energy=");
             } else if (Has(line, "Dimension") && Has(line, "size=")) {
                 int dimension = 0, size = 0;
                 if (qx::Scan(std::string(line).c_str(), "Dimension %d size= %d ", &dimension, &size) != 2 || size < 0 ||
                     !qx::ParseIntPrefix(AfterEquals(line), size))
-                    return bad_value(line);
+                    return refuse(kNotConverted, at(line),
+                                  "\"" + qx::Trim(line) + "\" is not \"Dimension\", a number, \"size=\" and a number");
                 if (!v131) {
                     points = size;
                 } else if (dimension == 1) {
@@ -362,7 +369,7 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
             for (int v = 0; v < variables; ++v)
                 if (!in.Number(arrays[static_cast<std::size_t>(v)][p]))
                     return bad_row(p);
-            if (in.AtEnd() && LastLineUnended() && i + 1 == regions && p + 1 == points)
+            if (InUnendedLastLine(in.Position()) && i + 1 == regions && p + 1 == points)
                 m_warning_text = UnendedLastLineWarning();
             in.SkipRest();
         }

@@ -79,6 +79,20 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
         EXPECT_EQ(f.ConvertScanSummaryFile(p), b.result);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
+    // A last data line without its line end converts, and says the file may
+    // be cut inside its last value.
+    const std::string whole = SummaryFile(2, 1, 3);
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{3}}) {
+        std::string q = dir.Write("unended.txt", whole.substr(0, whole.size() - cut));
+        CInputFilter f(settings);
+        EXPECT_EQ(f.ConvertScanSummaryFile(q), CInputFilter::kConverted) << cut;
+        EXPECT_EQ(f.m_warning_text, "line 38, the last, has no line end: the file may be cut inside its last value")
+            << cut;
+    }
+    std::string q = dir.Write("ended.txt", whole);
+    CInputFilter ended(settings);
+    EXPECT_EQ(ended.ConvertScanSummaryFile(q), CInputFilter::kConverted);
+    EXPECT_EQ(ended.m_warning_text, "");
     // A huge point count against a short file is the file ending early,
     // found before allocating.
     std::string huge = SummaryFile(1, 1, 2);
@@ -269,6 +283,11 @@ TEST(RegionText, DamagedRealScientaExports)
         {"more regions than the file holds", edit("Number of Regions=0001", "Number of Regions=0002"),
          CInputFilter::kNotConverted,
          "line 409: the file ends before the [Data] section of region 2 of the 2 its \"Number of Regions=\" gives", ""},
+        {"a key with blanks before it", edit("Pass Energy=50", "  Pass Energy=50"), CInputFilter::kNotConverted,
+         "line 14: \"Pass Energy=50\" does not begin with \"Pass Energy=\"", ""},
+        {"a dimension line without its number", edit("Dimension 1 size=361", "Dimension x size=361"),
+         CInputFilter::kNotConverted, "line 8: \"Dimension x size=361\" is not \"Dimension\", a number, \"size=\" and a number",
+         ""},
         {"no regions", "[Info]\nNumber of Regions=0\nVersion=1.3.1\n", CInputFilter::kBadValue,
          "it holds no spectra, so no VAMAS file was written", ""},
     };
