@@ -185,6 +185,8 @@ private:
     void CountIndexedRows(qx::CTextCursor& in, int first);
     // A new m_vamas_file of one beamline block per species label, set from
     // the members; `exp_value`, when given, is each block's variable value.
+    // A beamline row short of its numbers: kBadValue, with the reason.
+    int ShortRow(std::string_view line, int row, int rows, int numbers);
     bool SetUpBeamlineBlocks(const std::vector<std::string>& species, int technique, int points,
                              const double* exp_value, std::vector<double*>& arrays);
 

@@ -122,6 +122,8 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
         if (!in.Number(x) || !in.Number(arrays[0][p]))
             return DropVamas(kNotConverted);
     }
+    if (InUnendedLastLine(in.Position()))
+        m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path);
 }
 
@@ -188,6 +190,14 @@ bool CInputFilter::SetUpBeamlineBlocks(const std::vector<std::string>& species, 
         arrays.push_back(array[0]);
     }
     return true;
+}
+
+int CInputFilter::ShortRow(std::string_view line, int row, int rows, int numbers)
+{
+    m_error_text = "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                   ": row " + std::to_string(row + 1) + " of the " + std::to_string(rows) + " holds fewer than the " +
+                   std::to_string(numbers) + " numbers a row holds";
+    return DropVamas(kBadValue);
 }
 
 int CInputFilter::ConvertCatcherFile(std::string& path)
@@ -263,8 +273,9 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {
         // A row that lacks a number of its layout is refused.
+        // The rows were counted, so each is there.
         if (!in.Line(line) || LineNumbers(line, layout->numbers, row) != layout->numbers)
-            return DropVamas(kBadValue);
+            return ShortRow(line, p, points, layout->numbers);
         const double n = layout->norm > 0 ? row[static_cast<std::size_t>(layout->norm - 1)] : 0.0;
         for (int b = 0; b < count; ++b) {
             const double v = row[static_cast<std::size_t>(layout->sources[static_cast<std::size_t>(b)] - 1)];
@@ -274,6 +285,8 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
                 arrays[static_cast<std::size_t>(b)][p] = n > 1e-200 ? v * 100000.0 / n : 0.0;
         }
     }
+    if (InUnendedLastLine(in.Position()))
+        m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path);
 }
 
@@ -363,9 +376,11 @@ int CInputFilter::ConvertMdaFile(std::string& path)
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {
         if (!in.Line(line) || LineNumbers(line, columns, row) != columns)
-            return DropVamas(kBadValue);
+            return ShortRow(line, p, points, columns);
         for (int l = 0; l < detectors; ++l)
             arrays[static_cast<std::size_t>(l)][reversed ? points - 1 - p : p] = row[static_cast<std::size_t>(l + 2)];
     }
+    if (InUnendedLastLine(in.Position()))
+        m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path);
 }

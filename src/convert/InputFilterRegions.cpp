@@ -472,6 +472,8 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
             double unused = 0.0;
             if (!in.Number(unused) || (threeColumns && !in.Number(unused)) || !in.Number(arrays[0][p]))
                 return DropVamas(kNotConverted);
+            if (i + 1 == blocks && p + 1 == points && InUnendedLastLine(in.Position()))
+                m_warning_text = UnendedLastLineWarning();
             in.SkipRest();
         }
     }

@@ -136,6 +136,12 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
         EXPECT_EQ(CInputFilter(settings).ConvertCatcherFile(p), b.result) << b.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
     }
+    // A short row is refused with its line, not read on from the next line.
+    std::string p = dir.Write("short.txt", CatcherFile("4xps:energyCalcRBV.C", 3, 10));
+    CInputFilter short_row(settings);
+    EXPECT_EQ(short_row.ConvertCatcherFile(p), CInputFilter::kBadValue);
+    EXPECT_NE(short_row.m_error_text.find(": row 1 of the 3 holds fewer than the 15 numbers a row holds"), std::string::npos)
+        << short_row.m_error_text;
 }
 
 std::string MdaFile(const std::vector<std::string>& columns, int rows, double first = 200, double step = 0.5)
