@@ -51,6 +51,11 @@ public:
 
     // --- Converters ---
     int ConvertPairedData(std::string& path, int separatorMode, int variant);
+    // Rows of numbers written with decimal commas: kConverted, with the
+    // commas of those rows turned into points and the mode 6 where the whole
+    // table reads so; kNotConverted, with the reason, where some rows do not
+    // or every comma may separate thousands; kConverted, unchanged, without them.
+    int ReadDecimalCommas(int& separatorMode);
     int ParseHeaderKeyword(const std::string& line);
     int ConvertJcampDx(std::string& path);
     int ConvertProdigyFile(std::string& path, int option);

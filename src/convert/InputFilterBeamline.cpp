@@ -285,7 +285,7 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
                 arrays[static_cast<std::size_t>(b)][p] = n > 1e-200 ? v * 100000.0 / n : 0.0;
         }
     }
-    if (InUnendedLastLine(in.Position()))
+    if (InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
         m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path);
 }
@@ -380,7 +380,7 @@ int CInputFilter::ConvertMdaFile(std::string& path)
         for (int l = 0; l < detectors; ++l)
             arrays[static_cast<std::size_t>(l)][reversed ? points - 1 - p : p] = row[static_cast<std::size_t>(l + 2)];
     }
-    if (InUnendedLastLine(in.Position()))
+    if (InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
         m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path);
 }

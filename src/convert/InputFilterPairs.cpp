@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cmath>
+#include <vector>
 
 using qx::Has;
 
@@ -40,7 +41,126 @@ void AddCommentPieces(CVamasBlock& block, const std::string& text)
     }
 }
 
+bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A number as a table with decimal commas writes it: a sign, digits, at
+// most one comma with digits after it, an exponent ("-0,75", "41110,0001736",
+// "12"). `comma` says whether it has a comma; `thousands` whether that comma
+// could as well separate thousands ("1,200").
+bool IsCommaNumber(std::string_view t, bool& comma, bool& thousands)
+{
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    const std::size_t int_start = i;
+    while (i < t.size() && IsDecimalDigit(t[i]))
+        ++i;
+    const std::size_t int_digits = i - int_start;
+    if (int_digits == 0)
+        return false;
+    comma = thousands = false;
+    if (i < t.size() && t[i] == ',') {
+        const std::size_t frac_start = ++i;
+        while (i < t.size() && IsDecimalDigit(t[i]))
+            ++i;
+        if (i == frac_start)
+            return false;
+        comma = true;
+        thousands = i - frac_start == 3 && int_digits <= 3 && t[int_start] != '0';
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        const std::size_t exp_start = i;
+        while (i < t.size() && IsDecimalDigit(t[i]))
+            ++i;
+        if (i == exp_start)
+            return false;
+    }
+    return i == t.size();
+}
+
+// A row of at least two blank-separated numbers that may carry decimal
+// commas; `commas` counts those with a comma, `thousands` those whose comma
+// could as well separate thousands.
+bool IsCommaNumberRow(std::string_view line, int& commas, int& thousands)
+{
+    int tokens = 0;
+    commas = thousands = 0;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i == line.size())
+            return tokens >= 2;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            ++i;
+        bool comma = false, maybe_thousands = false;
+        if (!IsCommaNumber(line.substr(start, i - start), comma, maybe_thousands))
+            return false;
+        ++tokens;
+        commas += comma ? 1 : 0;
+        thousands += maybe_thousands ? 1 : 0;
+    }
+}
+
 }  // namespace
+
+int CInputFilter::ReadDecimalCommas(int& separatorMode)
+{
+    // Rows of blank-separated numbers written with decimal commas
+    // ("41110,0001736 0,29 -0,75") read as pairs joined by a comma would
+    // give the digits after each comma as values.
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    std::vector<std::size_t> rows;
+    std::size_t first_comma_row = std::string::npos, other = std::string::npos;
+    int commas = 0, thousands = 0;
+    while (lines.Next(line)) {
+        const std::size_t at = static_cast<std::size_t>(line.data() - m_text.data());
+        int row_commas = 0, row_thousands = 0;
+        if (IsCommaNumberRow(line, row_commas, row_thousands)) {
+            rows.push_back(at);
+            if (row_commas > 0 && first_comma_row == std::string::npos)
+                first_comma_row = at;
+            commas += row_commas;
+            thousands += row_thousands;
+        } else if (qx::BeginsAsNumber(line) && other == std::string::npos) {
+            other = at;
+        }
+    }
+    if (first_comma_row == std::string::npos)
+        return kConverted;
+    const auto quoted = [this](std::size_t at) {
+        const std::size_t end = m_text.find_first_of("\r\n", at);
+        return "\"" + m_text.substr(at, std::min<std::size_t>(end == std::string::npos ? m_text.size() : end, at + 60) - at) +
+               "\"";
+    };
+    const std::string comma_row =
+        "line " + std::to_string(LineNumberAt(first_comma_row)) + " (" + quoted(first_comma_row) + ")";
+    if (other != std::string::npos) {
+        m_error_text = comma_row + " holds numbers written with decimal commas, but line " +
+                       std::to_string(LineNumberAt(other)) + " (" + quoted(other) +
+                       ") does not: it cannot be read as columns of numbers";
+        return kNotConverted;
+    }
+    if (thousands == commas) {
+        m_error_text = comma_row + " holds numbers whose commas may be decimal commas or separate thousands: it "
+                                   "cannot be read as columns of numbers";
+        return kNotConverted;
+    }
+    for (const std::size_t at : rows)
+        for (std::size_t i = at; i < m_text.size() && m_text[i] != m_line_end; ++i)
+            if (m_text[i] == ',')
+                m_text[i] = '.';
+    separatorMode = 6;
+    return kConverted;
+}
 
 int CInputFilter::ParseHeaderKeyword(const std::string& line)
 {
@@ -138,6 +258,8 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
                 c = '.';
         }
         separatorMode = 6;
+    } else if (const int commas = ReadDecimalCommas(separatorMode); commas != kConverted) {
+        return commas;
     }
     const char separator = separatorMode == 7 ? ',' : 0;
 
@@ -323,6 +445,8 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
         }
         values[reversed ? m_num_points - 1 - i : i] = y;
     }
+    if (InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
+        m_warning_text = UnendedLastLineWarning();
 
     if (variant == 11) {
         lines.Seek(0);

@@ -88,6 +88,10 @@ TEST_F(PairedData, SeparatorsAndDecimalCommas)
         {"x y\n1.5 200\n2.5 300\n", 6},
         {"x,y\n1.5,200\n2.5 , 300\n", 7},
         {"nm;A\n1,5;200\n2,5;300\n", 25},
+        // Blank-separated numbers with decimal commas, as the pairs entry
+        // gets them (they read as comma pairs): read with the decimal comma.
+        {"x y z\n1,5 200 -0,75\n2,5 300,0 -0,74\n", 7},
+        {"1,5\t200\n2,5\t300\n", 6},
     };
     for (const Case& c : cases) {
         const std::string path = Convert("sep.txt", c.content, c.mode, c.mode);
@@ -240,12 +244,20 @@ TEST_F(PairedData, BadFilesFailAndLeaveThePath)
         {"no data line", "just text\nmore\n", CInputFilter::kNotConverted},
         {"header line too long", "# x\n" + std::string(20000, 'h') + "\n1 2\n3 4\n", CInputFilter::kNotConverted,
          "line 2 is longer than 16383 characters, too long for a header line"},
+        // Decimal commas on some rows only, and commas that may as well
+        // separate thousands: not read as comma pairs, and not guessed.
+        {"decimal commas on some rows", "1,5 2,5\n1.5 2.5\n", CInputFilter::kNotConverted,
+         "line 1 (\"1,5 2,5\") holds numbers written with decimal commas, but line 2 (\"1.5 2.5\") does not: it "
+         "cannot be read as columns of numbers"},
+        {"commas that may separate thousands", "1,200 5,000\n1,300 6,000\n", CInputFilter::kNotConverted,
+         "line 1 (\"1,200 5,000\") holds numbers whose commas may be decimal commas or separate thousands: it cannot "
+         "be read as columns of numbers"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.txt", c.content);
         const std::string before = path;
         CInputFilter filter(settings);
-        EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), c.expected) << c.name;
+        EXPECT_EQ(filter.ConvertPairedData(path, 7, 7), c.expected) << c.name;
         EXPECT_EQ(filter.m_error_text, c.says) << c.name;
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
@@ -266,6 +278,26 @@ TEST_F(PairedData, ALongDataLineLosesNoPoints)
     std::vector<double> x, y;
     convtest::BlockXY(*file->GetBlock(0), x, y);
     EXPECT_EQ(y, (std::vector<double>{50, 40, 30, 20, 10}));  // binding energies, on a kinetic scale
+}
+
+// A last line without its line end converts, and says that its last value
+// may be cut (29 cut to 2 converts as 2).
+TEST_F(PairedData, AnUnendedLastLineIsSaid)
+{
+    for (const char* text : {"1 10\n2 20\n3 29", "1 10\n2 20\n3 2"}) {
+        std::string path = dir.Write("cut.txt", text);
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), CInputFilter::kConverted) << text;
+        EXPECT_EQ(filter.m_warning_text, "line 3, the last, has no line end: the file may be cut inside its last value")
+            << text;
+    }
+    // An ended last line, or text after the data without a line end, says nothing.
+    for (const char* text : {"1 10\n2 20\n3 29\n", "1 10\n2 20\n3 29\nend"}) {
+        std::string path = dir.Write("whole.txt", text);
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), CInputFilter::kConverted) << text;
+        EXPECT_EQ(filter.m_warning_text, "") << text;
+    }
 }
 
 TEST_F(PairedData, ASingleLineGivesOnePoint)
