@@ -102,6 +102,8 @@ int CInputFilter::ConvertProjectedDos(std::string& path)
             }
         }
     }
+    if (InUnendedLastLine(pos))
+        m_warning_text = UnendedLastLineWarning();
     const std::string name = qx::FileNamePart(path);
     for (int b = 0; b < blocks; ++b) {
         CVamasBlock& block = *file.GetBlock(b);

@@ -140,6 +140,8 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
         ReadNumbers(line, columns, values);
         arrays[0][p] = values[2] * factor;
         arrays[1][p] = dataset ? values[3] : values[4];
+        if (p + 1 == points && InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
+            m_warning_text = UnendedLastLineWarning();
     }
     return WriteMemberFile(path);
 }
@@ -254,6 +256,8 @@ int CInputFilter::ConvertRegionTable(std::string& path)
                 break;
             }
             arrays[0][reversed ? n - 1 - i : i] = divide ? xy[1] / 10.0 : xy[1];
+            if (InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
+                m_warning_text = UnendedLastLineWarning();
         }
     }
     return WriteMemberFile(path);
@@ -303,6 +307,8 @@ int CInputFilter::ConvertImageStackList(std::string& path)
             return kNotConverted;
         files.push_back(prefix + qx::Format("_%.3d", number) + ".tif");
         energies.push_back(energy);
+        if (j + 1 == images && InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
+            m_warning_text = UnendedLastLineWarning();
     }
     CVamasExp header;
     header.SetExperimentMode(kModeMAPSV);

@@ -300,4 +300,46 @@ TEST_F(ConversionOutcome, RealTextFilesCutShortSayWhatIsMissing)
     }
 }
 
+// A text whose last data line has no line end converts, and says that its
+// last value may be cut; with the line end it says nothing.
+TEST_F(ConversionOutcome, AnUnendedLastLineConvertsAndIsSaid)
+{
+    std::string sweep = "[Info]\nSES Wrapper Version=2.3.2\nNumber of Sweeps=1\nNumber of Data Points=2\n[DATA 1]\n";
+    sweep += "300 9 10\n301 9 11\n";
+    std::string catcher = "; VERSION: CATCHER_V1\n; PVNAME x\n; SCAN Data:\ns\n4idc1:Triax:1:M:pos\ns\ns\n";
+    for (int r = 0; r < 2; ++r)
+        catcher += std::to_string(r) + " " + std::to_string(280 + r) + " 2 3 4 5 6 7 8 9 10 11 12 13 14\n";
+    struct Case {
+        const char* name;
+        std::string text;  // ends with the line end of its last data line
+    };
+    const Case cases[] = {
+        {"pairs.txt", Pairs()},
+        {"sweep.txt", sweep},
+        {"infrared.txt", "PE IR\n#HDR\ns\ns\ns\nCM-1\n%T\ns\ns\n4000\n-2\n2\n#DATA\n4000 1\n3998 2\n"},
+        {"catcher.txt", catcher},
+        {"mda.txt", "# MDA File Version = 1.3\n# PV: name\n# Column Descriptions:\n# 1 i\n# 2 x\n# 3 d\n\n"
+                    "# 1-D Scan Values\n1 200 10\n2 201 11\n"},
+        {"dataset.txt", "Dataset 1\nDwell Time (s) 1\nNumber of sweeps 1\ntitles\n1100 386.6 10 0.9\n1101 385.6 20 0.8\n"},
+        {"five.txt", "Spectra ASCII data for data set...\nh2\n1100 386.6 500 250 0.9\n1101 385.6 600 300 0.8\n"},
+        {"dos.txt", " # NEPTS 2 NPROJ 1 NSPIN 1\ns\ns\nl4\n-0.5 1\n-0.4 2\n"},
+        {"summary.txt", ";v2.01\n;  Scan Summary\n;  Aq. Start: 1\nSummary\ns\n1\ns\ns\ns\ns\n1\ns\ns\nPhiDescr\ns\ns\ns\ns\ns\ns\n"
+                        "1486.6\ns\ns\nRgnInfo\n2\n1\n1000\ns\n20\ns\n1200\n1199\ns\n5\n6\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool ended : {false, true}) {
+            std::string path = dir.Write(c.name, ended ? c.text : c.text.substr(0, c.text.size() - 1));
+            const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+            EXPECT_EQ(result.converted, 1) << c.name << " " << result.reason;
+            const std::vector<std::string>& notes = dispatcher.GetLastNotes();
+            const bool said = notes.size() == 1 &&
+                              notes[0].find(std::string(c.name) + ": line ") == 0 &&
+                              notes[0].find(", the last, has no line end: the file may be cut inside its last value") !=
+                                  std::string::npos;
+            EXPECT_EQ(said, !ended) << c.name << (notes.empty() ? "" : ": " + notes[0]);
+            fs::remove(path);
+        }
+    }
+}
+
 }  // namespace
