@@ -141,5 +141,7 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
             return kNotConverted;
         }
     }
+    if (InUnendedLastLine(pos))
+        m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path, StemVmsPath(path));
 }

@@ -114,6 +114,8 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         }
         cps[m_num_points - 1 - j] = y;
         transmission[j] = 1.0;
+        if (j + 1 == m_num_points && InUnendedLastLine(static_cast<std::size_t>(data.data() - m_text.data())))
+            m_warning_text = UnendedLastLineWarning();
     }
     return WriteMemberFile(path);
 }

@@ -212,6 +212,8 @@ int CInputFilter::ConvertScanFile(std::string& path)
                         return kNotConverted;
                     arrays[static_cast<std::size_t>(c)][p] = v;
                 }
+            if (InUnendedLastLine(pos))
+                m_warning_text = UnendedLastLineWarning();
             const std::size_t end = m_text.find(m_line_end, pos);
             pass.Seek(end == std::string::npos ? m_text.size() : end + 1);
         } else {

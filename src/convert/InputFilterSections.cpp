@@ -203,6 +203,8 @@ int CInputFilter::ConvertSectionFile(std::string& path)
         block->SetAnalyserMode(0);
         block->AddCommentLine("");
     }
+    if (InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
+        m_warning_text = UnendedLastLineWarning();
     return WriteMemberFile(path, StemVmsPath(path));
 }
 
@@ -473,6 +475,8 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
             if (!qx::ScanNumber(line, pos, arrays[0][p]))
                 return DropVamas(kNotConverted);
             arrays[1][p] = 1.0;
+            if (i + 1 == sets && p + 1 == points && InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
+                m_warning_text = UnendedLastLineWarning();
         }
     }
     return WriteMemberFile(path);

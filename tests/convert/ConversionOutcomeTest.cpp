@@ -323,6 +323,16 @@ TEST_F(ConversionOutcome, AnUnendedLastLineConvertsAndIsSaid)
         {"dataset.txt", "Dataset 1\nDwell Time (s) 1\nNumber of sweeps 1\ntitles\n1100 386.6 10 0.9\n1101 385.6 20 0.8\n"},
         {"five.txt", "Spectra ASCII data for data set...\nh2\n1100 386.6 500 250 0.9\n1101 385.6 600 300 0.8\n"},
         {"dos.txt", " # NEPTS 2 NPROJ 1 NSPIN 1\ns\ns\nl4\n-0.5 1\n-0.4 2\n"},
+        {"scan.txt", "#S 1\n#D d\n#N 2\n#L E  C\n1 2\n2 3\n"},
+        {"a1soft.txt", "MBS A1Soft\nNo. Steps 2\nNoS 1\nStart K.E. 75\nStep Size 0.1\nDATA:\n75 10\n75.1 11\n"},
+        {"eclipse.txt", "Eclipse Standard Data Transfer Format\n'run' contains 1 data sets\nName (Spectrum): A\nANALYSER:\n"
+                        "SOURCE:\nEnergy: 1486.6\nSIGNAL:\nAbscissa start: 280\nAbscissa increment: 0.5\n"
+                        "Ordinate  data: 2\nOrdinate minimum, maximum: 1 2\n10\n11\n"},
+        {"acquisition.txt", "Acquisition Name: a\nSpectrum Name: s\nAcquisition Mode: FAT\nStart Energy: 290\nx\n"
+                            "Step Energy: 0.5\nDwell Time: 50\nx\nNumber of Points: 2\nNumber of Scans: 1\n"
+                            "Primary Energy: 1486.6\n290 100\n290.5 200\n"},
+        {"sections.txt", "KEY, VALUE\nSECTION, SpectralRegion Scalars C1s\nElement, C1s\nPassEnergy, 20\nAcqTime, 1\n"
+                         "EVPerStep, 0.1\nAcqLower, 280\nAcqUpper, 290\nNoDataPts, 2\nSECTION, Data\nIntensity, 10, 20\n"},
         {"summary.txt", ";v2.01\n;  Scan Summary\n;  Aq. Start: 1\nSummary\ns\n1\ns\ns\ns\ns\n1\ns\ns\nPhiDescr\ns\ns\ns\ns\ns\ns\n"
                         "1486.6\ns\ns\nRgnInfo\n2\n1\n1000\ns\n20\ns\n1200\n1199\ns\n5\n6\n"},
     };
