@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -165,6 +166,12 @@ TEST(ConvertSniffedTextFile, AMissingFileIsNotConvertedAndKeepsItsPath)
     // Not "it reads as a JCAMP-DX file", which recognition code 1 also stands
     // for: the dispatcher says why, after the extension's reader has tried.
     EXPECT_EQ(filter.m_error_text, "");
+    // A folder named like a text file is said to be one, not read as a
+    // file of unknown length.
+    std::filesystem::create_directory(dir.Path("folder.txt"));
+    std::string folder = dir.Path("folder.txt");
+    EXPECT_EQ(filter.ConvertSniffedTextFile(folder, 0), CInputFilter::kNotConverted);
+    EXPECT_EQ(filter.m_error_text, "it is a folder, not a file");
 }
 
 // ToF-SIMS text (uniform mass bins): the entry returns 1 whether the text
