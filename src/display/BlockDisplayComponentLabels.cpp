@@ -20,13 +20,6 @@ int VerticalEscapement(const qx::CDrawContext& dc)
     return settings ? settings->VerticalTextAngle(dc.IsPrinting()) : -900;
 }
 
-// The component's own label flag (toggled from the component table) is not
-// carried by components yet: only "all labels" labels them until it is.
-bool ShowsOwnLabel(const CComponent&)
-{
-    return false;
-}
-
 }  // namespace
 
 void CBlockDisplay::DrawComponentLabels(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical,
@@ -39,7 +32,7 @@ void CBlockDisplay::DrawComponentLabels(CVamasFile* file, qx::CDrawContext* dc, 
     const std::vector<const CComponent*> components = qx::display::ComponentsToDraw(*block, list);
     for (std::size_t i = 0; i < components.size(); ++i) {
         const CComponent* c = components[i];
-        if (!c || !(ShowsOwnLabel(*c) || all_labels))
+        if (!c || !(c->GetShowLabel() || all_labels))
             continue;
         const qx::COLORREF old = dc->SetTextColor(GetComponentColour(by_comp_index, c, static_cast<int>(i)));
         DrawComponentLabel(file, dc, subtracted, vertical, index_prefix ? static_cast<int>(i) : -1, font, c);

@@ -286,6 +286,14 @@ TEST_F(ResidualDrawing, ComponentLabelsAboveAndBelow)
     font.height = -20;
     s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 0);
     EXPECT_TRUE(dc.CallsOf("TextOut").empty()) << "no label flags, not all labels";
+    list[1].ToggleShowLabel();
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 0);
+    std::string flagged;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+        flagged += c.text;
+    EXPECT_EQ(flagged, "c1: dip") << "the component's own flag labels it alone";
+    list[1].ToggleShowLabel();
+    dc.ClearCalls();
     s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 1);
     std::string drawn;
     for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
