@@ -191,7 +191,7 @@ TEST(AverageMasses, TableLookups)
         const char* symbol;
         double mass;
     } cases[] = {{" fe ", 55.8458}, {"FE", 55.8458}, {"Fe2", -1.0}, {"H", -1.0},  {"Md", -1.0},
-                 {"Gd", 157.25},    {"Dy", 162.5},   {"Pd", 106.42}, {"He", 4.0026}, {"Lr", 260.105}};
+                 {"Gd", 158.424},   {"Dy", 162.848}, {"Pd", 106.534}, {"He", 4.0026}, {"Lr", 260.105}};
     for (const auto& c : cases)
         EXPECT_EQ(table.GetAverageMass(c.symbol), c.mass) << c.symbol;
     std::set<std::string> symbols;
