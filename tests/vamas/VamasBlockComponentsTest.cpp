@@ -275,13 +275,29 @@ TEST_F(BlockComponentsTest, CompIndexCommandsStayInsideTheColourTable)
     EXPECT_EQ(At(1).GetCompIndex(), 0);
     EXPECT_EQ(At(2).GetCompIndex(), 1);
 
-    b.ClearComponents();
-    Make(6);
-    ASSERT_TRUE(GroupCompIndices(b, 2, 2));
-    // Visited from the reference cyclically: C with D, then E F, then A B.
-    const int groups[] = {2, 2, 0, 0, 1, 1};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(At(i).GetCompIndex(), groups[i]) << i;
+    // Visited from the reference cyclically, groups of the given size: the
+    // first keeps the reference's index (0 without one), each further group
+    // takes the next.
+    const struct {
+        int start;  // the six components' Comp Index before
+        int size;
+        int groups[6];
+    } grouping[] = {
+        {3, 2, {5, 5, 3, 3, 4, 4}},
+        {3, 1, {7, 8, 3, 4, 5, 6}},
+        {-1, 1, {4, 5, 0, 1, 2, 3}},
+        {15, 1, {3, 4, 15, 0, 1, 2}},
+        {-1, 2, {2, 2, 0, 0, 1, 1}},  // C with D, then E F, then A B
+    };
+    for (const auto& g : grouping) {
+        b.ClearComponents();
+        Make(6);
+        for (int i = 0; i < 6; ++i)
+            At(i).SetCompIndex(g.start);
+        ASSERT_TRUE(GroupCompIndices(b, 2, g.size));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(At(i).GetCompIndex(), g.groups[i]) << "start " << g.start << " size " << g.size << " at " << i;
+    }
     EXPECT_FALSE(GroupCompIndices(b, 0, 0));
 
     ASSERT_TRUE(SetGroupCompIndex(b, 0, 7));

@@ -350,22 +350,19 @@ int GroupCompIndices(CVamasBlock& block, int index, int group_size)
     int d = r;
     if (r == -1) {
         p.SetCompIndex(0);
-        d = group_size < 2 ? 1 : 0;
+        d = 0;
     }
-    int e = 1;
-    for (int i = 0; i < n; ++i) {
-        const int q = (index + i) % n;
-        if (q == index) {
-            ++e;
-            continue;
-        }
-        CComponent& c = block.m_components[static_cast<std::size_t>(q)];
+    // This component opens the first group; every group_size members a new
+    // group takes the next index.
+    int members = 1;
+    for (int i = 1; i < n; ++i) {
+        CComponent& c = block.m_components[static_cast<std::size_t>((index + i) % n)];
         if (c.GetCompIndex() != r)
             continue;
-        c.SetCompIndex(d);
-        if (e % group_size == 0)
+        if (members % group_size == 0)
             d = (d + 1) % 16;
-        ++e;
+        c.SetCompIndex(d);
+        ++members;
     }
     return 1;
 }
