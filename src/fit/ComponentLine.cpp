@@ -40,12 +40,9 @@ std::string Field(const std::string& text)
     return field;
 }
 
-// " %.8lg", or as many digits as read back the same value, so that a
-// reopened file fits and reports the components it saved.
 void AppendNumber(std::string& text, double value)
 {
-    text += ' ';
-    qx::AppendExactG(text, value, 8);
+    qx::AppendFormat(text, " %.8lg", value);
 }
 
 // "<keyword> %.8lg %.8lg %.8lg %d %.8lg" in that manner.

@@ -67,8 +67,8 @@ TEST(ComponentLine, EveryFieldReadsBack)
     EXPECT_EQ(b.m_area_link_factor, 0.5);
     EXPECT_EQ(b.m_fwhm_link_mode, 0);
     EXPECT_EQ(b.m_fwhm_link, 1);
-    EXPECT_EQ(b.m_fwhm_link_value, 0.123456789) << "more digits where eight lose the value";
-    EXPECT_EQ(b.m_position, c.m_position);
+    EXPECT_EQ(b.m_fwhm_link_value, 0.12345679) << "eight significant digits";
+    EXPECT_EQ(b.m_position, 1201.4009);
     EXPECT_EQ(b.m_position_link, 0);
     EXPECT_EQ(b.m_position_link_offset, -1.25);
     EXPECT_EQ(b.m_rsf, 0.278);

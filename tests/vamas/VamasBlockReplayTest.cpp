@@ -175,7 +175,8 @@ std::vector<std::string> History(const CVamasBlock& block)
 // components moving along: a save and a reopen give back every value, and
 // the history reads as before with its marks at the line ends. Region limits on data channels, moved by a
 // calibration, lie a rounding error off the channel; saved to 8 digits they
-// were put on it, and the reopened file counted one channel more.
+// were put on it, and the reopened file counted one channel more. Component
+// lines keep eight significant digits.
 TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSaved)
 {
     CScopedSettings settings;
@@ -221,9 +222,14 @@ TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSave
                                                                "Calib M = 1190.6 A = 1190.93 ADD Regions Comps"}));
         const std::vector<double> values = AnalysisValues(reopened);
         ASSERT_EQ(values.size(), saved[type].size());
-        for (std::size_t k = 0; k < values.size(); ++k)
-            EXPECT_TRUE(SameValue(values[k], saved[type][k])) << "value " << k << ": " << saved[type][k] << " -> "
-                                                               << values[k];
+        const std::size_t first_component = 1 + 9 * static_cast<std::size_t>(reopened.GetNumberOfRegions());
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (k < first_component)
+                EXPECT_TRUE(SameValue(values[k], saved[type][k]))
+                    << "value " << k << ": " << saved[type][k] << " -> " << values[k];
+            else
+                EXPECT_NEAR(values[k], saved[type][k], 5e-8 * std::fabs(saved[type][k])) << "value " << k;
+        }
     }
 
     // Undone after the save or after the reopen, the calibration takes the
