@@ -146,6 +146,14 @@ double CIsotopeMassTable::GetFormulaMass(const std::string& formula, bool show_e
     return FormulaResult(calc, m_names, formula, show_error);
 }
 
+double CIsotopeMassTable::EvaluateExpression(const std::string& expression, bool show_error)
+{
+    // A name list of its own: numbers and operators only, the table untouched.
+    CMassCalc calc(this, expression);
+    static const std::vector<std::string> kNoNames{"Dummy"};
+    return FormulaResult(calc, kNoNames, expression, show_error);
+}
+
 bool CIsotopeMassTable::ExpandCompactFormula(std::string& formula)
 {
     std::string copy;

@@ -30,6 +30,9 @@ public:
     // Mass of a formula expression (C * 2 + H * 5, C13 + O * 2); 0 when it
     // cannot be evaluated, with "Error in Formula : " when `show_error`.
     double GetFormulaMass(const std::string& formula, bool show_error);
+    // Value of a plain numeric expression (no element or isotope names); 0
+    // when it cannot be evaluated, with "Error in Formula : " when `show_error`.
+    double EvaluateExpression(const std::string& expression, bool show_error);
     // Rewrites a compact formula such as C2H5OH as C*2+H*5+O+H.
     static bool ExpandCompactFormula(std::string& formula);
 

@@ -347,6 +347,16 @@ void CComponent::ShiftPosition(double d)
     }
 }
 
+void CComponent::ShiftPositionLinkWindow(double x)
+{
+    m_position_min -= x;
+    m_position_max += x;
+    if (m_position_min < 1e-4)
+        m_position_min = 0.0;
+    if (m_position_max < 1e-4)
+        m_position_max = 0.0;
+}
+
 void CComponent::NegateArea()
 {
     m_area = -m_area;

@@ -156,6 +156,9 @@ public:
     void ApplyShift(double s);
     void RemoveShift();
     void ShiftPosition(double d);
+    // Moves the window of a linked position by x: the lower distance falls
+    // and the upper one grows by x; a distance that ends below 1e-4 is 0.
+    void ShiftPositionLinkWindow(double x);
     void NegateArea();
 
     // --- Evaluation: table look-ups, no allocation -----------------------

@@ -155,6 +155,22 @@ TEST(IsotopeTable, FormulaErrorsAndNumbers)
     EXPECT_FALSE(CMassCalc(&table, "1").Evaluate({}));
 }
 
+// Plain numbers and operators only: element names are not known there, and
+// the lookups that follow answer as before.
+TEST(IsotopeTable, NumericExpressions)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CIsotopeMassTable table;
+    EXPECT_EQ(table.EvaluateExpression("2 * 3 + 1", true), 7.0);
+    EXPECT_EQ(table.EvaluateExpression(" 12.5 ", false), 12.5);
+    EXPECT_EQ(table.EvaluateExpression("C * 2", false), 0.0);
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_EQ(table.EvaluateExpression("C * 2", true), 0.0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Error in Formula : C * 2"});
+    EXPECT_EQ(table.GetIsotopeMass("C13"), 13.00336);
+    EXPECT_NEAR(table.GetFormulaMass("C * 2 + H * 5", false), 29.0391, 1e-9);
+}
+
 TEST(IsotopeTable, WithoutATableFormulasHaveNoMass)
 {
     CMassCalc calc(nullptr, "C * 2");

@@ -256,6 +256,14 @@ TEST_F(ComponentTest, ShiftsMovePositionAndLimitsButNotALinkWindow)
     c.ApplyShift(2.0);
     EXPECT_EQ(c.GetPosition(), 102.0);
     EXPECT_EQ(c.GetPositionMin(), 0.2);
+    // Moving the window: a distance below 1e-4 becomes 0.
+    c.ShiftPositionLinkWindow(0.3);
+    EXPECT_EQ(c.GetPositionMin(), 0.0);
+    EXPECT_DOUBLE_EQ(c.GetPositionMax(), 0.8);
+    c.ShiftPositionLinkWindow(-0.3);
+    EXPECT_DOUBLE_EQ(c.GetPositionMin(), 0.3);
+    EXPECT_DOUBLE_EQ(c.GetPositionMax(), 0.5);
+    c.SetParameter(8, 0.2, 0.5);
     c.ShiftPosition(10.0);
     EXPECT_EQ(c.GetPosition(), 92.0);
     EXPECT_EQ(c.GetPositionMin(), 0.0) << "the window is dropped";
