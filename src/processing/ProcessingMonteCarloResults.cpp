@@ -545,7 +545,7 @@ bool CProcessing::AnalyseMonteCarloTable(int value_count, const double* table, i
     if (table == nullptr || params < 2 || rows < 2 || quantities < 0)
         return false;
     const long long width = static_cast<long long>(params) + quantities;
-    if (static_cast<long long>(rows) * width > value_count || width > 100000)
+    if (static_cast<long long>(rows) * width > value_count)
         return false;
     const int columns = static_cast<int>(width);
     std::unique_ptr<CVamasFile> file = NewMonteCarloResultFile(columns + 1);
