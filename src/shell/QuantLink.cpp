@@ -147,13 +147,6 @@ int CQuantLink::RunWorker(int items, const std::function<void(int item)>& step)
     return IQuantContext::RunWorker(items, step);
 }
 
-bool CQuantLink::AskFromWorker(const std::string& question)
-{
-    if (CQuorXPSView* view = View())
-        return view->AskFromWorker(question);
-    return IQuantContext::AskFromWorker(question);
-}
-
 std::string CQuantLink::GetDocumentTitle()
 {
     const CQuorXPSDoc* doc = Document();

@@ -31,7 +31,6 @@ public:
     void SetModified() override;
     bool IsWorkerRunning() const override;
     int RunWorker(int items, const std::function<void(int item)>& step) override;
-    bool AskFromWorker(const std::string& question) override;
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
     int TakeElementTableSelection() override;

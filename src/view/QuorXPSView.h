@@ -493,10 +493,6 @@ public:
     // As the first form for steps that answer whether their item moved the
     // bar: an item answered false (skipped) sends no progress.
     int RunWorkerReporting(int items, const std::function<bool(int item)>& step);
-    // A Yes/No question from a step of RunWorker: shown on the user interface
-    // thread over the stop dialog while the worker waits for the answer.
-    // Without a worker it is asked at once.
-    bool AskFromWorker(const std::string& question);
     // The worker's messages, on the interface thread.
     void OnStopDialogProgress(int done);
     void OnStopDialogClose();

@@ -14,9 +14,6 @@ namespace {
 struct WorkerRunLink {
     CQuorXPSView* view = nullptr;
 };
-
-// True on the thread that runs a view's worker steps.
-thread_local bool t_view_worker_thread = false;
 }  // namespace
 
 int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step)
@@ -56,7 +53,6 @@ int CQuorXPSView::RunWorkerSteps(int items,
     m_stop_dialog = &dialog;
     qx::CWorkerThread worker;
     worker.Start([&, link] {
-        t_view_worker_thread = true;
         start_event.Wait();
         // The event resets when polled: the request is kept here.
         bool stopped = false;
@@ -103,21 +99,3 @@ void CQuorXPSView::OnStopDialogClose()
         m_stop_dialog->EndDialog(qx::IDCANCEL);
 }
 
-bool CQuorXPSView::AskFromWorker(const std::string& question)
-{
-    const auto ask = [&question] {
-        return qx::Desktop().MessageBox(question, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
-               qx::MsgAnswer::Yes;
-    };
-    if (!t_view_worker_thread || !m_stop_dialog)
-        return ask();
-    // The stop dialog's modal loop runs the question; the step waits for it.
-    qx::CEvent answered;
-    bool yes = false;
-    qx::PostToUiThread([&] {
-        yes = ask();
-        answered.Set();
-    });
-    answered.Wait();
-    return yes;
-}

@@ -385,6 +385,33 @@ TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)
     EXPECT_EQ(context.defaults_taken, 1);
 }
 
+// The labels' header refits the block at once (no worker) or, without
+// components, creates one; Ctrl on the Name label goes on to the
+// constraints after the labels question: the model is stored, the document marked.
+TEST_F(CompListFixture, LabelHeaderRefitsAndCtrlReachesTheConstraints)
+{
+    const double area = Comp(0).GetArea();
+    const int repaints = context.repaints;
+    list.ClickColumn(0);
+    EXPECT_NE(Comp(0).GetArea(), area) << "refitted";
+    EXPECT_EQ(context.worker_runs, 0);
+    EXPECT_GT(context.repaints, repaints);
+
+    const int models = Block().GetNumberOfStoredPeakModels();
+    const int modified = context.modified;
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    list.Click(list.GetSubItemRect(0, 0).CenterPoint(), qx::ListMouse::LeftDown, false, /*ctrl=*/true);
+    EXPECT_EQ(desktop->Messages().back(), "Display ALL Component Name Labels?");
+    EXPECT_EQ(Block().GetNumberOfStoredPeakModels(), models + 1);
+    EXPECT_GT(context.modified, modified);
+
+    Block().ClearComponents();
+    std::string caption;
+    comps.Fill(caption);
+    list.ClickColumn(0);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 1) << "created on the residual";
+}
+
 // The spectrum view as the element library sees it: the context's file.
 struct LibraryView : CElActiveView {
     explicit LibraryView(CVamasFile& f) : file(f) { CElActiveView::Set(this); }

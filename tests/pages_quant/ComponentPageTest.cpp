@@ -46,7 +46,9 @@ struct ComponentPageFixture : ::testing::Test {
     bool created = sheet.Create();
 };
 
-TEST_F(ComponentPageFixture, FitComponentsOnTheWorkerWithEitherMethod)
+// The fit runs on the interface thread under the wait cursor: no worker,
+// no stop dialog.
+TEST_F(ComponentPageFixture, FitComponentsUnderTheWaitCursorWithEitherMethod)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(sheet.IsComponentsPageActive());
@@ -54,10 +56,15 @@ TEST_F(ComponentPageFixture, FitComponentsOnTheWorkerWithEitherMethod)
         SCOPED_TRACE(method);
         Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
         Page().UserClick(method == 1 ? CComponentPage::IDC_SIMPLEX : CComponentPage::IDC_MARQUARDT);
-        const int runs = context.worker_runs;
         const int modified = context.modified;
+        desktop->Clear();
         Page().UserClick(CComponentPage::IDC_FIT);
-        EXPECT_EQ(context.worker_runs, runs + 1);
+        EXPECT_EQ(context.worker_runs, 0);
+        int waits = 0;
+        for (const qx::DesktopCall& call : desktop->Calls())
+            waits += call.kind == "WaitCursorBegin" ? 1 : 0;
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(desktop->WaitCursorDepth(), 0);
         EXPECT_NEAR(Block().GetComponent(0)->GetPosition(), 1216.6, 0.3);
         EXPECT_GT(context.modified, modified);
         EXPECT_EQ(Page().m_fit_method, method);
@@ -70,15 +77,17 @@ TEST_F(ComponentPageFixture, FitOfTheTileAsksAndNeedsRegionsEverywhere)
 {
     context.tile_blocks = {0, 1, 2};
     desktop->QueueAnswer(qx::MsgAnswer::No);
+    Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
     Page().UserClick(CComponentPage::IDC_FIT);
     EXPECT_EQ(desktop->Messages().back(), "Fit to Multiple spectra?");
-    EXPECT_EQ(context.worker_runs, 1);
+    EXPECT_NEAR(Block().GetComponent(0)->GetPosition(), 1216.6, 0.3) << "No: the active block alone";
 
+    Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
     context.file->GetBlock(2)->SetNumberOfRegions(0);
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     Page().UserClick(CComponentPage::IDC_FIT);
     EXPECT_EQ(desktop->Messages().back(), "Please ensure regions are defined for all spectra in active tile.");
-    EXPECT_EQ(context.worker_runs, 1) << "no fit";
+    EXPECT_EQ(Block().GetComponent(0)->GetPosition(), 1214.0) << "no fit";
 }
 
 // The table takes the room of a larger page (the backend grows it); a
@@ -286,7 +295,7 @@ TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
     const CComponent& fixed = *context.opened->GetBlock(0)->GetComponent(0);
     EXPECT_DOUBLE_EQ(fixed.GetFwhm(), 6.0);
     EXPECT_EQ(fixed.GetFwhmLinkIndex(), -1) << "the scanned parameter follows no other component";
-    EXPECT_EQ(context.worker_items, 1 + 31) << "the fit and the copies ran on the worker";
+    EXPECT_EQ(context.worker_runs, 0) << "the fit and the copies ran here, not on a worker";
     EXPECT_EQ(Block().GetNumberOfComponents(), 2) << "the active block is not changed";
 
     desktop->QueueAnswer(qx::MsgAnswer::No);

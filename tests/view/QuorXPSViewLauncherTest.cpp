@@ -186,27 +186,6 @@ TEST(QuorXPSViewLauncher, QuestionsAndCancelStopThePropagation)
     EXPECT_EQ(f.WithRegions(), 0);
 }
 
-TEST(QuorXPSViewLauncher, AWorkerStepAsksItsQuestionOnTheInterfaceThread)
-{
-    qx::CHeadlessDesktopScope desktop;
-    HostedView h(1, {0});
-    desktop->QueueAnswer(qx::MsgAnswer::Yes);
-    desktop->QueueAnswer(qx::MsgAnswer::No);
-    std::vector<int> answers;
-    const int done = h.view.RunWorker(2, [&](int item) {
-        EXPECT_TRUE(qx::IsWorkerBusy()) << "asked from the worker";
-        answers.push_back(h.view.AskFromWorker("Step " + std::to_string(item) + "?") ? 1 : 0);
-    });
-    EXPECT_EQ(done, 2);
-    EXPECT_EQ(answers, (std::vector<int>{1, 0}));
-    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Step 0?", "Step 1?"}));
-    EXPECT_FALSE(qx::IsWorkerBusy());
-
-    // With no worker the question is asked at once.
-    desktop->QueueAnswer(qx::MsgAnswer::Yes);
-    EXPECT_TRUE(h.view.AskFromWorker("Now?"));
-}
-
 TEST(QuorXPSViewLauncher, PasteAndFitNeedsRegionsInEveryTileAndEqualBlockCounts)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -10,6 +10,7 @@
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
 #include "platform/ChildEdit.h"
+#include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
@@ -243,12 +244,19 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
     const bool cell = hit.row >= 0 && SelectCellAt(hit.row, point, true);
     CVamasBlock* block = GetActiveBlock();
     const bool label = !cell && m_current_column >= 1 && m_editor_open;
+    // Ctrl goes on to the constraints whatever the click did before.
     if (!cell && m_current_column < 1 && hit.row == 0) {
         ShowAllNameLabels(block);
+        if (ctrl)
+            SetComponentConstraints(hit.row);
         return;
     }
-    if (!block || block->GetNumberOfComponents() == 0)
+    if (!block || block->GetNumberOfComponents() == 0) {
+        m_list->Invalidate();
+        if (ctrl)
+            SetComponentConstraints(hit.row);
         return;
+    }
     LoadEditorText();
     if ((label || ctrl) && m_current_row == 2 && m_editor_open) {
         CLineshapeListDlg dlg;
@@ -321,7 +329,10 @@ void CCompList::OnColumnClick(int column)
         }
         int failing = -1;
         block->FlattenComponentLinks(failing);
-        m_context->RunWorker(1, [block](int) { FitComponents(*block, 1, nullptr, 0, 1); });
+        {
+            qx::WaitCursor wait;
+            FitComponents(*block, 1, nullptr, 0, 1);
+        }
         Recompute(*block);
         Repaint();
         RequestSelectComponent(-1);

@@ -1,7 +1,8 @@
 // Test Peak Model: how well the peak model of the active block is
 // determined, from 31 copies of the block refitted with noise added, with a
 // line-shape parameter stepped, or with one parameter of a component fixed
-// at values across its limits. The copies are fitted on the view's worker.
+// at values across its limits. The copies are fitted in turn under the wait
+// cursor.
 #include "pages/quant/CompList.h"
 
 #include "app/AppLibraries.h"
@@ -10,6 +11,7 @@
 #include "pages/quant/LineShapeParamScan.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -210,11 +213,9 @@ bool CCompList::TestPeakModel(int row, int component_index)
     // After each copy, once two whole minutes have passed, the user may stop
     // the run; the copies left then stay unfitted.
     auto asked_at = test_clock();
-    bool declined = false;
     int fitted = 0;
-    m_context->RunWorker(n, [&](int j) {
-        if (declined)
-            return;
+    std::optional<qx::WaitCursor> wait(std::in_place);
+    for (int j = 0; j < n; ++j) {
         CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(j)];
         const double value = monte_carlo ? j : lower + j * step;
         CComponent* c = copy.GetComponent(component_index);
@@ -275,13 +276,13 @@ bool CCompList::TestPeakModel(int row, int component_index)
         if (std::chrono::duration_cast<std::chrono::minutes>(now - asked_at).count() >= 2) {
             const std::string question =
                 qx::Format("%d of %d VAMAS blocks processed.\n\n Would you like to continue analysis?", j + 1, n);
-            if (m_context->AskFromWorker(question))
-                asked_at = test_clock();
-            else
-                declined = true;
+            if (!quant_pages::AskYesNo(question))
+                break;
+            asked_at = test_clock();
         }
-    });
-    // Copies left by a No (or the stop dialog) lose their components and show -1, -1.
+    }
+    wait.reset();
+    // Copies left by a No lose their components and show -1, -1.
     for (int j = fitted; j < n; ++j) {
         CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(j)];
         copy.ClearComponents();

@@ -258,16 +258,15 @@ void CComponentPage::OnFitComponents()
     block->StorePeakModel();
     int failing = -1;
     block->FlattenComponentLinks(failing);
-    // The fit runs on the view's worker: the pages and the view leave the blocks alone meanwhile.
-    const int method = m_fit_method;
-    m_context->RunWorker(1, [block, file, &blocks, method](int) {
+    {
+        qx::WaitCursor wait;
         if (blocks.size() > 1)
-            FitComponentsOverBlocks(*block, method, file, blocks, 1, nullptr, 0);
-        else if (method == 1)
+            FitComponentsOverBlocks(*block, m_fit_method, file, blocks, 1, nullptr, 0);
+        else if (m_fit_method == 1)
             SimplexFit(*block, 400);
         else
             FitComponents(*block, 1, nullptr, 0, 1);
-    });
+    }
     Recompute(*block);
     Repaint();
     SelectComponent(-1);

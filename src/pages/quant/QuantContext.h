@@ -74,9 +74,6 @@ public:
     {
         return RunWorker(items, [&step](int item) { step(item); });
     }
-    // A Yes/No question asked from a step of RunWorker: the user interface
-    // thread shows it while the step waits. The default asks here.
-    virtual bool AskFromWorker(const std::string& question);
     // The active document's title; empty without one.
     virtual std::string GetDocumentTitle() { return {}; }
     // Opens `file` as a new document named `name`; false when none could be made.

@@ -27,11 +27,6 @@ std::string Without(std::string text, char c)
 
 }  // namespace quant_pages
 
-bool IQuantContext::AskFromWorker(const std::string& question)
-{
-    return quant_pages::AskYesNo(question);
-}
-
 int IQuantContext::StartPasteAndFit(int /*mode*/)
 {
     CVamasBlock* reference = GetActiveBlock();
