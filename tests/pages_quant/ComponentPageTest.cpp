@@ -100,10 +100,10 @@ TEST_F(ComponentPageFixture, TableGrowsWithThePageAndRefills)
     EXPECT_GT(Page().List(CComponentPage::IDC_COMPONENT_LIST).GetItemCount(), 0);
 }
 
-// Columns are a quarter of the table wide, the last half as wide again; a
-// table that fits but for that extra half shows whole, its last column
-// taking the room that is left; wider tables keep their widths and scroll.
-TEST_F(ComponentPageFixture, TheLastColumnTakesOnlyTheRoomLeftWhereTheTableWouldFitWithoutIt)
+// On the narrow sheet every column, the row labels' included, is a quarter
+// of the table wide and the last one half as wide again, whatever the
+// number of components; the labels are shortened to their column.
+TEST_F(ComponentPageFixture, ColumnsAreFractionsOfTheTableWidth)
 {
     qx::CListCtrl& list = Page().List(CComponentPage::IDC_COMPONENT_LIST);
     const int W = 800;
@@ -115,20 +115,9 @@ TEST_F(ComponentPageFixture, TheLastColumnTakesOnlyTheRoomLeftWhereTheTableWould
         Block().AppendComponents(std::vector<CComponent>(static_cast<std::size_t>(count), peak));
         Page().RefreshFromActiveBlock();
         ASSERT_EQ(list.GetColumnCount(), count + 1);
-        int total = 1;
-        for (int c = 0; c < list.GetColumnCount(); ++c)
-            total += list.GetColumnWidth(c);
-        const int last = list.GetColumnWidth(count);
-        EXPECT_EQ(list.GetColumnWidth(1), W / 4);
-        if (count == 2) {
-            EXPECT_EQ(last, 3 * W / 8) << "room to spare: the last column is half as wide again";
-        } else if (count == 3) {
-            EXPECT_LE(total, W) << "no scroll bar";
-            EXPECT_GE(last, W / 4 * 4 / 5);
-        } else {
-            EXPECT_EQ(last, 3 * W / 8) << "a table that cannot fit scrolls";
-            EXPECT_GT(total, W);
-        }
+        for (int c = 0; c < count; ++c)
+            EXPECT_EQ(list.GetColumnWidth(c), W / 4) << c;
+        EXPECT_EQ(list.GetColumnWidth(count), 3 * W / 8);
     }
 }
 

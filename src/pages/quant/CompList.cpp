@@ -98,7 +98,6 @@ void CCompList::Fill(std::string& caption)
             m_list->SetItemText(row, c, ShownCellText(component ? *component : fresh, row, transform));
         }
     }
-    FitLabelColumn();
 }
 
 bool CCompList::ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
