@@ -86,7 +86,9 @@ bool CQuantRegion::BValueBackground(const double* peak, double* background, cons
 {
     (void)x0;
     (void)y1;
-    if (peak == nullptr || background == nullptr || data == nullptr || first >= last || kb >= last)
+    // The base line runs from the B point to the last channel: a B point on
+    // the last channel has none.
+    if (peak == nullptr || background == nullptr || data == nullptr || first >= last || kb == last)
         return false;
     const int m = last - first + 1;
     std::vector<double> kernel, l0;
@@ -209,7 +211,7 @@ bool CQuantRegion::LossSeries(const double* peak, double* background, const doub
             }
         }
     }
-    m_loss_series_amplitude = dwell > 1e-200 ? c1 / dwell : c1;
+    m_loss_series_amplitude = c1 / dwell;
 
     const int mode = first_pass ? 1 : WriteMode(m_b);
     for (int i = 0; i < m; ++i) {

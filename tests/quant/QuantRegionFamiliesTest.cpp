@@ -622,4 +622,14 @@ TEST(QuantRegionLossSeries, AmplitudesAndWriteModes)
     bv.SetCrossSection(400.0, 400.0, 100.0, 0.0);
     EXPECT_FALSE(bv.GetBValuePoint(y.data(), n, 0.0, 1.0, kb, ib));
     EXPECT_EQ(kb, 0);
+
+    // A B point past the last channel still has a base line, which ends at y2
+    // where the first order vanishes; one on the last channel has none.
+    std::vector<double> bb(At(n), -1.0);
+    EXPECT_FALSE(bv.BValueBackground(peak.data(), bb.data(), y.data(), 0.0, 1.0, 20, 190, 190, y1, y2, 60.0, 1.0));
+    EXPECT_EQ(bb[100], -1.0);
+    ASSERT_TRUE(bv.BValueBackground(peak.data(), bb.data(), y.data(), 0.0, 1.0, 20, 190, 195, y1, y2, 60.0, 1.0));
+    EXPECT_NEAR(bb[190], y2, 1e-9);
+    for (int k = 20; k <= 190; ++k)
+        EXPECT_TRUE(std::isfinite(bb[At(k)]));
 }

@@ -519,4 +519,11 @@ TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
     block.GetRegion(0)->SetTag("NoTag");
     RecalculateRegionResults(block);
     EXPECT_EQ(VamasBlockRegionsBackground(block), y);
+    // Without a background array the pass does nothing.
+    block.GetRegion(0)->SetTag("C 1s");
+    block.m_background.reset();
+    const double amplitude = block.GetRegion(0)->GetLossSeriesAmplitude();
+    EXPECT_EQ(FitParameterBackgrounds(block), 0);
+    EXPECT_EQ(block.m_background, nullptr);
+    EXPECT_EQ(block.GetRegion(0)->GetLossSeriesAmplitude(), amplitude);
 }
