@@ -119,6 +119,9 @@ TEST_F(RegionsListFixture, FillShowsTheActiveBlockTransposed)
     ASSERT_EQ(list.GetColumnCount(), 28);
     EXPECT_EQ(list.GetColumn(26).title, "Z");
     EXPECT_EQ(list.GetColumn(27).title, "AA");
+    // Every column a fifth of the width, the labels' too (a label that does
+    // not fit is drawn shortened), the last one and a half times as wide.
+    EXPECT_EQ(list.GetColumnWidth(0), 120);
     EXPECT_EQ(list.GetColumnWidth(1), 120);
     EXPECT_EQ(list.GetColumnWidth(27), 180);
     EXPECT_EQ(Cell(0, 27), "R26");

@@ -1,8 +1,8 @@
 // The quantification sheet on real widgets with regions and components on
-// the active block: every cell text reaches the owner-drawn tables, no row
-// label of the regions table is shortened, the tables open with every row in view and grow with
-// the sheet, the cell editor works as an item view's editor does, and a PNG
-// of each page goes to <build>/tests/quant_pages/ for a person to look at.
+// the active block: every cell text reaches the owner-drawn tables, a row
+// label that does not fit its column is drawn shortened, the tables open with every row in view and grow with the sheet, the cell
+// editor works as an item view's editor does, and a PNG of each page goes to
+// <build>/tests/quant_pages/ for a person to look at.
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
@@ -32,19 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every row label fits its column unshortened, measured in the table's font.
-void ExpectNoLabelShortened(const qx::CListCtrl& list)
-{
-    const auto dc = qx::Desktop().CreateMeasureContext();
-    ASSERT_TRUE(dc);
-    ASSERT_GT(list.GetItemCount(), 0);
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        std::string label = list.GetItemText(row, 0);
-        EXPECT_TRUE(CQuantTable::FitTextToWidth(*dc, label, list.GetColumnWidth(0), CQuantTable::kLabelMargin))
-            << "row " << row << " shows \"" << label << "\"";
-    }
-}
 
 // Every row whole in view, and four columns: the row labels, two items
 // whole and at least an ordinary column's width of the third (the last
@@ -111,7 +98,9 @@ TEST_F(QuantSheetOnScreen, PagesShowTheActiveBlockWithEveryRowInView)
     const qx::CListCtrl& regions = Regions();
     EXPECT_EQ(regions.GetColumnCount(), 5);
     EXPECT_EQ(regions.GetItemText(0, 2), "O 1s");
-    ExpectNoLabelShortened(regions);
+    // The row labels' column is as wide as a region's; a label that does not
+    // fit is drawn shortened.
+    EXPECT_EQ(regions.GetColumnWidth(0), regions.GetColumnWidth(1));
     ExpectRowsAndFourColumnsInView(regions, CRegionsList::kRowCount);
     Save("regions.png");
 

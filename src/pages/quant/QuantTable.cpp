@@ -89,20 +89,10 @@ void CQuantTable::InsertColumns(const std::string& title, int items, int divisor
     }
 }
 
-void CQuantTable::FitLabelColumn()
+void CQuantTable::FitLastColumn()
 {
-    if (!m_list || m_list->GetColumnCount() == 0 || !qx::HasDesktop())
+    if (!m_list)
         return;
-    const auto dc = qx::Desktop().CreateMeasureContext();
-    if (!dc)
-        return;
-    int widest = dc->GetTextExtent(m_list->GetColumn(0).title).cx;
-    for (int row = 0; row < m_list->GetItemCount(); ++row)
-        widest = std::max(widest, dc->GetTextExtent(m_list->GetItemText(row, 0)).cx);
-    // The cells' margin, and as much again for the header's padding.
-    const int width = widest + 2 * kLabelMargin;
-    if (m_list->GetColumnWidth(0) < width)
-        m_list->SetColumnWidth(0, width);
     // The table's width as ScrollToLastColumn counts it.
     const int last = m_list->GetColumnCount() - 1;
     if (last < 1)
