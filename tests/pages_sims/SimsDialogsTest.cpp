@@ -1,5 +1,6 @@
 // The small SIMS, ISS and dynamic SIMS dialogs: their ranges refuse OK,
 // their values reach the callers and what the program remembers.
+#include "pages/elements/MSThresholdDlg.h"
 #include "pages/sims/DSIMSCycleCalibDlg.h"
 #include "pages/sims/DSIMSRefSignalDlg.h"
 #include "pages/sims/DSIMSSputterRateDlg.h"
@@ -153,4 +154,29 @@ TEST(SimsDialogs, RememberedValues)
     CVamasBlock block;
     EXPECT_FALSE(COrderRegions::Apply(block, -1));
     EXPECT_TRUE(COrderRegions::Apply(block, 3));
+}
+
+// Two labels keep the spellings the program has always shown.
+TEST(SimsDialogs, LabelsReadWordForWord)
+{
+    const auto shows = [](qx::CDialog& dialog, const std::string& text) {
+        for (std::size_t i = 0; i < dialog.ControlCount(); ++i) {
+            if (dialog.ControlAt(i).text == text)
+                return true;
+        }
+        return false;
+    };
+    CKoreProfileParamDlg kore;
+    EXPECT_TRUE(shows(kore, "Cyles Per Layer:"));
+    CMSThresholdDlg threshold;
+    EXPECT_TRUE(shows(threshold, "Peak Position Backgound Type"));
+    // The caption line at the top is shown, not edited.
+    threshold.m_caption = "From Selected VAMAS Blocks";
+    qx::CHeadlessDesktopScope desktop;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CMSThresholdDlg::kCaption), "From Selected VAMAS Blocks");
+        EXPECT_FALSE(d.Enabled(CMSThresholdDlg::kCaption));
+        d.Click(qx::IDCANCEL);
+    });
+    threshold.DoModal();
 }

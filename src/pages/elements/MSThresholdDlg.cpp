@@ -9,14 +9,14 @@ int CMSThresholdDlg::s_peak_position = 0;
 
 CMSThresholdDlg::CMSThresholdDlg() : CDialog(kIdd, "MS Peak Threshold", qx::CSize(210, 150))
 {
-    AddEdit(kCaption, qx::CRect(7, 7, 203, 21), qx::kStyleReadOnly);
+    AddEdit(kCaption, qx::CRect(7, 7, 203, 21), qx::kStyleDisabled);
     AddStatic(-1, "Threshold", qx::CRect(7, 30, 100, 40));
     AddEdit(kThreshold, qx::CRect(105, 28, 203, 42));
     AddStatic(kNoiseWidthLabel, "Noise Filter Width", qx::CRect(7, 50, 100, 60));
     AddEdit(kNoiseWidth, qx::CRect(105, 48, 203, 62));
     AddStatic(kNoiseDepthLabel, "Noise Filter Depth", qx::CRect(7, 70, 100, 80));
     AddEdit(kNoiseDepth, qx::CRect(105, 68, 203, 82));
-    AddGroupBox(-1, "Peak Position Background Type", qx::CRect(7, 88, 203, 124));
+    AddGroupBox(-1, "Peak Position Backgound Type", qx::CRect(7, 88, 203, 124));
     AddRadioButton(kLeftSide, "Left-Side (Zero)", qx::CRect(13, 98, 103, 109), qx::kStyleGroup);
     AddRadioButton(kCentroid, "Centroid (FWHM)", qx::CRect(107, 98, 199, 109));
     AddRadioButton(kCentroidZero, "Centroid (FWHM Zero)", qx::CRect(13, 110, 199, 121));

@@ -9,7 +9,7 @@ CKoreProfileParamDlg::CKoreProfileParamDlg()
 {
     AddStatic(-1, "Etch Time Per Cycle us:", qx::CRect(7, 9, 90, 19));
     AddEdit(kEtchTime, qx::CRect(95, 7, 150, 21));
-    AddStatic(-1, "Cycles Per Layer:", qx::CRect(7, 28, 90, 38));
+    AddStatic(-1, "Cyles Per Layer:", qx::CRect(7, 28, 90, 38));
     AddEdit(kCyclesPerLayer, qx::CRect(95, 26, 150, 40));
     AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(156, 7, 194, 21));
     AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(156, 26, 194, 40));
