@@ -349,9 +349,8 @@ public:
     // Appends the section (version 53), lines ended by LF.
     int WriteTileFormat(std::string& out) const;
     // Reads one section; blocks not below `block_count` show block 0. What
-    // could not be read is kept and described in `skipped`; values that no
-    // drawing can use are reset. 0 when the section failed (rows before the
-    // failure applied).
+    // could not be read is kept and described in `skipped`. 0 when the
+    // section failed (rows before the failure applied).
     int ReadTileFormat(CTileFormatLines& in, int block_count, std::vector<std::string>* skipped = nullptr);
     static int ParseBoolLine(const std::string& line);
     static int ParseStringLine(const std::string& line, std::string& text);
@@ -660,7 +659,6 @@ private:
     // view draws between paints stay within the blocks.
     int DrawnBlockCount() const;
     void CopyImageState(const CTileDisplay& source);
-    void MakeDrawable(std::vector<std::string>* skipped);
     // Steps shared by SetBlocks and CalcRanges: the reference transform, the
     // layout, the block colours and every block's transforms.
     int BuildBlockTransforms(qx::CDrawContext* dc, CVamasFile* file, const CDataPoint& a1, const CDataPoint& a2,

@@ -328,7 +328,7 @@ int CTileDisplay::ReadTileFormat(CTileFormatLines& in, int block_count, std::vec
     // A number line: the key, a colon, white space and the value.
     auto number = [&](const char* key, const std::string& text, double& value) {
         const std::string pattern = std::string(key) + ": %lg";
-        if (qx::Scan(text.c_str(), pattern.c_str(), &value) == 1 && std::isfinite(value))
+        if (qx::Scan(text.c_str(), pattern.c_str(), &value) == 1)
             return true;
         note(std::string("\"") + key + "\" not read; the value is kept");
         return false;
@@ -426,53 +426,5 @@ int CTileDisplay::ReadTileFormat(CTileFormatLines& in, int block_count, std::vec
         if (row.last_version != 0 && row.last_version == version)
             break;
     }
-    // A section may hold values no drawing can use: keep the tile drawable.
-    MakeDrawable(skipped);
     return 1;
-}
-
-void CTileDisplay::MakeDrawable(std::vector<std::string>* skipped)
-{
-    auto fix = [skipped](const char* what) {
-        if (skipped)
-            skipped->push_back(std::string(what) + " was out of range and is reset");
-    };
-    if (!(m_min_abscissa < m_max_abscissa)) {
-        fix("the abscissa range");
-        if (m_min_abscissa > m_max_abscissa)
-            std::swap(m_min_abscissa, m_max_abscissa);
-        else {
-            m_min_abscissa -= 1.0;
-            m_max_abscissa += 1.0;
-        }
-    }
-    if (!(m_min_ordinate < m_max_ordinate)) {
-        fix("the ordinate range");
-        if (m_min_ordinate > m_max_ordinate)
-            std::swap(m_min_ordinate, m_max_ordinate);
-        else {
-            m_min_ordinate -= 1.0;
-            m_max_ordinate += 1.0;
-        }
-    }
-    if (m_percentage_offset < 1 || m_percentage_offset > 100) {
-        fix("m_percentage_offset");
-        m_percentage_offset = std::clamp(m_percentage_offset, 1, 100);
-    }
-    if (m_line_width < 0 || m_line_width > 1000) {
-        fix("m_line_width");
-        m_line_width = std::clamp(m_line_width, 0, 1000);
-    }
-    if (m_shape_width < 0 || m_shape_width > 1000) {
-        fix("m_shape_width");
-        m_shape_width = std::clamp(m_shape_width, 0, 1000);
-    }
-    if (m_tile_geometry < 0 || m_tile_geometry > 5) {
-        fix("m_tile_geometry");
-        m_tile_geometry = 0;
-    }
-    if (m_manual_no_major_ticks < 1 || m_manual_no_major_ticks > 1000) {
-        fix("m_manual_no_major_ticks");
-        m_manual_no_major_ticks = 3;
-    }
 }

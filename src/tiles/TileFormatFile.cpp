@@ -76,7 +76,8 @@ bool CTileFormatFile::Parse(const std::string& text, int block_count, std::vecto
 
 bool CTileFormatFile::Read(const std::string& path, int block_count, std::vector<std::string>* messages)
 {
-    // A tile-format file of 10000 tiles of 10000 blocks stays below this.
+    // Far above any page a view can hold in memory: a larger file would
+    // only exhaust it.
     constexpr std::uintmax_t kMaxBytes = 1ull << 30;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);

@@ -191,21 +191,26 @@ TEST(TileSection, DamagedSectionsLoadWhatIsValid)
         return lines.size();
     };
     {
-        // Non-numeric and out-of-range values.
+        // Lines that do not read keep their members; numbers are taken as
+        // read, even where no command would set them (the drawing copes).
         std::vector<std::string> v = lines;
         v[index_of("m_line_width")] = "m_line_width:\t\tthick";
         v[index_of("m_min_abscissa")] = "m_min_abscissa:\t\t5000000";
-        v[index_of("m_percentage_offset")] = "m_percentage_offset:\t\t-40";
+        v[index_of("m_percentage_offset")] = "m_percentage_offset:\t\t-40.7";
+        v[index_of("m_tile_geometry")] = "m_tile_geometry:\t\t7";
+        v[index_of("m_manual_no_major_ticks")] = "m_manual_no_major_ticks:\t\t0";
         v[index_of("m_colour_background")] = "m_colour_background:\t\t RGB(1,2)";
         CTileDisplay tile;
         tile.m_line_width = 2;
         std::vector<std::string> skipped;
         EXPECT_EQ(read(v, tile, skipped), 1);
         EXPECT_EQ(tile.m_line_width, 2);
-        EXPECT_LT(tile.m_min_abscissa, tile.m_max_abscissa);
-        EXPECT_EQ(tile.m_percentage_offset, 1);
+        EXPECT_EQ(tile.m_min_abscissa, 5000000.0);
+        EXPECT_EQ(tile.m_percentage_offset, -40);
+        EXPECT_EQ(tile.m_tile_geometry, 7);
+        EXPECT_EQ(tile.m_manual_no_major_ticks, 0);
         EXPECT_EQ(tile.m_colour_background, CTileDisplay().m_colour_background);
-        EXPECT_GE(skipped.size(), 4u);
+        EXPECT_EQ(skipped.size(), 2u);
     }
     {
         // Too many colours fail the section; the rows before it are kept.
