@@ -130,7 +130,8 @@ public:
     static qx::LogFont CreateTileFont(const qx::LogFont& font, const qx::CDrawContext* dc);
     // The heading, describe, axis label and data-area fonts and colours all become `font` and `colour`.
     void SetTextFonts(const qx::LogFont& font, qx::COLORREF colour);
-    void CalcLayout(qx::CDrawContext* dc, CVamasFile* file = nullptr);
+    // The heading, describe and data-area bands; 0 (nothing changed) without a context.
+    int CalcLayout(qx::CDrawContext* dc, CVamasFile* file = nullptr);
     int SetRectInParent(const qx::CRect& parent);
     int UpdateHeaderAndAbscissaLabels(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks);
     void UpdateHeader(CVamasFile* file);
@@ -154,6 +155,8 @@ public:
     void ToggleComponents();
     void ToggleBackground();
     void ToggleBackgroundSubtracted();
+    // Components, their labels and the envelope all on (`on`) or off.
+    void SetComponentsDisplay(int on);
     int CycleNormaliseDisplay();
 
     // ---- Autoscale and normalisation marker (TileDisplayAutoscale.cpp) ----
@@ -624,7 +627,7 @@ private:
     void DrawToggleBanner(qx::CDrawContext* dc);
     void DrawHeading(qx::CDrawContext* dc, int active, const std::string& note);
     void DrawDescribeLines(qx::CDrawContext* dc, int fill_background);
-    CBlockDisplay* AxisBlock();
+    CBlockDisplay* AxisBlock(bool need_current = true);
     void PrepareAxisBlock(CBlockDisplay& block, int grid, int axis);
     void DrawOffsetAxes(qx::CDrawContext* dc, int grid, int axis, int scale);
     void Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);

@@ -227,12 +227,13 @@ void CTileDisplay::DrawDescribeLines(qx::CDrawContext* dc, int fill_background)
     ClipToTileRect(dc);
 }
 
-CBlockDisplay* CTileDisplay::AxisBlock()
+CBlockDisplay* CTileDisplay::AxisBlock(bool need_current)
 {
     // The lowest spectrum carries the axes: the last one of a reversed offset
-    // plot, else the first; none while the current block is out of range.
-    const int n = std::min(m_draw_count, static_cast<int>(m_blocks.size()));
-    if (n <= 0 || m_current_block < 0 || m_current_block >= n)
+    // plot, else the first; for the axes themselves none while the current
+    // block is out of range.
+    const int n = DrawnBlockCount();
+    if (n <= 0 || (need_current && (m_current_block < 0 || m_current_block >= n)))
         return nullptr;
     return &m_blocks[m_reverse_flag && m_offset_enabled_flag ? n - 1 : 0];
 }
@@ -313,8 +314,8 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
     }
     if (m_draw_box_grid)
         DrawBoxGrid(dc, 0);
-    CBlockDisplay* axis_block = AxisBlock();
-    if (m_draw_major_axes_lines && n > 0 && axis_block) {
+    CBlockDisplay* axis_block = AxisBlock(false);
+    if (m_draw_major_axes_lines && axis_block) {
         Guarded([&] {
             if (m_label_y_axis && !m_arbitrary_unit_flag) {
                 PrepareAxisBlock(*axis_block, m_draw_major_axes_lines, 0);
@@ -485,7 +486,7 @@ void CTileDisplay::DrawKey(qx::CDrawContext* dc, CVamasFile* file)
 {
     const int n = m_draw_count;
     if (!m_draw_tile_key || n <= 1 || m_current_block < 0 || m_current_block >= n ||
-        m_annotations.size() != m_blocks.size())
+        m_annotations.size() != static_cast<std::size_t>(n))
         return;
     const CBlockTransform transform = m_blocks[m_reverse_flag ? 0 : n - 1].GetTransform();
     const int per_side = m_tile_key_both_sides ? (n + 1) / 2 : n;

@@ -43,10 +43,10 @@ qx::LogFont CTileDisplay::CreateTileFont(const qx::LogFont& font, const qx::CDra
     return scaled;
 }
 
-void CTileDisplay::CalcLayout(qx::CDrawContext* dc, CVamasFile*)
+int CTileDisplay::CalcLayout(qx::CDrawContext* dc, CVamasFile*)
 {
     if (!dc)
-        return;
+        return 0;
     const int w = m_tile_rect.right - m_tile_rect.left;
     const int l = m_tile_rect.left;
     const int t = m_tile_rect.top;
@@ -74,6 +74,7 @@ void CTileDisplay::CalcLayout(qx::CDrawContext* dc, CVamasFile*)
         lower = t + (describe_bottom - t) / 2;
     m_data_area_rect = qx::CRect(l, lower, l + w, describe_bottom);
     m_data_area_rect.NormalizeRect();
+    return 1;
 }
 
 int CTileDisplay::LayoutDataArea(CVamasFile* file, qx::CDrawContext* dc, qx::CPoint& c1, qx::CPoint& c2)
@@ -520,6 +521,11 @@ void CTileDisplay::ToggleComponents()
 void CTileDisplay::ToggleBackground() { m_draw_background = !m_draw_background; }
 
 void CTileDisplay::ToggleBackgroundSubtracted() { m_draw_bg_subtracted = !m_draw_bg_subtracted; }
+
+void CTileDisplay::SetComponentsDisplay(int on)
+{
+    m_draw_comp_labels = m_draw_components = m_draw_envelope = on ? 1 : 0;
+}
 
 int CTileDisplay::CycleNormaliseDisplay()
 {

@@ -98,7 +98,7 @@ void CTileDisplay::DrawScatterGeometry(qx::CDrawContext* dc, CVamasFile* file, c
             DrawScatterPlot(dc, file, work);
         ClipToDataArea(dc);
     });
-    const int n = static_cast<int>(m_blocks.size());
+    const int n = DrawnBlockCount();
     for (int i = n - 1; i >= 0; --i) {
         if ((!m_draw_annotation && !sw.annotation_page) || (m_only_display_annotation_in_first_tile && i != 0))
             continue;

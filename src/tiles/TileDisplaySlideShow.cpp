@@ -82,7 +82,7 @@ void CTileDisplay::DrawAnnotationTableGeometry(qx::CDrawContext* dc, CVamasFile*
         !dc->IsPrinting() && !(settings && (settings->m_bitmap_copy_in_progress || settings->m_emf_copy_in_progress));
     if (m_draw_annotation && m_draw_box_grid && settings && on_screen)
         DrawBoxGrid(dc, 1);
-    const int n = static_cast<int>(m_blocks.size());
+    const int n = DrawnBlockCount();
     for (int i = 0; i < n; ++i) {
         Guarded([&] {
             CBlockDisplay& b = m_blocks[static_cast<std::size_t>(i)];

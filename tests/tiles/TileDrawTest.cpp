@@ -297,6 +297,38 @@ TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
     }
 }
 
+TEST(TileDraw, TheScreenLimitOfSpectraLeavesOutTheKeyButNotTheGridLines)
+{
+    // 600 spectra drawn 2 wide show 512 on the screen: the key, one entry
+    // per block, no longer matches them and is left out; the grid lines do
+    // not depend on the current block, even one beyond the 512.
+    auto file = tile_test::MakeXpsFile(600, 11);
+    for (const bool printing : {false, true}) {
+        for (const int current : {0, 550}) {
+            qx::CRecordingDrawContext dc(printing ? qx::CRecordingDrawContext::PrinterCaps()
+                                                  : qx::CRecordingDrawContext::ScreenCaps());
+            dc.SetMapMode(qx::MapMode::LoMetric);
+            CTileDisplay tile;
+            tile.m_line_width = 2;
+            tile.m_draw_tile_key = 1;
+            tile.m_draw_major_axes_lines = 1;
+            tile_test::LayOut(tile, dc, *file, tile_test::FirstBlocks(600));
+            tile.m_current_block = current;
+            dc.ClearCalls();
+            tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+            std::string texts;
+            for (const qx::DrawCall& c : dc.Calls())
+                if (c.op == "TextOut" || c.op == "DrawText")
+                    texts += c.text;
+            EXPECT_EQ(texts.find("Block 1") != std::string::npos, printing) << printing << " " << current;
+            const qx::COLORREF grid = tile.GetContrastColour();
+            EXPECT_TRUE(std::any_of(dc.Calls().begin(), dc.Calls().end(),
+                                    [&](const qx::DrawCall& c) { return c.op == "LineTo" && c.pen.colour == grid; }))
+                << printing << " " << current;
+        }
+    }
+}
+
 TEST(TileDraw, UnknownGeometriesDrawTheFrameButNoData)
 {
     // A geometry number no drawing knows (a damaged tile-format file) keeps

@@ -186,10 +186,15 @@ TEST(TileRanges, HalfPageAndHeaderStrip)
     tile.m_tile_rect = qx::CRect(0, 100, 500, 400);
     tile.m_draw_title = tile.m_draw_title_using_sampleid = tile.m_draw_title_from_text = 0;
     tile.m_half_page = 1;
-    tile.CalcLayout(&dc);
+    EXPECT_EQ(tile.CalcLayout(&dc), 1);
     const int h = tile.m_heading_rect.Height();
     EXPECT_GE(h, 4);
     EXPECT_EQ(tile.m_data_area_rect.top, 100 + (400 - h - 100) / 2);
+    // Without a context nothing changes.
+    const qx::CRect data = tile.m_data_area_rect;
+    tile.m_half_page = 0;
+    EXPECT_EQ(tile.CalcLayout(nullptr), 0);
+    EXPECT_EQ(tile.m_data_area_rect, data);
 
     tile.m_half_page = 0;
     tile.m_parent_x1 = 0.25;

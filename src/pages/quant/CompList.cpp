@@ -305,9 +305,7 @@ void CCompList::ShowAllNameLabels(CVamasBlock* block)
     if (block)
         SetComponentNameLabels(*block, 1);
     if (CTileDisplay* tile = m_context ? m_context->GetActiveTileDisplay() : nullptr) {
-        tile->m_draw_components = 1;
-        tile->m_draw_comp_labels = 1;
-        tile->m_draw_envelope = 1;
+        tile->SetComponentsDisplay(1);
         m_context->MakeActiveTileDisplayTheDefault();
     }
     if (m_context)
