@@ -186,6 +186,8 @@ public:
     int ResetZoomToRegions(CVamasFile* file, qx::CDrawContext* dc);
     int ResetZoomToSegments(CVamasFile* file, qx::CDrawContext* dc);
     int SetZoomBox(const qx::CRect& client, qx::CPoint kept1, qx::CPoint kept2);
+    // Only the kept corners (the end points of a dragged line) of the zoom box.
+    void SetZoomBoxOriginalRect(qx::CPoint kept1, qx::CPoint kept2) { m_zoom_transform.SetLinePoints(kept1, kept2); }
     int SetRangesFromTransform(CVamasFile* file, qx::CDrawContext* dc);
     int GetTileTransform(CTransform& transform) const;
     int GetAbscissaRange(double& minimum, double& maximum) const;

@@ -277,7 +277,7 @@ int CTileDisplay::DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int acti
     if (m_label_x_axis)
         tile_detail::DrawScaleBar(dc, *block, top_left.x, image_right.x, top_left.y, up,
                                   CreateTileFont(m_horizontal_label_font, dc), m_horizontal_label_colour,
-                                  m_colour_background, m_label_y_axis ? max_label_x : top_left.x + 1000000, false);
+                                  m_colour_background, max_label_x, false);
     DrawLineScanOverlay(dc, file, m_blocks[0].GetBlockIndex(), x0, y0, iw, ih, o);
     if (active)
         DrawActiveImageHeading(dc, qx::CPoint(device_rect.left, device_rect.bottom));

@@ -241,6 +241,31 @@ TEST(ImageTile, OneImageDrawsCentredWithLabelsAndScaleBar)
     EXPECT_TRUE(tile.m_image_bitmap.IsEmpty());
 }
 
+TEST(ImageTile, TheScaleBarMakesRoomForTheMaxLabelWhetherOrNotItIsShown)
+{
+    // A bar as long as the image runs into the place of the right-aligned
+    // "Max:" label and moves left by the overlap and one text height; the
+    // label's place counts even when the value labels are off.
+    auto file = MakeImageFile(40, 20, {[](int x, int y) { return 1e7 * (x + 2.0 * y); }});
+    file->m_blocks[0].SetFieldOfView(2.0, 2.0);
+    for (const int labels : {1, 0}) {
+        CTileDisplay tile = ImageTile(1);
+        tile.m_tile_rect = qx::CRect(0, -300, 400, 0);
+        tile.m_label_y_axis = labels;
+        MetricContext dc;
+        ASSERT_EQ(tile.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 1);
+        const qx::CRect image = dc.DPtoLP(dc.CallsOf("StretchImage").at(0).rect);
+        bool found = false;
+        for (const qx::DrawCall& c : dc.CallsOf("DrawText")) {
+            if (c.text != "1 um")
+                continue;
+            found = true;
+            EXPECT_LT(std::min(c.rect.left, c.rect.right), std::min(image.left, image.right)) << labels;
+        }
+        EXPECT_TRUE(found) << labels;
+    }
+}
+
 TEST(ImageTile, OverlayOfTwoAndFourImages)
 {
     const int W = 8, H = 6;
