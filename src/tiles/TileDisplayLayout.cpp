@@ -129,14 +129,12 @@ int CTileDisplay::LayoutDataArea(CVamasFile* file, qx::CDrawContext* dc, qx::CPo
         const int ascent = dc->GetTextMetrics().ascent;
         dc->SelectFont(old);
         if (m_display_string_on_y_axis) {
-            // The turned title is written 5/4 of its height left of the tick
-            // labels and takes its height leftwards from there: reserve
-            // that much, where the abscissa labels' half width does not.
-            const int room = std::max(extent.cy, (9 * extent.cy) / 4 - (m_label_y_axis ? wx : 0));
+            // The turned title runs up the page, its height to the right of
+            // where it is written.
             if (m_x10_with_y_label || m_arbitrary_unit_flag)
-                x1 = Trunc(x1 + room + 0.5 * ascent);
+                x1 = Trunc(x1 + extent.cy + 0.5 * ascent);
             else
-                x1 += room;
+                x1 += extent.cy;
         }
         if (m_display_string_on_x_axis && m_label_x_axis)
             y1 += hx;

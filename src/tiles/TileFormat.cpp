@@ -55,10 +55,7 @@ int CTileFormat::GetTileRectWithMargins(int index, qx::CPoint horizontal, qx::CP
     const int total = GetTileCount();
     if (total <= 0)
         return 0;
-    // A negative index has no page: it takes the first tile's place.
-    if (index < 0)
-        index = 0;
-    const std::int64_t page = index / total;
+    const auto page = static_cast<std::int64_t>(std::floor(static_cast<double>(index) / total));
     const std::int64_t top0 = page * height + vertical.x;
     const int j = index % total;
     const bool rows = m_major_direction != 1;
