@@ -225,39 +225,17 @@ std::string CSettingsDirectory::StartUserCopy() const
     return text;
 }
 
-std::string CSettingsDirectory::CheckSettingsFile(const std::string& path)
-{
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return "The settings file " + path + " is missing.";
-    if (!fs::is_regular_file(path, ec))
-        return "The settings file " + path + " is not a file.";
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "The settings file " + path + " cannot be read.";
-    char buffer[4096];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const std::streamsize got = in.gcount();
-        for (std::streamsize i = 0; i < got; ++i) {
-            if (buffer[i] == '\0')
-                return "The settings file " + path + " is not a text file.";
-        }
-    }
-    if (in.bad())
-        return "The settings file " + path + " cannot be read.";
-    return std::string();
-}
-
 std::string CSettingsDirectory::LoadInto(CQuorXPSApp& app) const
 {
     app.SetInstallDirectory(GetReadDirectory());
     app.m_installed_data_directory = m_installed;
     app.m_user_data_directory = m_user;
-    const std::string path = app.GetParameterFilePath();
-    const std::string problem = CheckSettingsFile(path);
-    if (!problem.empty())
-        return problem + "\nQuorXPS starts with its default settings.";
+    // Without the settings folder the installation is incomplete: that is
+    // said. A parameter file that is missing or unreadable in part is read
+    // as far as it goes, silently, and the display defaults are read.
+    if (!SettingsDirIsFolder(app.GetSettingsDirectory()))
+        return "The settings folder " + app.GetSettingsDirectory() +
+               " is missing.\nQuorXPS starts with its default settings.";
     app.ReadStartupParameters();
     app.ReadParameterFile();
     app.ReadDisplayDefaults(2);

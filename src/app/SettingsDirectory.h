@@ -51,14 +51,11 @@ public:
     std::string StartUserCopy() const;
 
     // Start-up: roots the application's install-relative names at the read
-    // directory and runs the parameter file's three passes over its
-    // settings. A missing, unreadable or binary parameter file leaves every
-    // default in place; the text to tell the user then (once) is returned,
-    // empty when all went well.
+    // directory and runs the parameter file's three passes and the display
+    // defaults. A parameter file that is missing or cannot be read is passed
+    // over silently; without the settings folder every default stays and
+    // the text to tell the user (once) is returned, empty otherwise.
     std::string LoadInto(CQuorXPSApp& app) const;
-    // Why the text file at `path` cannot serve as a settings file, or empty
-    // when it can (an empty file can: it changes nothing).
-    static std::string CheckSettingsFile(const std::string& path);
 
 private:
     std::string m_installed;

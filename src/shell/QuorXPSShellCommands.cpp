@@ -146,7 +146,7 @@ void CQuorXPSShell::SaveAllModifiedVamasFiles()
 
 void CQuorXPSShell::OpenHelpDocument()
 {
-    if (m_app.m_html_help_enabled) {
+    if (FindDocTemplate("HtmDoc")) {
         CHelpViewer::Open(m_app.GetHelpPath());
         return;
     }

@@ -13,8 +13,6 @@
 #include "reports/HelpViewer.h"
 #include "vamas/VamasLineShapeFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <fstream>
 
@@ -90,6 +88,10 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     for (const char* name : {"Quant", "RQuant", "CQuant", "BQuant"})
         RegisterTemplate({std::string("\n") + name + "\n" + name + "\nQuant Report (*.txt)\n.txt\nReport.Document\nReport Document",
                           [report = std::string(name)] { return CReportLink::MakeReportFrame(report); }});
+    // The help template exists while help is on; the Help command finds it by
+    // its name and shows the help viewer.
+    if (m_app.m_html_help_enabled)
+        RegisterTemplate({"\nHtmDoc\nHtmDoc\nHtml Doc (*.htm)\n.htm\nHtml.Document\nHtml Document", {}});
 
     m_main = std::make_unique<CMainFrame>();
     m_main->SetApplicationTarget(this);
@@ -104,15 +106,12 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     }
     m_main->StartCommandServer();
 
-    // A file that cannot be opened is reported and the program runs on.
-    for (const std::string& path : options.files) {
-        errno = 0;
-        if (OpenDocumentFile(path))
-            continue;
-        const int error = errno;
-        std::string reason = error != 0 ? std::strerror(error) : std::string("the file cannot be read");
-        m_notes.push_back("Cannot open " + path + "\n" + reason);
-    }
+    // A file named on the command line that cannot be opened ends the start.
+    for (const std::string& path : options.files)
+        if (!OpenDocumentFile(path)) {
+            qx::Desktop().Message("Failed in ProcessShellCommand", qx::MsgButtons::Ok, qx::MsgIcon::Error);
+            return false;
+        }
     if (options.files.empty())
         OnFileNew();
     // The settings-folder pictures show in documents without a file (and

@@ -117,35 +117,33 @@ TEST(SettingsDirectory, StartUpWithAPopulatedDirectoryRunsTheThreePasses)
     EXPECT_TRUE(app.m_display_vb_index_in_browser);  // the last line has no line end
 }
 
-TEST(SettingsDirectory, BadOrMissingParameterFilesLeaveTheDefaultsAndTellTheUserOnce)
+// A parameter file that is missing, binary or cut short is read as far as it
+// goes, silently; the display defaults beside it are read all the same.
+TEST(SettingsDirectory, BadOrMissingParameterFilesAreReadAsFarAsTheyGoSilently)
 {
     const struct {
         const char* name;
         std::optional<std::string> content;  // nullopt: no file at all
-        const char* told;                    // part of the message; empty: none
+        double tolerance;                     // after the start
     } cases[] = {
-        {"missing", std::nullopt, "is missing."},
-        {"empty", std::string(), ""},
-        {"binary", std::string("chisq tolerance = 0.5\r\n\0\x7f\x45LF\x01\x02", 29), "is not a text file."},
-        {"truncated", std::string("chisq tolerance = 0.5\r\nchisq loop lim"), ""},
+        {"missing", std::nullopt, 0.01},
+        {"empty", std::string(), 0.01},
+        {"binary", std::string("chisq tolerance = 0.5\r\n\0\x7f\x45LF\x01\x02", 29), 0.5},
+        {"truncated", std::string("chisq tolerance = 0.5\r\nchisq loop lim"), 0.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsFolders folders;
-        std::string path = folders.installed + "/QuorXPS.DEF/ParameterFile.txt";
+        fs::create_directories(folders.installed + "/QuorXPS.DEF");
         if (c.content)
-            path = folders.WriteParameterFile(*c.content);
+            folders.WriteParameterFile(*c.content);
+        std::ofstream(folders.installed + "/QuorXPS.DEF/SymbolList.txt", std::ios::binary) << "SYMBOL 7\r\n";
         CQuorXPSApp app;
-        const std::string message = CSettingsDirectory(folders.installed, folders.user).LoadInto(app);
-        if (c.told[0] == '\0') {
-            EXPECT_EQ(message, "");
-        } else {
-            EXPECT_EQ(message,
-                      "The settings file " + path + " " + c.told + "\nQuorXPS starts with its default settings.");
-            EXPECT_EQ(app.m_chisq_tolerance, 0.01);
-        }
+        EXPECT_EQ(CSettingsDirectory(folders.installed, folders.user).LoadInto(app), "");
+        EXPECT_EQ(app.m_chisq_tolerance, c.tolerance);
         EXPECT_EQ(app.m_chisq_loop_limit, 3);
         EXPECT_EQ(app.m_server_port, -1);
+        EXPECT_EQ(app.m_symbol_shapes[0], 7) << "the display defaults are read";
     }
 }
 
@@ -154,7 +152,8 @@ TEST(SettingsDirectory, StartUpWithNoDataDirectoryAtAllUsesTheDefaults)
     qxtest::CTempDir temp;
     CQuorXPSApp app;
     const std::string message = CSettingsDirectory(temp.Path("nowhere"), temp.Path("home")).LoadInto(app);
-    EXPECT_NE(message.find("is missing."), std::string::npos);
+    EXPECT_EQ(message, "The settings folder " + temp.Path("nowhere") + "/QuorXPS.DEF is missing.\n"
+                       "QuorXPS starts with its default settings.");
     EXPECT_EQ(app.m_split_ratio, 0.6);
     EXPECT_FALSE(fs::exists(temp.Path("home")));  // reading creates nothing
 }

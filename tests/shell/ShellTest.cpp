@@ -285,14 +285,18 @@ TEST_F(Shell, OnlyPathsWhoseFirstVmsEndsThemBecomeRecent)
     m_desktop.RunPosted();
 }
 
-TEST_F(Shell, FailedOpensKeepTheProgramRunning)
+// A file named on the command line that cannot be opened ends the start;
+// one that opens but is not VAMAS text opens a window that says why.
+TEST_F(Shell, CommandLineFilesThatCannotBeOpenedEndTheStart)
 {
     const std::string text = m_dir.Write("notes.vms", "this is not a VAMAS file\n");
-    const std::string missing = m_dir.Path("missing.vms");
-    ASSERT_TRUE(Start({missing, text}));
-    // The missing file is reported; the unreadable one opens showing why.
-    ASSERT_EQ(m_desktop.Messages().size(), 1u);
-    EXPECT_EQ(m_desktop.Messages()[0].rfind("Cannot open " + missing + "\n", 0), 0u);
+    ASSERT_FALSE(Start({text, m_dir.Path("missing.vms")}));
+    EXPECT_EQ(m_desktop.Messages(), (std::vector<std::string>{"Failed in ProcessShellCommand"}));
+
+    m_shell.reset();
+    m_desktop.Clear();
+    ASSERT_TRUE(Start({text}));
+    EXPECT_TRUE(m_desktop.Messages().empty());
     ASSERT_EQ(Main().GetDocuments().size(), 1u);
     CQuorXPSDoc* doc = ActiveDoc();
     ASSERT_TRUE(doc);
@@ -339,8 +343,9 @@ TEST_F(Shell, StartupRoundsAfterTheFirstPaintAreDroppedWhenTheShellGoesFirst)
         int painted = 0;
         m_shell = std::make_unique<CQuorXPSShell>(m_app);
         CQuorXPSShell::StartupOptions options;
-        options.files = {m_dir.Path("missing.vms")};
-        options.profile_path = m_dir.Path("QuorXPS.ini");
+        // A profile that cannot be read gives the start-up note.
+        std::filesystem::create_directories(m_dir.Path("folder.ini"));
+        options.profile_path = m_dir.Path("folder.ini");
         options.when_shown = [this, gone, &painted] {
             ++painted;
             if (gone == Gone::BetweenTheRounds)
@@ -750,13 +755,24 @@ TEST_F(Shell, TheShellsCommandsAreEnabled)
                          static_cast<int>(cmd::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     // Help shows the help folder's start page; here there is none.
+    ASSERT_TRUE(m_shell->FindDocTemplate("HtmDoc"));
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
     EXPECT_EQ(m_desktop.Messages().back().rfind("The help start page cannot be opened:\n", 0), 0u);
+}
+
+// With help switched off at start-up there is no help template, and Help
+// says so.
+TEST_F(Shell, WithHelpDisabledHelpFindsNoTemplateAndSaysSo)
+{
     m_app.m_html_help_enabled = false;
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(m_shell->FindDocTemplate("HtmDoc"), nullptr);
+    ASSERT_TRUE(m_shell->FindDocTemplate("BQuant"));
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
-    EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0].rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
 }
 
 // The help window goes when the program ends, while the desktop that shows
