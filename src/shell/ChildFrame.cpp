@@ -5,7 +5,6 @@
 #include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
-#include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "shell/SpectrumPane.h"
@@ -80,7 +79,7 @@ int CChildFrame::LayoutLeftWidth(int width, double ratio)
     return Fraction(width, ratio);
 }
 
-bool CChildFrame::OnCreateClient(qx::CDocument& document)
+bool CChildFrame::OnCreateClient(qx::CDocument&)
 {
     std::unique_ptr<qx::CView> spectrum =
         std::make_unique<CSpectrumPane>();
@@ -89,11 +88,8 @@ bool CChildFrame::OnCreateClient(qx::CDocument& document)
         return false;
     const int width = GetClientSize().cx;
     SetSplitViews(std::move(spectrum), std::move(browser), InitialLeftWidth(width, SplitRatio()));
-    // A window on a file starts in its spectra, so that the commands of the
-    // spectrum view (printing, pictures, tile formats) act at once; an
-    // empty document starts in its browser.
-    const auto* vamas = dynamic_cast<const CQuorXPSDoc*>(&document);
-    SetActiveView(GetPane(vamas && vamas->GetVamasFile() ? 0 : 1));
+    // Every new frame starts in its browser.
+    SetActiveView(GetPane(1));
     m_splitter_ready = true;
     return true;
 }

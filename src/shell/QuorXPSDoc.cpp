@@ -28,14 +28,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-// Without white space and lower-cased: how a path is compared with the scratch file.
+// Stripped at both ends and lower-cased: how a path is compared with the scratch file.
 std::string Normalised(const std::string& path)
 {
-    std::string out;
-    for (const unsigned char c : path)
-        if (!std::isspace(c))
-            out += static_cast<char>(std::tolower(c));
-    return out;
+    return Lower(qx::Trim(path));
 }
 
 }  // namespace
@@ -95,7 +91,7 @@ bool CQuorXPSDoc::OnFileSaveAs()
 {
     qx::FileDialogSpec spec;
     spec.title = "Save As";
-    spec.filter = "QuorXPS Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.filter = "QuorXP Files (*.vms)|*.vms|All Files (*.*)|*.*||";
     spec.default_ext = "vms";
     spec.default_name = GetTitle();
     spec.initial_dir = qx::FolderOfPath(GetPathName());

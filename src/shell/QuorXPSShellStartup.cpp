@@ -81,7 +81,7 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     };
     SetLineShapeServices(std::move(services));
 
-    RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXPS Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
+    RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXP Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
                       [] { return std::make_unique<CChildFrame>(); }});
     RegisterTemplate({"\nReport\nReport\nReport  Files (*.txt)\n.txt\nReport.Document\nReport Document",
                       [] { return CReportLink::MakeReportFrame("Report"); }});

@@ -563,6 +563,13 @@ TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().text, "Save VAMAS File");
     EXPECT_FALSE(std::filesystem::exists(scratch));
+    // Only the ends are stripped: a blank inside names another file.
+    const std::string other = data + "/QuorXPS _tempfile";
+    m_desktop.Clear();
+    EXPECT_TRUE(doc->OnSaveDocument(other));
+    for (const qx::DesktopCall& call : m_desktop.Calls())
+        EXPECT_NE(call.kind, "SaveFile");
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 // Save As opens in the document's folder; dialogs that name none open where
@@ -670,21 +677,21 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
     EXPECT_EQ(app.NewVamasDocument(), nullptr);  // no VAMAS template, no window
 }
 
-// A window opened on a file starts in its spectra: the spectrum view's
-// printing, picture and tile-format commands act at once. The browser's own
-// commands act while the browser is the active view.
-TEST_F(Shell, AnOpenedFileStartsInItsSpectrumPane)
+// A window opened on a file starts in its browser, as a new one does: the
+// spectrum view's printing, picture and tile-format commands act once the
+// spectrum view is active.
+TEST_F(Shell, AnOpenedFileStartsInItsBrowser)
 {
     ASSERT_TRUE(Start({Example()}));
     qx::CFrameWnd* frame = Main().GetActiveFrame();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(Main().GetActiveView(), frame->GetPane(0));
+    EXPECT_EQ(Main().GetActiveView(), frame->GetPane(1));
+    EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
+    frame->SetActiveView(frame->GetPane(0));
     for (const int id : {cmd::kPrint, cmd::kPrintPreview, cmd::kSavePicture,
                          cmd::kSaveTffFile, cmd::kLoadTffFile, cmd::kLoadPageLayout,
                          cmd::kSaveTileFormat})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
-    frame->SetActiveView(frame->GetPane(1));
-    EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
 }
 
 // A document read finds the instrument transmission files beside the
