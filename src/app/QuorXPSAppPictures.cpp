@@ -75,7 +75,9 @@ bool CQuorXPSApp::BuildSlideShowList()
     m_slide_show_index = -1;
     const std::string folder = GetSlideShowFolder();
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
-        if (entry.directory)
+        // The folder's "*.bmp" entries (any case), then those with a lower-case
+        // ".bmp" after their first character.
+        if (entry.directory || !qx::EndsWithNoCase(entry.name, ".bmp"))
             continue;
         const std::size_t at = entry.name.find(".bmp");
         if (at == std::string::npos || at == 0)

@@ -77,6 +77,7 @@ TEST_F(SettingsPictures, SlideShowReplacesTheEmptyDocumentPicture)
     WriteBmp(slides + "C.bmp", 3, 1, 0x0000FF);
     WriteBmp(slides + ".bmp", 4, 1, 0x000000);      // ".bmp" at position 0: not a slide
     WriteBmp(slides + "d.BMP", 4, 1, 0x000000);     // the search is case-sensitive
+    WriteBmp(slides + "e.bmp.txt", 4, 1, 0x000000);  // not a "*.bmp" name
     fs::create_directories(slides + "folder.bmp");  // folders are passed over
     ASSERT_TRUE(app.LoadMessageBitmaps());
     ASSERT_EQ(app.m_slide_show_files.size(), 3u);
