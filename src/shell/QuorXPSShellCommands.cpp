@@ -2,14 +2,17 @@
 
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
+#include "shell/BrowserPane.h"
 #include "shell/ChildFrame.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
+#include "shell/SpectrumPane.h"
 #include "convert/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 #include "view/QuorXPSView.h"
 #include "reports/HelpViewer.h"
@@ -36,9 +39,13 @@ void CQuorXPSShell::AddCommands()
                                   "\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",
                               qx::MsgButtons::Ok, qx::MsgIcon::Information);
     });
-    // Save All acts for the VAMAS windows; without one there is nothing to save.
-    AddCommand(cmd::kSaveAll, [this] { SaveAllModifiedVamasFiles(); },
-               [this](qx::CCmdUI& ui) { ui.Enable(m_main && m_main->GetActiveSpectrumView() != nullptr); });
+    // Save All acts while a VAMAS window's spectrum view or browser is
+    // active; otherwise it is taken and does nothing.
+    AddCommand(cmd::kSaveAll, [this] {
+        qx::CView* view = m_main ? m_main->GetActiveView() : nullptr;
+        if (dynamic_cast<CSpectrumPane*>(view) || dynamic_cast<CBrowserPane*>(view))
+            SaveAllModifiedVamasFiles();
+    });
     AddCommandRange(cmd::kFirstRecentFile, cmd::kFirstRecentFile + 7,
                     [this](int id) { OpenRecentFile(id - cmd::kFirstRecentFile); },
                     [this](qx::CCmdUI& ui) { ui.Enable(ui.Id() - cmd::kFirstRecentFile < m_recent.GetCount()); });
@@ -106,13 +113,15 @@ void CQuorXPSShell::OnFileOpen()
     const CDocTemplate* vamas = FindDocTemplate("QuorXP");
     if (!vamas)
         return;
-    // Names are opened in ascending byte order; their case is kept (file
-    // names are case-sensitive here).
+    // Names are opened in the ascending byte order of their lower-case
+    // forms; the names themselves keep their case (file names are
+    // case-sensitive here).
     std::vector<std::string> names;
     for (const std::string& name : *chosen)
         if (!name.empty())
             names.push_back(name);
-    std::sort(names.begin(), names.end());
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return qx::ToLower(a) < qx::ToLower(b); });
     for (const std::string& name : names) {
         auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, name));
         if (doc)

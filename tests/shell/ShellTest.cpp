@@ -364,19 +364,22 @@ TEST_F(Shell, StartupRoundsAfterTheFirstPaintAreDroppedWhenTheShellGoesFirst)
     }
 }
 
-TEST_F(Shell, FileOpenSortsTheSelectionAndKeepsTheCase)
+TEST_F(Shell, FileOpenSortsTheSelectionByItsLowerCaseNamesAndKeepsTheCase)
 {
     ASSERT_TRUE(Start({}));
     const std::string b = CopyExample("b.vms");
     const std::string a = CopyExample("A.vms");
     const std::string c = CopyExample("c.VMS");
-    m_desktop.QueueOpenFiles({b, a, c});
+    const std::string b2 = CopyExample("B2.vms");
+    m_desktop.QueueOpenFiles({b, a, c, b2});
     ASSERT_TRUE(Main().RouteCommand(57601));
+    // In the order of the lower-case names: a, b, b2, c.
     const auto docs = m_shell->GetVamasDocuments();
-    ASSERT_EQ(docs.size(), 4u);
+    ASSERT_EQ(docs.size(), 5u);
     EXPECT_EQ(docs[1]->GetPathName(), a);
     EXPECT_EQ(docs[2]->GetPathName(), b);
-    EXPECT_EQ(docs[3]->GetPathName(), c);
+    EXPECT_EQ(docs[3]->GetPathName(), b2);
+    EXPECT_EQ(docs[4]->GetPathName(), c);
     const auto calls = m_desktop.Calls();
     const auto open = std::find_if(calls.begin(), calls.end(), [](const qx::DesktopCall& c) { return c.kind == "OpenFiles"; });
     ASSERT_NE(open, calls.end());
@@ -799,6 +802,26 @@ TEST_F(Shell, TheHelpWindowClosesWithTheProgram)
     m_shell->ExitInstance();
     qx::SetHtmlBrowserFactory({});
     EXPECT_FALSE(open);
+}
+
+// Save ALL acts while a VAMAS window's spectrum view or browser is active;
+// from a report window, or with no window, it is taken and does nothing.
+TEST_F(Shell, SaveAllActsFromTheVamasWindowsOnly)
+{
+    const std::string path = CopyExample("run.vms");
+    ASSERT_TRUE(Start({path}));
+    ActiveDoc()->SetModifiedFlag();
+    CReportLink link(Main());
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_REGIONS));
+    m_desktop.Clear();
+    EXPECT_TRUE(Main().UpdateCommand(cmd::kSaveAll).IsEnabled());
+    ASSERT_TRUE(Main().RouteCommand(cmd::kSaveAll));
+    EXPECT_TRUE(m_desktop.Messages().empty());
+    ASSERT_TRUE(Main().RouteCommand(32951));  // Close Report
+    Main().GetFrames().front()->Activate();
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    ASSERT_TRUE(Main().RouteCommand(cmd::kSaveAll));
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{"Save ALL modified files?"});
 }
 
 TEST_F(Shell, ReportWindowsShowTheirOwnMenus)
