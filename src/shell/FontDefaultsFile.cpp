@@ -79,10 +79,13 @@ void CFontDefaultsFile::ReadText(const std::string& text, CTileDisplay& tile, Ta
     std::istringstream in(text);
     std::string label, line;
     for (const Entry& e : kEntries) {
-        if (!std::getline(in, label) || !std::getline(in, line) || label.size() > 1023 || line.size() > 1023)
+        if (!std::getline(in, label) || !std::getline(in, line))
             return;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        for (std::string* read : {&label, &line})
+            if (!read->empty() && read->back() == '\r')
+                read->pop_back();
+        if (label.size() > 1023 || line.size() > 1023)
+            return;
         if (line.size() > 4)
             Apply(e, line, tile, tables);
     }

@@ -334,6 +334,8 @@ void CTileSettingsFile::ReadText(const std::string& text, CTileDisplay& tile, Pi
     std::istringstream in(text);
     std::string raw;
     for (int n = 0; n < kMaxLines && std::getline(in, raw); ++n) {
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
         if (raw.size() > 1023)
             break;
         const std::string line = qx::ToLower(qx::Trim(raw));

@@ -40,6 +40,9 @@ TEST(TileSettingsFile, ReadsKeywordsWhateverTheirCaseAndBlanks)
     const CTileDisplay both = Read("y axis cps label : Counts/s\ngraph colour scale type = 7\n");
     EXPECT_EQ(both.m_cps_label, "Counts/s");
     EXPECT_EQ(both.m_graph_colour_scale_type, 7);
+    // A line of 1023 characters is read (its CR LF is no part of it); a longer one ends the file.
+    EXPECT_EQ(Read(std::string(1023, 'x') + "\r\nresidual on\r\n").m_draw_residual, 1);
+    EXPECT_EQ(Read(std::string(1024, 'x') + "\r\nresidual on\r\n").m_draw_residual, 0);
 }
 
 TEST(TileSettingsFile, NumbersOutsideTheirRangesChangeNothing)
@@ -198,6 +201,11 @@ TEST(FontDefaultsFile, EntriesSkipTheirLabelLineAndTakeFontAndColourApart)
     EXPECT_EQ(tile.m_vertical_label_font.face, vertical.face);
     EXPECT_EQ(tile.m_vertical_label_colour, qx::RGB(1, 2, 3));
     EXPECT_EQ(tile.m_data_area_font.face, data.face);
+
+    // A label line of 1023 characters before its CR LF is still a line of the file.
+    CTileDisplay long_label;
+    CFontDefaultsFile::ReadText(std::string(1023, 'H') + "\r\n" + FontLine(14, "Courier"), long_label, tables);
+    EXPECT_EQ(long_label.m_horizontal_label_font.face, "Courier");
 }
 
 TEST(FontDefaultsFile, ElevenEntriesGiveEveryTableTheRegionTableFontAndAFullFileRoundTrips)
