@@ -26,10 +26,8 @@ void CMainWindow::SetTitle(std::string title)
 
 std::string CMainWindow::GetCaption() const
 {
-    const CDocument* doc = GetActiveDocument();
-    if (!doc || doc->GetTitle().empty())
-        return m_title;
-    return doc->GetTitle() + (doc->IsModified() ? "*" : "") + " \u2014 " + m_title;
+    // The application's title alone, never the active document's name.
+    return m_title;
 }
 
 void CMainWindow::UpdateCaption()

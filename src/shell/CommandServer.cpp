@@ -298,9 +298,10 @@ void CCommandServer::OnLine(const std::string& line)
         Authenticate(line);
         return;
     }
-    m_client->Admit();
     // A line that arrives while a command runs waits for it to finish, so
-    // that no command changes the state another one still uses.
+    // that no command changes the state another one still uses. The client
+    // is admitted by the first line served: one held while a question is on
+    // the screen does not admit it.
     m_waiting.push_back(line);
     Serve();
 }
@@ -358,6 +359,7 @@ void CCommandServer::Serve()
             return;
         const std::string next = std::move(m_waiting.front());
         m_waiting.pop_front();
+        m_client->Admit();
         HandleLine(next);
     }
 }
@@ -527,7 +529,8 @@ std::string CCommandServer::ProcessFile(const std::string& line)
     const std::string resolved = ResolvePath(path);
     if (resolved.empty())
         return Error("PathNotAllowed", line);
-    return m_host.ProcessOpenVamasFile(resolved, word) ? "OK" : Error("FailedToSaveFile", line);
+    // Only a document open on the path (with its file) is processed.
+    return m_host.ProcessOpenVamasFile(resolved, word) ? "OK" : Error("FileNotOpen", line);
 }
 
 std::string CCommandServer::LoadTemplate(const std::string& line)
@@ -674,13 +677,15 @@ std::string CCommandServer::Apply(const std::string& line)
         m_target_file.reset();
         return Error("ReadWarning", line) + " (" + warning + ")";
     }
+    // A failed processing step leaves the file on disk as it was, and no
+    // target: DISPLAY, PRINT and FPRINT then refuse rather than show the
+    // unprocessed file as the result.
+    if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file) || !StillAllowed(path) ||
+        !m_target_file->Write(path, GetAppProgressOwner())) {
+        m_target_file.reset();
+        return Error("ProcessingFailed", line);
+    }
     m_target_file_name = path;
-
-    if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file))
-        return Error("ProcessingFailed", line);
-    // A failed write leaves the file on disk as it was.
-    if (!StillAllowed(path) || !m_target_file->Write(path, GetAppProgressOwner()))
-        return Error("ProcessingFailed", line);
 
     m_report_text.clear();
     CBatchProcessor::EstimateRegionErrors(*m_target_file);

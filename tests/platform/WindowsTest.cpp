@@ -239,8 +239,9 @@ TEST(Windows, ActivationAndStatusPanes)
     EXPECT_TRUE(main.IsToolBarVisible(128));
 }
 
-// The title bar names the active document and marks it while modified.
-TEST(Windows, TheCaptionNamesTheActiveDocumentAndItsModifiedMark)
+// The title bar shows the application's title alone, whichever document is
+// active and whether or not it is modified.
+TEST(Windows, TheCaptionIsTheApplicationsTitleAlone)
 {
     qx::CHeadlessDesktopScope desktop;
     CLog log;
@@ -250,16 +251,9 @@ TEST(Windows, TheCaptionNamesTheActiveDocumentAndItsModifiedMark)
     EXPECT_EQ(main.GetCaption(), "QuorXPS");
     auto& first = main.AddDocument(std::make_unique<CTestDoc>(log));
     first.SetPathName("/data/run12.vms");
-    auto* f1 = main.OpenFrame(std::make_unique<CSplitFrame>(log), first);
-    EXPECT_EQ(main.GetCaption(), "run12.vms \u2014 QuorXPS");
+    main.OpenFrame(std::make_unique<CSplitFrame>(log), first);
     first.SetModifiedFlag(true);
-    EXPECT_EQ(main.GetCaption(), "run12.vms* \u2014 QuorXPS");
-    auto& second = main.AddDocument(std::make_unique<CTestDoc>(log));
-    second.SetPathName("/data/notes.vms");
-    main.OpenFrame(std::make_unique<CSplitFrame>(log), second);
-    EXPECT_EQ(main.GetCaption(), "notes.vms \u2014 QuorXPS");
-    f1->Activate();
-    EXPECT_EQ(main.GetCaption(), "run12.vms* \u2014 QuorXPS");
+    EXPECT_EQ(main.GetCaption(), "QuorXPS");
 }
 
 TEST(Windows, ScrollingViewsPrepareTheirContext)

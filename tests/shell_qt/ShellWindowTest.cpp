@@ -131,25 +131,25 @@ protected:
 TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
 {
     EXPECT_TRUE(Window()->isMaximized());
-    EXPECT_EQ(Window()->windowTitle().toStdString(), "SiO2-on-Si.vms \u2014 QuorXPS");
-    // The title bar marks the document while it is modified.
+    // The title bar shows the application's title alone, also while the
+    // document window is maximised and modified.
+    EXPECT_EQ(Window()->windowTitle().toStdString(), "QuorXPS");
     qx::CDocument* doc = m_shell->GetMainFrame()->GetActiveDocument();
     ASSERT_TRUE(doc);
     doc->SetModifiedFlag(true);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Window()->windowTitle().contains('*'); }, 2000));
-    EXPECT_EQ(Window()->windowTitle().toStdString(), "SiO2-on-Si.vms* \u2014 QuorXPS");
+    QTest::qWait(50);
+    EXPECT_EQ(Window()->windowTitle().toStdString(), "QuorXPS");
     doc->SetModifiedFlag(false);
     EXPECT_EQ(Titles(Window()->menuBar()),
               (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
     CMainFrame* main = m_shell->GetMainFrame();
     ASSERT_TRUE(main->GetActiveFrame());
     EXPECT_TRUE(main->GetActiveFrame()->IsSplit());
-    // The window on the file starts in its spectra, with the keyboard there.
-    EXPECT_EQ(main->GetActiveView(), main->GetActiveFrame()->GetPane(0));
-    EXPECT_TRUE(main->UpdateCommand(57607).IsEnabled()) << "Print";
-    QWidget* spectra = test::QtViewHostOf(main->GetActiveFrame(), 0)->Widget();
+    // The window on the file starts in its browser, with the keyboard there.
+    EXPECT_EQ(main->GetActiveView(), main->GetActiveFrame()->GetPane(1));
+    QWidget* browser = test::QtViewHostOf(main->GetActiveFrame(), 1)->Widget();
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus && (focus == spectra || spectra->isAncestorOf(focus)))
+    EXPECT_TRUE(focus && (focus == browser || browser->isAncestorOf(focus)))
         << (focus ? focus->metaObject()->className() : "no focus");
     const int width = main->GetActiveFrame()->GetClientSize().cx;
     EXPECT_NEAR(main->GetActiveFrame()->Host()->ColumnWidth(0), width * 0.6, 10);

@@ -126,6 +126,10 @@ TEST_F(ServerFixture, CommandsAndTheirReplies)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reply(*client, c.line), c.reply) << c.line;
+    // A file that no document has open is said to be so.
+    host.succeed = false;
+    EXPECT_EQ(Reply(*client, "PROC_VAMASFILE iSVD " + missing), "ERROR FileNotOpen PROC_VAMASFILE iSVD " + missing);
+    host.succeed = true;
     EXPECT_TRUE(fs::exists(dir.Path("empty.txt")));
     EXPECT_EQ(ReadAll(dir.Path("empty.txt")), "");
     // The copy keeps the path's case and replaces its extension.
@@ -200,6 +204,16 @@ TEST_F(ServerFixture, ApplyReportExportAndDisplay)
     EXPECT_EQ(host.calls.back(), "display 2 " + target + " " + tff + " ");
     host.succeed = false;
     EXPECT_EQ(Reply(*client, "FPRINT " + dir.Path("page.svg")), "ERROR FailedToPrint FPRINT " + dir.Path("page.svg"));
+    host.succeed = true;
+
+    // After an APPLY that failed there is no target: the unprocessed file is
+    // neither shown nor drawn nor printed.
+    EXPECT_EQ(Reply(*client, "APPLY " + dir.Path("short.vms")), "ERROR ProcessingFailed APPLY " + dir.Path("short.vms"));
+    const std::size_t calls = host.calls.size();
+    EXPECT_EQ(Reply(*client, "DISPLAY"), "ERROR FailedToDisplay DISPLAY");
+    EXPECT_EQ(Reply(*client, "FPRINT " + dir.Path("page.svg")), "ERROR FailedToPrint FPRINT " + dir.Path("page.svg"));
+    EXPECT_EQ(Reply(*client, "PRINT"), "ERROR FailedToDisplay PRINT");
+    EXPECT_EQ(host.calls.size(), calls);
 
     // R export beside the file, its name's case kept.
     EXPECT_EQ(Reply(*client, "EXPORT_R " + target), "OK");

@@ -293,6 +293,12 @@ TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
         pump();
         return replies() == 1;
     }));
+    // Served once before the question, the client is admitted.
+    ASSERT_EQ(::send(fd, "VERSION\r\n", 9, MSG_NOSIGNAL), 9);
+    ASSERT_TRUE(Client::WaitFor([&] {
+        pump();
+        return replies() == 2;
+    }));
 
     const std::string line = "HELLO " + std::string(8000, 'x') + "\r\n";
     std::size_t sent = 0;
@@ -310,7 +316,7 @@ TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
         }
         pump();
         EXPECT_LT(sent, 32u << 20) << "the server went on reading while it could serve nothing";
-        EXPECT_EQ(replies(), 1u) << "a command ran while the question was on the screen";
+        EXPECT_EQ(replies(), 2u) << "a command ran while the question was on the screen";
     }
     // Answered: the last line is finished, and every line is served in order.
     for (std::size_t at = sent % line.size(); at != 0;) {
@@ -325,11 +331,57 @@ TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
     const std::size_t lines = sent / line.size();
     EXPECT_TRUE(Client::WaitFor([&] {
         pump();
-        return replies() >= 1 + lines;
-    })) << replies() << " of " << 1 + lines;
-    EXPECT_EQ(replies(), 1 + lines);
+        return replies() >= 2 + lines;
+    })) << replies() << " of " << 2 + lines;
+    EXPECT_EQ(replies(), 2 + lines);
     EXPECT_NE(received.find("\r\nERROR InvalidCommand HELLO xxx"), std::string::npos);
     ::close(fd);
+}
+
+// While a question is on the screen a client's line waits; a client that
+// then closes, or stays past the admission time, does not keep the place.
+TEST_F(SocketFixture, AClientWhoseLineWaitsForAQuestionDoesNotKeepThePlace)
+{
+    const auto greeted = [](int fd) {
+        std::string received;
+        return Client::WaitFor([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            char buffer[256];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            return received.find("\r\n") != std::string::npos;
+        }) ? received.substr(0, received.find("\r\n")) : std::string("<no greeting>");
+    };
+    // A line held, then the client closes: noticed long before any time-out.
+    config.line_timeout_ms = 20000;
+    server = std::make_unique<CCommandServer>(host, config);
+    ASSERT_TRUE(server->Start());
+    {
+        const qx::CModalScope question;
+        const int closing = PlainClient(config.port);
+        ASSERT_GE(closing, 0);
+        EXPECT_EQ(greeted(closing).rfind("QuorXPS OK ", 0), 0u);
+        ASSERT_EQ(::send(closing, "VERSION\r\n", 9, MSG_NOSIGNAL), 9);
+        QTest::qWait(100);
+        ASSERT_TRUE(server->HasClient());
+        ::close(closing);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the closed client kept the place";
+    }
+
+    // A line held, the client silent: closed after the admission time.
+    config.port = FreePort();
+    config.line_timeout_ms = 400;
+    server = std::make_unique<CCommandServer>(host, config);
+    ASSERT_TRUE(server->Start());
+    const qx::CModalScope question;
+    const int waiting = PlainClient(config.port);
+    ASSERT_GE(waiting, 0);
+    EXPECT_EQ(greeted(waiting).rfind("QuorXPS OK ", 0), 0u);
+    ASSERT_EQ(::send(waiting, "VERSION\r\n", 9, MSG_NOSIGNAL), 9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the waiting client kept the place";
+    ::close(waiting);
+    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(SocketFixture, AClientThatReadsNoRepliesIsHeldBack)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Output storage kept for the next replies once all has left.
 constexpr std::size_t kKeptOutputCapacity = 1 << 20;
+// How often a connection whose lines are held asks whether the peer closed.
+constexpr int kHangupCheckMs = 100;
 
 bool WouldBlock(int error)
 {
@@ -48,6 +51,12 @@ CQtConnection::CQtConnection(int fd, const ServerSpec& spec, std::shared_ptr<int
         m_admission_timer = NewTimer(spec.admission_timeout_ms);
         m_admission_timer->start();
     }
+    m_hangup_timer = new QTimer(m_context);
+    m_hangup_timer->setInterval(kHangupCheckMs);
+    QObject::connect(m_hangup_timer, &QTimer::timeout, m_context, [this, alive] {
+        if (!alive.expired())
+            CheckHangup();
+    });
 }
 
 CQtConnection::~CQtConnection()
@@ -59,6 +68,7 @@ CQtConnection::~CQtConnection()
         m_line_timer->stop();
     if (m_admission_timer)
         m_admission_timer->stop();
+    m_hangup_timer->stop();
     // A signal of the notifiers or timers may be on its way through the
     // event loop, this destructor being called from it.
     m_context->deleteLater();
@@ -315,6 +325,23 @@ void CQtConnection::UpdateNotifiers()
 {
     m_reader->setEnabled(m_fd >= 0 && !m_paused && !m_held && !m_failed && !m_disconnecting);
     m_writer->setEnabled(m_fd >= 0 && Unsent() > 0);
+    const bool watch = m_fd >= 0 && m_held && !m_failed && !m_closing && !m_disconnecting;
+    if (!watch)
+        m_hangup_timer->stop();
+    else if (!m_hangup_timer->isActive())
+        m_hangup_timer->start();
+}
+
+void CQtConnection::CheckHangup()
+{
+    if (m_fd < 0 || !m_held || m_failed)
+        return;
+    pollfd watched{m_fd, POLLRDHUP, 0};
+    if (::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        // The lines that wait are the peer's no more: the connection ends.
+        CloseSocket();
+        OnClosed();
+    }
 }
 
 void CQtConnection::UpdateLineTimer(bool line_ended)

@@ -7,6 +7,8 @@
 // Reading stops while more replies than the spec allows wait to be sent
 // (the peer does not read them) and goes on once half of them have left;
 // while reading stops, a peer that keeps sending is held back by the network.
+// While the owner holds the lines, a peer that closes is still noticed, and
+// the admission time still runs.
 #pragma once
 
 #include "platform/LineAssembler.h"
@@ -54,6 +56,9 @@ private:
     // writing while output waits.
     void UpdateNotifiers();
     void OnTimeout();
+    // While lines are held nothing is read: the peer's close is noticed by
+    // asking the socket whether it was hung up.
+    void CheckHangup();
     void OnClosed();
     void Release();
     QTimer* NewTimer(int interval_ms);
@@ -77,6 +82,7 @@ private:
     QSocketNotifier* m_writer = nullptr;
     QTimer* m_line_timer = nullptr;
     QTimer* m_admission_timer = nullptr;
+    QTimer* m_hangup_timer = nullptr;  // runs while lines are held
     CLineAssembler m_assembler;
     std::deque<std::string> m_lines;  // complete, not yet reported
     std::string m_out;                // output not yet taken by the network, from m_out_sent on
