@@ -48,24 +48,12 @@ std::string Companion(const std::string& path, const char* extension, const qx::
     return in ? name : std::string();
 }
 
-bool HasAnythingToApply(const CVamasFile& file)
-{
-    for (int b = 0; b < file.GetNumberOfBlocks(); ++b) {
-        const CVamasBlock* block = file.GetBlock(b);
-        if (block->GetNumberOfRegions() > 0 || block->GetNumberOfComponents() > 0 ||
-            block->GetNumberOfHistoryEntries() > 0 || block->GetNumberOfAnnotations() > 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 CBatchProcessor::CBatchProcessor() = default;
 CBatchProcessor::~CBatchProcessor() = default;
 
-bool CBatchProcessor::LoadTemplate(const std::string& path, bool require_analysis,
-                                   const qx::CConfinedFolders* confine)
+bool CBatchProcessor::LoadTemplate(const std::string& path, const qx::CConfinedFolders* confine)
 {
     m_template.reset();
     m_template_path.clear();
@@ -78,10 +66,6 @@ bool CBatchProcessor::LoadTemplate(const std::string& path, bool require_analysi
                                  GetAppElementLibraries());
     if (!file) {
         m_error = "The template file cannot be read: " + (error.empty() ? path : error);
-        return false;
-    }
-    if (require_analysis && (file->GetNumberOfBlocks() == 0 || !HasAnythingToApply(*file))) {
-        m_error = "The template file has no regions, components, processing or annotations to apply: " + path;
         return false;
     }
     MarkTemplate(*file);

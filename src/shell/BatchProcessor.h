@@ -45,10 +45,8 @@ public:
     // Reads the template and its companions ("<template less its
     // extension>.rpt" and ".tff", when readable; with `confine`, only when
     // they lie within its folders). False, with the reason in GetError,
-    // when the template cannot be read or, with `require_analysis`, holds
-    // nothing to apply.
-    bool LoadTemplate(const std::string& path, bool require_analysis = true,
-                      const qx::CConfinedFolders* confine = nullptr);
+    // when the template cannot be read.
+    bool LoadTemplate(const std::string& path, const qx::CConfinedFolders* confine = nullptr);
     const std::string& GetTemplatePath() const { return m_template_path; }
     CVamasFile* GetTemplate() const { return m_template.get(); }
     const std::string& GetRptPath() const { return m_rpt_path; }

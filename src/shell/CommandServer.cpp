@@ -545,7 +545,7 @@ std::string CCommandServer::LoadTemplate(const std::string& line)
         return Error("PathNotAllowed", line);
     }
     // Its companions count only within the allowed folders too.
-    if (!m_template->LoadTemplate(resolved, false, &m_paths))
+    if (!m_template->LoadTemplate(resolved, &m_paths))
         return Error("FailedToReadFile", line);
     m_template_file_name = resolved;
     return "OK";

@@ -79,12 +79,15 @@ void CMainFrame::OnBatchProcess()
     const std::string& template_path = dialog.m_template_file;
 
     if (result == CFileInfoBrowserDlg::kSelectId) {
-        if (qx::EndsWithNoCase(template_path, ".vms") && template_path.size() > 4)
+        // A template whose first ".vms" (any case) ends its path opens, laid
+        // out by its tile-format companion in every spectrum view.
+        if (template_path.size() > 3 && qx::ToLower(template_path).find(".vms") == template_path.size() - 4)
             if (CQuorXPSDoc* doc = CQuorXPSDoc::From(app->OpenVamasDocument(template_path))) {
                 CBatchProcessor probe;
-                if (probe.LoadTemplate(template_path, false) && !probe.GetTffPath().empty())
-                    if (CQuorXPSView* view = SpectrumViewOf(*doc))
-                        view->ReadTileFormatFile(probe.GetTffPath(), false, false, false);
+                if (probe.LoadTemplate(template_path) && !probe.GetTffPath().empty())
+                    for (qx::CView* view : doc->GetViews())
+                        if (auto* spectrum = dynamic_cast<CQuorXPSView*>(view))
+                            spectrum->LoadPageLayoutFile(probe.GetTffPath());
             }
         return;
     }
@@ -161,8 +164,11 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
             extension.erase(0, 1);
         const std::string folder_name = first.parent_path().filename().string();
         merged_title = folder_name + "_merged_batch_processed";
-        merged_path = folder_name.empty() ? first.parent_path().string() + "/" + merged_title + ".vms"
-                                          : (first.parent_path() / (merged_title + ".vms")).string();
+        // Without a folder name: beside the first target, named after it.
+        const std::string& path = targets.front();
+        merged_path = folder_name.empty()
+                          ? path.substr(0, path.size() > 4 ? path.size() - 4 : 0) + "_merged_batch_processed.vms"
+                          : (first.parent_path() / (merged_title + ".vms")).string();
         // A merged file left by an earlier run is not processed again.
         const auto earlier = std::find(targets.begin(), targets.end(), merged_path);
         if (earlier != targets.end())
@@ -242,9 +248,21 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
 
     if (merge && !merged_path.empty()) {
         CMergeVamasFiles merger(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
-        if (std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true)) {
-            if (merged->Write(merged_path, GetAppProgressOwner()) && leave_open)
-                app->OpenVamasDocument(merged_path);
+        std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true);
+        if (merged && !leave_open) {
+            merged->Write(merged_path, GetAppProgressOwner());
+        } else if (merged) {
+            // Left open: a new document holds it, or it is not written at all.
+            if (CQuorXPSDoc* doc = CQuorXPSDoc::From(app->NewVamasDocument())) {
+                merged->Write(merged_path, GetAppProgressOwner());
+                merged->BuildSpectralRegionList();
+                merged->RenumberBlocks();
+                doc->SetModifiedFlag(true);
+                merged->SetPath(merged_path);
+                doc->SetMainVamasFile(merged.release());
+                doc->SetTitle(merged_title);
+                doc->UpdateAllViews(nullptr);
+            }
         }
     }
 

@@ -303,7 +303,10 @@ TEST(BatchWorkers, OnePerProcessorTheProcessMayUse)
     EXPECT_EQ(CBatchProcessor::DefaultWorkers(), CPU_COUNT(&all));
 }
 
-TEST_F(BatchFixture, TemplateWithNothingToApplyIsRefused)
+// A template with no analysis of its own is applied all the same: its
+// targets are written back with the template's comment line (its RPT
+// companion may be all it is for); a template that cannot be read is refused.
+TEST_F(BatchFixture, TemplateWithNothingToApplyIsStillApplied)
 {
     WriteBareCopy(dir.Path("bare.vms"));
     std::unique_ptr<CVamasFile> file = OpenVamasFile(dir.Path("bare.vms"), false);
@@ -315,12 +318,18 @@ TEST_F(BatchFixture, TemplateWithNothingToApplyIsRefused)
     }
     ASSERT_TRUE(file->Write(dir.Path("bare.vms")));
     CBatchProcessor batch;
-    EXPECT_FALSE(batch.LoadTemplate(dir.Path("bare.vms")));
-    EXPECT_NE(batch.GetError().find("no regions"), std::string::npos) << batch.GetError();
     EXPECT_FALSE(batch.LoadTemplate(dir.Path("missing.vms")));
-    batch.ProcessFiles({dir.Path("bare.vms")});
+    ASSERT_TRUE(batch.LoadTemplate(dir.Path("bare.vms"))) << batch.GetError();
+    WriteBareCopy(Target("a.vms"));
+    batch.ProcessFiles({Target("a.vms")});
     ASSERT_EQ(batch.GetOutcomes().size(), 1u);
-    EXPECT_FALSE(batch.GetOutcomes()[0].processed);
+    EXPECT_TRUE(batch.GetOutcomes()[0].processed) << batch.GetOutcomes()[0].reason;
+    std::unique_ptr<CVamasFile> done = OpenVamasFile(Target("a.vms"), false);
+    ASSERT_TRUE(done);
+    std::vector<std::string> lines;
+    done->GetBlock(0)->GetCommentLines(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Template File: " + dir.Path("bare.vms"));
 }
 
 TEST_F(BatchFixture, WorkersGiveTheRowsOfOneWorkerInFileOrder)

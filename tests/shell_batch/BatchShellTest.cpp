@@ -198,6 +198,28 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     }
 }
 
+// Left open, a merged batch shows the merged file in a new document named
+// after the folder, modified, and writes it beside the targets.
+TEST_F(BatchShell, LeaveOpenMergeShowsTheMergedFileInANewDocument)
+{
+    ASSERT_TRUE(Start());
+    const std::string templ = CopyExample("template.vms", false);
+    fs::create_directory(m_dir.Path("run"));
+    const std::vector<std::string> targets = {CopyExample("run/a.vms", true), CopyExample("run/b.vms", true)};
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueDialog([](qx::CDialogDriver&) {});  // the stop dialog, left to close itself
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Close(); });
+    EXPECT_TRUE(Main().RunBatch(templ, targets, true, true));
+    const std::string merged = m_dir.Path("run/run_merged_batch_processed.vms");
+    EXPECT_TRUE(fs::exists(merged));
+    CQuorXPSDoc* doc = m_shell->GetVamasDocuments().back();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    EXPECT_EQ(doc->GetTitle(), "run_merged_batch_processed");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetVamasFile()->GetFileName(), merged);
+    EXPECT_EQ(doc->GetVamasFile()->GetNumberOfBlocks(), 2 * OpenVamasFile(targets[0], false)->GetNumberOfBlocks());
+}
+
 TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)
 {
     ASSERT_TRUE(Start());

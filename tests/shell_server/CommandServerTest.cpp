@@ -346,10 +346,10 @@ TEST_F(ServerFixture, TemplateCompanionsCountOnlyWithinTheFolders)
     fs::create_symlink(outside.Write("secret.tff", ""), dir.Path("escape.tff"));
     const qx::CConfinedFolders folders({dir.Path("")});
     CBatchProcessor batch;
-    ASSERT_TRUE(batch.LoadTemplate(dir.Path("inside.vms"), false, &folders));
+    ASSERT_TRUE(batch.LoadTemplate(dir.Path("inside.vms"), &folders));
     EXPECT_EQ(batch.GetRptPath(), dir.Path("inside.rpt"));
     EXPECT_EQ(batch.GetTffPath(), dir.Path("inside.tff"));
-    ASSERT_TRUE(batch.LoadTemplate(dir.Path("escape.vms"), false, &folders));
+    ASSERT_TRUE(batch.LoadTemplate(dir.Path("escape.vms"), &folders));
     EXPECT_EQ(batch.GetRptPath(), "");
     EXPECT_EQ(batch.GetTffPath(), "");
     EXPECT_FALSE(batch.HasRptCompanion());
