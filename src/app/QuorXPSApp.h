@@ -255,7 +255,8 @@ public:
     // --- All-windows operations (QuorXPSAppAllWindows.cpp) ------------------
     // Asks for a tile-format file ("Load Tile Format File for ALL files") and
     // lays out every spectrum view with it; 0 when no file was chosen. The
-    // file browser's page-layout mode (`browse` 1) is not available yet: 0.
+    // file browser's page-layout mode (`browse` 1) is a dialog of the windows:
+    // the main frame's LoadPageLayoutAllWindows; here it gives 0.
     int LoadTileFormatAllFiles(int browse);
     // After "Close ALL UNMODIFIED and MODIFIED (No Save) files?" closes
     // every open document without saving.
