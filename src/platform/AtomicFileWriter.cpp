@@ -2,6 +2,7 @@
 
 #include "platform/ConfinedFolders.h"
 #include "platform/ConfinedWrites.h"
+#include "platform/ProcessIdentity.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <random>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::string_view kTempMark = ".qxsave-";
 constexpr const char* kSourceAttribute = "user.quorxps.source";
+// On a temporary file: the identity of the process that made it.
+constexpr const char* kMakerAttribute = "user.quorxps.temporary";
 constexpr int kMaxFreeNames = 9999;
 // Room in a file name (at most 255 bytes) for the mark, a process id and the random part.
 constexpr std::size_t kMaxBaseInTempName = 160;
@@ -156,7 +158,11 @@ std::string MoveToFreeName(const std::string& temp, const std::string& target, c
     return {};
 }
 
-// Removes the temporary files of ended writers from the open folder.
+// Removes from the open folder the temporary files that writers of this
+// program left when their process ended: files named as this class names
+// them, owned by this user, and marked with the identity of a process (of
+// the name's id) that no longer runs. A file named so without the mark is
+// not this program's and stays.
 int RemoveAbandonedAt(int folder)
 {
     const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -173,12 +179,26 @@ int RemoveAbandonedAt(int folder)
         const long pid = ProcessOfTemporaryName(entry->d_name);
         if (pid <= 0 || pid == self)
             continue;
-        // Only a writer that no longer runs leaves its file for good.
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
         struct stat info {};
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            unlinkat(folder, entry->d_name, 0) == 0)
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        const int file = openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        char mark[64] = {};
+        const ssize_t length = fgetxattr(file, kMakerAttribute, mark, sizeof mark - 1);
+        struct stat opened {};
+        const bool same = fstat(file, &opened) == 0 && opened.st_ino == info.st_ino && opened.st_dev == info.st_dev;
+        close(file);
+        std::string maker;
+        if (!same || length <= 0 || CProcessIdentity::Read(std::string_view(mark, static_cast<std::size_t>(length)),
+                                                           &maker) != static_cast<std::size_t>(length))
+            continue;
+        // Only a writer that no longer runs leaves its file for good.
+        if (maker.rfind(std::to_string(pid) + "-", 0) != 0 || CProcessIdentity::Runs(maker))
+            continue;
+        if (unlinkat(folder, entry->d_name, 0) == 0)
             ++removed;
     }
     closedir(dir);
@@ -282,6 +302,9 @@ bool CAtomicFileWriter::Open()
         m_temp_name.clear();
         return fail("cannot create a file in " + folder + ": " + std::strerror(errno));
     }
+    // The mark by which a later save knows the file for this program's, once its maker has ended.
+    const std::string& maker = CProcessIdentity::Self();
+    fsetxattr(fd, kMakerAttribute, maker.data(), maker.size(), 0);
     // Keep the mode of the file being replaced; a new file gets what the umask leaves.
     const mode_t mode = exists ? (old_stat.st_mode & 07777) : (0666 & ~CurrentUmask());
     fchmod(fd, mode);
@@ -348,6 +371,8 @@ bool CAtomicFileWriter::Commit()
     bool ok = !m_failed && std::fflush(m_file) == 0;
     if (ok && !m_source.empty())
         fsetxattr(fileno(m_file), kSourceAttribute, m_source.data(), m_source.size(), 0);
+    // The file written is no temporary file any more.
+    fremovexattr(fileno(m_file), kMakerAttribute);
     // An existing file that this writer's source did not write stays: one
     // that already holds the very bytes is left as it is, any other gets
     // the text beside it.

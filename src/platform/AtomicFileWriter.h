@@ -2,8 +2,10 @@
 // target's folder, which replaces the target only when it is complete, so a
 // failed write leaves the old file as it was. A symbolic link is written
 // through (the file it points to is replaced, the link stays); a read-only
-// target is refused; the temporary file carries a name that the next save
-// into the same folder recognises and removes when its writer has died.
+// target is refused; the temporary file carries a name, and a mark of the
+// process that made it, by which the next save into the same folder knows
+// it for this program's and removes it once that process has ended (a file
+// named so without the mark is left alone).
 // A new file gets the mode the umask leaves; a replaced one keeps its mode.
 // The folder is opened once and the file created and renamed relative to
 // it; within a CConfinedWrites scope the folder must lie within the scope's

@@ -1,6 +1,7 @@
 #include "platform/ConfinedReadFolder.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/ProcessIdentity.h"
 
 #include <cerrno>
 #include <cstring>
@@ -100,6 +101,35 @@ std::string Join(const std::string& relative, const std::string& name)
     return relative.empty() ? name : relative + "/" + name;
 }
 
+constexpr std::string_view kCopyPrefix = "quorxps-convert-";
+
+// Removes from the temporary folder the working folders that conversions of
+// this user left when their process ended before them (killed mid-way):
+// folders "quorxps-convert-<identity>-XXXXXX" owned by this user whose
+// process no longer runs.
+void RemoveAbandonedCopies(const std::string& temporary)
+{
+    const Fd folder(open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> names;
+    if (folder.fd < 0 || !ListNames(folder.fd, names))
+        return;
+    for (const std::string& name : names) {
+        if (name.compare(0, kCopyPrefix.size(), kCopyPrefix) != 0)
+            continue;
+        std::string identity;
+        const std::size_t used = CProcessIdentity::Read(std::string_view(name).substr(kCopyPrefix.size()), &identity);
+        // The identity, then "-" and the six characters mkdtemp chose.
+        if (used == 0 || name.size() != kCopyPrefix.size() + used + 7 || name[kCopyPrefix.size() + used] != '-')
+            continue;
+        struct stat info {};
+        if (fstatat(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid() || CProcessIdentity::Runs(identity))
+            continue;
+        std::error_code ignored;
+        fs::remove_all(fs::path(temporary) / name, ignored);
+    }
+}
+
 }  // namespace
 
 CConfinedReadFolder::CConfinedReadFolder(const CConfinedFolders& folders, const std::string& path)
@@ -128,8 +158,11 @@ CConfinedReadFolder::CConfinedReadFolder(const CConfinedFolders& folders, const 
     }
 
     std::error_code error;
-    const fs::path temporary = fs::temp_directory_path(error);
-    std::string pattern = (error ? fs::path("/tmp") : temporary) / "quorxps-convert-XXXXXX";
+    const fs::path found = fs::temp_directory_path(error);
+    const fs::path temporary = error ? fs::path("/tmp") : found;
+    RemoveAbandonedCopies(temporary.string());
+    // The working folder names the process that made it.
+    std::string pattern = temporary / (std::string(kCopyPrefix) + CProcessIdentity::Self() + "-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) {
         Fail(std::string("cannot create a temporary folder: ") + std::strerror(errno));
         return;

@@ -8,7 +8,9 @@
 // swapped in after the check therefore changes nothing the readers see.
 // PutBack writes the files the readers made or changed there back into the
 // folder through the same descriptor. The working folder is removed with
-// this object.
+// this object; it is named after the process that made it, and a folder of
+// this user whose process has ended (killed mid-way) is removed when the next
+// working folder is made.
 #pragma once
 
 #include "platform/ConfinedFolders.h"

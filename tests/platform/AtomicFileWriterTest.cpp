@@ -1,6 +1,7 @@
 // The safe writer's edge cases: links written through, read-only targets
 // refused, the mode kept, and temporary files of a killed writer removed.
 #include "platform/AtomicFileWriter.h"
+#include "platform/ProcessIdentity.h"
 
 #include "../support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,30 +113,58 @@ TEST(AtomicFileWriter, AMissingFolderIsReportedInWords)
     EXPECT_EQ(error, "cannot create a file in " + dir.Path("no/such") + ": No such file or directory");
 }
 
+// A temporary file that a writer of this program left when its process
+// ended goes at the next save into the folder; one that only carries such a
+// name, or whose writer still runs, stays.
 TEST(AtomicFileWriter, TemporaryFilesOfEndedWritersGoOnTheNextSave)
 {
     qxtest::CTempDir dir;
-    const std::string dead = ".data.vms.qxsave-" + std::to_string(DeadProcess()) + "-a1B2c3";
-    const std::string alive = ".data.vms.qxsave-" + std::to_string(getppid()) + "-a1B2c3";
-    const std::string other = ".data.vms.qxsave-12x-a1B2c3";
-    for (const std::string& name : {dead, alive, other})
-        dir.Write(name, std::string(1000, 'x'));
+    const std::string dead_pid = std::to_string(DeadProcess());
+    const std::string parent = std::to_string(getppid());
+    const struct {
+        std::string name;
+        std::string maker;  // the mark; empty: none
+        bool stays;
+    } files[] = {
+        {".data.vms.qxsave-" + dead_pid + "-a1B2c3", dead_pid + "-7", false},
+        {".data.vms.qxsave-" + parent + "-b1B2c3", parent + "-1", false},  // the id now another process's
+        {".data.vms.qxsave-" + parent + "-a1B2c3", parent + "-0", true},   // its writer may run
+        {".data.vms.qxsave-" + dead_pid + "-c1B2c3", "", true},            // not this program's
+        {".data.vms.qxsave-" + dead_pid + "-d1B2c3", parent + "-0", true},  // marked for another id
+        {".data.vms.qxsave-12x-a1B2c3", dead_pid + "-7", true},
+    };
+    for (const auto& f : files) {
+        const std::string path = dir.Write(f.name, std::string(1000, 'x'));
+        if (!f.maker.empty()) {
+            ASSERT_EQ(setxattr(path.c_str(), "user.quorxps.temporary", f.maker.data(), f.maker.size(), 0), 0);
+        }
+    }
 
     // While a save runs its own temporary file carries the mark.
     CAtomicFileWriter writer(dir.Path("data.vms"));
     ASSERT_TRUE(writer.Open());
     const std::string own = ".data.vms.qxsave-" + std::to_string(getpid()) + "-";
+    std::vector<std::string> left = {"data.vms"};
     std::vector<std::string> running;
-    for (const std::string& name : Names(dir))
-        if (name != alive && name != other)
+    for (const std::string& name : Names(dir)) {
+        const bool listed = std::any_of(std::begin(files), std::end(files), [&](const auto& f) { return f.name == name; });
+        if (!listed)
             running.push_back(name);
-    ASSERT_EQ(running.size(), 1u) << "the dead writer's is gone";
+    }
+    ASSERT_EQ(running.size(), 1u);
     EXPECT_TRUE(running[0].starts_with(own) && running[0].size() == own.size() + 6) << running[0];
+    char mark[64] = {};
+    EXPECT_GT(getxattr(dir.Path(running[0]).c_str(), "user.quorxps.temporary", mark, sizeof mark - 1), 0);
+    EXPECT_EQ(std::string(mark), qx::CProcessIdentity::Self());
     writer.Write("new");
     ASSERT_TRUE(writer.Commit());
-    std::vector<std::string> left = {alive, other, "data.vms"};
+    for (const auto& f : files)
+        if (f.stays)
+            left.push_back(f.name);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(Names(dir), left);
+    EXPECT_LT(getxattr(dir.Path("data.vms").c_str(), "user.quorxps.temporary", mark, sizeof mark), 0)
+        << "the file written keeps no mark";
 }
 
 TEST(AtomicFileWriter, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode)

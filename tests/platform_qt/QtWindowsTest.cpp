@@ -120,8 +120,8 @@ TEST_F(QtWindows, FramesOpenMaximisedWithTheirSplitRatio)
     EXPECT_EQ(Host()->Area()->subWindowList().size(), 2);
     EXPECT_EQ(m_main->GetActiveFrame(), second);
     EXPECT_TRUE(dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow()->isMaximized());
-    EXPECT_EQ(test::QtWindowOf(Host())->windowTitle(), QStringLiteral("run2.vms \u2014 QuorXPS"))
-        << "the active document once, without the maximised window's own title added";
+    EXPECT_EQ(test::QtWindowOf(Host())->windowTitle(), QStringLiteral("QuorXPS"))
+        << "the application's title alone, without the maximised window's own title added";
 }
 
 TEST_F(QtWindows, MenusToolBarsAcceleratorsAndStatusPanes)

@@ -41,4 +41,31 @@ TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
     }
 }
 
+// Asked to terminate (SIGTERM, as a session ends), the program leaves
+// through its normal path: exit code 0 and its settings written.
+TEST(QuorXPSProgram, TerminationEndsItCleanly)
+{
+    qxtest::CTempDir config;
+    const QString example = QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/examples/SiO2-on-Si.vms");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.Path("")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(config.Path("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(config.Path("data")));
+    environment.insert(QStringLiteral("QUORXPS_DATA_DIR"), QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/data"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORXPS_PROGRAM_PATH), {example});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // Running, its window up: the request comes while it waits for the person.
+    EXPECT_FALSE(program.waitForFinished(3000));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "cut off by the signal";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QFile profile(QString::fromStdString(config.Path("QuorXPS/QuorXPS.ini")));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly)) << "the settings are written";
+    EXPECT_TRUE(profile.readAll().contains("File1=" + example.toUtf8()));
+}
+
 }  // namespace

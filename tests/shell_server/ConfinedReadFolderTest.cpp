@@ -5,6 +5,7 @@
 #include "platform/ConfinedFolders.h"
 #include "platform/ConfinedReadFolder.h"
 #include "platform/ConfinedWrites.h"
+#include "platform/ProcessIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace read_folder_test {
@@ -193,6 +195,46 @@ TEST(ConfinedReadFolder, WritesBackWhatChangedThroughTheCheckedFolder)
         EXPECT_FALSE(copy.PutBack(work + "/run.vms", again));
         EXPECT_NE(copy.GetError().find("lies outside the allowed folders"), std::string::npos) << copy.GetError();
     }
+}
+
+}  // namespace read_folder_test
+
+namespace read_folder_test {
+
+// A working copy names the process that made it; making one removes the
+// copies of this user whose process has ended (a conversion killed mid-way)
+// and leaves every other folder of the temporary folder alone.
+TEST(ConfinedReadFolder, CopiesLeftByEndedProcessesGoWhenTheNextIsMade)
+{
+    const fs::path temporary = fs::temp_directory_path();
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string ended = "quorxps-convert-" + std::to_string(child) + "-5-aB3dE9";
+    const std::string running = "quorxps-convert-" + std::to_string(getppid()) + "-0-aB3dE9";
+    const std::string reused = "quorxps-convert-" + std::to_string(getppid()) + "-1-aB3dE9";
+    const std::string unnamed = "quorxps-convert-aB3dE9";
+    for (const std::string& name : {ended, running, reused, unnamed}) {
+        fs::create_directories(temporary / name / "sub");
+        std::ofstream(temporary / name / "sub" / "a.spe") << "x";
+    }
+    Folder data(temporary);
+    const std::string file = data.Write("run.spe", "data");
+    const qx::CConfinedFolders folders({data.path});
+    {
+        const qx::CConfinedReadFolder copy(folders, file);
+        ASSERT_TRUE(copy.IsOpen()) << copy.GetError();
+        const std::string own = (temporary / ("quorxps-convert-" + qx::CProcessIdentity::Self() + "-")).string();
+        EXPECT_EQ(copy.Path().rfind(own, 0), 0u) << copy.Path();
+        EXPECT_FALSE(fs::exists(temporary / ended)) << "the ended process's copy stayed";
+        EXPECT_FALSE(fs::exists(temporary / reused)) << "a copy of an id given to a later process stayed";
+        EXPECT_TRUE(fs::exists(temporary / running / "sub" / "a.spe"));
+        EXPECT_TRUE(fs::exists(temporary / unnamed / "sub" / "a.spe"));
+    }
+    for (const std::string& name : {running, unnamed})
+        fs::remove_all(temporary / name);
 }
 
 }  // namespace read_folder_test

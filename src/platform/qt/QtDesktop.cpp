@@ -20,6 +20,7 @@
 #include "platform/qt/QtFontDialog.h"
 #include "platform/qt/QtServer.h"
 #include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtTermination.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -605,6 +606,7 @@ IMainWindowHost* CQtDesktop::CreateMainWindowHost(CMainWindow& window)
 CQtDesktopScope::CQtDesktopScope() : m_previous(HasDesktop() ? &Desktop() : nullptr)
 {
     SetDesktop(&m_desktop);
+    CQtTermination::Install();
 }
 
 CQtDesktopScope::~CQtDesktopScope()
