@@ -11,20 +11,31 @@
 
 namespace {
 
+QString Example()
+{
+    return QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/examples/SiO2-on-Si.vms");
+}
+
+// The program's environment: off screen, everything it writes in `config`.
+QProcessEnvironment ProgramEnvironment(const qxtest::CTempDir& config)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.Path("")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(config.Path("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(config.Path("data")));
+    environment.insert(QStringLiteral("QUORXPS_DATA_DIR"), QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/data"));
+    return environment;
+}
+
 // Started on the example and told to leave once its window is painted, the
 // program exits normally with 0, having written its settings on the way out
 // (the example heads the recent-file list).
 TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
 {
     qxtest::CTempDir config;
-    const QString example = QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/examples/SiO2-on-Si.vms");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Everything the program writes goes to the test's own folder.
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.Path("")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(config.Path("cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(config.Path("data")));
-    environment.insert(QStringLiteral("QUORXPS_DATA_DIR"), QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/data"));
+    const QString example = Example();
+    const QProcessEnvironment environment = ProgramEnvironment(config);
     for (const char* flag : {"--quit-when-shown", "--quit-when-ready"}) {
         QFile::remove(QString::fromStdString(config.Path("QuorXPS/QuorXPS.ini")));
         QProcess program;
@@ -46,15 +57,9 @@ TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
 TEST(QuorXPSProgram, TerminationEndsItCleanly)
 {
     qxtest::CTempDir config;
-    const QString example = QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/examples/SiO2-on-Si.vms");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.Path("")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(config.Path("cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(config.Path("data")));
-    environment.insert(QStringLiteral("QUORXPS_DATA_DIR"), QString::fromUtf8(QUORXPS_SOURCE_DIR) + QStringLiteral("/data"));
+    const QString example = Example();
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(ProgramEnvironment(config));
     program.start(QStringLiteral(QUORXPS_PROGRAM_PATH), {example});
     ASSERT_TRUE(program.waitForStarted(30000));
     // Running, its window up: the request comes while it waits for the person.

@@ -353,32 +353,31 @@ TEST_F(SocketFixture, AClientWhoseLineWaitsForAQuestionDoesNotKeepThePlace)
             return received.find("\r\n") != std::string::npos;
         }) ? received.substr(0, received.find("\r\n")) : std::string("<no greeting>");
     };
-    // A line held, then the client closes: noticed long before any time-out.
-    config.line_timeout_ms = 20000;
-    server = std::make_unique<CCommandServer>(host, config);
-    ASSERT_TRUE(server->Start());
-    {
-        const qx::CModalScope question;
-        const int closing = PlainClient(config.port);
-        ASSERT_GE(closing, 0);
-        EXPECT_EQ(greeted(closing).rfind("QuorXPS OK ", 0), 0u);
-        ASSERT_EQ(::send(closing, "VERSION\r\n", 9, MSG_NOSIGNAL), 9);
-        QTest::qWait(100);
-        ASSERT_TRUE(server->HasClient());
-        ::close(closing);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the closed client kept the place";
-    }
-
-    // A line held, the client silent: closed after the admission time.
-    config.port = FreePort();
-    config.line_timeout_ms = 400;
-    server = std::make_unique<CCommandServer>(host, config);
-    ASSERT_TRUE(server->Start());
+    // A server with the time-out, and a client greeted whose line then
+    // waits for the question.
+    const auto held_client = [&](int timeout_ms) {
+        config.port = FreePort();
+        config.line_timeout_ms = timeout_ms;
+        server = std::make_unique<CCommandServer>(host, config);
+        const int fd = server->Start() ? PlainClient(config.port) : -1;
+        if (fd >= 0 && (greeted(fd).rfind("QuorXPS OK ", 0) != 0 || ::send(fd, "VERSION\r\n", 9, MSG_NOSIGNAL) != 9)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
     const qx::CModalScope question;
-    const int waiting = PlainClient(config.port);
+    // The client closes: noticed long before any time-out.
+    const int closing = held_client(20000);
+    ASSERT_GE(closing, 0);
+    QTest::qWait(100);
+    ASSERT_TRUE(server->HasClient());
+    ::close(closing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the closed client kept the place";
+
+    // The client stays silent: closed after the admission time.
+    const int waiting = held_client(400);
     ASSERT_GE(waiting, 0);
-    EXPECT_EQ(greeted(waiting).rfind("QuorXPS OK ", 0), 0u);
-    ASSERT_EQ(::send(waiting, "VERSION\r\n", 9, MSG_NOSIGNAL), 9);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the waiting client kept the place";
     ::close(waiting);
     EXPECT_TRUE(host.calls.empty());
