@@ -134,6 +134,7 @@ TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
     // the application's zone map, give one spectrum per zone.
     {
         simstest::ZoneMapScope zones(4, 4, {0, 0, 1, 1, 0, 0, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1});
+        FocusSpectrumView();  // the new window starts in its browser
         ASSERT_TRUE(Main().RouteCommand(32937));
     }
     ASSERT_EQ(DocumentCount(), 3);
