@@ -78,6 +78,7 @@ bool CSpectrumSplit::ByOrdinate(const CVamasFile& source, const std::vector<int>
             y_out[j] = y[2 * j + 1];
         }
     }
+    file->BuildSpectralRegionList();
     file->RenumberBlocks();
     out = std::move(file);
     return true;
@@ -130,6 +131,7 @@ bool CSpectrumSplit::ByAbscissa(const CVamasFile& source, const std::vector<int>
             }
         }
     }
+    file->BuildSpectralRegionList();
     file->RenumberBlocks();
     out = std::move(file);
     return true;

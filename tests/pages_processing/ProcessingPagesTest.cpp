@@ -483,12 +483,17 @@ TEST_F(PagesFixture, CoefficientCommandsOpenTheirResultAndFillTheFields)
     EXPECT_TRUE(sheet.UpdateBlockTransmissionFunctions());
     EXPECT_EQ(Block(0).GetNumberOfCorrespondingVariables(), 2);
 
-    // A failed computation (three pass energies for a cubic) zeroes the fields.
-    context.opened.reset();
-    context.selection = {0, 1, 2};
-    page.ComputeCoefficients(0);
-    EXPECT_FALSE(context.opened);
-    EXPECT_EQ(desktop->Calls().back().text, "A region series could not be fitted");
+    // A failed computation (three pass energies for a cubic, no selection)
+    // zeroes the fields and says nothing: the fields are the report.
+    const std::pair<int, std::vector<int>> failing[] = {{0, {0, 1, 2}}, {0, {}}, {1, {}}, {3, {}}, {4, {}}};
+    for (const auto& [mode, selection] : failing) {
+        context.opened.reset();
+        context.selection = selection;
+        const std::size_t shown = desktop->Calls().size();
+        page.ComputeCoefficients(mode);
+        EXPECT_EQ(desktop->Calls().size(), shown) << "mode " << mode << ", " << selection.size() << " blocks";
+        EXPECT_FALSE(context.opened) << "mode " << mode;
+    }
     EXPECT_EQ(v.c[0], 0.0);
     EXPECT_TRUE(sheet.GetTransmissionCoefficients().empty());
 

@@ -51,6 +51,26 @@ TEST(SpectrumSplit, ByOrdinatePairsConsecutiveValues)
     EXPECT_EQ(out->GetBlock(0)->GetActiveVariableIndex(), 1);
 }
 
+// The new file lists the spectral regions of its own blocks, not those of
+// the source's header it was copied from.
+TEST(SpectrumSplit, SpectralRegionsOfTheNewBlocks)
+{
+    CVamasFile source;
+    for (const char* species : {"C", "O", "N"}) {
+        tile_test::AddXpsBlock(source, {1, 2, 3, 4}, 100.0, 1.0, species);
+        source.m_blocks.back().SetSpeciesLabel(species);
+    }
+    source.BuildSpectralRegionList();
+    std::unique_ptr<CVamasFile> by_ordinate, by_abscissa;
+    ASSERT_TRUE(CSpectrumSplit::ByOrdinate(source, {1}, by_ordinate));
+    ASSERT_TRUE(CSpectrumSplit::ByAbscissa(source, {1}, false, by_abscissa));
+    for (const CVamasFile* out : {by_ordinate.get(), by_abscissa.get()}) {
+        const std::vector<std::string>& regions = out->GetExperiment().GetSpectralRegionNames();
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_EQ(regions[0].rfind("O", 0), 0u) << regions[0];
+    }
+}
+
 TEST(SpectrumSplit, ResultNames)
 {
     EXPECT_EQ(CSpectrumSplit::ResultName("run 1.vms", "_AbscX2", false), "run 1_AbscX2");

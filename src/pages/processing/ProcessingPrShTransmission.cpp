@@ -207,8 +207,10 @@ bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
         curve = false;
         break;
     }
+    // Only the curve from spectra says why it failed (bins that differ); the
+    // other computations fail quietly and the page clears its fields.
     if (!ok)
-        return CoefficientsFailed(result.failure);
+        return CoefficientsFailed(mode == 2 ? result.failure : std::string());
     if (curve) {
         m_tc_cubic_coefficients.fill(0.0);
         m_tc_coefficients = result.coefficients;
