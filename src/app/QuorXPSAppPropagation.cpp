@@ -180,8 +180,7 @@ bool CalibrateTargets(IOpenBrowsers& open, int browser, CVamasFile& file, int n,
         CProcessing engine;
         engine.ApplyHistoryEntry(text, block);
         block->InsertHistoryEntry(-1, text);
-        CalculateBackground(*block);
-        CalculateRegionAreas(*block);
+        RecomputeBlock(*block);
         changed = true;
     }
     return changed;

@@ -100,14 +100,28 @@ void RecomputeRegions(CVamasBlock& block)
 
 void RecomputeComponents(CVamasBlock& block, std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data)
 {
-    block.m_chi_square = -1.0;
     for (CComponent& component : block.m_components)
         component.ResolveLineShape(line_shapes, data);
     int failing = -1;
     block.FlattenComponentLinks(failing);
-    // The chi-square and degrees of freedom of the components as loaded.
+    RecomputeComponentFigures(block);
+}
+
+void RecomputeComponentFigures(CVamasBlock& block)
+{
+    // None until evaluated, as in a block just read: a statistic that cannot
+    // be had on these data is not the one of other data.
+    block.m_chi_square = -1.0;
+    block.m_degrees_of_freedom = 0.0;
     FitComponents(block, 0, nullptr, 0, 1);
     CalculateComponentConcentrations(block);
+}
+
+void RecomputeBlock(CVamasBlock& block)
+{
+    RecomputeRegions(block);
+    if (block.GetNumberOfComponents() > 0)
+        RecomputeComponentFigures(block);
 }
 
 // Each region is moved back by its accumulated shift and forward by the

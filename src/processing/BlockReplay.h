@@ -24,4 +24,11 @@ void RebaseComponents(CVamasBlock& block);
 void RecomputeRegions(CVamasBlock& block);
 void RecomputeComponents(CVamasBlock& block, std::vector<CLineShape>& line_shapes,
                          const CLineShapeDataFile* data = nullptr);
+// The components' chi-square, degrees of freedom and concentrations on the
+// block's present data, without moving them (chi-square -1 when they cannot
+// be evaluated).
+void RecomputeComponentFigures(CVamasBlock& block);
+// After the block's data, calibration or regions changed: what a read of the
+// saved block computes, so that the figures shown agree with the file's.
+void RecomputeBlock(CVamasBlock& block);
 void MarkCalibrationLine(const CVamasBlock& block, std::string& text);

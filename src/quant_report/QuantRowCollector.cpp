@@ -216,7 +216,8 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
             } else if (code == 2) {
                 const double dof = block->GetFitDegreesOfFreedom();
                 const double chi = block->GetFitChiSquare();
-                const double fit = block->GetFitStatisticType() == 1 ? std::sqrt(chi) : chi;
+                // -1 marks no statistic: shown as it is, not as the root of it.
+                const double fit = block->GetFitStatisticType() == 1 && chi >= 0.0 ? std::sqrt(chi) : chi;
                 for (int j = 0; j < block->GetNumberOfComponents(); ++j) {
                     CBrowserQuantInfo row = make_component(j);
                     row.SetDegreesOfFreedom(dof);

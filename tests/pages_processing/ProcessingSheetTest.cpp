@@ -2,8 +2,10 @@
 // routines, the history page's rebuilds and replay after save and reopen,
 // and the refusal to touch blocks while a worker runs.
 #include "ProcessingPagesTestSupport.h"
+#include "reports/ReportViewFixture.h"
 
 #include "pages/processing/ProcessingPrSh.h"
+#include "pages/quant/CompList.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
@@ -225,6 +227,71 @@ TEST_F(SheetFixture, ChangesThroughThePagesReplayAfterSaveAndReopen)
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(actual[i], expected[i], 1e-9 * (1.0 + std::fabs(expected[i]))) << i;
     std::filesystem::remove(path);
+}
+
+// The components report of `block`, less its date and file lines.
+std::string ComponentsReport(CVamasFile& file, int block)
+{
+    report_view_test::CFakeReportHost host;
+    host.file = &file;
+    host.selection.file = &file;
+    QuantSelectionLine line;
+    line.cells.push_back({block, 0, "0"});
+    host.selection.lines.push_back(line);
+    CFullReportView::SetHost(&host);
+    CFullReportView view(CFullReportView::KIND_COMPONENTS);
+    view.OnUpdate(nullptr, 0);
+    const std::string text = view.BuildCopyText();
+    CFullReportView::SetHost(nullptr);
+    std::size_t head = text.find("\r\n");
+    head = text.find("\r\n", head + 2);
+    return text.substr(head + 2);
+}
+
+// A calibration that leaves the peak model where it is changes the fit's
+// figures (RMS, degrees of freedom, effective RSF): the header and the
+// report made before saving agree with those of the file reopened, also
+// where the model no longer lies inside the shifted data.
+TEST_F(SheetFixture, CalibrationRecomputesTheFitFiguresAsAReopenedFileShows)
+{
+    struct Case {
+        int block;
+        const char* true_energy;
+        bool evaluated;
+    } cases[] = {{1, "100.3", true}, {3, "101.5", false}};
+    for (const Case& c : cases) {
+        settings.m_order_by_position = false;
+        context.file = std::make_unique<CVamasFile>();
+        ASSERT_TRUE(ReadVamasFile(*context.file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"));
+        context.active = c.block;
+        CVamasBlock& block = Block(c.block);
+        ASSERT_GT(block.GetNumberOfComponents(), 0);
+        const std::string before = CCompList::BuildCaption(block);
+        ASSERT_NE(before.find("[RMS = "), std::string::npos) << before;
+
+        ASSERT_TRUE(sheet.Create());
+        CCalibPrPage& page = sheet.GetCalibrationPage();
+        page.m_measured = "100";
+        page.m_true_energy = c.true_energy;
+        page.m_regions = page.m_components = 0;
+        page.UpdateData(false);
+        page.Apply();
+        ASSERT_EQ(History(block).size(), 1u);
+        const std::string caption = CCompList::BuildCaption(block);
+        EXPECT_NE(caption, before);
+        EXPECT_EQ(caption.find("[RMS = ") != std::string::npos, c.evaluated) << caption;
+        const std::string report = ComponentsReport(*context.file, c.block);
+        EXPECT_EQ(report.find("nan"), std::string::npos);
+
+        const std::string path = (std::filesystem::path(::testing::TempDir()) / "calibrated_fit.vms").string();
+        ASSERT_TRUE(context.file->Write(path));
+        CVamasFile reopened;
+        ASSERT_TRUE(ReadVamasFile(reopened, path));
+        EXPECT_EQ(CCompList::BuildCaption(*reopened.GetBlock(c.block)), caption) << c.block;
+        EXPECT_EQ(ComponentsReport(reopened, c.block), report) << c.block;
+        std::filesystem::remove(path);
+        sheet.DestroyWindow();
+    }
 }
 
 TEST_F(SheetFixture, SplitsOpenNewDocumentsOfTheDisplayedSpectra)

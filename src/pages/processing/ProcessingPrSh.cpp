@@ -1,12 +1,11 @@
 #include "pages/processing/ProcessingPrSh.h"
 
 #include "app/AppLibraries.h"
-#include "quant/blocks/BlockBackgrounds.h"
-#include "quant/blocks/BlockQuantification.h"
 #include "settings/DisplaySettings.h"
 #include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "platform/StringUtil.h"
+#include "processing/BlockReplay.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -111,8 +110,7 @@ bool CProcessingPrSh::Ready() const
 
 void CProcessingPrSh::Recompute(CVamasBlock& block)
 {
-    CalculateBackground(block, 0);
-    CalculateRegionAreas(block);
+    RecomputeBlock(block);
 }
 
 void CProcessingPrSh::ApplyAndRecord(std::string& text, CVamasBlock& block)
