@@ -346,6 +346,7 @@ TEST_F(AnnotationSheet, GrowsByTheDialogFontSize)
         CAnnotationPrSh grown{&context};
         ASSERT_TRUE(grown.Create());
         EXPECT_EQ(grown.m_grow_pixels, grow) << setting;
+        EXPECT_FALSE(grown.m_minimize_box) << "caption and system menu only";
         grown.DestroyWindow();
     }
     app.m_dialog_font_size = 0;

@@ -10,7 +10,6 @@ CAnnotationPrSh::CAnnotationPrSh(IAnnotationContext* context, int start_page)
     : CPropertySheet("Annotation", start_page), m_context(context)
 {
     m_show_buttons = false;
-    m_minimize_box = true;
     AddPage(m_history);
     AddPage(m_regions);
     AddPage(m_components);
