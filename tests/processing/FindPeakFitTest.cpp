@@ -246,6 +246,11 @@ TEST_F(FindPeakFitTest, FitOverSeveralBlocks)
     EXPECT_FALSE(m_finder.FitPeaks(0, &file, {0, 1}, 1, components, chi, dof, 0, nullptr, 0));
     EXPECT_EQ(components[0].GetArea(), 420.0);
     EXPECT_EQ(chi, -1.0);
+    // A simplex that cannot start leaves the objective at 1e20.
+    file.GetBlock(1)->SetSignalCollectionTime(1.0);
+    std::vector<CComponent> none;
+    EXPECT_TRUE(m_finder.FitPeaks(1, &file, {0, 1}, 1, none, chi, dof, 0, nullptr, 0));
+    EXPECT_EQ(chi, 1e20);
     EXPECT_FALSE(m_finder.FitPeaks(0, &file, {0, 7}, 1, components, chi, dof, 0, nullptr, 0));
     EXPECT_FALSE(m_finder.FitPeaks(0, &file, {}, 1, components, chi, dof, 0, nullptr, 0));
     EXPECT_FALSE(m_finder.FitPeaks(0, nullptr, {0}, 1, components, chi, dof, 0, nullptr, 0));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -119,7 +120,8 @@ bool CFindPeakFit::FitPeaks(int simplex, const CVamasFile* file, const std::vect
             return false;
         total += ny;
     }
-    if (total <= 0 || total > 100000000)
+    // The optimisers count points in an int.
+    if (total <= 0 || total > std::numeric_limits<int>::max())
         return false;
 
     std::vector<double> data, abscissa_all, deviations;
@@ -156,11 +158,10 @@ bool CFindPeakFit::FitPeaks(int simplex, const CVamasFile* file, const std::vect
 
     if (simplex) {
         // Restarts while the best value still drops by more than 1e-4 of
-        // itself; the objective is reported only once a run has finished.
-        double value = 1e20;
+        // itself; 1e20 stands until a run has finished.
+        objective = 1e20;
         double previous = 1e38;
-        bool applied = false;
-        for (int cycle = 0; cycle < 10 && previous - value > value * 1e-4; ++cycle) {
+        for (int cycle = 0; cycle < 10 && previous - objective > objective * 1e-4; ++cycle) {
             CSimplex optimiser;
             if (!optimiser.Initialise(components, 1.0, n, data.data(), abscissa_all.data(), deviations.data())) {
                 if (CLMautofit::HasLinkCycle(components))
@@ -172,12 +173,9 @@ bool CFindPeakFit::FitPeaks(int simplex, const CVamasFile* file, const std::vect
                 if (optimiser.GetSpread() < 1e-5)
                     break;
             }
-            previous = value;
-            optimiser.ApplyBest(components, value);
-            applied = true;
+            previous = objective;
+            optimiser.ApplyBest(components, objective);
         }
-        if (applied)
-            objective = value;
         return true;
     }
     if (largest < 1e-200 || !iterate)
