@@ -68,10 +68,12 @@ void Spikes(CVamasBlock& block, bool processed_only, bool irregular)
 bool ReadHeliumPair(const std::string& text, double& p1, double& p2)
 {
     const std::size_t open = text.find('(');
-    if (open == std::string::npos)
+    double a = 0.0, b = 0.0;
+    if (open == std::string::npos || qx::Scan(text.c_str() + open, "( %lg , %lg ", &a, &b) != 2)
         return false;
-    const std::vector<std::string> parts = qx::Split(text.substr(open + 1), ",)", false);
-    return parts.size() >= 2 && qx::ParseDouble(qx::Trim(parts[0]), p1) && qx::ParseDouble(qx::Trim(parts[1]), p2);
+    p1 = a;
+    p2 = b;
+    return true;
 }
 
 }  // namespace
@@ -129,9 +131,9 @@ bool SatelliteTableFor(double e, bool k_beta, const std::string& al_setting, con
         table.passes = al ? 5 : 4;
         const std::string& setting = al ? al_setting : mg_setting;
         // The setting's pairs (offset, intensity in percent) replace the
-        // built-in table; a label without pairs keeps the built-in one.
+        // built-in table, also when they are none.
         std::vector<double> percent;
-        if (ParseValuePairs(setting, percent, table.offsets) && !table.offsets.empty()) {
+        if (ParseValuePairs(setting, percent, table.offsets)) {
             for (double p : percent)
                 table.intensities.push_back(p / 100.0);
             return true;

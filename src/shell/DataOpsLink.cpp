@@ -217,6 +217,17 @@ void CDataOpsLink::Refresh(bool modified)
     view->Invalidate();
 }
 
+void CDataOpsLink::Redraw(bool modified)
+{
+    CQuorXPSView* view = View();
+    CQuorXPSDoc* doc = Document();
+    if (doc == nullptr || view == nullptr)
+        return;
+    if (modified)
+        doc->SetModifiedFlag(true);
+    view->Invalidate();
+}
+
 void CDataOpsLink::GenerateDifferenceSpectra()
 {
     const CQuorXPSView* view = View();

@@ -34,6 +34,7 @@ public:
     bool OpenNewDocument(CNewFileResult& result) override;
     void ApplyToActiveBlock(const std::string& text) override;
     void FileChanged(bool modified) override { Refresh(modified); }
+    void Redraw(bool modified) override;
     bool GetActiveTransform(CBlockTransform& transform) override;
     int GetSelectedCompIndex() override;
     void GetDataAreaFont(qx::LogFont& font, qx::COLORREF& colour) override;

@@ -89,12 +89,27 @@ TEST(SatelliteRemoval, Tables)
     EXPECT_EQ(table.offsets[5], 48.0);
     EXPECT_EQ(table.extra_at, 5);
     EXPECT_FALSE(dataops::SatelliteTableFor(1500.0, true, "", "", "", "", table));
-    ASSERT_TRUE(dataops::SatelliteTableFor(21.2, false, "", "", "He I (1, 1)", "He I (3, 1)", table));
-    EXPECT_EQ(table.intensities, (std::vector<double>{0.03, 0.01}));
+    // He I: "( %lg , %lg " from the first "(" of the setting, then of the block's label.
+    struct Helium {
+        const char* setting;
+        const char* label;
+        double p1, p2;
+    };
+    const Helium helium[] = {
+        {"He I (1, 1)", "He I (3, 1)", 3, 1},
+        {"He I (1, 1)", "He I", 1, 1},
+        {"", "He I (4,0.25eV)", 4, 0.25},
+        {"He I (1 1)", "He I (3)", 2, 0.5},
+    };
+    for (const Helium& c : helium) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(dataops::SatelliteTableFor(21.2, false, "", "", c.setting, c.label, table));
+        EXPECT_EQ(table.intensities, (std::vector<double>{c.p1 / 100.0, c.p2 / 100.0}));
+    }
 
     // The Al and Mg settings as source labels: pairs of offset and percent; a
-    // piece that is not a number is skipped; a label that does not parse, or
-    // one without pairs, leaves the built-in table.
+    // piece that is not a number is skipped; a label that does not parse
+    // leaves the built-in table, one that parses to no pairs empties it.
     struct Case {
         const char* setting;
         std::vector<double> offsets, intensities;
@@ -107,7 +122,7 @@ TEST(SatelliteRemoval, Tables)
         {"(9.8, 6.4)", builtin, {}},
         {"Al (4.0, 10, 9.0)", builtin, {}},
         {"Al ()", builtin, {}},
-        {"Al (x, y)", builtin, {}},
+        {"Al (x, y)", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -118,7 +133,7 @@ TEST(SatelliteRemoval, Tables)
             for (size_t k = 0; k < c.intensities.size(); ++k)
                 EXPECT_DOUBLE_EQ(table.intensities[k], c.intensities[k]);
         } else {
-            EXPECT_EQ(table.intensities.size(), builtin.size());
+            EXPECT_EQ(table.intensities.size(), c.offsets.size());
         }
     }
 }

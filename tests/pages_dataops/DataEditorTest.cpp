@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<pages_dataops_test::CMemoryContext> SpikeContext()
@@ -38,6 +40,10 @@ TEST(DataEditor, ListsTheActiveBlockAndEditsValues)
     ASSERT_EQ(list.GetItemCount(), 11);
     EXPECT_EQ(list.GetItemText(5, 0), "5");
     EXPECT_EQ(list.GetItemText(5, 1), "500");
+    // "Abscissa" takes a fifth of the list's width, "Ordinate" three fifths.
+    const int width = std::max(list.GetClientSize().cx, 100);
+    EXPECT_EQ(list.GetColumnWidth(0), width / 5);
+    EXPECT_EQ(list.GetColumnWidth(1), width * 3 / 5);
 
     // A right click on a row edits its value; text that is no number changes nothing.
     desktop->QueueDialog([](qx::CDialogDriver& d) {
@@ -54,6 +60,14 @@ TEST(DataEditor, ListsTheActiveBlockAndEditsValues)
     });
     list.Click(list.GetItemRect(2).CenterPoint(), qx::ListMouse::RightDown);
     EXPECT_EQ(Values(*context.file.GetBlock(0))[2], 12.0);
+    // The text is read as "%lg": a number followed by other text gives the number.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CDataEditorDlg::kOrdinate, " 7.25 counts");
+        d.Click(qx::IDOK);
+    });
+    list.Click(list.GetItemRect(2).CenterPoint(), qx::ListMouse::RightDown);
+    EXPECT_EQ(Values(*context.file.GetBlock(0))[2], 7.25);
+    EXPECT_EQ(Values(*context.file.GetBlock(0), true)[2], 12.0);
 }
 
 TEST(DataEditor, SpikesAndReversal)

@@ -131,8 +131,8 @@ void CDataEditor::SizeColumns()
 {
     qx::CListCtrl& list = List(kList);
     const int width = std::max(list.GetClientSize().cx, 100);
-    list.SetColumnWidth(0, width * 2 / 5);
-    list.SetColumnWidth(1, width / 2);
+    list.SetColumnWidth(0, width / 5);
+    list.SetColumnWidth(1, width * 3 / 5);
 }
 
 std::string CDataEditor::CellText(int row, int column)
@@ -224,7 +224,7 @@ void CDataEditor::SetPointFromView(double x, double y, bool raw)
         original[index] = y;
     data_editor::Recompute(*block);
     RefreshList();
-    m_context->FileChanged(raw);
+    m_context->Redraw(raw);
 }
 
 void CDataEditor::OnListMouse(int row)
@@ -247,14 +247,14 @@ void CDataEditor::OnListMouse(int row)
     if (dialog.DoModal() != qx::IDOK)
         return;
     double value = 0.0;
-    if (!qx::ParseDouble(qx::Trim(dialog.m_ordinate), value))
+    if (qx::Scan(dialog.m_ordinate.c_str(), "%lg", &value) != 1)
         return;
     values[row] = value;
     if (dialog.m_change_raw && row < nu)
         original[row] = value;
     RefreshList();
     SelectNearestPoint(s + h * row);
-    m_context->FileChanged(true);
+    m_context->Redraw(true);
 }
 
 void CDataEditor::OnRemoveSpikes(bool raw)
@@ -269,7 +269,7 @@ void CDataEditor::OnRemoveSpikes(bool raw)
     else
         dataops::RemoveSpikes(*block, !raw);
     RefreshList();
-    m_context->FileChanged(raw);
+    m_context->Redraw(raw);
 }
 
 void CDataEditor::OnRemoveSatellites(bool raw)
@@ -280,7 +280,11 @@ void CDataEditor::OnRemoveSatellites(bool raw)
         return;
     data_editor::SubtractSatellites(*block, raw, s_include_k_beta != 0, false);
     RefreshList();
-    m_context->FileChanged(true);
+    // The raw form also lays the active tile out again.
+    if (raw)
+        m_context->FileChanged(true);
+    else
+        m_context->Redraw(true);
 }
 
 void CDataEditor::OnSatelliteSubtractAll()
@@ -368,5 +372,5 @@ void CDataEditor::OnEditSourceFields()
     if (dlg.m_update_abscissa_increment)
         block->SetAbscissaIncrement(dlg.m_abscissa_increment);
     // The document keeps the change, so it is marked modified.
-    m_context->FileChanged(true);
+    m_context->Redraw(true);
 }

@@ -45,7 +45,7 @@ public:
     static int s_image_data;
 
 private:
-    void SizeColumns();  // two fifths and a half of the list's width
+    void SizeColumns();  // one fifth and three fifths of the list's width
     std::string CellText(int row, int column);
     void OnListMouse(int row);
     void OnRemoveSpikes(bool raw);

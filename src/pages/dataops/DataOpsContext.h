@@ -39,6 +39,9 @@ public:
     // The current file changed: rescale the tiles, redraw, and with
     // `modified` mark the document modified.
     virtual void FileChanged(bool modified) = 0;
+    // Values of the active view's blocks changed: redraw it, the tiles
+    // keeping their scales, and with `modified` mark the document modified.
+    virtual void Redraw(bool modified) { FileChanged(modified); }
     // The transform of the active tile's block (binding energies shown or
     // not); false, `transform` unchanged, without one.
     virtual bool GetActiveTransform(CBlockTransform& transform) { return false; }
