@@ -228,6 +228,21 @@ void CDataOpsLink::Redraw(bool modified)
     view->Invalidate();
 }
 
+void CDataOpsLink::ActiveTileChanged(bool modified, bool relayout)
+{
+    CQuorXPSView* view = View();
+    CQuorXPSDoc* doc = Document();
+    if (doc == nullptr || view == nullptr)
+        return;
+    if (modified)
+        doc->SetModifiedFlag(true);
+    if (relayout)
+        view->RefreshActiveTile();
+    else
+        view->RescaleActiveTile();
+    view->Invalidate();
+}
+
 void CDataOpsLink::GenerateDifferenceSpectra()
 {
     const CQuorXPSView* view = View();

@@ -35,6 +35,7 @@ public:
     void ApplyToActiveBlock(const std::string& text) override;
     void FileChanged(bool modified) override { Refresh(modified); }
     void Redraw(bool modified) override;
+    void ActiveTileChanged(bool modified, bool relayout) override;
     bool GetActiveTransform(CBlockTransform& transform) override;
     int GetSelectedCompIndex() override;
     void GetDataAreaFont(qx::LogFont& font, qx::COLORREF& colour) override;

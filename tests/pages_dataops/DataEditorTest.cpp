@@ -99,6 +99,35 @@ TEST(DataEditor, SpikesAndReversal)
     EXPECT_EQ(Values(*context.file.GetBlock(1)), before);
 }
 
+// Edits redraw the view with the tiles' scales kept; the commands that lay
+// the active tile out again say so; the document is marked as each says.
+TEST(DataEditor, WhatEachCommandRedraws)
+{
+    qx::CHeadlessDesktopScope desktop;
+    struct Case {
+        int button;
+        std::vector<qx::MsgAnswer> answers;
+        const char* refresh;
+    };
+    const Case cases[] = {
+        {CDataEditor::kRemoveSpikes, {}, "redraw"},
+        {CDataEditor::kRemoveSpikesRaw, {qx::MsgAnswer::Yes}, "redraw, modified"},
+        {CDataEditor::kRemoveSatellites, {}, "redraw, modified"},
+        {CDataEditor::kRemoveSatellitesRaw, {}, "tile layout, modified"},
+        {CDataEditor::kSatelliteSubtractAll, {qx::MsgAnswer::No}, "tile layout, modified"},
+        {CDataEditor::kReverse, {qx::MsgAnswer::Yes}, "tile layout, modified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto owned = SpikeContext();
+        CDataEditor page(owned.get());
+        for (qx::MsgAnswer answer : c.answers)
+            desktop->QueueAnswer(answer);
+        page.UserClick(c.button);
+        EXPECT_EQ(owned->refreshes, std::vector<std::string>{c.refresh});
+    }
+}
+
 TEST(DataEditor, UpsEditsTheActiveBlocksSourceFieldsThatAreTicked)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -48,7 +48,19 @@ public:
         return true;
     }
     void ApplyToActiveBlock(const std::string& text) override { applied.push_back(text); }
-    void FileChanged(bool modified) override { changes += modified ? 1 : 0; }
+    // What each change asked the view to do: "file" (every tile rescaled),
+    // "redraw" (scales kept), "tile" or "tile layout" (the active tile).
+    void FileChanged(bool modified) override { Changed(modified, "file"); }
+    void Redraw(bool modified) override { Changed(modified, "redraw"); }
+    void ActiveTileChanged(bool modified, bool relayout) override
+    {
+        Changed(modified, relayout ? "tile layout" : "tile");
+    }
+    void Changed(bool modified, const char* how)
+    {
+        changes += modified ? 1 : 0;
+        refreshes.push_back(std::string(how) + (modified ? ", modified" : ""));
+    }
     int GetSelectedCompIndex() override { return comp_index; }
 
     CVamasFile file;
@@ -57,6 +69,7 @@ public:
     std::vector<std::string> names;
     std::vector<std::string> applied;
     int changes = 0;
+    std::vector<std::string> refreshes;
     int comp_index = -1;
 };
 

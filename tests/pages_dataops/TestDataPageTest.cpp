@@ -43,6 +43,25 @@ TEST(TestDataPage, HistoryLinesAndGainOffsetValues)
 
 // The component texts carry the Comp Index selected on the quantification
 // sheet (-1, every component, when none is), in the form of the file's scan mode.
+// "Set Value" redraws with the scales kept and marks the document; "BG From
+// Comps" and "Cr. Spec From Comps" rescale the active tile only.
+TEST(TestDataPage, SetValueAndTaggedBackgroundsRedraw)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto owned = FittedContext();
+    CTestDataPage page(owned.get());
+    page.UserSetText(CTestDataPage::kM1, "7");
+    page.UserClick(CTestDataPage::kSetValue);
+    const double* y = nullptr;
+    int n = 0;
+    ASSERT_TRUE(owned->file.GetBlock(1)->GetOrdinateArray(0, n, y));
+    EXPECT_EQ(y[n - 1], 7.0);
+    page.UserClick(CTestDataPage::kBgFromComps);
+    page.UserClick(CTestDataPage::kSpecFromComps);
+    EXPECT_EQ(owned->refreshes, (std::vector<std::string>{"redraw, modified", "tile", "tile"}));
+    CTestDataPage::s_m1 = 0.15;
+}
+
 TEST(TestDataPage, ComponentTextsTakeTheSelectedCompIndex)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -282,7 +282,7 @@ void CDataEditor::OnRemoveSatellites(bool raw)
     RefreshList();
     // The raw form also lays the active tile out again.
     if (raw)
-        m_context->FileChanged(true);
+        m_context->ActiveTileChanged(true, true);
     else
         m_context->Redraw(true);
 }
@@ -302,7 +302,7 @@ void CDataEditor::OnSatelliteSubtractAll()
             data_editor::SubtractSatellites(*block, raw, s_include_k_beta != 0, s_image_data != 0);
     }
     RefreshList();
-    m_context->FileChanged(true);
+    m_context->ActiveTileChanged(true, true);
 }
 
 void CDataEditor::OnReverse()
@@ -329,7 +329,7 @@ void CDataEditor::OnReverse()
         }
     }
     RefreshList();
-    m_context->FileChanged(true);
+    m_context->ActiveTileChanged(true, true);
 }
 
 namespace {

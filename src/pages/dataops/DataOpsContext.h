@@ -42,6 +42,14 @@ public:
     // Values of the active view's blocks changed: redraw it, the tiles
     // keeping their scales, and with `modified` mark the document modified.
     virtual void Redraw(bool modified) { FileChanged(modified); }
+    // Values of the active tile's blocks changed: rescale that tile (with
+    // `relayout`, lay it out again) and redraw, and with `modified` mark
+    // the document modified.
+    virtual void ActiveTileChanged(bool modified, bool relayout)
+    {
+        (void)relayout;
+        FileChanged(modified);
+    }
     // The transform of the active tile's block (binding energies shown or
     // not); false, `transform` unchanged, without one.
     virtual bool GetActiveTransform(CBlockTransform& transform) { return false; }

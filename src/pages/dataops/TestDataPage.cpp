@@ -239,7 +239,7 @@ void CTestDataPage::OnTaggedBackgrounds(bool make_spectrum)
         wait = std::make_unique<qx::WaitCursor>();
     block->SaveOriginalData();
     CalculateTaggedBackgrounds(*block, make_spectrum ? 1 : 0);
-    m_context->FileChanged(false);
+    m_context->ActiveTileChanged(false, false);
 }
 
 void CTestDataPage::OnSetValue()
@@ -259,7 +259,7 @@ void CTestDataPage::OnSetValue()
         if (block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y) && y != nullptr)
             std::fill(y, y + n, s_m1);
     }
-    m_context->FileChanged(true);
+    m_context->Redraw(true);
 }
 
 void CTestDataPage::OnPerturbPeakModel()
