@@ -5,6 +5,8 @@
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 
+#include <exception>
+
 namespace dataops {
 
 namespace {
@@ -155,9 +157,16 @@ std::string WriteImageText(const CVamasFile& file, const std::vector<int>& tile_
     qx::CAtomicFileWriter writer(path);
     if (!writer.Open())
         return "Failed to Open File. Data Not Saved.";
-    writer.Write(ImageText(file, tile_blocks));
+    try {
+        writer.Write(ImageText(file, tile_blocks));
+    } catch (const std::exception&) {
+        return "System : Standard library error";
+    } catch (...) {
+        return "System : Unknown error";
+    }
+    // A failed write leaves any earlier file as it was.
     if (!writer.Commit())
-        return "File : Output error. Data Not Saved.\n" + writer.GetError();
+        return "File : Input format error";
     return {};
 }
 

@@ -243,6 +243,17 @@ void CDataOpsLink::ActiveTileChanged(bool modified, bool relayout)
     view->Invalidate();
 }
 
+void CDataOpsLink::BlocksAdded()
+{
+    CQuorXPSView* view = View();
+    CQuorXPSDoc* doc = Document();
+    if (doc == nullptr || view == nullptr)
+        return;
+    doc->SetModifiedFlag(true);
+    doc->UpdateAllViews(nullptr);
+    view->Invalidate();
+}
+
 void CDataOpsLink::GenerateDifferenceSpectra()
 {
     const CQuorXPSView* view = View();

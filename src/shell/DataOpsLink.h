@@ -36,6 +36,7 @@ public:
     void FileChanged(bool modified) override { Refresh(modified); }
     void Redraw(bool modified) override;
     void ActiveTileChanged(bool modified, bool relayout) override;
+    void BlocksAdded() override;
     bool GetActiveTransform(CBlockTransform& transform) override;
     int GetSelectedCompIndex() override;
     void GetDataAreaFont(qx::LogFont& font, qx::COLORREF& colour) override;

@@ -2,6 +2,7 @@
 #include "dataops/TileSums.h"
 
 #include "DataOpsTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -88,7 +89,16 @@ TEST(TileSums, WritesImagesAsTabSeparatedText)
     std::ifstream saved(path);
     std::getline(saved, line);
     EXPECT_EQ(line, "Number of Images = 2");
-    EXPECT_FALSE(dataops::WriteImageText(*file, {0}, dir.Path("missing/x.txt")).empty());
+    EXPECT_EQ(dataops::WriteImageText(*file, {0}, dir.Path("missing/x.txt")), "Failed to Open File. Data Not Saved.");
+    // A write that fails says so and leaves the earlier file as it was.
+    {
+        qxtest::CFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(dataops::WriteImageText(*file, {0, 1}, path), "File : Input format error");
+    }
+    std::ifstream kept(path);
+    std::getline(kept, line);
+    EXPECT_EQ(line, "Number of Images = 2");
 }
 
 }  // namespace

@@ -49,13 +49,15 @@ public:
     }
     void ApplyToActiveBlock(const std::string& text) override { applied.push_back(text); }
     // What each change asked the view to do: "file" (every tile rescaled),
-    // "redraw" (scales kept), "tile" or "tile layout" (the active tile).
+    // "redraw" (scales kept), "tile" or "tile layout" (the active tile),
+    // "blocks" (blocks appended, every view updated).
     void FileChanged(bool modified) override { Changed(modified, "file"); }
     void Redraw(bool modified) override { Changed(modified, "redraw"); }
     void ActiveTileChanged(bool modified, bool relayout) override
     {
         Changed(modified, relayout ? "tile layout" : "tile");
     }
+    void BlocksAdded() override { Changed(true, "blocks"); }
     void Changed(bool modified, const char* how)
     {
         changes += modified ? 1 : 0;

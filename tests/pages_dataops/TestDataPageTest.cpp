@@ -98,6 +98,8 @@ TEST(TestDataPage, SumsReplicasAndExports)
     page.UserClick(CTestDataPage::kSum);
     ASSERT_EQ(context.file.GetNumberOfBlocks(), 3);
     EXPECT_EQ(context.changes, 1);
+    // The browser lists the new block; the active tile keeps its axis ranges.
+    EXPECT_EQ(context.refreshes, (std::vector<std::string>{"blocks, modified", "tile layout"}));
     page.UserClick(CTestDataPage::kMcData);
     ASSERT_EQ(context.opened.size(), 1u);
     EXPECT_EQ(context.opened[0]->GetNumberOfBlocks(), 200);
@@ -122,6 +124,13 @@ TEST(TestDataPage, SumsReplicasAndExports)
     ASSERT_FALSE(desktop->Messages().empty());
     EXPECT_NE(desktop->Messages().back().find("Increment Scale entered in the Gain field"), std::string::npos);
     CTestDataPage::s_m1 = 0.15;
+
+    // A merge appends its block and updates every view.
+    context.refreshes.clear();
+    const int before = context.file.GetNumberOfBlocks();
+    page.UserClick(CTestDataPage::kMerge);
+    EXPECT_EQ(context.file.GetNumberOfBlocks(), before + 1);
+    EXPECT_EQ(context.refreshes, std::vector<std::string>{"blocks, modified"});
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ public:
         (void)relayout;
         FileChanged(modified);
     }
+    // Blocks were appended to the current file: mark the document modified
+    // and update all its views, so that the browser lists them.
+    virtual void BlocksAdded() { FileChanged(true); }
     // The transform of the active tile's block (binding energies shown or
     // not); false, `transform` unchanged, without one.
     virtual bool GetActiveTransform(CBlockTransform& transform) { return false; }

@@ -334,8 +334,11 @@ void CTestDataPage::OnSum(bool all)
     std::vector<int> tile;
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile))
         return;
-    if (all ? dataops::SumAllTileVariables(*file, tile) : dataops::SumTileBlocks(*file, tile))
-        m_context->FileChanged(true);
+    if (all ? dataops::SumAllTileVariables(*file, tile) : dataops::SumTileBlocks(*file, tile)) {
+        m_context->BlocksAdded();
+        // The active tile is laid out again with its axis ranges kept.
+        m_context->ActiveTileChanged(false, true);
+    }
 }
 
 void CTestDataPage::OnWriteAscii()
@@ -396,7 +399,7 @@ void CTestDataPage::OnMergeTiles(int mode)
         dataops::MergeTileSpectra(*file, m_context->GetTileBlockIndices(), mode, colour, font);
     test_data_page::Show(result.message);
     if (result.appended > 0)
-        m_context->FileChanged(true);
+        m_context->BlocksAdded();
 }
 
 void CTestDataPage::MonteCarloAnalysis(bool use_comp_index)
