@@ -11,6 +11,7 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace dataops {
 
@@ -70,7 +71,8 @@ bool MergeTile(const CVamasFile& file, const std::vector<int>& tile, const CVama
     long long total = 0;
     for (const CVamasBlock* block : blocks)
         total += BlockPoints(*block, v);
-    if (total < 1 || total > 100000000LL)
+    // The block counts its values (points times variables) in an int.
+    if (total < 1 || total > std::numeric_limits<int>::max() / (v + 1))
         return false;
     const int p = static_cast<int>(total);
 

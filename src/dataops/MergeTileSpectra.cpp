@@ -9,6 +9,7 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace dataops {
 
@@ -74,7 +75,8 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
         end += h * (n - 1);
         blocks.push_back(block);
     }
-    if (total < 1 || total > 100000000LL)
+    // The block counts its values (points times variables) in an int.
+    if (total < 1 || total > std::numeric_limits<int>::max() / std::max(v, 1))
         return 0;
     const int t = static_cast<int>(total);
     try {
