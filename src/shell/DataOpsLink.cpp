@@ -203,14 +203,22 @@ void CDataOpsLink::Finish(CNewFileResult& result)
         OpenNewDocument(std::move(result.file), result.name, result.path);
 }
 
-void CDataOpsLink::Refresh(bool modified)
+CQuorXPSView* CDataOpsLink::MarkedView(bool modified) const
 {
     CQuorXPSView* view = View();
     CQuorXPSDoc* doc = Document();
     if (doc == nullptr || view == nullptr)
-        return;
+        return nullptr;
     if (modified)
         doc->SetModifiedFlag(true);
+    return view;
+}
+
+void CDataOpsLink::Refresh(bool modified)
+{
+    CQuorXPSView* view = MarkedView(modified);
+    if (view == nullptr)
+        return;
     m_frame.UpdateQuantificationSheet();
     m_frame.UpdateProcessingSheet();
     view->RescaleAllTiles(false);
@@ -219,23 +227,15 @@ void CDataOpsLink::Refresh(bool modified)
 
 void CDataOpsLink::Redraw(bool modified)
 {
-    CQuorXPSView* view = View();
-    CQuorXPSDoc* doc = Document();
-    if (doc == nullptr || view == nullptr)
-        return;
-    if (modified)
-        doc->SetModifiedFlag(true);
-    view->Invalidate();
+    if (CQuorXPSView* view = MarkedView(modified))
+        view->Invalidate();
 }
 
 void CDataOpsLink::ActiveTileChanged(bool modified, bool relayout)
 {
-    CQuorXPSView* view = View();
-    CQuorXPSDoc* doc = Document();
-    if (doc == nullptr || view == nullptr)
+    CQuorXPSView* view = MarkedView(modified);
+    if (view == nullptr)
         return;
-    if (modified)
-        doc->SetModifiedFlag(true);
     if (relayout)
         view->RefreshActiveTile();
     else
@@ -245,12 +245,10 @@ void CDataOpsLink::ActiveTileChanged(bool modified, bool relayout)
 
 void CDataOpsLink::BlocksAdded()
 {
-    CQuorXPSView* view = View();
-    CQuorXPSDoc* doc = Document();
-    if (doc == nullptr || view == nullptr)
+    CQuorXPSView* view = MarkedView(true);
+    if (view == nullptr)
         return;
-    doc->SetModifiedFlag(true);
-    doc->UpdateAllViews(nullptr);
+    Document()->UpdateAllViews(nullptr);
     view->Invalidate();
 }
 

@@ -59,6 +59,9 @@ public:
 
 private:
     CQuorXPSView* View() const;
+    // The active view, its document first marked modified when `modified`;
+    // null without a view or document.
+    CQuorXPSView* MarkedView(bool modified) const;
     CQuorXPSDoc* Document() const;
     CVamasFile* File() const;
     // The browser beside the active view as a grid; null without one.
