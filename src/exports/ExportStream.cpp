@@ -4,7 +4,6 @@
 #include "platform/StringUtil.h"
 
 #include <algorithm>
-#include <cmath>
 
 void CExportStream::MakeRoom(std::size_t count)
 {
@@ -45,8 +44,6 @@ CExportStream& CExportStream::TextCell(std::string_view text)
 
 CExportStream& CExportStream::Number(double value)
 {
-    if (!std::isfinite(value))
-        ++m_non_finite;
     char* out = Reserve(qx::kFormatGBuffer);
     m_used = static_cast<std::size_t>(qx::FormatE(out, value) - m_buffer.data());
     return *this;

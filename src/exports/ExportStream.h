@@ -54,8 +54,6 @@ public:
     // Two bytes, low byte first.
     CExportStream& UInt16(std::uint16_t value);
 
-    // Numbers written that were NaN or infinite.
-    long long GetNonFiniteCount() const { return m_non_finite; }
     // What was written, when no writer is attached (or not yet flushed).
     std::string GetText() const { return m_buffer.substr(0, m_used); }
     // Hands the buffer to the writer.
@@ -80,7 +78,6 @@ private:
     std::string m_buffer;  // its first m_used bytes are written
     std::size_t m_used = 0;
     qx::CAtomicFileWriter* m_writer = nullptr;
-    long long m_non_finite = 0;
     char m_separator;
     bool m_text;
 };

@@ -188,10 +188,12 @@ TEST_F(BlockFileExports, CommandsAskForThePrefix)
         d.Click(qx::IDCANCEL);
     });
     CBlockFileExports::SaveQuasesFiles(m_host);
-    // An empty selection is told before any dialog.
+    // An empty selection writes nothing and says nothing.
     m_host.m_selected.clear();
+    m_desktop.QueueSaveFile(m_dir.Path("empty"));
     CBlockFileExports::SaveMultiPakFiles(m_host);
-    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{CBlockFileExports::kNothingSelected});
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("empty0001.spe")));
+    EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
 }  // namespace

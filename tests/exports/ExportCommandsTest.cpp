@@ -107,12 +107,19 @@ TEST_F(ExportCommands, EachCommandRemembersItsOwnLayout)
     EXPECT_EQ(offered, 1);
 }
 
-TEST_F(ExportCommands, CancelLeavesAnEarlierFileAsItWas)
+TEST_F(ExportCommands, CancelKeepsAnEarlierFileElseLeavesTheHeader)
 {
     const std::string path = m_dir.Write("keep.txt", "earlier");
     m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
     EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, path, 0, "Report"), 1);
     EXPECT_EQ(ReadAll(path), "earlier");
+    for (const char* header : {"Report", ""}) {
+        const std::string fresh = m_dir.Path(std::string("fresh") + header + ".txt");
+        m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+        EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, fresh, 0, header), 1);
+        EXPECT_EQ(ReadAll(fresh), *header ? "Report\r\n\r\r\n\r" : "") << header;
+        EXPECT_TRUE(std::filesystem::exists(fresh));
+    }
     EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
@@ -125,28 +132,53 @@ TEST_F(ExportCommands, HeaderAndRowFormatWithoutDialog)
     EXPECT_EQ(ReadAll(path), "a,b\r\nc\r\n\r\r\n\r" + rows.GetText());
 }
 
-TEST_F(ExportCommands, BadInputsAreToldAndWriteNothing)
+TEST_F(ExportCommands, EmptySelectionWritesTheHeaderAndEmptyTables)
 {
-    // An empty selection.
     m_host.m_selected.clear();
-    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("none.txt"), 0, ""), 0);
-    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("none.txt")));
-    // A folder that does not exist.
-    m_host.m_selected = {0};
-    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("missing/out.txt"), 0, ""), 0);
-    // An empty list of displayed blocks.
-    EXPECT_EQ(CTabExportCommands::ExportDisplayedTilesTab(m_host, m_dir.Path("tiles.txt"), 0, "", {}), 0);
-    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("tiles.txt")));
-    EXPECT_EQ(m_desktop.Messages(),
-              (std::vector<std::string>{CTabExportCommands::kNothingSelected, CTabExportCommands::kOpenFailed,
-                                        CTabExportCommands::kWriteFailed}));
-    // No document: nothing at all.
-    m_host.m_has_file = false;
-    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("x.txt"), 0, ""), 0);
-    EXPECT_EQ(m_desktop.Messages().size(), 3u);
+    struct Case {
+        int layout;
+        const char* tables;
+    } cases[] = {{CTabSpacedExportDlg::kColumnsOfTables, ""},
+                 {CTabSpacedExportDlg::kRowsOfTables, "\r\n\r\n\r\n\r\n\r\n\r\n"},
+                 {CTabSpacedExportDlg::kSeparateFiles, ""}};
+    for (const Case& c : cases) {
+        Choose(c.layout);
+        const std::string path = m_dir.Path("none" + std::to_string(c.layout) + ".txt");
+        EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, path, 0, "Head"), 1) << c.layout;
+        EXPECT_EQ(ReadAll(path), std::string("Head\r\n\r\r\n\r") + c.tables) << c.layout;
+    }
+    // An irregular profile file: two line ends and the path.
+    m_host.m_file.GetExperiment().SetScanMode(kScanIrregular);
+    m_host.m_file.GetExperiment().SetExperimentMode(kModeSDPSV);
+    const std::string profiles = m_dir.Path("profiles.txt");
+    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, profiles, 0, ""), 1);
+    EXPECT_EQ(ReadAll(profiles), "\r\n\r\n" + m_host.m_file.GetFileName());
+    EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
-TEST_F(ExportCommands, NaNValuesAreWrittenAndTold)
+TEST_F(ExportCommands, BadInputs)
+{
+    // A folder that does not exist.
+    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("missing/out.txt"), 0, ""), 0);
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{CTabExportCommands::kOpenFailed});
+    // An empty list of displayed blocks: the row format and every layout fail.
+    for (int layout : {-1, 0, 1, 2}) {
+        if (layout >= 0)
+            Choose(layout);
+        const std::string path = m_dir.Path(layout < 0 ? "tiles-rowformat.txt" : "tiles.txt");
+        EXPECT_EQ(CTabExportCommands::ExportDisplayedTilesTab(m_host, path, 0, "", {}), 0) << layout;
+        EXPECT_EQ(m_desktop.Messages().back(), CTabExportCommands::kWriteFailed) << layout;
+    }
+    EXPECT_EQ(m_desktop.Messages().size(), 5u);
+    // No document: nothing told; the header stays in the file.
+    m_host.m_has_file = false;
+    const std::string path = m_dir.Path("x.txt");
+    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, path, 0, "Head"), 0);
+    EXPECT_EQ(ReadAll(path), "Head\r\n\r\r\n\r");
+    EXPECT_EQ(m_desktop.Messages().size(), 5u);
+}
+
+TEST_F(ExportCommands, NaNValuesAreWrittenAsTheyAre)
 {
     CVamasBlock& block = *m_host.m_file.GetBlock(1);
     double* y = nullptr;
@@ -157,7 +189,7 @@ TEST_F(ExportCommands, NaNValuesAreWrittenAndTold)
     const std::string path = m_dir.Path("RowFormat.txt");
     EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, path, 0, ""), 1);
     EXPECT_NE(ReadAll(path).find("\tnan\t"), std::string::npos);
-    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{CTabExportCommands::kNotNumbers});
+    EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
 TEST_F(ExportCommands, SeparateFilesStayInTheChosenFolder)

@@ -19,16 +19,11 @@
 
 namespace {
 
-// The prefix chosen in a save dialog; empty without a file, for an empty
-// selection (told) or when cancelled.
+// The prefix chosen in a save dialog; empty without a file or when cancelled.
 std::string ChoosePrefix(IExportHost& host, const char* title, const char* filter)
 {
     if (host.GetExportFile() == nullptr)
         return {};
-    if (host.GetSelectedBlocks().empty()) {
-        qx::Desktop().Message(CBlockFileExports::kNothingSelected);
-        return {};
-    }
     qx::FileDialogSpec spec;
     spec.title = title;
     spec.filter = filter;

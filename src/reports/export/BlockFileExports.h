@@ -23,7 +23,6 @@ public:
     static void SaveMultiPakFiles(IExportHost& host);
     static void SaveIndividualVamasFiles(IExportHost& host, int simple);
     static void SaveQuasesFiles(IExportHost& host);
-    static constexpr const char* kNothingSelected = "No blocks are selected: nothing was exported.";
 
     // Each returns 0 without a document or file, else 1; failures are told once.
     static int ExportMultiPak(IExportHost& host, const std::string& prefix);

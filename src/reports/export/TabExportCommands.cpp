@@ -15,6 +15,8 @@
 #include "vamas/VamasVocabulary.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 int CTabExportCommands::s_selection_layout = 0;
 int CTabExportCommands::s_tiles_layout = 0;
@@ -60,14 +62,12 @@ int CTabExportCommands::ExportTab(IExportHost& host, const std::string& path, in
                                   const std::string& header, const std::vector<int>& blocks, bool selection,
                                   int& remembered_layout)
 {
-    CVamasFile* file = host.GetExportFile();
-    if (file == nullptr)
-        return 0;
-    if (blocks.empty()) {
-        Tell(selection ? kNothingSelected : kWriteFailed);
-        return 0;
-    }
     const char separator = SeparatorFor(path);
+    // An export that stops before any table (no document, a cancelled
+    // dialog) leaves the header alone in a new file but never replaces an
+    // earlier file with it.
+    std::error_code ec;
+    const bool earlier_file = std::filesystem::exists(path, ec);
     qx::CAtomicFileWriter writer(path);
     if (!writer.Open()) {
         Tell(kOpenFailed);
@@ -79,10 +79,16 @@ int CTabExportCommands::ExportTab(IExportHost& host, const std::string& path, in
     bool keep = false;
     try {
         WriteHeader(out, header);
-        const CVamasExp& experiment = file->GetExperiment();
-        int written = -1;  // a writer's result; -1 for a cancelled dialog
-        if (experiment.GetScanMode() == kScanIrregular && experiment.GetExperimentMode() == kModeSDPSV) {
-            written = CImageProfileWriter(*file, out).WriteIrregularProfiles(blocks);
+        CVamasFile* file = host.GetExportFile();
+        int written = -1;  // a writer's result; -1 when no writer ran
+        // The writers of a list of blocks refuse an empty list; those of the
+        // browser selection write their empty tables.
+        const bool no_list = blocks.empty() && !selection;
+        if (file == nullptr) {
+            written = -1;
+        } else if (const CVamasExp& experiment = file->GetExperiment();
+                   experiment.GetScanMode() == kScanIrregular && experiment.GetExperimentMode() == kModeSDPSV) {
+            written = no_list ? 0 : CImageProfileWriter(*file, out).WriteIrregularProfiles(blocks);
         } else if (experiment.GetScanMode() == kScanMapping) {
             written = CImageProfileWriter(*file, out).WriteImageMatrices(sixteen_bit, blocks);
         } else {
@@ -93,14 +99,16 @@ int CTabExportCommands::ExportTab(IExportHost& host, const std::string& path, in
                 host.GetActiveTileTransform(transform);
                 CSpectraTableWriter tables(*file, transform, out);
                 if (qx::Contains(qx::ToUpper(path), "ROWFORMAT")) {
-                    written = tables.WriteColumnOfTables(0, blocks);
+                    written = no_list ? 0 : tables.WriteColumnOfTables(0, blocks);
                 } else {
                     CTabSpacedExportDlg dialog;
                     dialog.m_layout = remembered_layout;
                     dialog.SetFileNameCode(FileNameCode());
                     if (dialog.DoModal() == qx::IDOK) {
                         remembered_layout = dialog.m_layout;
-                        if (dialog.m_layout == CTabSpacedExportDlg::kColumnsOfTables) {
+                        if (no_list) {
+                            written = 0;
+                        } else if (dialog.m_layout == CTabSpacedExportDlg::kColumnsOfTables) {
                             written = tables.WriteColumnOfTables(1, blocks);
                         } else if (dialog.m_layout == CTabSpacedExportDlg::kSeparateFiles) {
                             FileNameCode() = dialog.GetFileNameCode();
@@ -116,15 +124,16 @@ int CTabExportCommands::ExportTab(IExportHost& host, const std::string& path, in
         }
         if (written == 0) {
             Tell(kWriteFailed);
-        } else if (written == 1) {
+        } else if (written == 1 || !earlier_file) {
             out.Flush();
             keep = writer.Commit();
             if (!keep)
                 Tell(kStreamFailed);
-            else if (out.GetNonFiniteCount() > 0)
-                Tell(kNotNumbers);
         }
-        result = written == 0 ? 0 : (written == 1 && !keep ? 0 : 1);
+        if (file == nullptr || written == 0 || (written == 1 && !keep))
+            result = 0;
+        else
+            result = 1;
     } catch (const std::exception&) {
         Tell(kStdFailed);
         result = 0;

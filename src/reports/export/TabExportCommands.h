@@ -4,7 +4,8 @@
 // and the spectrum view's "Save TAB ASCII Data from Display Tiles" (32998).
 // The separator is a comma when the path holds ".csv" or ".CSV", else TAB;
 // the output is written atomically, so a failed or cancelled export leaves
-// any earlier file of that name as it was.
+// any earlier file of that name as it was; without one, a cancelled export
+// leaves the header text alone in a new file.
 #pragma once
 
 #include <string>
@@ -39,8 +40,6 @@ public:
     static constexpr const char* kStreamFailed = "File : Input format error";
     static constexpr const char* kStdFailed = "System : Standard library error";
     static constexpr const char* kUnknownFailed = "System : Unknown error";
-    static constexpr const char* kNothingSelected = "No blocks are selected: nothing was exported.";
-    static constexpr const char* kNotNumbers = "Some exported values are not numbers; they are written as nan or inf.";
     static constexpr double kPeakModelStep = 0.05;
 
 private:
