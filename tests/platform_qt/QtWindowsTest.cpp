@@ -941,3 +941,37 @@ TEST_F(QtWindows, TilingManyMaximisedWindowsGivesEachItsStrip)
 }
 
 }  // namespace
+
+namespace {
+
+// Closing a document's second window (a report) brings back that document's
+// own window, not the window of another document made or used before it,
+// whether the windows are maximised or restored.
+TEST_F(QtWindows, ClosingAReportBringsBackItsOwnDocument)
+{
+    for (bool maximised : {true, false}) {
+        qx::CFrameWnd* other = Open(0.6, "/data/b.vms");
+        qx::CFrameWnd* experiment = Open(0.6, "/data/a.vms");
+        auto report_frame = std::make_unique<CSplitFrame>(m_log);
+        report_frame->m_ratio = 0.6;
+        qx::CFrameWnd* report = m_main->OpenFrame(std::move(report_frame), *experiment->GetDocument());
+        ASSERT_TRUE(report);
+        for (qx::CFrameWnd* frame : {experiment, other, report}) {
+            if (!maximised)
+                frame->Show(qx::FrameShow::Normal);
+            frame->Activate();
+            QTest::qWait(5);
+        }
+        ASSERT_EQ(m_main->GetActiveFrame(), report);
+        report->Close();
+        QTest::qWait(10);
+        EXPECT_EQ(m_main->GetActiveFrame(), experiment) << (maximised ? "maximised" : "restored");
+        EXPECT_EQ(Host()->Area()->activeSubWindow(), dynamic_cast<CQtFrameHost*>(experiment->Host())->SubWindow());
+        other->Close();
+        experiment->Close();
+        QTest::qWait(10);
+        ASSERT_TRUE(m_main->GetFrames().empty());
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
 #include "platform/qt/QtConvert.h"
+#include "platform/MainWindow.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtViewHost.h"
 
@@ -201,6 +202,7 @@ void CQtFrameHost::EnsureNormalSize(QMdiSubWindow& sub)
 
 void CQtFrameHost::Destroy()
 {
+    const CDocument* document = m_frame ? m_frame->GetDocument() : nullptr;
     m_frame = nullptr;
     for (auto& v : m_views)
         v->Detach();
@@ -213,24 +215,43 @@ void CQtFrameHost::Destroy()
         // would be when activated; restored windows stay as they are.
         const bool maximised = m_sub->isMaximized() && !m_hidden;
         QMdiArea* area = m_sub->mdiArea();
+        const bool was_active = area && area->activeSubWindow() == m_sub;
+        // The window the person turns back to: the latest used of the same
+        // document (a report's experiment frame), else the latest used.
+        std::vector<QMdiSubWindow*> same_document;
+        if (document)
+            for (CFrameWnd* other : m_main.Model()->GetFrames())
+                if (auto* host = dynamic_cast<CQtFrameHost*>(other->Host());
+                    host && host != this && other->GetDocument() == document && host->SubWindow())
+                    same_document.push_back(host->SubWindow());
         if (area)
             area->removeSubWindow(m_sub);
         m_sub->hide();
         m_sub->deleteLater();
-        if (area && maximised) {
+        QMdiSubWindow* next = nullptr;
+        if (area && (maximised || was_active)) {
             const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-            for (auto it = order.rbegin(); it != order.rend(); ++it)
-                if (*it != m_sub && (*it)->isVisible() && !(*it)->isMinimized()) {
-                    // A window left flagged maximised behind the closed one keeps
-                    // the flag but not the size: restore it, then maximise it.
-                    if ((*it)->isMaximized()) {
-                        (*it)->showNormal();
-                        EnsureNormalSize(**it);
-                    }
-                    (*it)->showMaximized();
-                    area->setActiveSubWindow(*it);
+            for (bool own_document : {true, false}) {
+                for (auto it = order.rbegin(); it != order.rend() && !next; ++it)
+                    if (*it != m_sub && (*it)->isVisible() && !(*it)->isMinimized() &&
+                        (!own_document ||
+                         std::find(same_document.begin(), same_document.end(), *it) != same_document.end()))
+                        next = *it;
+                if (next || !maximised)
                     break;
+            }
+        }
+        if (next) {
+            if (maximised) {
+                // A window left flagged maximised behind the closed one keeps
+                // the flag but not the size: restore it, then maximise it.
+                if (next->isMaximized()) {
+                    next->showNormal();
+                    EnsureNormalSize(*next);
                 }
+                next->showMaximized();
+            }
+            area->setActiveSubWindow(next);
         }
     }
     deleteLater();
