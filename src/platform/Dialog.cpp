@@ -567,4 +567,9 @@ bool CDialog::CopyEditSelection(int id)
     return m_host != nullptr && m_host->CopyEditSelection(id);
 }
 
+bool CDialog::SelectAllEditText(int id)
+{
+    return m_host != nullptr && m_host->SelectAllEditText(id);
+}
+
 }  // namespace qx

@@ -182,6 +182,7 @@ public:
     // The user's selection in edit `id` to the clipboard (the edit's copy
     // command); false without a window.
     bool CopyEditSelection(int id);
+    bool SelectAllEditText(int id);
     // Combo boxes and list boxes.
     int FindStringExact(int id, std::string_view text) const;  // -1 when absent
     // Spin buttons, sliders and progress bars.

@@ -38,6 +38,13 @@ public:
         (void)id;
         return false;
     }
+    // Selects the whole text of edit `id` without scrolling; false when the
+    // host has no such edit.
+    virtual bool SelectAllEditText(int id)
+    {
+        (void)id;
+        return false;
+    }
 };
 
 }  // namespace qx

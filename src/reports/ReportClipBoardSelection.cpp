@@ -37,7 +37,10 @@ void CReportClipBoardSelection::OnCopySelection()
 
 void CReportClipBoardSelection::OnCopyAll()
 {
-    qx::Desktop().SetClipboardText(GetDlgItemText(kText));
+    // The whole text is selected and stays so; a host without the edit's
+    // own copy puts the text on the clipboard itself.
+    if (!SelectAllEditText(kText) || !CopyEditSelection(kText))
+        qx::Desktop().SetClipboardText(GetDlgItemText(kText));
 }
 
 void CReportClipBoardSelection::OnSave()

@@ -38,6 +38,14 @@ TEST(ClipBoardSelection, CopyAllAndSave)
     CReportClipBoardSelection::Show("a\tb\t\r\nlone\rc\t\r\n");
     EXPECT_EQ(desktop->ClipboardText().value_or(""), "a\tb\t\r\nlone\rc\t\r\n");
     EXPECT_EQ(ClipBoardSelectionReadFile(path), "a\tb\t\r\nlonec\t\r\n");
+    // The save dialog is the one the report texts have always had.
+    std::vector<qx::DesktopCall> saves;
+    for (const qx::DesktopCall& call : desktop->Calls())
+        if (call.kind == "SaveFile")
+            saves.push_back(call);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0].text, "Save Tab Spaced Spectra");
+    EXPECT_EQ(saves[0].caption, "Text (*.TXT)|*.TXT|All Files (*.*)|*.*||");
 }
 
 TEST(ClipBoardSelection, SaveFailuresKeepTheOldFile)

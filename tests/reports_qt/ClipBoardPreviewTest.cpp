@@ -7,11 +7,15 @@
 #include "reports/ReportClipBoardSelection.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -50,5 +54,31 @@ TEST(ClipBoardPreview, RowsStayWholeAndColumnsLineUp)
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/report_spec");
     QDir().mkpath(dir);
     test::QtWindowOf(dialog)->grab().save(dir + QStringLiteral("/clipboard_preview.png"));
+    dialog.DestroyWindow();
+}
+
+// "Copy All to Clipboard" leaves the whole text selected, as it copies it,
+// and the view where it was.
+TEST(ClipBoardPreview, CopyAllSelectsTheWholeText)
+{
+    test::CQtTestDesktopScope desktop;
+    CReportClipBoardSelection dialog;
+    for (int i = 0; i < 200; ++i)
+        dialog.m_text += "line " + std::to_string(i) + "\t1.5\t\r\n";
+    ASSERT_TRUE(dialog.Create());
+    auto* host = dynamic_cast<qx::qt::CQtDialogHost*>(dialog.Host());
+    ASSERT_TRUE(host);
+    auto* edit = qobject_cast<QPlainTextEdit*>(host->ControlWidget(CReportClipBoardSelection::kText));
+    ASSERT_TRUE(edit);
+    test::QtWindowOf(dialog)->show();
+    QApplication::processEvents();
+    const int top = edit->verticalScrollBar()->value();
+    dialog.OnCopyAll();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->textCursor().selectionStart(), 0);
+    EXPECT_EQ(edit->textCursor().selectionEnd(), edit->document()->characterCount() - 1);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), top);
+    EXPECT_EQ(QApplication::clipboard()->text(), edit->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("line 0\t1.5")));
     dialog.DestroyWindow();
 }

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "platform/Dialog.h"
 #include "platform/qt/QtControlSet.h"
@@ -30,6 +31,25 @@ bool CQtDialogHost::CopyEditSelection(int id)
     }
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         line->copy();
+        return true;
+    }
+    return false;
+}
+
+bool CQtDialogHost::SelectAllEditText(int id)
+{
+    QWidget* widget = ControlWidget(id);
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+        // The view stays where it was; only the selection changes.
+        const int x = multi->horizontalScrollBar()->value();
+        const int y = multi->verticalScrollBar()->value();
+        multi->selectAll();
+        multi->horizontalScrollBar()->setValue(x);
+        multi->verticalScrollBar()->setValue(y);
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->selectAll();
         return true;
     }
     return false;

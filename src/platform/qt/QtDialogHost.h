@@ -34,6 +34,7 @@ public:
     void SetFocus(int id) override;
     void Show(bool visible) override;
     bool CopyEditSelection(int id) override;
+    bool SelectAllEditText(int id) override;
 
     // The widget of control `id`; null without one.
     QWidget* ControlWidget(int id) const;
