@@ -7,6 +7,7 @@
 #include "../convert/ConvertFixtures.h"
 #include "BlockValues.h"
 #include "convert/ConvertDispatcher.h"
+#include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
@@ -184,6 +185,8 @@ TEST(ColumnOptions, LineDelimiterFollowsTheFirstLine)
         {"1 2", '\r'},
         {std::string(4095, 'a') + "\nb", '\n'},
         {std::string(4096, 'a') + "\nb", '\r'},
+        {std::string(4095, 'a') + "\r\nb", '\n'},
+        {std::string(4096, 'a') + "\r\nb", '\r'},
         {"", '\r'},
     };
     for (const Case& c : cases) {
@@ -253,25 +256,36 @@ TEST_F(ColumnFiles, TsfBlocksSplitAtEndsAndJumps)
     }
 }
 
-TEST_F(ColumnFiles, BadRowsFailTheConversionAsAnInputFormatError)
+TEST_F(ColumnFiles, BadRowsFailTheConversionNamingFileAndLine)
 {
     // The first file of the folder is good; the second holds a bad row.
-    // Nothing is written over the old output, and the user is told the input
-    // is at fault before the conversion is reported failed.
+    // Nothing is written over the old output, and the user is told which
+    // file and line are at fault, not that a write failed.
     struct Case {
         const char* selected;
         int mode;
         const char* text;
+        const char* why;
     };
     const Case cases[] = {
-        {"a.tsf", 0, "title\n1 10\n2 11\n"},       // a title not skipped
-        {"a.tsf", 0, "1 10\n2 11\n  \n3 12\n"},    // two blanks: neither an end nor data
-        {"a.tsf", 0, "1 10\nx\n"},                 // second point not data
-        {"a.tsf", 0, "1 10\n2 11\n3 ; 12\n"},      // semicolons only for .irf
-        {"a.irf", 2, "1 10\n2 11\n3 x\n"},
-        {"a.irr", 1, "1 10\n2 11\n3 12\nx y\n"},
-        {"a.irs", 4, "#L\n1 2 3 4\n2 2 3 4\n3 2 3\n"},  // a row without four numbers
-        {"a.irl", 5, "1 10 20\n2 11 21\n3 12\n"},       // the pass of column 2 meets a short row
+        {"a.tsf", 0, "title\n1 10\n2 11\n", "line 1: it is not two numbers (separated by white space or a comma)"},
+        {"a.tsf", 0, "1 10\n2 11\n  \n3 12\n", "line 3: it is not two numbers (separated by white space or a comma)"},
+        {"a.tsf", 0, "1 10\nx\n", "line 2: it is not two numbers (separated by white space or a comma)"},
+        {"a.tsf", 0, "1 10\n2 11\n3 ; 12", "line 3: it is not two numbers (separated by white space or a comma)"},
+        {"a.irf", 2, "1 10\n2 11\n3 x\n",
+         "2.dat, line 3: it is not two numbers (separated by white space, a comma or a semicolon)"},
+        {"a.irr", 1, "1 10\n2 11\n3 12\nx y\n", "2.dat, line 4: it is not two numbers (separated by white space or a comma)"},
+        {"a.irr", 1, "0 5\n0.0003 7\n", "2.dat, line 2: the block ending here has abscissa steps below 0.0003"},
+        {"a.irm", 3, "1 10\n2 11\n\n4 4\n", "2.dat, line 3: the block ending here has fewer than three points"},
+        {"a.irm", 3, "1 10\n1 11\n1 12\n", "2.dat, line 3: the block ending here has one abscissa value only"},
+        {"a.irs", 4, "#L\n1 2 3 4\n2 2 3 4\n3 2 3\n",
+         "2.dat, line 4: it is not four numbers (separated by white space or commas)"},
+        {"a.irs", 4, "#S\n#L\n1 2 3 4\n2 2 3 4\n\n", "2.dat, line 5: the scan ending here has fewer than three rows"},
+        {"a.irs", 4, "#L\n1 2 3 4\n2 2 3 4\n3 2 3 4\n\n#S 2\n", "2.dat, line 6: the file ends inside a scan header "
+                                                                 "(no line beginning \"#L\")"},
+        {"a.irl", 5, "1 10 20\n2 11 21\n3 12\n", "2.dat, line 3: it has no abscissa or no number in value column 2"},
+        {"a.dat -dsims", 0, "0 1\n1 2\n2 x\n",
+         "2.dat, line 3: it is not an etch time and a count (separated by white space or a comma)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -280,17 +294,21 @@ TEST_F(ColumnFiles, BadRowsFailTheConversionAsAnInputFormatError)
         const bool single = c.mode == 0 && std::string(c.selected).ends_with(".tsf");
         const std::string path = single ? own.Write(c.selected, c.text) : own.Path(c.selected);
         if (!single) {
-            own.Write("1.dat", c.mode == 4 ? "#L\n1 2 3 4\n2 2 3 4\n3 2 3 4\n" : "1 10 20\n2 11 21\n3 12 22\n");
+            own.Write("1.dat", c.mode == 4   ? "#L\n1 2 3 4\n2 2 3 4\n3 2 3 4\n"
+                               : c.mode == 5 ? "1 10 20\n2 11 21\n3 12 22\n"
+                                             : "1 10\n2 11\n3 12\n");
             own.Write("2.dat", c.text);
         }
-        own.Write(std::string(c.selected) + ".vms", "old");
+        const std::string name = qx::FileNamePart(path.substr(0, path.find(' ')));
+        const std::string old = CNistSTDFiles::OutputName(path, ".dat", std::min(path.find(" -"), path.size()));
+        own.Write(qx::FileNamePart(old), "old");
         output = path;
         EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, c.mode), 0);
         EXPECT_EQ((*own_desktop).Messages(),
-                  (std::vector<std::string>{"File : Input format error", "Failed to write VAMAS file"}));
-        std::ifstream old(path + ".vms");
+                  std::vector<std::string>{name + ": " + c.why + ", so no VAMAS file was written"});
+        std::ifstream kept_file(old);
         std::string kept;
-        std::getline(old, kept);
+        std::getline(kept_file, kept);
         EXPECT_EQ(kept, "old");
     }
 }
@@ -364,17 +382,19 @@ TEST_F(ColumnFiles, AFolderOfDatFilesBecomesOneFileInPathOrder)
     dir.Write("run10.DAT", "1 30\n2 31\n");
     dir.Write("empty.dat", "\n");
     dir.Write("other.txt", "1 99\n2 99\n");
+    dir.Write(".hidden.dat", "1 40\n2 41\n");
     fs::create_directory(dir.Path("sub.dat"));
     ASSERT_NE(Convert("run2.dat", " -anode mg -energy ke"), 0);
     EXPECT_EQ(output, dir.Path("run2.vms"));
     auto file = ReadOutput();
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
-    // empty.dat (set 1) gives no block; run10.DAT (2) before run2.dat (3).
-    const double sets[] = {2, 3, 3};
-    const char* const names[] = {"run10.DAT", "run2.dat", "run2.dat"};
-    const char* const species[] = {"1 - 2", "1 - 2", "5 - 6"};
-    for (int b = 0; b < 3; ++b) {
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    // A hidden file is listed like the others (set 1); empty.dat (2) gives
+    // no block; run10.DAT (3) before run2.dat (4); the folder sub.dat is no file.
+    const double sets[] = {1, 3, 4, 4};
+    const char* const names[] = {".hidden.dat", "run10.DAT", "run2.dat", "run2.dat"};
+    const char* const species[] = {"1 - 2", "1 - 2", "1 - 2", "5 - 6"};
+    for (int b = 0; b < 4; ++b) {
         const CVamasBlock& block = *file->GetBlock(b);
         EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), sets[b]) << b;
         EXPECT_EQ(block.GetBlockIdentifier(), names[b]) << b;
@@ -382,17 +402,20 @@ TEST_F(ColumnFiles, AFolderOfDatFilesBecomesOneFileInPathOrder)
         EXPECT_EQ(Species(block), species[b]) << b;
         EXPECT_EQ(ColumnFileSource(block), "Mg") << b;
     }
-    EXPECT_EQ(file->GetRowLabel(0), dir.Path("empty.dat"));
-    EXPECT_EQ(file->GetRowLabel(1), dir.Path("run10.DAT"));
-    EXPECT_EQ(file->GetRowLabel(2), dir.Path("run2.dat"));
+    ASSERT_EQ(file->GetNumberOfRowLabels(), 4);
+    EXPECT_EQ(file->GetRowLabel(0), dir.Path(".hidden.dat"));
+    EXPECT_EQ(file->GetRowLabel(1), dir.Path("empty.dat"));
+    EXPECT_EQ(file->GetRowLabel(2), dir.Path("run10.DAT"));
+    EXPECT_EQ(file->GetRowLabel(3), dir.Path("run2.dat"));
 
     // xyconv reads the same regular blocks.
     if (!convtest::HaveProgram("xyconv"))
         GTEST_SKIP() << "xyconv missing";
     const auto oracle = convtest::ReadWithXyconv(output, "vamas");
-    const std::vector<std::vector<double>> expected[] = {{{1, 2}, {30, 31}}, {{1, 2}, {10, 11}}, {{5, 6}, {1, 2}}};
-    ASSERT_EQ(oracle.size(), 3u);
-    for (std::size_t b = 0; b < 3; ++b) {
+    const std::vector<std::vector<double>> expected[] = {
+        {{1, 2}, {40, 41}}, {{1, 2}, {30, 31}}, {{1, 2}, {10, 11}}, {{5, 6}, {1, 2}}};
+    ASSERT_EQ(oracle.size(), 4u);
+    for (std::size_t b = 0; b < 4; ++b) {
         EXPECT_EQ(oracle[b].columns, expected[b]) << b;
         EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(b))), expected[b][1]) << b;
     }
@@ -425,11 +448,19 @@ TEST_F(ColumnFiles, SelectingACapitalTsfScansTheFolder)
 TEST_F(ColumnFiles, NothingToConvertSaysSo)
 {
     EXPECT_EQ(Convert("none.dat"), 0);
-    EXPECT_EQ((*desktop).Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    dir.Write("empty.tsf", "\n\n");
+    EXPECT_EQ(Convert("empty.tsf"), 0);
+    dir.Write("blank.dat", "\n");
+    EXPECT_EQ(Convert("none.irr", "", 1), 0);
+    EXPECT_EQ((*desktop).Messages(),
+              (std::vector<std::string>{
+                  "none.dat: its folder holds no .dat, .txt or .csv file, so no VAMAS file was written",
+                  "empty.tsf: it holds no block of data, so no VAMAS file was written",
+                  "none.irr: no file of its folder holds a block of data, so no VAMAS file was written"}));
     // A path without a folder fails without a message.
     std::string bare = "run.dat";
     EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(bare, 0), 0);
-    EXPECT_EQ((*desktop).Messages().size(), 1u);
+    EXPECT_EQ((*desktop).Messages().size(), 3u);
 }
 
 TEST_F(ColumnFiles, IrfBlocksKeepTheirAbscissae)

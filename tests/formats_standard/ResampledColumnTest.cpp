@@ -83,7 +83,7 @@ TEST(Resampling, BlocksGetTheirGrids)
     };
     const Case cases[] = {
         {"irr two points, file end", 1, "0 5\n1 7\n", "", 1, {0}, {1.0 / 3}, {{5, 5.6667, 6.3333}}},
-        {"irr descending, short line", 1, "10 1\n8 2\n7 3\n\n", "", 3, {-10}, {2.0 / 3},
+        {"irr descending, short line", 1, "10 1\n8 2\n7 3\n\n", "", 3, {10}, {-2.0 / 3},
          {{1, 1.3333, 1.6667, 2}}},
         {"irr equal leading abscissae", 1, "4 1\n4 2\n0 5\n1 7\n", "", 1, {0}, {1.0 / 3}, {{5, 5.6667, 6.3333}}},
         {"irr comma line, last spacing unused", 1, "0 5\n1 7\n1.5 , 200\n", "", 1, {0}, {1.0 / 3},

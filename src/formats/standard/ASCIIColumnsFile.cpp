@@ -7,6 +7,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <exception>
 #include <ios>
 
@@ -65,15 +66,15 @@ int CASCIIColumnsFile::CFields::Count(int limit)
 
 char CASCIIColumnsFile::ProbeDelimiter(std::string_view text, std::size_t max_line)
 {
-    const std::size_t window = text.size() < max_line + 1 ? text.size() : max_line + 1;
-    const std::size_t lf = text.substr(0, window).find('\n');
+    // As a text stream reads the first line: CR LF counts as one line feed,
+    // so a line of the longest length may end in CR LF.
+    const std::size_t lf = text.substr(0, std::min(text.size(), max_line + 2)).find('\n');
     if (lf == std::string_view::npos)
         return '\r';
     std::string_view first = text.substr(0, lf);
-    // Read as text: CR LF is one line feed.
     if (!first.empty() && first.back() == '\r')
         first.remove_suffix(1);
-    return first.find('\r') == std::string_view::npos ? '\n' : '\r';
+    return first.size() > max_line || first.find('\r') != std::string_view::npos ? '\r' : '\n';
 }
 
 bool CASCIIColumnsFile::FirstLine(qx::CTextLines& lines, std::string_view& line)

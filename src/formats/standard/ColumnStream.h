@@ -24,8 +24,11 @@ public:
     // Offset of the next line or number; Seek goes back to such an offset.
     std::size_t Position() const { return m_lines.Position(); }
     void Seek(std::size_t pos) { m_lines.Seek(pos); }
+    // The number, counted from 1, of the line last read (0 before any).
+    int LineNumber() const;
 
 private:
     std::string_view m_text;
+    char m_delimiter;
     qx::CTextLines m_lines;
 };

@@ -155,6 +155,9 @@ public:
     int ReadIgorSet(std::string_view parameters, std::string_view waves, CVamasExp& header,
                     std::vector<CVamasBlock>& blocks);
 
+    // Why the last block reader failed, naming the line ("line 7: ...").
+    const std::string& BlockFailure() const { return m_failure; }
+
     // The line delimiter of the text readers: chosen from the first line of
     // a file each time a reader opens one.
     char LineDelimiter() const { return m_line_delimiter; }
@@ -221,9 +224,12 @@ private:
     // Reads up to and including the line holding the find text; false when
     // the text ends first.
     bool FindStart(CColumnStream& in) const;
+    // Notes why a block reader fails at the line last read; kFailed.
+    int Fail(const CColumnStream& in, const std::string& why);
 
     std::size_t m_path_end = 0;
     char m_line_delimiter = '\n';
+    std::string m_failure;
     // The site line and stage position of the last Raman XML spectrum
     // that had properties, for the spectra after it that have none.
     std::string m_raman_site_line;

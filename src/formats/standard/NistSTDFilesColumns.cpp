@@ -4,6 +4,7 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -13,12 +14,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-
-const char* const kWriteFailed = "Failed to write VAMAS file";
-
-}  // namespace
-
 std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folder, std::string_view extension,
                                                         int limit)
 {
@@ -26,7 +21,8 @@ std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folde
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
         if (static_cast<int>(found.size()) >= limit)
             break;
-        if (entry.directory || entry.hidden || !qx::EndsWithNoCase(entry.name, extension))
+        // Hidden files are listed like the others; a folder is no data file.
+        if (entry.directory || !qx::EndsWithNoCase(entry.name, extension))
             continue;
         std::string path = folder + "/" + entry.name;
         found.emplace_back(qx::ToLower(path), std::move(path));
@@ -50,7 +46,8 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
 
     m_file_list.clear();
     const std::size_t tsf = conversion.find(".tsf");
-    if (tsf != std::string::npos && tsf > 0) {
+    const bool single = tsf != std::string::npos && tsf > 0;
+    if (single) {
         m_file_list.push_back(conversion.substr(0, tsf + 4));
     } else {
         for (const char* extension : {".dat", ".txt", ".csv"}) {
@@ -60,19 +57,23 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
         }
     }
 
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
+    if (m_file_list.empty())
+        return standard_formats::TellFailure(
+            selected, "its folder holds no .dat, .txt or .csv file, so no VAMAS file was written");
     // Slots are made as blocks come, never beyond kMaxBlocks.
     std::vector<CVamasBlock> blocks;
     int last = -1;
     for (int index = 0; index < static_cast<int>(m_file_list.size()) && last < kMaxBlocks - 1; ++index) {
-        if (ReadColumnFile(header, blocks, index, last, mode) == kFailed) {
-            qx::Desktop().Message(kWriteFailed);
-            return 0;
-        }
+        if (ReadColumnFile(header, blocks, index, last, mode) == kFailed)
+            return standard_formats::TellFailure(
+                selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
+                                                   m_failure + ", so no VAMAS file was written"));
     }
-    if (last < 0) {
-        qx::Desktop().Message(kWriteFailed);
-        return 0;
-    }
+    if (last < 0)
+        return standard_formats::TellFailure(
+            selected, single ? "it holds no block of data, so no VAMAS file was written"
+                                              : "no file of its folder holds a block of data, so no VAMAS file was written");
     conversion = OutputName(conversion, ".dat", m_path_end);
     return CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
 }
@@ -101,6 +102,7 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
     }
     const std::string name = qx::FileNamePart(path);
     int result = kFileEnded;
+    m_failure.clear();
     try {
         m_line_delimiter = ChooseLineDelimiter(text);
         CColumnStream in(text, m_line_delimiter, kMaxLine);
@@ -149,15 +151,18 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
             SetDsimsCycleTimes(header, blocks, first_slot, last);
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
+        m_failure = "it could not be read";
         return kFailed;
     } catch (...) {
         qx::Desktop().Message("System : Unknown error");
+        m_failure = "it could not be read";
         return kFailed;
     }
     if (result == kFailed) {
         // A reader rejects a file only for what it holds: a row that is no
         // data, too few points, or no usable step.
-        qx::Desktop().Message("File : Input format error");
+        if (m_failure.empty())
+            m_failure = "its values could not be stored";
         return kFailed;
     }
     header.AddCommentLine("QuorRowLabel:" + path);

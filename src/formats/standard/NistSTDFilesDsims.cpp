@@ -59,7 +59,7 @@ int CNistSTDFiles::ReadDsimsProfileBlock(CColumnStream& in, CVamasExp& header, C
         }
         double t = 0.0, c = 0.0;
         if (!dsims_run::ReadProfilePoint(line, t, c))
-            return kFailed;
+            return Fail(in, "it is not an etch time and a count (separated by white space or a comma)");
         if (std::fabs(t - (times.back() + increment)) > std::fabs(increment)) {
             m_carried_time = t;
             m_carried_count = c;

@@ -3,6 +3,7 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ASCIIColumnsFile.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -175,20 +176,7 @@ std::string CNistSTDFiles::OutputName(const std::string& conversion, std::string
 
 char CNistSTDFiles::ChooseLineDelimiter(std::string_view text)
 {
-    // As a text stream reads the first line: CR LF counts as one line feed.
-    const std::size_t window = std::min(text.size(), kMaxLine + 1);
-    const std::size_t lf = text.substr(0, window).find('\n');
-    char delimiter = '\n';
-    if (lf == std::string_view::npos) {
-        delimiter = '\r';
-    } else {
-        std::string_view first = text.substr(0, lf);
-        if (!first.empty() && first.back() == '\r')
-            first.remove_suffix(1);
-        if (first.find('\r') != std::string_view::npos)
-            delimiter = '\r';
-    }
-    return delimiter;
+    return CASCIIColumnsFile::ProbeDelimiter(text, kMaxLine);
 }
 
 bool CNistSTDFiles::ReadWholeFile(const std::string& path, std::string& text)

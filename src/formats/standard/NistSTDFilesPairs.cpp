@@ -11,6 +11,8 @@
 
 namespace {
 
+const char* const kNotAPair = "it is not two numbers (separated by white space or a comma)";
+
 // A data line: two numbers separated by white space or a comma (and, where
 // allowed, a semicolon); text behind them is ignored.
 bool ReadDataLine(std::string_view line, double& x, double& y, bool semicolon)
@@ -86,6 +88,12 @@ double CNistSTDFiles::ScaleFactor() const
     return m_counts_per_second ? m_number_of_scans * m_dwell_time : 1.0;
 }
 
+int CNistSTDFiles::Fail(const CColumnStream& in, const std::string& why)
+{
+    m_failure = qx::Format("line %d: ", in.LineNumber()) + why;
+    return kFailed;
+}
+
 bool CNistSTDFiles::FindStart(CColumnStream& in) const
 {
     if (m_find_string.empty())
@@ -148,11 +156,11 @@ int CNistSTDFiles::ReadTsfBlock(CColumnStream& in, CVamasExp& /*header*/, CVamas
                 return kNoBlock;
         } while (qx::TrimLeft(line).empty());
         if (!ReadDataLine(line, x0, y0, false))
-            return kFailed;
+            return Fail(in, kNotAPair);
         if (!in.Line(line))
             return kNoBlock;
         if (!ReadDataLine(line, x1, y1, false))
-            return kFailed;
+            return Fail(in, kNotAPair);
         if (std::fabs(x1 - x0) > 1e-20)
             break;
     }
@@ -167,7 +175,7 @@ int CNistSTDFiles::ReadTsfBlock(CColumnStream& in, CVamasExp& /*header*/, CVamas
         }
         double nx = 0.0, ny = 0.0;
         if (!ReadDataLine(line, nx, ny, false))
-            return kFailed;
+            return Fail(in, kNotAPair);
         if (std::fabs(nx - (x + step)) > std::fabs(step)) {
             result = kMoreBlocks;
             break;
@@ -240,7 +248,7 @@ int CNistSTDFiles::ReadIrfBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
         }
         double x = 0.0, y = 0.0;
         if (!ReadDataLine(text, x, y, true))
-            return kFailed;
+            return Fail(in, "it is not two numbers (separated by white space, a comma or a semicolon)");
         xs.push_back(x);
         ys.push_back(y);
         if (static_cast<int>(xs.size()) >= kMaxPoints) {

@@ -15,6 +15,10 @@ namespace {
 
 using standard_formats::CAscendingInterpolator;
 
+const char* const kNotAPair = "it is not two numbers (separated by white space or a comma)";
+const char* const kTooFewPoints = "the block ending here has fewer than three points";
+const char* const kOneAbscissa = "the block ending here has one abscissa value only";
+
 // A whole grid index of a double, or -1 when it lies outside [0, limit).
 long long GridIndex(double value, long long limit)
 {
@@ -185,7 +189,7 @@ int CNistSTDFiles::ReadIrrBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
     std::vector<std::vector<double>> columns{{y0, y1}};
     const int ended = ReadRows(in, xs, columns, ParsePair);
     if (ended == kFailed)
-        return kFailed;
+        return Fail(in, kNotAPair);
     // A block cut at the point limit ends as at a short line.
     const bool short_line = ended == kMoreBlocks;
     const std::vector<double>& ys = columns[0];
@@ -201,23 +205,27 @@ int CNistSTDFiles::ReadIrrBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
         }
     }
     if (!(std::fabs(step) >= 1e-4))
-        return kFailed;
+        return Fail(in, "the block ending here has abscissa steps below 0.0003");
     // The grid is bounded like every block, at either end of the block.
     const double span = std::trunc((xs[m - 1] - x0) / step);
-    if (!(span > 2.0) || span > kMaxPoints)
-        return kFailed;
+    if (!(span > 2.0))
+        return Fail(in, "the block ending here gives fewer than three grid points");
+    if (span > kMaxPoints)
+        return Fail(in, qx::Format("the block ending here gives more than %d grid points", kMaxPoints));
     const int n = static_cast<int>(span);
-    double start = x0;
+    // The block runs from x0 by the signed step; a descending block is
+    // interpolated over the negated abscissae, which ascend.
+    block.SetAbscissaStart(x0);
+    block.SetAbscissaIncrement(step);
+    double start = x0, grid_step = step;
     if (step < 0.0) {
         for (double& x : xs)
             x = -x;
         start = -x0;
-        step = -step;
+        grid_step = -step;
     }
-    block.SetAbscissaStart(start);
-    block.SetAbscissaIncrement(step);
     block.AllocateOrdinates(n);
-    if (!FillVariable(block, 0, CAscendingInterpolator(xs.data(), ys.data(), static_cast<int>(m)), start, step,
+    if (!FillVariable(block, 0, CAscendingInterpolator(xs.data(), ys.data(), static_cast<int>(m)), start, grid_step,
                       ScaleFactor()))
         return kFailed;
     return short_line ? kMoreBlocks : kFileEnded;
@@ -234,18 +242,20 @@ int CNistSTDFiles::ReadIrmBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
     std::vector<std::vector<double>> columns{{y0}};
     const int result = ReadRows(in, xs, columns, ParsePair);
     if (result == kFailed)
-        return kFailed;
+        return Fail(in, kNotAPair);
     const auto [min, max] = std::minmax_element(xs.begin(), xs.end());
     const int m = static_cast<int>(xs.size());
     if (m < 2)
-        return kFailed;
+        return Fail(in, kTooFewPoints);
     int bins = m;
     if (m_expand_factor > 1.0 && m_expand_factor <= 50.0) {
         const int expanded = static_cast<int>(m_expand_factor * m);
         if (expanded > m)
             bins = expanded;
     }
-    return BinPoints(block, xs, columns, *min, *max, bins) ? result : kFailed;
+    if (bins <= 2)
+        return Fail(in, kTooFewPoints);
+    return BinPoints(block, xs, columns, *min, *max, bins) ? result : Fail(in, kOneAbscissa);
 }
 
 int CNistSTDFiles::ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block)
@@ -257,7 +267,7 @@ int CNistSTDFiles::ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
     for (bool first = true;; first = false) {
         if (!in.Line(line))
             // A file that ends where a scan could begin has no further scan.
-            return first ? kNoBlock : kFailed;
+            return first ? kNoBlock : Fail(in, "the file ends inside a scan header (no line beginning \"#L\")");
         if (!line.empty())
             block.AddCommentLine(std::string(line));
         const std::string text(line);
@@ -288,11 +298,11 @@ int CNistSTDFiles::ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
                qx::Scan(text.c_str(), " %lg , %lg , %lg , %lg ", &r[0], &r[1], &r[2], &r[3]) == 4;
     });
     if (result == kFailed)
-        return kFailed;
+        return Fail(in, "it is not four numbers (separated by white space or commas)");
     const auto [min, max] = std::minmax_element(xs.begin(), xs.end());
     if (xs.size() < 3)
-        return kFailed;
-    return BinPoints(block, xs, columns, *min, *max, static_cast<int>(xs.size())) ? result : kFailed;
+        return Fail(in, "the scan ending here has fewer than three rows");
+    return BinPoints(block, xs, columns, *min, *max, static_cast<int>(xs.size())) ? result : Fail(in, kOneAbscissa);
 }
 
 int CNistSTDFiles::ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int pass)
@@ -314,9 +324,10 @@ int CNistSTDFiles::ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
         return ReadRow(qx::TrimLeft(SeparatorsToBlanks(std::string(line))), pass, r[0], r[1]);
     });
     if (ended == kFailed)
-        return kFailed;
+        return Fail(in, qx::Format("it has no abscissa or no number in value column %d", pass));
     const auto [min, max] = std::minmax_element(xs.begin(), xs.end());
     if (xs.size() < 3)
-        return kFailed;
-    return BinPoints(block, xs, columns, *min, *max, static_cast<int>(xs.size())) ? kMoreBlocks : kFailed;
+        return Fail(in, kTooFewPoints);
+    return BinPoints(block, xs, columns, *min, *max, static_cast<int>(xs.size())) ? kMoreBlocks
+                                                                                   : Fail(in, kOneAbscissa);
 }
