@@ -363,10 +363,17 @@ TEST(ImageBlocks, BuildersBinIntoBlocks)
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, paths, 0), 0);
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, paths, 101), 0);
     EXPECT_EQ(blocks[0].GetPointsPerOrdinate(), 0);
-    EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, {dir.Path("none.tif")}, 1), 0);
-    // A folder named like an image is no file to load.
+    // A file that cannot be opened, or a folder named like an image, leaves
+    // the block as it was and the caller goes on.
     fs::create_directory(dir.Path("folder.tif"));
-    EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, {dir.Path("folder.tif")}, 1), 0);
+    for (const char* name : {"none.tif", "folder.tif"}) {
+        EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, {dir.Path(name)}, 1), 1) << name;
+        EXPECT_EQ(blocks[0].GetPointsPerOrdinate(), 0) << name;
+        EXPECT_EQ(blocks[0].GetBlockIdentifier(), "Not Specified") << name;
+    }
+    dir.Write("text.tif", "not a tiff");
+    EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, {dir.Path("text.tif")}, 1), 0);
+    EXPECT_EQ(reader.ImageFailure(), "it is no TIFF image of uncompressed 8- or 16-bit grey samples");
     EXPECT_EQ(reader.AddTextImageBlocks(header, blocks, 0, {""}, 1), 0);
     std::vector<CVamasBlock> one(1);
     EXPECT_EQ(reader.AddImageBlocks(header, one, 1, paths, 1), 0);

@@ -275,16 +275,41 @@ TEST_F(ImageStacks, BitmapAndTextNamesGiveNumbers)
 
 TEST_F(ImageStacks, FailuresWriteNothing)
 {
-    // No image, then an image that does not read: a message and no file.
+    // No image, an image that does not read, an image smaller than one bin:
+    // the reason, naming the image, and no file.
     EXPECT_EQ(Convert("x.tif"), nullptr);
     ImageStackWriteBytes(dir, "a_1.tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(1, 4)));
     dir.Write("a_2.tif", "not a tiff");
     EXPECT_EQ(Convert("a_1.tif"), nullptr);
     EXPECT_FALSE(fs::exists(dir.Path("a_1.vms")));
-    EXPECT_EQ((*desktop).Messages(), (std::vector<std::string>{"Failed to write VAMAS file", "Failed to write VAMAS file"}));
-    // An image smaller than one bin.
     fs::remove(dir.Path("a_2.tif"));
     EXPECT_EQ(Convert("a_1.tif", " -cfactor 5"), nullptr);
+    EXPECT_EQ((*desktop).Messages(),
+              (std::vector<std::string>{
+                  "x.tif: its folder holds no .tif file, so no VAMAS file was written",
+                  "a_1.tif: a_2.tif, it is no TIFF image of uncompressed 8- or 16-bit grey samples, so no VAMAS file "
+                  "was written",
+                  "a_1.tif: it is smaller than one bin of 5 x 5 pixels, so no VAMAS file was written"}));
+}
+
+TEST_F(ImageStacks, AnImageThatCannotBeOpenedIsLeftOut)
+{
+    // The stack goes on without it, in energy order with a header.
+    for (int k = 1; k <= 3; ++k)
+        ImageStackWriteBytes(dir, "s_" + std::to_string(k) + ".tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(k, 4)));
+    fs::create_symlink(dir.Path("gone.tif"), dir.Path("s_4.tif"));
+    dir.Write("header.dat", "FILE_ID = 1\nE_PH = 100\nAXIS_START = 10\nAXIS_STEP = 1\n");
+    auto file = Convert("s_1.tif");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_DOUBLE_EQ(file->GetBlock(b)->GetExperimentalVariableValueAt(0), 90 - b) << b;
+    // Nothing to write when no image opens.
+    for (int k = 1; k <= 3; ++k)
+        fs::remove(dir.Path("s_" + std::to_string(k) + ".tif"));
+    EXPECT_EQ(Convert("s_4.tif"), nullptr);
+    EXPECT_EQ((*desktop).Messages(),
+              std::vector<std::string>{"s_4.tif: no .tif file of its folder can be opened, so no VAMAS file was written"});
 }
 
 TEST_F(ImageStacks, TheDefaultBinGrowsWithTheStack)

@@ -91,7 +91,7 @@ public:
     // Image-block builders: block `index` of `blocks` from file `index` of
     // `paths`, binned by `bin`. 1 on success, also when the file cannot be
     // opened (the block is left as it was); 0 on bad arguments or an
-    // unusable image.
+    // unusable image, with the reason in ImageFailure().
     int AddImageBlocks(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
                        const std::vector<std::string>& paths, int bin);
     int AddBmpImageBlocks(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
@@ -115,8 +115,12 @@ public:
     // cannot be read.
     static bool LoadFile(const std::string& path, std::unique_ptr<unsigned char[]>& bytes, std::size_t& size);
 
+    // Why the last image-block builder gave 0.
+    const std::string& ImageFailure() const { return m_image_failure; }
+
 private:
     enum class ImageKind { kTiff, kBmp, kText };
+    std::string m_image_failure;
     int AddImage(ImageKind kind, std::vector<CVamasBlock>& blocks, int index, const std::vector<std::string>& paths,
                  int bin);
 };

@@ -325,28 +325,40 @@ bool CBinaryFile::FillImageBlock(CVamasBlock& block, int index, const std::vecto
 int CBinaryFile::AddImage(ImageKind kind, std::vector<CVamasBlock>& blocks, int index,
                           const std::vector<std::string>& paths, int bin)
 {
+    m_image_failure = "it is no image file";
     if (index < 0 || static_cast<std::size_t>(index) >= paths.size() ||
         static_cast<std::size_t>(index) >= blocks.size() || bin < 1 || paths[static_cast<std::size_t>(index)].empty())
         return 0;
     try {
         std::unique_ptr<unsigned char[]> bytes;
         std::size_t size = 0;
-        // An image that cannot be read fails the block rather than leave it empty.
+        // A file that cannot be opened or read leaves its block as it was.
         if (!LoadFile(paths[static_cast<std::size_t>(index)], bytes, size))
-            return 0;
+            return 1;
         int height = 0, width = 0;
         std::vector<std::int32_t> pixels;
         bool read = false;
         switch (kind) {
-        case ImageKind::kTiff: read = ReadTiffPixels(bytes.get(), size, height, width, pixels); break;
-        case ImageKind::kBmp: read = ReadBmpPixels(bytes.get(), size, height, width, pixels); break;
-        case ImageKind::kText: read = ReadTextImagePixels(bytes.get(), size, height, width, pixels); break;
+        case ImageKind::kTiff:
+            read = ReadTiffPixels(bytes.get(), size, height, width, pixels);
+            m_image_failure = "it is no TIFF image of uncompressed 8- or 16-bit grey samples";
+            break;
+        case ImageKind::kBmp:
+            read = ReadBmpPixels(bytes.get(), size, height, width, pixels);
+            m_image_failure = "it is no bitmap this program reads";
+            break;
+        case ImageKind::kText:
+            read = ReadTextImagePixels(bytes.get(), size, height, width, pixels);
+            m_image_failure = "it is no text image of tab-separated integers";
+            break;
         }
         if (!read)
             return 0;
         bytes.reset();
+        m_image_failure = qx::Format("it is smaller than one bin of %d x %d pixels", bin, bin);
         return FillImageBlock(blocks[static_cast<std::size_t>(index)], index, pixels, width, height, bin) ? 1 : 0;
     } catch (const std::exception&) {
+        m_image_failure = "it could not be read";
         return 0;
     }
 }

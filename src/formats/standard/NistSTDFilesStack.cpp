@@ -4,6 +4,8 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/standard/BinaryFile.h"
+#include "formats/standard/BlockLists.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -15,8 +17,6 @@
 #include <numeric>
 
 namespace {
-
-const char* const kStackWriteFailed = "Failed to write VAMAS file";
 
 // The number after a keyword's "="; false when none reads.
 bool KeywordNumber(const std::string& line, double& value)
@@ -196,10 +196,10 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
     const char* extension = kind == StackKind::kTif ? ".tif" : kind == StackKind::kBmp ? ".bmp" : ".txt";
     m_file_list = ListFolderFiles(folder, extension, kMaxStackImages);
     const int n = static_cast<int>(m_file_list.size());
-    if (n == 0) {
-        qx::Desktop().Message(kStackWriteFailed);
-        return 0;
-    }
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
+    if (n == 0)
+        return standard_formats::TellFailure(selected, std::string("its folder holds no ") + extension +
+                                                           " file, so no VAMAS file was written");
     header.SetExperimentMode(kModeMAPSV);
     header.SetScanMode(kScanMapping);
     const int bin = cfactor > 0 ? cfactor : n <= 250 ? 4 : n <= 2000 ? 6 : 12;
@@ -210,10 +210,10 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
         const int built = kind == StackKind::kTif   ? images.AddImageBlocks(header, blocks, m, m_file_list, bin)
                           : kind == StackKind::kBmp ? images.AddBmpImageBlocks(header, blocks, m, m_file_list, bin)
                                                     : images.AddTextImageBlocks(header, blocks, m, m_file_list, bin);
-        if (built == 0) {
-            qx::Desktop().Message(kStackWriteFailed);
-            return 0;
-        }
+        if (built == 0)
+            return standard_formats::TellFailure(
+                selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(m)],
+                                                   images.ImageFailure() + ", so no VAMAS file was written"));
         CVamasBlock& block = blocks[static_cast<std::size_t>(m)];
         // The numbers come from the file's own name, never from its folders.
         const std::string& full = m_file_list[static_cast<std::size_t>(m)];
@@ -264,14 +264,20 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return energy(a) > energy(b); });
         std::vector<CVamasBlock> ordered;
         ordered.reserve(blocks.size());
-        for (int i : order) {
+        for (int i : order)
             ordered.push_back(std::move(blocks[static_cast<std::size_t>(i)]));
-            ordered.back().SetBlockIndex(static_cast<int>(ordered.size()) - 1);
-        }
         blocks = std::move(ordered);
     }
 
+    // An image that could not be opened leaves its block without values,
+    // which no VAMAS file can hold: the stack is written without it.
+    standard_formats::DropBlocksWithoutValues(blocks);
+    if (blocks.empty())
+        return standard_formats::TellFailure(
+            selected, std::string("no ") + extension + " file of its folder can be opened, so no VAMAS file was written");
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i].SetBlockIndex(static_cast<int>(i));
     const char* cut = kind == StackKind::kTif ? ".tif" : kind == StackKind::kBmp ? ".bmp" : ".mpi";
     conversion = OutputName(conversion, cut, m_path_end, false);
-    return CVamasExp::WriteFile(conversion, header, n, blocks, -1);
+    return CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
 }
