@@ -276,22 +276,33 @@ TEST_F(ColumnTables, TableFailuresWriteNothing)
         bool tbl;
         const char* message;  // nullptr: none
     };
+    // The reason names the table and its fault, never a failed write.
     const Case cases[] = {
         {"a .txt that is no table", {{"a.txt", "1\t2\n3\t4\n5\t6\n"}, {"b.txt", "words only\n"}}, false,
-         "Failed to write VAMAS file"},
-        {"one data row", {{"a.txt", "10\t20\n1\t2\t3\n"}}, false, "Failed to write VAMAS file"},
-        {"variable row only", {{"a.txt", "10\t20\n"}}, false, "Failed to write VAMAS file"},
-        {"empty file", {{"a.txt", ""}}, false, "Failed to write VAMAS file"},
-        {"no .txt file at all", {}, false, "Failed to write VAMAS file"},
-        {".tbl with one value column", {{"a.txt", "0\t1\n0\t2\n"}}, true, "Failed to write VAMAS file"},
-        {"header without data", {{"a.txt", "Lines\t3\nNo Scans\t2\n"}}, false, "Failed to write VAMAS file"},
+         "x.arx: b.txt, it holds no value column, so no VAMAS file was written"},
+        {"one data row", {{"a.txt", "10\t20\n1\t2\t3\n"}}, false,
+         "x.arx: a.txt, it holds fewer than two data rows, so no VAMAS file was written"},
+        {"variable row only", {{"a.txt", "10\t20\n"}}, false,
+         "x.arx: a.txt, it holds fewer than two data rows, so no VAMAS file was written"},
+        {"empty file", {{"a.txt", ""}}, false, "x.arx: a.txt, it holds no value column, so no VAMAS file was written"},
+        {"no .txt file at all", {}, false, "x.arx: its folder holds no .txt table, so no VAMAS file was written"},
+        {".tbl with one value column", {{"a.txt", "0\t1\n0\t2\n"}}, true,
+         "x.tbl: a.txt, it holds fewer than two value columns, so no VAMAS file was written"},
+        {"header without data", {{"a.txt", "Lines\t3\nNo Scans\t2\n"}}, false,
+         "x.arx: a.txt, it holds no value column, so no VAMAS file was written"},
+        {"a table that cannot be read", {{"a.txt", "1\t2\n3\t4\n5\t6\n"}, {"b.txt", "@link"}}, false,
+         "x.arx: b.txt, it cannot be opened or read, so no VAMAS file was written"},
     };
     for (const Case& c : cases) {
         const std::string sub = dir.Path("f");
         fs::remove_all(sub);
         fs::create_directories(sub);
-        for (const auto& [name, text] : c.files)
-            dir.Write("f/" + name, text);
+        for (const auto& [name, text] : c.files) {
+            if (text == "@link")
+                fs::create_symlink(sub + "/gone", sub + "/" + name);
+            else
+                dir.Write("f/" + name, text);
+        }
         std::string path = sub + (c.tbl ? "/x.tbl" : "/x.arx");
         const std::string before = path;
         (*desktop).Clear();
@@ -538,13 +549,19 @@ TEST_F(ColumnTables, NdpFolderGivesOneProfilePerSpeciesOfEachTable)
 TEST_F(ColumnTables, NdpFailuresWriteNothing)
 {
     const std::string head = "s\nc2\nc3\nSi\tO\nh\n";
-    const std::pair<const char*, std::string> cases[] = {
-        {"one data row", head + "0\t1\t2\n"},
-        {"four header lines", "s\nc2\nc3\nSi\tO\n"},
-        {"no species", "s\nc2\nc3\n\t\nh\n0\t1\n1\t2\n"},
-        {"no tables", ""},
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"one data row", head + "0\t1\t2\n", "x.ndp: a.txt, it holds fewer than two data rows, so no VAMAS file was written"},
+        {"four header lines", "s\nc2\nc3\nSi\tO\n",
+         "x.ndp: a.txt, it holds fewer than two data rows, so no VAMAS file was written"},
+        {"no species", "s\nc2\nc3\n\t\nh\n0\t1\n1\t2\n",
+         "x.ndp: a.txt, it names no species on its fourth line, so no VAMAS file was written"},
+        {"no tables", "", "x.ndp: its folder holds no .txt table, so no VAMAS file was written"},
     };
-    for (const auto& [name, text] : cases) {
+    for (const auto& [name, text, why] : cases) {
         fs::remove_all(dir.Path("n"));
         fs::create_directories(dir.Path("n"));
         if (!text.empty())
@@ -554,7 +571,7 @@ TEST_F(ColumnTables, NdpFailuresWriteNothing)
         EXPECT_EQ(CASCIIColumnsFile().ConvertNdp(path), 0) << name;
         EXPECT_EQ(path, dir.Path("n/x.ndp")) << name;
         EXPECT_FALSE(fs::exists(dir.Path("n/x.vms"))) << name;
-        EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed to write VAMAS file"})) << name;
+        EXPECT_EQ(Messages(), (std::vector<std::string>{why})) << name;
     }
 }
 

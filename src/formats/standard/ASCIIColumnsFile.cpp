@@ -3,6 +3,7 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ConversionFailure.h"
 #include "formats/standard/NistSTDFiles.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -94,8 +95,10 @@ bool CASCIIColumnsFile::ReadInput(const std::string& path, std::string& text)
 bool CASCIIColumnsFile::LoadTable(int index, std::string& text)
 {
     if (index < 0 || index >= static_cast<int>(m_file_list.size()) ||
-        !ReadInput(m_file_list[static_cast<std::size_t>(index)], text))
+        !ReadInput(m_file_list[static_cast<std::size_t>(index)], text)) {
+        m_failure = "it cannot be opened or read";
         return false;
+    }
     m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
     return true;
 }
@@ -107,6 +110,26 @@ bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
         return false;
     m_file_list = CNistSTDFiles::ListFolderFiles(folder, ".txt", kMaxFiles);
     return true;
+}
+
+int CASCIIColumnsFile::Refuse(const std::string& why)
+{
+    m_failure = why;
+    return 0;
+}
+
+int CASCIIColumnsFile::TellTableFailure(const std::string& selected, int index) const
+{
+    if (m_file_list.empty())
+        return standard_formats::TellFailure(selected,
+                                             "its folder holds no .txt table, so no VAMAS file was written");
+    if (index < 0)
+        return standard_formats::TellFailure(
+            selected, "no .txt table of its folder holds data, so no VAMAS file was written");
+    return standard_formats::TellFailure(
+        selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
+                                           (m_failure.empty() ? std::string("it cannot be read") : m_failure) +
+                                               ", so no VAMAS file was written"));
 }
 
 int CASCIIColumnsFile::Guarded(const std::function<int()>& pass)

@@ -170,6 +170,9 @@ public:
     std::vector<std::string> m_species_headings;
     int m_abscissa_column_count = 0;
 
+    // Why the last table reader of a folder conversion gave 0.
+    std::string m_failure;
+
 private:
     // The selected file, else the same name with the extension ".txt".
     static bool ReadFileOrTxtTwin(const std::string& conversion, std::string& text);
@@ -192,6 +195,11 @@ private:
     // character; the text behind it, leading white space removed.
     bool Option(const std::string& conversion, const char* option, std::string* value);
     int ConvertTable(std::string& conversion, bool tbl);
+    // Tells why a folder of tables wrote nothing: table `index` failed, or
+    // (index -1) no table gave a block; returns 0.
+    int TellTableFailure(const std::string& selected, int index) const;
+    // Notes why a table reader gives 0; returns 0.
+    int Refuse(const std::string& why);
     // The fields every ".arx" and ".tbl" block takes from the reader.
     void SetUpCountsBlock(CVamasBlock& block) const;
     // The lines of a table file past its empty lines and optional "Lines"

@@ -5,7 +5,6 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/sims/DepthProfileBlocks.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -71,9 +70,14 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
     (void)header;
     const int n = m_column_count;
     const int r = m_row_count;
-    if (n <= 0 || r <= 1 || filled + n >= kMaxTableBlocks ||
-        static_cast<long long>(n) * r * dsims::kProfileVariables > 2 * kMaxTableValues)
-        return 0;
+    if (n <= 0)
+        return Refuse("it names no species on its fourth line");
+    if (r <= 1)
+        return Refuse("it holds fewer than two data rows");
+    if (filled + n >= kMaxTableBlocks)
+        return Refuse(qx::Format("its species would bring the conversion to %d blocks", kMaxTableBlocks));
+    if (static_cast<long long>(n) * r * dsims::kProfileVariables > 2 * kMaxTableValues)
+        return Refuse(qx::Format("it holds more than %lld values", 2 * kMaxTableValues / dsims::kProfileVariables));
     qx::CTextLines lines(text, m_line_delimiter, kMaxTableLine);
     std::string_view line;
     m_comment_lines.clear();
@@ -81,7 +85,7 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
     std::vector<std::string> names;
     for (int number = 1; number <= 5; ++number) {
         if (!lines.Next(line))
-            return 0;
+            return Refuse("it has fewer than five header lines");
         if (number <= 3)
             m_comment_lines.push_back(ndp_table::Comment(line));
         if (number == 1)
@@ -90,7 +94,7 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
             names = ndp_table::SpeciesNames(line);
     }
     if (static_cast<int>(names.size()) != n)
-        return 0;
+        return Refuse("its fourth line does not name the species (an empty line before its first)");
 
     blocks.resize(static_cast<std::size_t>(filled + n));
     std::vector<double*> counts(static_cast<std::size_t>(n)), etch(static_cast<std::size_t>(n));
@@ -99,7 +103,7 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
         CVamasBlock& block = blocks[static_cast<std::size_t>(filled + m)];
         const std::vector<double*> variables = dsims::SetupProfileBlock(block, r, 1.0);
         if (static_cast<int>(variables.size()) != dsims::kProfileVariables)
-            return 0;
+            return Refuse("its blocks could not be made");
         // Active and abscissa variables keep a new block's values.
         block.SetActiveVariableIndex(0);
         block.SetAbscissaVariableIndex(0);
@@ -123,7 +127,7 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
         etch[static_cast<std::size_t>(m)] = variables[dsims::kEtchTime];
     }
     if (!lines.Next(line))
-        return 0;
+        return Refuse("its first data row is missing");
     for (int j = 0; j < r; ++j) {
         double time = 0.0;
         std::size_t pos = 0;
@@ -173,16 +177,13 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
     std::vector<CVamasBlock> blocks;
     int filled = 0;
     for (int index = 0; index < static_cast<int>(m_file_list.size()); ++index) {
-        if (ReadNdpFile(header, blocks, index, filled) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        m_failure.clear();
+        if (ReadNdpFile(header, blocks, index, filled) == 0)
+            return TellTableFailure(conversion, index);
     }
     // Nothing read: no empty file over an earlier output.
-    if (filled == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (filled == 0)
+        return TellTableFailure(conversion, -1);
     std::string output = conversion;
     const std::size_t at = qx::ToLower(output).rfind(".ndp");
     if (at != std::string::npos && at > qx::NameStart(output))

@@ -3,7 +3,6 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "formats/standard/NistSTDFiles.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -121,20 +120,18 @@ int CASCIIColumnsFile::ConvertTable(std::string& conversion, bool tbl)
     header.SetExperimentalVariable(m_variable_label, m_variable_units);
     if (!ScanFolder(conversion))
         return 0;
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     std::vector<CVamasBlock> blocks;
     int filled = 0;
     for (int index = 0; index < static_cast<int>(m_file_list.size()); ++index) {
+        m_failure.clear();
         const int result = tbl ? ReadTblFile(header, blocks, index, filled) : ReadArxFile(header, blocks, index, filled);
-        if (result == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (result == 0)
+            return TellTableFailure(selected, index);
     }
     // Nothing read: no empty file over an earlier output.
-    if (filled == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (filled == 0)
+        return TellTableFailure(selected, -1);
     conversion = CNistSTDFiles::OutputName(conversion, tbl ? ".tbl" : ".arx", m_path_end);
     return CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
 }
@@ -268,13 +265,20 @@ int CASCIIColumnsFile::ReadArxColumns(std::string_view text, int index, CVamasEx
     (void)header;
     const int n = m_column_count;
     const int r = m_row_count;
-    if (n <= 0 || r <= 1 || filled + n >= kMaxTableBlocks || static_cast<long long>(n) * r > kMaxTableValues ||
-        index < 0 || index >= static_cast<int>(m_file_list.size()))
+    if (index < 0 || index >= static_cast<int>(m_file_list.size()))
         return 0;
+    if (n <= 0)
+        return Refuse("it holds no value column");
+    if (r <= 1)
+        return Refuse("it holds fewer than two data rows");
+    if (filled + n >= kMaxTableBlocks)
+        return Refuse(qx::Format("its columns would bring the conversion to %d blocks", kMaxTableBlocks));
+    if (static_cast<long long>(n) * r > kMaxTableValues)
+        return Refuse(qx::Format("it holds more than %lld values", kMaxTableValues));
     qx::CTextLines lines(text, m_line_delimiter, kMaxTableLine);
     std::string_view line;
     if (!FirstLine(lines, line))
-        return 0;
+        return Refuse("it holds no line");
     m_comment_lines.clear();
     if (beamline_table::IsLinesLine(line)) {
         m_source_label = "Sync";
@@ -317,7 +321,7 @@ int CASCIIColumnsFile::ReadArxColumns(std::string_view text, int index, CVamasEx
         block.GetOrdinateArray(0, points, values[static_cast<std::size_t>(k)]);
     }
     if (m_variable_row && !lines.Next(line))
-        return 0;
+        return Refuse("its first data row is missing after the row of variable values");
     for (int j = 0; j < r; ++j) {
         CFields fields(line, '\t');
         fields.Next();
@@ -337,13 +341,20 @@ int CASCIIColumnsFile::ReadTblRows(std::string_view text, int index, CVamasExp& 
     (void)header;
     const int n = m_column_count;
     const int r = m_row_count;
-    if (r <= 0 || n <= 1 || filled + r >= kMaxTableBlocks || static_cast<long long>(n) * r > kMaxTableValues ||
-        index < 0 || index >= static_cast<int>(m_file_list.size()))
+    if (index < 0 || index >= static_cast<int>(m_file_list.size()))
         return 0;
+    if (r <= 0)
+        return Refuse("it holds no row");
+    if (n <= 1)
+        return Refuse("it holds fewer than two value columns");
+    if (filled + r >= kMaxTableBlocks)
+        return Refuse(qx::Format("its rows would bring the conversion to %d blocks", kMaxTableBlocks));
+    if (static_cast<long long>(n) * r > kMaxTableValues)
+        return Refuse(qx::Format("it holds more than %lld values", kMaxTableValues));
     qx::CTextLines lines(text, m_line_delimiter, kMaxTableLine);
     std::string_view line;
     if (!FirstLine(lines, line))
-        return 0;
+        return Refuse("it holds no line");
     bool had_header = false;
     if (!SkipToTable(lines, line, false, had_header))
         return 1;
