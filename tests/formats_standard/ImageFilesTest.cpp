@@ -122,7 +122,9 @@ TEST_F(ImageFiles, RicEdges)
         EXPECT_EQ(CBinaryFile().ConvertRic(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         EXPECT_EQ(path, dir.Path(c.result != 0 ? "e.vms" : "e.ric"));
-        EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
+        EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{"e.ric: its images need more bytes than it holds, "
+                                                                   "so no VAMAS file was written"}
+                                        : std::vector<std::string>{});
     }
     std::string missing = dir.Path("none.ric");
     EXPECT_EQ(CBinaryFile().ConvertRic(missing), 0);
@@ -219,7 +221,9 @@ TEST_F(ImageFiles, PgmEdges)
         std::string path = dir.Write("e.pgm", c.text);
         EXPECT_EQ(CBinaryFile().ConvertPgm(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
-        EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
+        EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{"e.pgm: it holds fewer header lines or pixel values "
+                                                                   "than its counts need, so no VAMAS file was written"}
+                                        : std::vector<std::string>{});
         if (c.result == 0)
             continue;
         auto file = Read(path);
@@ -328,7 +332,8 @@ TEST_F(ImageFiles, AifFolderEdges)
         std::string path = dir.Path("short/x.aif") + " -rows 5 -cols 3";
         EXPECT_EQ(CNistSTDFiles().ConvertAif(path), 0);
         EXPECT_FALSE(fs::exists(dir.Path("short/x.vms")));
-        EXPECT_EQ(Messages().back(), "Failed to write VAMAS file");
+        EXPECT_EQ(Messages().back(), "x.aif: a.dat, it holds fewer than 5 x 3 numbers (-rows and -cols give other "
+                                     "sizes), so no VAMAS file was written");
     }
     {
         SCOPED_TRACE("a huge image size is refused before anything is allocated");
@@ -343,7 +348,7 @@ TEST_F(ImageFiles, AifFolderEdges)
         fs::create_directories(dir.Path("none"));
         std::string path = dir.Path("none/x.aif");
         EXPECT_EQ(CNistSTDFiles().ConvertAif(path), 0);
-        EXPECT_EQ(Messages().back(), "Failed to write VAMAS file");
+        EXPECT_EQ(Messages().back(), "x.aif: its folder holds no .dat or .txt image, so no VAMAS file was written");
     }
 }
 
@@ -404,7 +409,17 @@ TEST_F(ImageFiles, SaiFolderEdges)
         {"header cut short", Sai(1, 1, 1, 1, {1}).substr(0, 10)},
         {"no image of this kind", Sai(2, 1, 1, 1, {1})},
     };
-    for (const Case& c : cases) {
+    // The reason of each, after the selected file's name.
+    const char* const reasons[] = {
+        "its image counts are 0 or less, or its pixels need more bytes than it holds",
+        "its image counts are 0 or less, or its pixels need more bytes than it holds",
+        "its image counts are 0 or less, or its pixels need more bytes than it holds",
+        "its image counts are 0 or less, or its pixels need more bytes than it holds",
+        "it is shorter than its 24-byte header",
+        "no .sai file of its folder holds an image this program reads (its first two words 1 and 1)",
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.name);
         (*desktop).Clear();
         fs::remove_all(dir.Path("bad"));
@@ -413,7 +428,8 @@ TEST_F(ImageFiles, SaiFolderEdges)
         std::string path = dir.Path("bad/e.sai");
         EXPECT_EQ(CNistSTDFiles().ConvertSaiFolder(path), 0);
         EXPECT_FALSE(fs::exists(dir.Path("bad/e.vms")));
-        EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed to write VAMAS file"}));
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string("e.sai: ") + reasons[k] +
+                                                       ", so no VAMAS file was written"});
     }
     fs::create_directories(dir.Path("empty"));
     std::string path = dir.Path("empty/e.sai");

@@ -4,6 +4,7 @@
 #include "formats/standard/BinaryFile.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ConversionFailure.h"
 #include "formats/standard/TextScan.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -96,9 +97,13 @@ private:
 
 char CBinaryFile::ProbeTextDelimiter(std::string_view text)
 {
-    const std::size_t lf = text.substr(0, ric_file::kMaxLine + 1).find('\n');
-    return (lf == std::string_view::npos || lf >= ric_file::kMaxLine) && text.size() >= ric_file::kMaxLine ? '\r'
-                                                                                                           : '\n';
+    // The first line read up to a line feed, at most kMaxLine characters:
+    // carriage returns only when it fills them without a line feed and holds one.
+    const std::string_view first = text.substr(0, ric_file::kMaxLine);
+    return first.size() == ric_file::kMaxLine && first.find('\n') == std::string_view::npos &&
+                   first.find('\r') != std::string_view::npos
+               ? '\r'
+               : '\n';
 }
 
 std::string CBinaryFile::ExtensionOutputName(const std::string& conversion)
@@ -147,9 +152,12 @@ int CBinaryFile::ReadRicFile(const unsigned char* bytes, std::size_t size, std::
     std::vector<CVamasBlock> blocks;
     const int read = ReadRicStack(bytes, size, header, blocks);
     if (read < 0)
-        qx::Desktop().Message("File : Input format error");
-    if (read <= 0)
+        return standard_formats::TellFailure(
+            conversion, "its images need more bytes than it holds, so no VAMAS file was written");
+    if (read == 0) {
+        CConversionOutputs::TellReason("its image count is not from 1 to 500, so no VAMAS file was written");
         return 0;
+    }
     const std::string output = ExtensionOutputName(conversion);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
@@ -240,9 +248,14 @@ int CBinaryFile::ConvertPgm(std::string& conversion)
         const int read = ReadPgmImage(std::string_view(reinterpret_cast<const char*>(bytes.get()), size), header,
                                       blocks[0]);
         if (read < 0)
-            qx::Desktop().Message("File : Input format error");
-        if (read <= 0)
+            return standard_formats::TellFailure(conversion, "it holds fewer header lines or pixel values than its "
+                                                             "counts need, so no VAMAS file was written");
+        if (read == 0) {
+            CConversionOutputs::TellReason(
+                "its pixel counts are missing or give fewer than 5 or more than 20971520 pixels, so no VAMAS file "
+                "was written");
             return 0;
+        }
         const std::string output = ExtensionOutputName(conversion);
         if (CVamasExp::WriteFile(output, header, 1, blocks, -1) == 0)
             return 0;

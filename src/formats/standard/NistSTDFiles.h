@@ -226,6 +226,9 @@ private:
     bool FindStart(CColumnStream& in) const;
     // Notes why a block reader fails at the line last read; kFailed.
     int Fail(const CColumnStream& in, const std::string& why);
+    // Tells why file `index` of m_file_list failed the conversion of
+    // `selected` (the reason in m_failure); 0.
+    int TellFileFailure(const std::string& selected, int index) const;
 
     std::size_t m_path_end = 0;
     char m_line_delimiter = '\n';

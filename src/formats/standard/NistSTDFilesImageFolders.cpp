@@ -6,6 +6,7 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/BlockLists.h"
 #include "formats/standard/BinaryFile.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -71,6 +72,13 @@ void CNistSTDFiles::ReadImageFolderOptions(const std::string& conversion, bool a
         m_skip_lines = number;
 }
 
+int CNistSTDFiles::TellFileFailure(const std::string& selected, int index) const
+{
+    return standard_formats::TellFailure(
+        selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
+                                           m_failure + ", so no VAMAS file was written"));
+}
+
 void CNistSTDFiles::SetUpFolderImageBlock(CVamasBlock& block, int index, int first, int second)
 {
     block.SetNumberOfCorrespondingVariables(1);
@@ -92,10 +100,12 @@ int CNistSTDFiles::AddAifImageBlock(CVamasExp& /*header*/, std::vector<CVamasBlo
         return 0;
     std::string text;
     const std::string& path = m_file_list[static_cast<std::size_t>(index)];
+    m_failure = "it cannot be opened or read";
     if (path.empty() || !ReadWholeFile(path, text))
         return 0;
     // Every number takes a character and a separator: the file must hold them all.
     const long long numbers = static_cast<long long>(rows) * columns;
+    m_failure = qx::Format("it holds fewer than %d x %d numbers (-rows and -cols give other sizes)", rows, columns);
     if (numbers * 2 > static_cast<long long>(text.size()) + 1)
         return 0;
     const int binned_rows = (rows + 1) / 2, binned_columns = (columns + 1) / 2;
@@ -131,7 +141,11 @@ int CNistSTDFiles::AddSaiImageBlock(CVamasExp& /*header*/, std::vector<CVamasBlo
     const std::string& path = m_file_list[static_cast<std::size_t>(index)];
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0;
-    if (path.empty() || !CBinaryFile::LoadFile(path, bytes, size) || size < 4)
+    m_failure = "it cannot be opened or read";
+    if (path.empty() || !CBinaryFile::LoadFile(path, bytes, size))
+        return 0;
+    m_failure = "it is shorter than its 24-byte header";
+    if (size < 4)
         return 0;
     // Another kind of SAI file: its block stays as it is.
     if (Int16At(bytes.get(), 0) != 1 || Int16At(bytes.get(), 2) != 1)
@@ -141,6 +155,7 @@ int CNistSTDFiles::AddSaiImageBlock(CVamasExp& /*header*/, std::vector<CVamasBlo
     const std::int32_t first = Int32At(bytes.get(), 8);
     const std::int32_t second = Int32At(bytes.get(), 12);
     // Every pixel must be in the file.
+    m_failure = "its image counts are 0 or less, or its pixels need more bytes than it holds";
     if (first < 1 || second < 1 ||
         static_cast<std::int64_t>(first) * second * 2 > static_cast<std::int64_t>(size - kSaiHeaderBytes))
         return 0;
@@ -165,20 +180,18 @@ int CNistSTDFiles::ConvertAif(std::string& conversion)
     m_file_list = ListFolderFiles(folder, ".dat", image_folder::kMaxFiles);
     if (m_file_list.empty())
         m_file_list = ListFolderFiles(folder, ".txt", image_folder::kMaxFiles);
-    if (m_file_list.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
+    if (m_file_list.empty())
+        return standard_formats::TellFailure(selected,
+                                             "its folder holds no .dat or .txt image, so no VAMAS file was written");
     const int rows = m_image_rows > 0 ? m_image_rows : image_folder::kDefaultRows;
     const int columns = m_image_columns > 0 ? m_image_columns : image_folder::kDefaultColumns;
     header.SetExperimentMode(kModeMAPSV);
     header.SetScanMode(kScanMapping);
     std::vector<CVamasBlock> blocks(m_file_list.size());
     for (int i = 0; i < static_cast<int>(m_file_list.size()); ++i)
-        if (AddAifImageBlock(header, blocks, i, rows, columns) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (AddAifImageBlock(header, blocks, i, rows, columns) == 0)
+            return TellFileFailure(selected, i);
     const std::string output = OutputName(conversion, ".aif", m_path_end);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
@@ -206,18 +219,17 @@ int CNistSTDFiles::ConvertSaiFolder(std::string& conversion)
     header.SetExperimentMode(kModeMAPSV);
     header.SetScanMode(kScanMapping);
     std::vector<CVamasBlock> blocks(m_file_list.size());
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     for (int i = 0; i < static_cast<int>(m_file_list.size()); ++i)
-        if (AddSaiImageBlock(header, blocks, i) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (AddSaiImageBlock(header, blocks, i) == 0)
+            return TellFileFailure(selected, i);
     // A file of another kind leaves its block without data, which no VAMAS
     // file can hold: it is left out.
     standard_formats::DropBlocksWithoutValues(blocks);
-    if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (blocks.empty())
+        return standard_formats::TellFailure(
+            selected, "no .sai file of its folder holds an image this program reads (its first two words 1 and 1), "
+                      "so no VAMAS file was written");
     const std::string output = OutputName(conversion, ".sai", m_path_end);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
