@@ -4,6 +4,7 @@
 #include "formats/standard/BinaryFile.h"
 
 #include "../convert/ConvertFixtures.h"
+#include "convert/ConvertDispatcher.h"
 #include "BlockValues.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -179,6 +180,15 @@ TEST_F(RunFolders, FoldersWithoutRunsWriteNothing)
     EXPECT_EQ(path, dir.Path("blank/x.jal"));
     EXPECT_FALSE(fs::exists(dir.Path("blank/x.jal.vms")));
     EXPECT_TRUE(Messages().empty());
+    // Through the dispatcher the reason follows the selected file's name.
+    CConvertDispatcher dispatcher;
+    path = dir.Write("flat/x.jal", "selection");
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).reason,
+              "x.jal: its folder holds no run folder, so no VAMAS file was written");
+    path = dir.Write("blank/x.jal", "selection");
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).reason,
+              "x.jal: no run folder of its folder gives a spectrum (a \"data\" or \"data.peak\" file read through its "
+              "\"para\" file), so no VAMAS file was written");
 }
 
 TEST_F(RunFolders, ParameterTextEdges)

@@ -9,6 +9,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -435,8 +436,10 @@ int CBinaryFile::ConvertApFolders(std::string& conversion)
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder))
         if (entry.directory && !entry.hidden && entry.name != "." && entry.name != "..")
             folders.push_back(folder + "/" + entry.name);
-    if (folders.empty())
+    if (folders.empty()) {
+        CConversionOutputs::TellReason("its folder holds no run folder, so no VAMAS file was written");
         return 0;
+    }
     // The listing comes in no particular order: byte order, then the cap.
     std::sort(folders.begin(), folders.end());
     if (folders.size() > static_cast<std::size_t>(kMaxFolders))
@@ -523,5 +526,8 @@ int CBinaryFile::ConvertApFolders(std::string& conversion)
                                          static_cast<int>(profiles.size())));
     // Success only where there is a VAMAS file to open: the selected file
     // itself is no VAMAS file.
+    if (conversion == selected)
+        CConversionOutputs::TellReason("no run folder of its folder gives a spectrum (a \"data\" or \"data.peak\" "
+                                       "file read through its \"para\" file), so no VAMAS file was written");
     return conversion != selected ? 1 : 0;
 }
