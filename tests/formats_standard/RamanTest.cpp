@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -254,7 +255,7 @@ TEST_F(Raman, XmlEdges)
     };
     const Case cases[] = {
         {"two points without an end line give no block", XmlSpectrum(kProperties, "", 2, false), 0, {},
-         "Failed to write VAMAS file"},
+         "e.xml: no .xml file of its folder holds a spectrum of three points or more, so no VAMAS file was written"},
         {"three points without an end line give a block", XmlSpectrum(kProperties, "", 3, false), 1, {3}, ""},
         {"a last line without a line end is read",
          XmlSpectrum(kProperties, "", 3, false) + "    <I WL=\"1\" R=\"2\"/>", 1, {4}, ""},
@@ -264,7 +265,7 @@ TEST_F(Raman, XmlEdges)
          {3, 3}, ""},
         {"another element among the points fails the file",
          XmlSpectrum(kProperties, "", 3, false) + "    <J/>\n  </SpectrumData>\n", 0, {},
-         "Failed to write VAMAS file"},
+         "e.xml: line @: it is no data point (an element I with attributes WL and R), so no VAMAS file was written"},
         {"no spectrum at all", "<Root>\n</Root>\n", 0, {}, "e.xml: it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts"},
     };
     for (const Case& c : cases) {
@@ -276,7 +277,11 @@ TEST_F(Raman, XmlEdges)
         std::string path = dir.Path("x/e.xml");
         ASSERT_EQ(CNistSTDFiles().ConvertRamanXml(path, 1) != 0, c.result != 0);
         EXPECT_EQ(fs::exists(dir.Path("x/e.vms")), c.result != 0);
-        EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        // "@" stands for the number of the text's last line.
+        std::string message = c.message;
+        if (const std::size_t at = message.find('@'); at != std::string::npos)
+            message.replace(at, 1, std::to_string(std::count(c.text.begin(), c.text.end(), '\n') - 1));
+        EXPECT_EQ(Messages(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
         if (c.result == 0)
             continue;
         auto file = Read(path);
@@ -285,6 +290,11 @@ TEST_F(Raman, XmlEdges)
         for (std::size_t b = 0; b < c.points.size(); ++b)
             EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(b)), 1).size(), c.points[b]) << b;
     }
+    // A bare file name names no folder: nothing is converted, no box.
+    (*desktop).Clear();
+    std::string bare = "e.xml";
+    EXPECT_EQ(CNistSTDFiles().ConvertRamanXml(bare, 1), 0);
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "formats/standard/ColumnStream.h"
 
-#include <algorithm>
+#include "formats/standard/ConversionFailure.h"
 
 CColumnStream::CColumnStream(std::string_view text, char delimiter, std::size_t max_line)
     : m_text(text), m_delimiter(delimiter), m_lines(text, delimiter, max_line)
@@ -9,10 +9,7 @@ CColumnStream::CColumnStream(std::string_view text, char delimiter, std::size_t 
 
 int CColumnStream::LineNumber() const
 {
-    const std::string_view read = m_text.substr(0, std::min(m_lines.Position(), m_text.size()));
-    const auto ends = std::count(read.begin(), read.end(), m_delimiter);
-    // A last line without a delimiter counts too.
-    return static_cast<int>(ends) + (!read.empty() && read.back() != m_delimiter ? 1 : 0);
+    return standard_formats::LineNumberAt(m_text, m_lines.Position(), m_delimiter);
 }
 
 bool CColumnStream::Number(double& value)

@@ -5,7 +5,9 @@
 #include "platform/DesktopServices.h"
 #include "vamas/ConversionOutputs.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace standard_formats {
 
@@ -17,6 +19,15 @@ inline int TellFailure(const std::string& selected, const std::string& reason)
     if (!CConversionOutputs::TellReason(reason))
         qx::Desktop().Message(qx::FileNamePart(selected) + ": " + reason);
     return 0;
+}
+
+// The number, counted from 1, of the line of `text` that ends just before
+// `pos` (a last line without `delimiter` counts too); 0 at the start.
+inline int LineNumberAt(std::string_view text, std::size_t pos, char delimiter)
+{
+    const std::string_view read = text.substr(0, std::min(pos, text.size()));
+    const auto ends = std::count(read.begin(), read.end(), delimiter);
+    return static_cast<int>(ends) + (!read.empty() && read.back() != delimiter ? 1 : 0);
 }
 
 // `reason` for a file of the selected file's folder: the file named first,

@@ -7,7 +7,7 @@
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
 #include "formats/standard/ASCIIColumnsFile.h"
-#include "platform/DesktopServices.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -145,8 +145,11 @@ bool CNistSTDFiles::ConvertRamanMap(std::string& conversion)
         return false;
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
-    if (!ReadRamanMap(text, header, blocks) || blocks.empty())
+    if (!ReadRamanMap(text, header, blocks) || blocks.empty()) {
+        CConversionOutputs::TellReason("neither of its first two lines is a row of four numbers (stage X, stage Y, "
+                                       "Raman shift, intensity), so no VAMAS file was written");
         return false;
+    }
     const std::string output = OutputName(conversion, ".ren", conversion.size());
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return false;
@@ -189,7 +192,8 @@ int CNistSTDFiles::ReadRamanXmlText(std::string_view text, CVamasExp& header, st
                                     int index)
 {
     using namespace raman_xml;
-    qx::CTextLines lines(text, ChooseLineDelimiter(text), kMaxLine);
+    const char delimiter = ChooseLineDelimiter(text);
+    qx::CTextLines lines(text, delimiter, kMaxLine);
     std::string_view raw;
     auto next = [&](std::string& line) {
         if (!lines.Next(raw))
@@ -302,8 +306,11 @@ int CNistSTDFiles::ReadRamanXmlText(std::string_view text, CVamasExp& header, st
                 if (raw.size() < 2 || qx::Contains(raw, "</SpectrumData>"))
                     break;
                 double shift = 0.0, intensity = 0.0;
-                if (!DataPoint(raw, shift, intensity))
+                if (!DataPoint(raw, shift, intensity)) {
+                    m_failure = qx::Format("line %d: it is no data point (an element I with attributes WL and R)",
+                                           standard_formats::LineNumberAt(text, lines.Position(), delimiter));
                     return kFailed;
+                }
                 if (static_cast<int>(shifts.size()) < kMaxPoints) {
                     shifts.push_back(shift);
                     intensities.push_back(intensity);
@@ -352,33 +359,33 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
     m_technique = kTechniqueXPS;
     m_source_label = "Raman";
     std::string mask, folder;
-    // A bare file name lies in the working folder.
-    if (!qx::GetFolderSearchMask(conversion, mask, folder) &&
-        (qx::LastSeparator(conversion) != std::string::npos || !qx::GetFolderSearchMask("./" + conversion, mask, folder)))
+    if (!qx::GetFolderSearchMask(conversion, mask, folder)) {
+        CConversionOutputs::TellReason("its path names no folder, and it stands for the folder of .xml files to "
+                                       "convert, so no VAMAS file was written");
         return 0;
+    }
     m_file_list = ListFolderFiles(folder, ".xml", raman_xml::kMaxFiles);
     std::vector<CVamasBlock> blocks;
-    for (int i = 0; i < static_cast<int>(m_file_list.size()); ++i)
-        if (ReadRamanXmlFile(header, blocks, i, mode) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+    for (int i = 0; i < static_cast<int>(m_file_list.size()); ++i) {
+        m_failure = "it could not be read";
+        if (ReadRamanXmlFile(header, blocks, i, mode) == 0)
+            return TellFileFailure(conversion, i);
+    }
     if (blocks.empty()) {
         // No spectrum data in the chosen file: some other XML, not a Raman export.
         std::string chosen;
-        if (!ReadWholeFile(conversion, chosen) || qx::Contains(chosen, "<SpectrumData>")) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (!ReadWholeFile(conversion, chosen) || qx::Contains(chosen, "<SpectrumData>"))
+            return standard_formats::TellFailure(
+                conversion, m_file_list.empty() ? "its folder holds no .xml file, so no VAMAS file was written"
+                                                : "no .xml file of its folder holds a spectrum of three points or "
+                                                  "more, so no VAMAS file was written");
         const std::string lower = qx::ToLower(chosen);
         const std::string why =
             qx::Contains(lower, "specs.de") || qx::Contains(lower, "specslab")
                 ? "it is a SpecsLab Prodigy XML file, which this program does not convert; export its spectra from "
                   "SpecsLab Prodigy as xy text (.xy) and convert that"
                 : "it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts";
-        if (!CConversionOutputs::TellReason(why))
-            qx::Desktop().Message(qx::FileNamePart(conversion) + ": " + why);
-        return 0;
+        return standard_formats::TellFailure(conversion, why);
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());
     conversion = output;
