@@ -140,17 +140,21 @@ TEST_F(SpectrumFolders, AgtEdges)
         std::string text;
         std::string options;
         int result;
-        std::string source;
+        std::string source;  // of a converted file; the reason of a failed one
     };
+    // A failure names its fault after the file's name.
+    const std::string pairs = " energy and count pairs after its \"}}\" line and the line after it";
     const Case cases[] = {
-        {"no }} line", "StartEnergy 0\nEndEnergy 4\n", "", 0, ""},
-        {"}} with trailing blanks is a header line", "StartEnergy 0\n}}  \n", "", 0, ""},
-        {"a count that does not read", Agt({"EndEnergy 4"}, 2) + "3 x\n", "", 0, ""},
-        {"fewer pairs than points", Agt({"EndEnergy 10"}, 3), "", 0, ""},
-        {"points beyond ten million", Agt({"EndEnergy 1e9"}, 1), "", 0, ""},
-        {"points far beyond the file", Agt({"EndEnergy 5e6"}, 1), "", 0, ""},
-        {"no line after }}", "EndEnergy 4\n}}\n", "", 0, ""},
-        {"a step of zero gives no block", Agt({"StepInterval 0"}, 3), "", 0, ""},
+        {"no }} line", "StartEnergy 0\nEndEnergy 4\n", "", 0, "it ends before its \"}}\" line"},
+        {"}} with trailing blanks is a header line", "StartEnergy 0\n}}  \n", "", 0, "it ends before its \"}}\" line"},
+        {"a count that does not read", Agt({"EndEnergy 4"}, 2) + "3 x\n", "", 0, "it holds fewer than 3" + pairs},
+        {"fewer pairs than points", Agt({"EndEnergy 10"}, 3), "", 0, "it holds fewer than 9" + pairs},
+        {"points beyond ten million", Agt({"EndEnergy 1e9"}, 1), "", 0,
+         "its energies from 0 to 1e+09 in steps of 1 give 1e+09 points, not 0 to 1e+07"},
+        {"points far beyond the file", Agt({"EndEnergy 5e6"}, 1), "", 0, "it holds fewer than 4999999" + pairs},
+        {"no line after }}", "EndEnergy 4\n}}\n", "", 0, "it holds fewer than 3" + pairs},
+        {"a step of zero gives no block", Agt({"StepInterval 0"}, 3), "", 0,
+         "no .agt file of its folder holds a spectrum (a step other than 0)"},
         {"a last pair without a line end is read", Agt({"EndEnergy 4"}, 3, "\r\n").substr(0, 48), "", 1,
          "Electron Gun"},
         {"-iss gives Angle", Agt({"EndEnergy 4", "Source: Al"}, 3), " -iss", 1, "Angle"},
@@ -168,7 +172,7 @@ TEST_F(SpectrumFolders, AgtEdges)
         EXPECT_EQ(CNistSTDFiles().ConvertAgt(path) != 0, c.result != 0);
         EXPECT_EQ(fs::exists(dir.Path("e/e.vms")), c.result != 0);
         if (c.result == 0) {
-            EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed to write VAMAS file"}));
+            EXPECT_EQ(Messages(), std::vector<std::string>{"e.agt: " + c.source + ", so no VAMAS file was written"});
             continue;
         }
         auto file = Read(dir.Path("e/e.vms"));
@@ -227,17 +231,24 @@ TEST_F(SpectrumFolders, StbEdges)
         std::vector<std::string> files;
         int result;
         std::vector<std::size_t> comments;
+        std::string why = {};
     };
+    const std::string counts = ", or a count of lines 7, 14 or 18 is out of range";
     const Case cases[] = {
-        {"three regions in one file have no room", {Stb("XPS", "", 3, 2, 0)}, 0, {}},
+        {"three regions in one file have no room", {Stb("XPS", "", 3, 2, 0)}, 0, {},
+         "its regions need more blocks than the 2 (two a file) the folder is given"},
         {"three regions and one region fit four places", {Stb("XPS", "", 3, 2, 0), Stb("XPS", "", 1, 2, 0)}, 1,
          {2, 2, 2, 2}},
         {"free text beyond the file: the note only", {Stb("XPS", "", 1, 2, 500, "\nshort")}, 1, {1}},
-        {"a text first line fails", {"Version: one\n" + Stb("XPS", "", 1, 2, 0).substr(13)}, 0, {}},
-        {"a value line without a colon fails", {"Version 1.0\n" + Stb("XPS", "", 1, 2, 0).substr(13)}, 0, {}},
-        {"a negative text length fails", {Stb("XPS", "", 1, 2, -1)}, 0, {}},
-        {"no region fails", {Stb("XPS", "", 0, 2, 0)}, 0, {}},
-        {"rows far beyond the file fail", {Replaced(Stb("XPS", "", 1, 2, 0), "Points: 2", "Points: 2000000000")}, 0, {}},
+        {"a text first line fails", {"Version: one\n" + Stb("XPS", "", 1, 2, 0).substr(13)}, 0, {},
+         "line 1 holds no number after its colon"},
+        {"a value line without a colon fails", {"Version 1.0\n" + Stb("XPS", "", 1, 2, 0).substr(13)}, 0, {},
+         "line 1 has no colon before its value"},
+        {"a negative text length fails", {Stb("XPS", "", 1, 2, -1)}, 0, {},
+         "it holds fewer numbers than 2 rows of 1 regions need" + counts},
+        {"no region fails", {Stb("XPS", "", 0, 2, 0)}, 0, {}, "it holds fewer numbers than 2 rows of 0 regions need" + counts},
+        {"rows far beyond the file fail", {Replaced(Stb("XPS", "", 1, 2, 0), "Points: 2", "Points: 2000000000")}, 0, {},
+         "it holds fewer numbers than 2000000000 rows of 1 regions need" + counts},
         {"what follows the rows is not read as rows", {Stb("XPS", "", 2, 2, 0) + "\n102 1"}, 1, {2, 2}},
     };
     for (const Case& c : cases) {
@@ -251,7 +262,7 @@ TEST_F(SpectrumFolders, StbEdges)
         EXPECT_EQ(CNistSTDFiles().ConvertStb(path) != 0, c.result != 0);
         EXPECT_EQ(fs::exists(dir.Path("e/a.vms")), c.result != 0);
         if (c.result == 0) {
-            EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed to write VAMAS file"}));
+            EXPECT_EQ(Messages(), std::vector<std::string>{"a.stb: " + c.why + ", so no VAMAS file was written"});
             continue;
         }
         auto file = Read(path);

@@ -6,8 +6,8 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ASCIIColumnsFile.h"
 #include "formats/standard/BlockLists.h"
+#include "formats/standard/ConversionFailure.h"
 #include "convert/TextLines.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -100,7 +100,9 @@ bool CNistSTDFiles::ListAgtFolder(const std::string& conversion, std::string_vie
         return false;
     m_file_list = ListFolderFiles(folder, extension, agt_file::kMaxFiles);
     if (m_file_list.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
+                                      "its folder holds no " + std::string(extension) +
+                                          " file, so no VAMAS file was written");
         return false;
     }
     return true;
@@ -126,6 +128,7 @@ int CNistSTDFiles::ReadAgtSpectrum(std::string_view text, CVamasExp& /*header*/,
     std::string comment;
     agt_file::CLines lines(text, ChooseLineDelimiter(text));
     std::string line;
+    m_failure = "it ends before its \"}}\" line";
     for (;;) {
         if (!lines.Next(line))
             return 0;
@@ -181,9 +184,13 @@ int CNistSTDFiles::ReadAgtSpectrum(std::string_view text, CVamasExp& /*header*/,
         step = std::fabs(step);
     }
     const double n = std::trunc((end - start) / step) - 1.0;
+    m_failure = qx::Format("its energies from %g to %g in steps of %g give %g points, not 0 to %g", start, end, step,
+                           n, agt_file::kMaxPoints);
     if (!(n >= 0.0 && n <= agt_file::kMaxPoints))
         return 0;
     const int points = static_cast<int>(n);
+    m_failure = qx::Format("it holds fewer than %d energy and count pairs after its \"}}\" line and the line after it",
+                           points);
     // Every pair takes two numbers and two separators.
     if (static_cast<std::size_t>(points) * 4 > text.size() - std::min(text.size(), lines.Position()))
         return 0;
@@ -233,16 +240,15 @@ int CNistSTDFiles::ConvertAgt(std::string& conversion)
         block.SetSampleIdentifier(path);
         block.SetSpeciesLabel(path);
         block.SetTransitionLabel(" ");
-        if (CASCIIColumnsFile::Guarded([&] { return ReadAgtSpectrum(text, header, block); }) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        m_failure = "it could not be read";
+        if (CASCIIColumnsFile::Guarded([&] { return ReadAgtSpectrum(text, header, block); }) == 0)
+            return TellFileFailure(qx::TrimRight(conversion.substr(0, m_path_end)), static_cast<int>(i));
     }
     standard_formats::DropBlocksWithoutValues(blocks);
-    if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (blocks.empty())
+        return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
+                                             "no .agt file of its folder holds a spectrum (a step other than 0), so "
+                                             "no VAMAS file was written");
     conversion = OutputName(conversion, ".agt", m_path_end);
     return CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
 }
@@ -254,24 +260,30 @@ int CNistSTDFiles::ReadStbRegions(std::string_view text, int index, CVamasExp& /
     std::string values[25];
     for (int n = 1; n <= 24; ++n) {
         std::string line;
+        m_failure = "it has fewer than 24 header lines";
         if (!lines.Next(line))
             return 0;
         const bool value_line = n <= 7 || n == 9 || n == 10 || n == 11 || (n >= 14 && n <= 16) || n == 18 || n == 19;
         if (!value_line)
             continue;
         const std::size_t colon = line.find(':');
+        m_failure = qx::Format("line %d has no colon before its value", n);
         if (colon == std::string::npos)
             return 0;
         values[n] = line.substr(colon + 1);
     }
     double real[25] = {};
     int whole[25] = {};
-    for (int n : {1, 5, 9, 10, 11, 16})
+    for (int n : {1, 5, 9, 10, 11, 16}) {
+        m_failure = qx::Format("line %d holds no number after its colon", n);
         if (qx::Scan(values[n].c_str(), " %lg ", &real[n]) != 1)
             return 0;
-    for (int n : {7, 14, 15, 18})
+    }
+    for (int n : {7, 14, 15, 18}) {
+        m_failure = qx::Format("line %d holds no whole number after its colon", n);
         if (qx::Scan(values[n].c_str(), " %d ", &whole[n]) != 1)
             return 0;
+    }
     const std::string kind = qx::ToLower(qx::Trim(values[3]));
     int technique = kind == "xps" ? kTechniqueXPS : kind == "iss" ? kTechniqueISS : kTechniqueAESDir;
     bool analogue = false;
@@ -284,6 +296,9 @@ int CNistSTDFiles::ReadStbRegions(std::string_view text, int index, CVamasExp& /
     // No region, no point or a negative text length is no region file;
     // every point of every region takes a number and a separator.
     const std::size_t rest = text.size() - std::min(text.size(), lines.Position());
+    m_failure = qx::Format("it holds fewer numbers than %d rows of %d regions need, or a count of lines 7, 14 or 18 is "
+                           "out of range",
+                           points, regions);
     if (regions < 1 || points < 1 || free_length < 0 ||
         static_cast<double>(points) * (regions + 1.0) * 2.0 > static_cast<double>(rest) + 1.0)
         return 0;
@@ -353,18 +368,22 @@ int CNistSTDFiles::ConvertStb(std::string& conversion)
         // A file that cannot be read is passed over.
         if (!ReadWholeFile(m_file_list[i], text))
             continue;
-        const int read = CASCIIColumnsFile::Guarded([&] {
-            return blocks.size() < capacity ? ReadStbRegions(text, static_cast<int>(i), header, blocks) : 0;
+        m_failure = "it could not be read";
+        // Two blocks a file, over all files: a file that finds none free, or
+        // whose regions go beyond them, fails the conversion.
+        const bool full = blocks.size() >= capacity;
+        const int read = full ? 0 : CASCIIColumnsFile::Guarded([&] {
+            return ReadStbRegions(text, static_cast<int>(i), header, blocks);
         });
-        if (read == 0 || blocks.size() > capacity) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (full || blocks.size() > capacity)
+            m_failure = qx::Format("its regions need more blocks than the %d (two a file) the folder is given",
+                                   static_cast<int>(capacity));
+        if (read == 0 || blocks.size() > capacity)
+            return TellFileFailure(qx::TrimRight(conversion.substr(0, m_path_end)), static_cast<int>(i));
     }
-    if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (blocks.empty())
+        return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
+                                             "no .stb file of its folder can be read, so no VAMAS file was written");
     conversion = OutputName(conversion, ".stb", m_path_end);
     return CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
 }
