@@ -147,9 +147,12 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
             EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(i)), 1), c.counts[i]) << c.name << " channel " << i;
         fs::remove(path);
     }
-    // The values bound fails with a message, not an allocation.
+    // The values bound fails with its reason, not an allocation.
     const std::vector<std::string> messages = Messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "File : Input format error"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "t.dt: its 999 mass channels of 40002 lines hold more than 33554432 values, so no VAMAS file "
+                        "was written"),
+              messages.end());
 }
 
 TEST_F(ColumnTables, DepthProfileOutputCutsBeforeTheLastExtension)

@@ -225,21 +225,23 @@ TEST_F(IgorText, BadSetsFailAndWriteNothing)
         const char* what;
         std::string parameters;
         std::string waves;
-        bool message;  // "File : Input format error"
+        const char* why;  // the box's reason; none where the set fails silently
     };
     const Case cases[] = {
-        {"no IGOR line", "IGR\nWAVES/D a_1\nBEGIN\n1\nEND\n", good_waves, false},
-        {"no BEGIN on line 3", "IGOR\nWAVES/D a_1\n\nBEGIN\n1\nEND\n", good_waves, false},
-        {"no values", "IGOR\nWAVES/D a_1\nBEGIN\nEND\n", good_waves, false},
-        {"2000 spectra", too_many, good_waves, false},
-        {"a section with fewer values", good_parameters.substr(0, good_parameters.rfind("320")), good_waves, true},
-        {"one point per wave", good_parameters, WaveFile(kNames, 1, kScales), false},
-        {"energy lines missing", good_parameters, WaveFile(kNames, 4, {kScales[0], kScales[1]}), false},
+        {"no IGOR line", "IGR\nWAVES/D a_1\nBEGIN\n1\nEND\n", good_waves, nullptr},
+        {"no BEGIN on line 3", "IGOR\nWAVES/D a_1\n\nBEGIN\n1\nEND\n", good_waves, nullptr},
+        {"no values", "IGOR\nWAVES/D a_1\nBEGIN\nEND\n", good_waves, nullptr},
+        {"2000 spectra", too_many, good_waves, nullptr},
+        {"a section with fewer values", good_parameters.substr(0, good_parameters.rfind("320")), good_waves,
+         "its section 2 (temp) holds fewer than 3 values"},
+        {"one point per wave", good_parameters, WaveFile(kNames, 1, kScales), nullptr},
+        {"energy lines missing", good_parameters, WaveFile(kNames, 4, {kScales[0], kScales[1]}), nullptr},
         {"energy line without its last energy", good_parameters,
-         WaveFile(kNames, 4, {kScales[0], kScales[1], "X SetScale/I x 282, \"eV\", C1s_3"}), false},
-        {"another command", good_parameters, WaveFile(kNames, 4, {kScales[0], kScales[1], "X Beep"}), false},
-        {"wave file truncated in its data", good_parameters, good_waves.substr(0, good_waves.find("END") - 4), true},
-        {"empty wave file", good_parameters, "", true},
+         WaveFile(kNames, 4, {kScales[0], kScales[1], "X SetScale/I x 282, \"eV\", C1s_3"}), nullptr},
+        {"another command", good_parameters, WaveFile(kNames, 4, {kScales[0], kScales[1], "X Beep"}), nullptr},
+        {"wave file truncated in its data", good_parameters, good_waves.substr(0, good_waves.find("END") - 4),
+         "its wave file has no \"END\" line (and the line after it) behind its data"},
+        {"empty wave file", good_parameters, "", "its wave file has no \"BEGIN\" line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,8 +252,9 @@ TEST_F(IgorText, BadSetsFailAndWriteNothing)
         EXPECT_EQ(CNistSTDFiles().ConvertIgorText(path), 0);
         EXPECT_FALSE(fs::exists(folder.Path("s.vms")));
         const std::vector<std::string> messages = (*scope).Messages();
-        if (c.message)
-            EXPECT_EQ(messages, std::vector<std::string>{"File : Input format error"});
+        if (c.why)
+            EXPECT_EQ(messages,
+                      std::vector<std::string>{std::string("s_allx.dat: ") + c.why + ", so no VAMAS file was written"});
         else
             EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(fuzzone::RunStandardFormats(reinterpret_cast<const std::uint8_t*>((c.parameters + c.waves).data()),

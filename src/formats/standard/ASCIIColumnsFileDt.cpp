@@ -3,7 +3,7 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -120,10 +120,11 @@ int CASCIIColumnsFile::ConvertDt(std::string& conversion)
     });
     if (m_column_count < 1 || m_row_count < 2)
         return 0;
-    if (static_cast<long long>(m_column_count) * m_row_count > kMaxTableValues) {
-        qx::Desktop().Message("File : Input format error");
-        return 0;
-    }
+    if (static_cast<long long>(m_column_count) * m_row_count > kMaxTableValues)
+        return standard_formats::TellFailure(
+            conversion, qx::Format("its %d mass channels of %d lines hold more than %lld values, so no VAMAS file "
+                                   "was written",
+                                   m_column_count, m_row_count, kMaxTableValues));
     std::vector<CVamasBlock> blocks(static_cast<std::size_t>(m_column_count));
     CVamasExp header;
     header.ResetForProfile(header);

@@ -6,6 +6,7 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -16,8 +17,6 @@
 #include <limits>
 
 namespace {
-
-const char* const kInputFormatError = "File : Input format error";
 
 // Reads lines up to and including one that holds `needle`; false when the
 // text ends first.
@@ -131,17 +130,21 @@ int CNistSTDFiles::ReadIgorSet(std::string_view parameters, std::string_view wav
     // section, then one energy range per wave.
     CColumnStream wave(waves, m_line_delimiter, kMaxLine);
     std::string_view line;
+    m_failure = "its wave file has no \"BEGIN\" line";
     if (!wave.Line(line) || !PassTo(wave, "BEGIN"))
         return kFailed;
     const std::size_t data_at = wave.Position();
     const std::int64_t total = CountNumbers(wave, static_cast<std::int64_t>(waves.size()));
     const std::int64_t points = total / n;
+    m_failure = qx::Format("its wave file holds fewer than two points for each of its %d spectra", n);
     if (points < 2 || points > std::numeric_limits<int>::max())
         return kNoBlock;
+    m_failure = "its wave file has no \"END\" line (and the line after it) behind its data";
     if (!PassTo(wave, "END") || !wave.Line(line))
         return kFailed;
     for (int w = 0; w < n; ++w) {
         double first = 0.0, last = 0.0;
+        m_failure = qx::Format("its wave file gives no energy range (\"X SetScale/I x\" line) for spectrum %d", w + 1);
         if (!wave.Line(line) || !ReadSetScale(line, first, last))
             return kNoBlock;
         const std::string name = WaveName(line);
@@ -167,6 +170,7 @@ int CNistSTDFiles::ReadIgorSet(std::string_view parameters, std::string_view wav
     CColumnStream in(parameters, m_line_delimiter, kMaxLine);
     for (int i = 0; i < s; ++i) {
         std::string_view waves_line;
+        m_failure = qx::Format("its section %d has no \"WAVES\" and \"BEGIN\" lines", i + 1);
         if (!PassTo(in, "WAVES", &waves_line) || !PassTo(in, "BEGIN"))
             return kFailed;
         const std::string name = SectionName(waves_line);
@@ -174,6 +178,7 @@ int CNistSTDFiles::ReadIgorSet(std::string_view parameters, std::string_view wav
         double energy = 0.0;
         for (int w = 0; w < n; ++w) {
             double value = 0.0;
+            m_failure = qx::Format("its section %d (%s) holds fewer than %d values", i + 1, name.c_str(), n);
             if (!in.Number(value))
                 return kFailed;
             CVamasBlock& block = blocks[static_cast<std::size_t>(w)];
@@ -198,6 +203,7 @@ int CNistSTDFiles::ReadIgorSet(std::string_view parameters, std::string_view wav
             return kFailed;
     }
     wave.Seek(data_at);
+    m_failure = "its wave file holds fewer numbers than its spectra need";
     for (std::int64_t r = 0; r < points; ++r)
         for (int w = 0; w < n; ++w)
             if (!wave.Number(columns[static_cast<std::size_t>(w)][r]))
@@ -219,19 +225,26 @@ int CNistSTDFiles::ConvertIgorText(std::string& path)
     std::string parameters, waves;
     if (!ReadWholeFile(path, parameters))
         return 0;
-    const std::string wave_path =
-        qx::ResolveNameInFolder(folder.empty() ? std::string(".") : folder, name.substr(0, allx) + (dat ? ".itx" : ""));
-    if (wave_path.empty() || !ReadWholeFile(wave_path, waves))
+    const std::string wave_name = name.substr(0, allx) + (dat ? ".itx" : "");
+    const std::string wave_path = qx::ResolveNameInFolder(folder.empty() ? std::string(".") : folder, wave_name);
+    if (wave_path.empty() || !ReadWholeFile(wave_path, waves)) {
+        CConversionOutputs::TellReason("its wave file " + wave_name + " cannot be read, so no VAMAS file was written");
         return 0;
+    }
 
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     try {
+        m_failure = "it is no IGOR text parameter file (\"IGOR\", \"WAVES\" and \"BEGIN\" on its first lines, "
+                    "fewer than 2000 spectra)";
         const int result = ReadIgorSet(parameters, waves, header, blocks);
         if (result == kFailed)
-            qx::Desktop().Message(kInputFormatError);
-        if (result != kFileEnded)
+            return standard_formats::TellFailure(path, m_failure + ", so no VAMAS file was written");
+        if (result != kFileEnded) {
+            // The Part's silent failures: the running conversion is told.
+            CConversionOutputs::TellReason(m_failure + ", so no VAMAS file was written");
             return 0;
+        }
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
         return 0;
