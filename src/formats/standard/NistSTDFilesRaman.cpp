@@ -186,6 +186,16 @@ bool DataPoint(std::string_view line, double& shift, double& intensity)
     return qx::Scan(packed.c_str(), "IWL=%lg R=%lg", &shift, &intensity) == 2;
 }
 
+// Why an XML file without spectrum data is not converted.
+std::string OtherXmlReason(const std::string& text)
+{
+    const std::string lower = qx::ToLower(text);
+    return qx::Contains(lower, "specs.de") || qx::Contains(lower, "specslab")
+               ? "it is a SpecsLab Prodigy XML file, which this program does not convert; export its spectra from "
+                 "SpecsLab Prodigy as xy text (.xy) and convert that"
+               : "it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts";
+}
+
 }  // namespace raman_xml
 
 int CNistSTDFiles::ReadRamanXmlText(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks,
@@ -360,8 +370,12 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
     m_source_label = "Raman";
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder)) {
-        CConversionOutputs::TellReason("its path names no folder, and it stands for the folder of .xml files to "
-                                       "convert, so no VAMAS file was written");
+        // Nothing is converted; an XML file of another kind is still named for what it is.
+        std::string chosen;
+        const bool other = ReadWholeFile(conversion, chosen) && !qx::Contains(chosen, "<SpectrumData>");
+        CConversionOutputs::TellReason(other ? raman_xml::OtherXmlReason(chosen)
+                                             : "its path names no folder, and it stands for the folder of .xml files "
+                                               "to convert, so no VAMAS file was written");
         return 0;
     }
     m_file_list = ListFolderFiles(folder, ".xml", raman_xml::kMaxFiles);
@@ -379,13 +393,7 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
                 conversion, m_file_list.empty() ? "its folder holds no .xml file, so no VAMAS file was written"
                                                 : "no .xml file of its folder holds a spectrum of three points or "
                                                   "more, so no VAMAS file was written");
-        const std::string lower = qx::ToLower(chosen);
-        const std::string why =
-            qx::Contains(lower, "specs.de") || qx::Contains(lower, "specslab")
-                ? "it is a SpecsLab Prodigy XML file, which this program does not convert; export its spectra from "
-                  "SpecsLab Prodigy as xy text (.xy) and convert that"
-                : "it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts";
-        return standard_formats::TellFailure(conversion, why);
+        return standard_formats::TellFailure(conversion, raman_xml::OtherXmlReason(chosen));
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());
     conversion = output;
