@@ -241,7 +241,7 @@ int CNistSTDFiles::ConvertIgorText(std::string& path)
         if (result == kFailed)
             return standard_formats::TellFailure(path, m_failure + ", so no VAMAS file was written");
         if (result != kFileEnded) {
-            // The Part's silent failures: the running conversion is told.
+            // These fail without a box of their own: the running conversion is told.
             CConversionOutputs::TellReason(m_failure + ", so no VAMAS file was written");
             return 0;
         }
