@@ -37,6 +37,14 @@ bool CConversionOutputs::TellReason(const std::string& reason)
     return true;
 }
 
+bool CConversionOutputs::TellNote(const std::string& note)
+{
+    if (g_active == nullptr)
+        return false;
+    g_active->m_notes.push_back(NamePart(g_active->m_input) + ": " + note);
+    return true;
+}
+
 bool CConversionOutputs::Wrote(const std::string& path) const
 {
     for (const Written& w : m_written)
@@ -70,7 +78,7 @@ std::string CConversionOutputs::Actual(const std::string& path) const
 
 std::vector<std::string> CConversionOutputs::Notes() const
 {
-    std::vector<std::string> notes;
+    std::vector<std::string> notes = m_notes;
     for (const Written& w : m_written)
         if (w.intended != w.actual)
             notes.push_back(NamePart(w.intended) + " exists and was not converted from " + NamePart(m_input) +

@@ -45,6 +45,11 @@ public:
     // reader then tells the person itself.
     static bool TellReason(const std::string& reason);
     const std::string& GetReason() const { return m_reason; }
+    // Gives the conversion running on this thread a note for a result it
+    // wrote all the same ("the file ends inside the values of entry 2"); it
+    // is listed by Notes() after the input's name. False when no conversion
+    // runs.
+    static bool TellNote(const std::string& note);
 
 private:
     struct Written {
@@ -56,5 +61,6 @@ private:
     std::vector<Written> m_written;
     std::string m_failure;
     std::string m_reason;
+    std::vector<std::string> m_notes;
     CConversionOutputs* m_outer = nullptr;
 };

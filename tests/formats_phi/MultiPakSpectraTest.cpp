@@ -7,6 +7,7 @@
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
+#include "vamas/ConversionOutputs.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -194,7 +195,15 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
         {"points beyond the file", Build(header, {Entry{1, 1, 400000000, 1, 1, "f8", {1, 2, 3, 4}}}), true},
         {"cycles beyond the file", Build(header, {Entry{1, 1, 4, 2000000000, 1, "f8", {1, 2, 3, 4}}}), true},
         {"negative cycles", Build(header, {Entry{1, 1, 4, -1, 1, "f8", {}}}), true},
-        {"truncated values", good.substr(0, good.size() - 3), true},
+        {"cut before the bytes that precede later values", [&] {
+             Entry second{1, 2, 4, 1, 1, "f8", {5, 6, 7, 8}};
+             second.p12 = 100;
+             const std::string two = Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20),
+                                                           Region("O1s", 4, -1, 535, 532, 1, 20)}),
+                                           {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}, second}, false, 104);
+             return two.substr(0, two.size() - 40);
+         }(),
+         true},
         {"unknown value type", Build(header, {Entry{1, 1, 4, 1, 1, "x9", {}}}), false},
         {"more regions than defined", Build(header, {Entry{1, 1, 1, 1, 1, "f8", {1}}, Entry{1, 2, 1, 1, 1, "f8", {1}}}),
          false},
@@ -221,6 +230,57 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
     CPHIBinaryFile converter;
     EXPECT_EQ(converter.ConvertMultiPak(missing), 0);
     ASSERT_EQ(desktop->Messages().size(), 1u);
+}
+
+// A file cut short inside its values converts: the values it holds are
+// read, the others are 0, and the conversion is told where the file ends.
+TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)
+{
+    CQuorXPSApp app;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string content;
+        std::vector<double> first_block;  // intensities of the first block
+        std::size_t blocks;
+    };
+    const std::string spectra = Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 0.5, 20)}),
+                                      {Entry{1, 1, 4, 2, 1, "f4", {1, 2, 3, 4, 5, 6, 7, 8}}});
+    const std::string image = Build({"FileType: SXI", "NoSpectralReg: 0"}, {Entry{4, 1, 2, 2, 1, "u1", {1, 2, 3, 4}}});
+    const std::string line = Build({"NoSpectralReg: 1", Region("C1s", 3, -1, 290, 288, 1, 20)},
+                                   {Entry{1, 1, 3, 2, 1, "f8", {1, 2, 3, 4, 5, 6}}});
+    const Case cases[] = {
+        // Cut inside the third value of the first cycle: the second cycle has none.
+        {"spectrum", "c.spe", spectra.substr(0, spectra.size() - 22), {0.5, 1, 0, 0}, 2},
+        // Pixel (column c, row r) is value c x rows + r: the last stored pixel is missing.
+        {"image", "c.sxi", image.substr(0, image.size() - 1), {1, 3, 2, 0}, 1},
+        // A value the file holds only part of is 0 as well.
+        {"line scan", "c.lin", line.substr(0, line.size() - 30), {1, 2, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        const std::string input = dir.Write(c.file, c.content);
+        std::string path = input;
+        CConversionOutputs conversion(input);
+        CPHIBinaryFile converter;
+        ASSERT_EQ(converter.ConvertMultiPak(path), 1) << c.name;
+        EXPECT_EQ(path, dir.Path("c.vms")) << c.name;
+        const std::vector<std::string> notes = conversion.Notes();
+        ASSERT_EQ(notes.size(), 1u) << c.name;
+        EXPECT_EQ(notes[0].rfind(c.file + ": the file ends at byte " + std::to_string(c.content.size()) +
+                                     ", inside the values of entry 1 of its directory",
+                                 0),
+                  0u)
+            << notes[0];
+        EXPECT_TRUE(desktop->Messages().empty()) << c.name;
+        CVamasFile file;
+        ASSERT_TRUE(ReadVamasFile(file, path)) << c.name;
+        ASSERT_EQ(static_cast<std::size_t>(file.GetNumberOfBlocks()), c.blocks) << c.name;
+        for (std::size_t i = 0; i < c.first_block.size(); ++i)
+            EXPECT_DOUBLE_EQ(MultiPakSpectraValue(*file.GetBlock(0), 0, static_cast<int>(i)), c.first_block[i])
+                << c.name << " value " << i;
+    }
 }
 
 TEST(MultiPakConvert, OptionsReaderChoiceAndOutputName)

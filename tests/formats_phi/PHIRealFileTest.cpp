@@ -138,9 +138,6 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
         {"cut in the directory", good.substr(0, binary + 50),
          "the file ends in the directory after the text header (byte " + std::to_string(binary) +
              "): its first entry takes 96 bytes, 50 are left"},
-        {"cut in the values", good.substr(0, good.size() - 100),
-         "entry 1 of the directory (byte " + std::to_string(binary) + ") gives 1751 x 1 values, beyond the end of the file (it has " +
-             std::to_string(good.size() - 100) + " bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +150,33 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
         EXPECT_TRUE(desktop->Messages().empty());
         EXPECT_FALSE(fs::exists(dir.Path("SnO2.vms")));
     }
+    // Cut inside its values: the values it holds convert, the rest are 0,
+    // and the conversion says where the file ends.
+    const std::string input = dir.Write("SnO2.spe", good.substr(0, good.size() - 100));
+    CConvertDispatcher dispatcher;
+    std::string path = input;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    EXPECT_EQ(dispatcher.GetLastNotes(),
+              std::vector<std::string>{"SnO2.spe: the file ends at byte " + std::to_string(good.size() - 100) +
+                                       ", inside the values of entry 1 of its directory: the values from byte " +
+                                       std::to_string(good.size() - 100) + " on are 0"});
+    CVamasFile cut;
+    ASSERT_TRUE(ReadVamasFile(cut, path));
+    int n = 0;
+    const double* values = nullptr;
+    ASSERT_TRUE(cut.GetBlock(0)->GetOrdinateArray(0, n, values));
+    ASSERT_EQ(n, 1751);
+    CVamasFile whole;
+    std::string whole_path = dir.Write("whole.spe", good);
+    ASSERT_EQ(CPHIBinaryFile().ConvertMultiPak(whole_path), 1);
+    ASSERT_TRUE(ReadVamasFile(whole, whole_path));
+    int m = 0;
+    const double* expected = nullptr;
+    ASSERT_TRUE(whole.GetBlock(0)->GetOrdinateArray(0, m, expected));
+    // 1751 values of 4 bytes: the last 100 bytes held 25 of them.
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(values[i], i < n - 25 ? expected[i] : 0.0) << i;
+    EXPECT_TRUE(desktop->Messages().empty());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct CMultiPakFileData {
     std::size_t binary_start = 0;  // first byte after the "EOFH" line
     std::size_t data_start = 0;    // first byte after the directory and trailer
     std::string error;             // why the directory was refused, and where
+    std::string cut;               // where the file ends inside its values, when it does
 };
 
 // Header state while one file is read, with the defaults of the format.

@@ -104,6 +104,9 @@ private:
     // one is due, when they cannot be read.
     bool LoadMultiPak(const std::string& path, CMultiPakFileData& data, CVamasExp& header, CMultiPakHeader& state,
                       std::vector<CMultiPakEntry>& entries, bool line_scan);
+    // 1, the result of a file read to its end; a file cut short inside its
+    // values says so to the conversion.
+    static int ReadToTheEnd(const CMultiPakFileData& data);
     // Sizes the block list; false for no block, and with a message for more
     // blocks than a VAMAS file holds.
     static bool SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks);

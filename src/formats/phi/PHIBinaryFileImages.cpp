@@ -127,5 +127,5 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
             pos += MultiPakTableBytes(e);
         }
     }
-    return 1;
+    return ReadToTheEnd(data);
 }

@@ -133,5 +133,5 @@ int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& hea
             pos += MultiPakTableBytes(e);
         }
     }
-    return 1;
+    return ReadToTheEnd(data);
 }

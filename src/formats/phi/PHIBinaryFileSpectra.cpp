@@ -21,6 +21,10 @@ namespace {
 constexpr std::size_t kRecordSize = 96;
 constexpr std::size_t kTrailerSize = 16;
 constexpr std::int32_t kMaxEntries = 1000000;
+// A file cut short inside its values is read with the missing ones as 0, up
+// to these bounds on what its directory may declare beyond its end.
+constexpr std::int64_t kMaxMissingBytes = std::int64_t{64} << 20;
+constexpr std::int64_t kMaxValuesOfACutFile = std::int64_t{16} << 20;
 
 // a × b × c of non-negative counts, saturated well above any file size.
 std::int64_t Product(std::int64_t a, std::int64_t b, std::int64_t c = 1)
@@ -94,10 +98,14 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         }
     }
     const std::int32_t t0 = static_cast<std::int32_t>(qx::LoadUInt32(base + static_cast<std::size_t>(n) * kRecordSize, be));
-    // The skip rule, and the bytes every entry's data occupy: a directory
-    // that declares more than the file holds is refused before anything is
-    // allocated.
+    // The skip rule, and the bytes every entry's data occupy. A file may end
+    // inside its values: those it holds are read and the rest are 0. Skip
+    // bytes past its end, or a directory that declares far more than such a
+    // file could have held, are refused before anything is allocated.
     std::int64_t needed = static_cast<std::int64_t>(directory);
+    std::int64_t declared_values = 0;
+    std::size_t cut_entry = entries.size();
+    std::int64_t kept = 0;  // bytes of the binary section read as they are
     for (std::size_t i = 0; i < entries.size(); ++i) {
         CMultiPakEntry& e = entries[i];
         if (i > 0 && e.p12 > 0) {
@@ -115,11 +123,37 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
             "entry " + std::to_string(i + 1) + " of the directory (byte " + std::to_string(start + i * kRecordSize) + ")";
         if (e.a < 0 || e.b < 0 || sets < 0)
             return refuse(entry + " gives a negative size (" + std::to_string(e.a) + " x " + std::to_string(e.b) + ")");
-        needed += e.skip + Product(Product(e.a, e.b, sets), e.width);
-        if (needed > static_cast<std::int64_t>(available))
+        if (e.skip > 0 && needed + e.skip > static_cast<std::int64_t>(available))
+            return refuse("the file ends in the " + std::to_string(e.skip) + " bytes that precede the values of " +
+                          entry + ", at byte " + std::to_string(data.bytes.size()));
+        const std::int64_t values = Product(e.a, e.b, sets);
+        declared_values = std::min(declared_values + values, kMaxValuesOfACutFile + 1);
+        const std::int64_t begin = needed + e.skip;
+        needed = begin + Product(values, e.width);
+        if (needed > static_cast<std::int64_t>(available) && cut_entry == entries.size()) {
+            cut_entry = i;
+            // A value the file holds only part of is not read either.
+            kept = begin + (static_cast<std::int64_t>(available) - begin) / e.width * e.width;
+        }
+        if (needed - static_cast<std::int64_t>(available) > kMaxMissingBytes || (cut_entry < entries.size() &&
+                                                                               declared_values > kMaxValuesOfACutFile))
             return refuse(entry + " gives " + std::to_string(e.a) + " x " + std::to_string(e.b) +
                           " values, beyond the end of the file (it has " + std::to_string(data.bytes.size()) +
                           " bytes)");
+    }
+    if (cut_entry < entries.size()) {
+        // The values the file does not hold read as zero bytes.
+        const std::size_t size = data.bytes.size();
+        const std::size_t padded = start + static_cast<std::size_t>(needed);
+        CMultiPakFileData::CBytes bytes;
+        bytes.resize(padded);
+        const std::size_t whole = start + static_cast<std::size_t>(kept);
+        std::memcpy(bytes.data(), data.bytes.data(), whole);
+        std::memset(bytes.data() + whole, 0, padded - whole);
+        data.bytes = std::move(bytes);
+        data.cut = "the file ends at byte " + std::to_string(size) + ", inside the values of entry " +
+                   std::to_string(cut_entry + 1) + " of its directory: the values from byte " + std::to_string(whole) +
+                   " on are 0";
     }
     return true;
 }
@@ -186,6 +220,13 @@ bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& da
         return false;
     }
     return true;
+}
+
+int CPHIBinaryFile::ReadToTheEnd(const CMultiPakFileData& data)
+{
+    if (!data.cut.empty())
+        CConversionOutputs::TellNote(data.cut);
+    return 1;
 }
 
 bool CPHIBinaryFile::SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks)
@@ -306,5 +347,5 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
             pos += MultiPakTableBytes(e);
         }
     }
-    return 1;
+    return ReadToTheEnd(data);
 }
