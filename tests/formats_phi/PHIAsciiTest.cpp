@@ -3,7 +3,9 @@
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
 
+#include "convert/ConvertDispatcher.h"
 #include "settings/Settings.h"
+#include "vamas/ConversionOutputs.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
@@ -81,7 +83,7 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     dir.Write("B.ASC", RegionFile({c1s, PHIAsciiRegion{"", 0, 1, 100, 200, 0, {4}}}, {"AnalTech = AES", "AnalType = SURVEY"}, ""));
     dir.Write(".h.asc", RegionFile({c1s}));
     fs::create_directory(dir.Path("x.asc"));
-    // A listed file that cannot be opened is said and skipped.
+    // A listed file that cannot be opened is said and left out.
     fs::create_symlink(dir.Path("gone"), dir.Path("c.asc"));
     std::string path = dir.Path("run.phi");
     CPHIFile_1 reader;
@@ -89,7 +91,7 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     EXPECT_EQ(path, dir.Path("run.vms"));
     ASSERT_EQ(reader.m_file_names.size(), 3u);
     EXPECT_EQ(reader.m_file_names[1], dir.Path("B.ASC"));
-    EXPECT_EQ(Messages(desktop), std::vector<std::string>{"Cannot open file : " + dir.Path("c.asc")});
+    EXPECT_EQ(Messages(desktop), std::vector<std::string>{"cannot open " + dir.Path("c.asc") + ", which is left out"});
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
     ASSERT_EQ(file.GetNumberOfBlocks(), 3);
@@ -152,43 +154,20 @@ TEST(PHIAscii, SourceEnergyAndOptions)
     }
 }
 
-TEST(PHIAscii, MalformedFilesFailWithTheirMessages)
+// Outside a conversion the reader shows why it failed, after the file's name.
+TEST(PHIAscii, FailureShownWithTheFileNameOutsideAConversion)
 {
     CScopedSettings settings;
-    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
-    std::string no_lf = RegionFile({c1s});
-    no_lf.pop_back();
-    no_lf.erase(no_lf.rfind(" extra"));
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<std::string> messages;
-    };
-    const Case cases[] = {
-        {"table before names", "NoRegions = 1\nRegionTable[ 14 ][ 1 ]\n", {"Unknown Region Table", "Failed to write VAMAS file"}},
-        {"table of another width", "NoRegions = 4\nRegionName[ 4 ][ 1 ]\na\nb\nc\nd\nRegionTable[ 14 ][ 3 ]\n",
-         {"Unknown Region Table", "Failed to write VAMAS file"}},
-        {"names without a heading", "NoRegions = 1\nRegionName\n", {"Error reading Region Table", "Failed to write VAMAS file"}},
-        {"no region table", "NoRegions = 1\n", {"Failed to write VAMAS file"}},
-        {"empty data array", RegionFile({PHIAsciiRegion{"C1s", 1, 0.1, 280, 300, 0.1, {}}}), {"Failed to write VAMAS file"}},
-        {"last value without a line feed", no_lf, {"File : Input format error", "Failed to write VAMAS file"}},
-    };
-    for (const Case& c : cases) {
-        qx::CHeadlessDesktopScope desktop;
-        qxtest::CTempDir dir;
-        std::string path = dir.Write("bad.asc", c.content);
-        CPHIFile_1 reader;
-        EXPECT_EQ(reader.Convert(path, 0), 0) << c.name;
-        EXPECT_EQ(path, dir.Path("bad.asc")) << c.name;
-        EXPECT_FALSE(fs::exists(dir.Path("bad.asc.vms"))) << c.name;
-        EXPECT_EQ(desktop->Messages(), c.messages) << c.name;
-    }
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
-    std::string path = dir.Path("none.asc");
+    std::string path = dir.Write("bad.asc", "NoRegions = 1\nRegionTable[ 14 ][ 1 ]\n");
     CPHIFile_1 reader;
     EXPECT_EQ(reader.Convert(path, 0), 0);
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    EXPECT_EQ(path, dir.Path("bad.asc"));
+    EXPECT_FALSE(fs::exists(dir.Path("bad.asc.vms")));
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{
+                  "bad.asc: line 2: Unknown Region Table: the region names (\"RegionName\") must come before it"});
 }
 
 // An energy-resolved file: three photon energies, two regions.
@@ -242,16 +221,21 @@ TEST(PHIAscii, EnergyResolvedFiles)
     EXPECT_DOUBLE_EQ(file.GetBlock(1)->GetAbscissaStart(), 200.0 - 12.0);
 
     // Two columns for three cycles: the third block of each region has no
-    // values, and a VAMAS file holds no block without values.
-    path = dir.Write("two.ers", ErsFile(3, 2));
-    ASSERT_EQ(reader.Convert(path, 1), 1);
+    // values. The VAMAS writer writes no file at all when a block has none,
+    // so those two are left out, with a note each, and the four others kept.
+    const std::string two_input = dir.Write("two.ers", ErsFile(3, 2));
+    path = two_input;
+    {
+        CConversionOutputs conversion(two_input);
+        ASSERT_EQ(reader.Convert(path, 1), 1);
+        EXPECT_EQ(conversion.Notes(), (std::vector<std::string>{"two.ers: block 3 (VB, VB) has no values and is left out",
+                                                                "two.ers: block 6 (C1s, C1s) has no values and is left out"}));
+    }
     CVamasFile two;
     ASSERT_TRUE(ReadVamasFile(two, path));
-    EXPECT_EQ(two.GetNumberOfBlocks(), 4);
-
-    path = dir.Write("zero.ers", ErsFile(0, 3));
-    EXPECT_EQ(reader.Convert(path, 1), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+    ASSERT_EQ(two.GetNumberOfBlocks(), 4);
+    EXPECT_DOUBLE_EQ(two.GetBlock(2)->GetExperimentalVariableValueAt(0), 100.0);  // region 1, cycle 0
+    EXPECT_TRUE(desktop->Messages().empty());
 }
 
 std::string QuantumBlock(const std::string& name, double cycle, double start, double step, const std::vector<double>& counts)
@@ -270,16 +254,21 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     qxtest::CTempDir dir;
     dir.Write("a.asc", QuantumBlock("C 1s", 2.7, 290, -0.1, {1, 2}) + QuantumBlock("O 1s", 1, 535, -0.1, {3}) +
                            QuantumBlock("Empty", 1, 0, 1, {}));
-    std::string last = QuantumBlock("Auger", 1, 900, 0.5, {5, 6});
-    last.pop_back();  // ends right after its last value line
-    dir.Write("b.asc", QuantumBlock("N 1s", 1, 400, -0.1, {4}) + last);
-    std::string path = dir.Write("run.qua", "") + " -anode Mg";
+    dir.Write("b.asc", QuantumBlock("N 1s", 1, 400, -0.1, {4}) + QuantumBlock("Auger", 1, 900, 0.5, {5, 6}));
+    const std::string input = dir.Write("run.qua", "");
+    std::string path = input + " -anode Mg";
     CPHIFile_2 reader;
-    ASSERT_EQ(reader.Convert(path), 1) << (desktop->Messages().empty() ? "" : desktop->Messages()[0]);
+    {
+        CConversionOutputs conversion(input);
+        ASSERT_EQ(reader.Convert(path), 1);
+        // The block without values is left out: the VAMAS writer writes no file with it.
+        EXPECT_EQ(conversion.Notes(),
+                  std::vector<std::string>{"run.qua: block 3 (Empty, Empty/1) has no values and is left out"});
+    }
+    EXPECT_TRUE(desktop->Messages().empty());
     EXPECT_EQ(path, dir.Path("run.vms"));
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
-    // The block without values is left out: a VAMAS block needs values.
     ASSERT_EQ(file.GetNumberOfBlocks(), 4);
     const CVamasBlock& c1s = *file.GetBlock(0);
     EXPECT_EQ(c1s.GetBlockIdentifier(), "C 1s/2");
@@ -298,26 +287,81 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     EXPECT_DOUBLE_EQ(auger.GetAbscissaStart(), 900.0);
 }
 
-TEST(PHIQuantum, BadFolders)
+// A failed conversion names the file and what is wrong where; "Failed to
+// write VAMAS file" is kept for a write that fails.
+TEST(PHIAscii, FailedConversionsNameTheFileAndWhatIsWrongWhere)
 {
     CScopedSettings settings;
-    {
+    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
+    std::string no_lf = RegionFile({c1s});
+    no_lf.pop_back();
+    no_lf.erase(no_lf.rfind(" extra"));
+    std::string quantum_cut = QuantumBlock("C 1s", 1, 290, -0.1, {1, 2});
+    quantum_cut.pop_back();  // ends right after its last value line
+    struct Case {
+        const char* name;
+        std::string file;  // the input, in a folder of its own
+        std::string content;
+        std::vector<std::pair<std::string, std::string>> others;  // further files of the folder
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"not a PHI export", "notes.asc", "some notes\nwritten by hand\n", {},
+         "notes.asc: line 3: the file ends without the \"RegionTable\" line that ends its header"},
+        {"table before names", "bad.asc", "NoRegions = 1\nRegionTable[ 14 ][ 1 ]\n", {},
+         "bad.asc: line 2: Unknown Region Table: the region names (\"RegionName\") must come before it"},
+        {"table of another width", "bad.asc", "NoRegions = 4\nRegionName[ 4 ][ 1 ]\na\nb\nc\nd\nRegionTable[ 14 ][ 3 ]\n", {},
+         "bad.asc: line 7: Unknown Region Table: the heading \"RegionTable[ 14 ][ 3 ]\" must give [ 14 ][ 4 ] for the 4 "
+         "regions of \"NoRegions =\""},
+        {"names without a heading", "bad.asc", "NoRegions = 1\nRegionName\n", {},
+         "bad.asc: line 2: Error reading Region Table: the \"RegionName\" line has no \"[\""},
+        {"empty data array", "bad.asc", RegionFile({PHIAsciiRegion{"C1s", 1, 0.1, 280, 300, 0.1, {}}}), {},
+         "bad.asc: line 24: the heading \"Counts[ 0 ][ 1 ]\" gives 0 points; 1 to 299999 are read"},
+        {"a letter among the counts", "bad.asc", [&] {
+             std::string t = RegionFile({c1s});
+             t.replace(t.rfind("2.000000"), 8, "x");
+             return t;
+         }(),
+         {}, "bad.asc: File : Input format error: line 26: a number is expected, not \"x\""},
+        {"last value without a line feed", "bad.asc", no_lf, {},
+         "bad.asc: File : Input format error: line 26: the file ends inside this line, before its line end"},
+        {"a bad file of the folder", "run.phi", "marker", {{"a.asc", RegionFile({c1s})}, {"b.asc", "NoRegions = 1\nRegionName\n"}},
+         "run.phi: b.asc, line 2: Error reading Region Table: the \"RegionName\" line has no \"[\""},
+        {"no cycles", "zero.ers", ErsFile(0, 3), {},
+         "zero.ers: \"NoCycles =\" 0 and \"NoRegions =\" 2 give 0 blocks; 1 to 10000 are read"},
+        {"a Quantum file cut after its values", "run.qua", "marker", {{"a.asc", quantum_cut}},
+         "run.qua: a.asc, line 8: the file ends after the values of block \"C 1s\", without the line that ends the "
+         "block"},
+        {"too many Quantum points", "run.qua", "marker", {{"a.asc", "c1\nc2\nname\n1\n290 -0.1\n300001\n"}},
+         "run.qua: a.asc, line 6: block \"name\" gives 300001 points; 0 to 300000 are read"},
+        {"a Quantum folder of blocks without values", "run.qua", "marker", {{"a.asc", QuantumBlock("Empty", 1, 0, 1, {})}},
+         "run.qua: none of its blocks holds values"},
+        {"no Quantum file", "run.qua", "marker", {}, "run.qua: its folder holds no PHI ASCII (\".asc\") file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope desktop;
         qxtest::CTempDir dir;
-        std::string path = dir.Write("run.qua", "");
-        CPHIFile_2 reader;
-        EXPECT_EQ(reader.Convert(path), 0);
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        const std::string input = dir.Write(c.file, c.content);
+        for (const auto& [name, content] : c.others)
+            dir.Write(name, content);
+        std::string path = input;
+        CConvertDispatcher dispatcher;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(path, input);
+        EXPECT_TRUE(desktop->Messages().empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("")), fs::directory_iterator()),
+                  static_cast<std::ptrdiff_t>(1 + c.others.size()));
     }
-    {
-        qx::CHeadlessDesktopScope desktop;
-        qxtest::CTempDir dir;
-        dir.Write("a.asc", "c1\nc2\nname\n1\n290 -0.1\n300001\n");
-        std::string path = dir.Write("run.qua", "");
-        CPHIFile_2 reader;
-        EXPECT_EQ(reader.Convert(path), 0);
-        EXPECT_FALSE(fs::exists(dir.Path("run.vms")));
-    }
+    // An ".asc" path that names no file.
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::string path = dir.Path("none.asc");
+    CPHIFile_1 reader;
+    EXPECT_EQ(reader.Convert(path, 0), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"none.asc: it cannot be opened"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -100,36 +101,76 @@ std::string PHISourceLabel(int technique, double energy)
     return "Sync";
 }
 
-bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks)
+void TellPHIFailure(const std::string& input, const std::string& reason)
+{
+    if (!CConversionOutputs::TellReason(reason))
+        qx::Desktop().Message(qx::FileNamePart(input) + ": " + reason);
+}
+
+void TellPHILeftOut(const std::string& note)
+{
+    if (!CConversionOutputs::TellNote(note))
+        qx::Desktop().Message(note);
+}
+
+bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
+                       std::string& reason)
 {
     std::vector<CVamasBlock> kept;
-    for (int i = 0; i < count && i < static_cast<int>(blocks.size()); ++i)
-        if (blocks[static_cast<std::size_t>(i)].GetPointsPerOrdinate() > 0)
-            kept.push_back(std::move(blocks[static_cast<std::size_t>(i)]));
-    if (kept.empty())
+    for (int i = 0; i < count && i < static_cast<int>(blocks.size()); ++i) {
+        CVamasBlock& block = blocks[static_cast<std::size_t>(i)];
+        if (block.GetPointsPerOrdinate() > 0) {
+            kept.push_back(std::move(block));
+            continue;
+        }
+        std::string species;
+        block.GetSpeciesLabel(species);
+        TellPHILeftOut("block " + std::to_string(i + 1) + " (" + species + ", " + block.GetBlockIdentifier() +
+                       ") has no values and is left out");
+    }
+    if (kept.empty()) {
+        reason = "none of its blocks holds values";
         return false;
-    return CVamasExp::WriteFile(path, header, static_cast<int>(kept.size()), kept, -1) == 1;
+    }
+    if (CVamasExp::WriteFile(path, header, static_cast<int>(kept.size()), kept, -1) == 1)
+        return true;
+    // The conversion reports a failed write with its reason.
+    if (CConversionOutputs::Active() == nullptr)
+        qx::Desktop().Message("Failed to write VAMAS file");
+    return false;
 }
 
 int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
-                         const std::function<bool(int, int&)>& read, CVamasExp& header, std::vector<CVamasBlock>& blocks,
-                         const char* closing)
+                         const std::function<bool(int, int&, std::string&)>& read, CVamasExp& header,
+                         std::vector<CVamasBlock>& blocks, const char* closing)
 {
+    const std::string input = ParsePHIPathOptions(path).file;
+    if (count == 0) {
+        TellPHIFailure(input, qx::EndsWithNoCase(input, ".asc")
+                                  ? std::string("it cannot be opened")
+                                  : "its folder holds no PHI ASCII (\".asc\") file");
+        return 0;
+    }
     int last_block = -1;
     for (int u = 0; u < count; ++u) {
-        if (!read(u, last_block)) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+        std::string reason;
+        if (!read(u, last_block, reason)) {
+            TellPHIFailure(input, reason.empty() ? std::string("it is not a PHI ASCII file") : reason);
             return 0;
         }
     }
     if (last_block < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        TellPHIFailure(input, "its files hold no spectrum");
         return 0;
     }
     if (closing != nullptr)
         header.AddCommentLine(closing);
-    if (!WritePHIVamasFile(output, header, last_block + 1, blocks))
+    std::string reason;
+    if (!WritePHIVamasFile(output, header, last_block + 1, blocks, reason)) {
+        if (!reason.empty())
+            TellPHIFailure(input, reason);
         return 0;
+    }
     path = output;
     return 1;
 }

@@ -38,18 +38,29 @@ std::string PHIFolderOf(const std::string& path);
 class CVamasBlock;
 class CVamasExp;
 
+// Tells the conversion why the files of `input` could not be converted
+// ("b.asc, line 9: Unknown Region Table: ..."), or, with no conversion
+// running, shows it after the input's name.
+void TellPHIFailure(const std::string& input, const std::string& reason);
+// Tells the conversion of a file or block it leaves out; with no
+// conversion running, shows it.
+void TellPHILeftOut(const std::string& note);
+
 // Writes the first `count` blocks that hold values (a VAMAS block cannot be
-// written without them) as a VAMAS file; false when none or on failure.
-bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks);
+// written without them, and the others are noted as left out) as a VAMAS
+// file; false, with `reason` set, when none holds values, and false when the
+// file cannot be written.
+bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
+                       std::string& reason);
 
 // Reads files 0 to count - 1 with `read` (which fills blocks up to the last
-// index it keeps), then writes the blocks filled to `output`, after the
-// experiment comment line `closing` when given. 1 with `path` naming the
-// output; 0 after "Failed to write VAMAS file" when a file fails or no
-// block is filled, or when the file cannot be written.
+// index it keeps, and says why when it fails), then writes the blocks filled
+// to `output`, after the experiment comment line `closing` when given. 1
+// with `path` naming the output; 0 with the reason told when a file fails or
+// no block is filled, and 0 when the file cannot be written.
 int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
-                         const std::function<bool(int, int&)>& read, CVamasExp& header, std::vector<CVamasBlock>& blocks,
-                         const char* closing);
+                         const std::function<bool(int, int&, std::string&)>& read, CVamasExp& header,
+                         std::vector<CVamasBlock>& blocks, const char* closing);
 
 // The source label of a region file's blocks by technique and energy.
 std::string PHISourceLabel(int technique, double energy);

@@ -2,7 +2,7 @@
 
 #include "formats/phi/PHIFileNames.h"
 #include "formats/phi/PHITextReader.h"
-#include "platform/DesktopServices.h"
+#include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -20,6 +20,26 @@ bool Heading(const std::string& line, int& n, int& m)
 {
     const std::size_t bracket = line.find('[');
     return bracket != std::string::npos && qx::Scan(line.c_str() + bracket, " [ %d ] [ %d ] ", &n, &m) == 2;
+}
+
+// The heading of a data array or count table: "[ n ][ m ]" with 1 to
+// 299999 points.
+bool CountsHeading(CPHITextReader& in, std::string& line, int& n, int& m)
+{
+    if (!in.ReadLine(line))
+        return false;
+    if (!Heading(line, n, m)) {
+        in.Fail("the counts need a heading \"[ points ][ columns ]\", not \"" + qx::Trim(line).substr(0, 40) + "\"",
+                in.LastLineStart());
+        return false;
+    }
+    if (n < 1 || n > kMaxPoints) {
+        in.Fail("the heading \"" + qx::Trim(line) + "\" gives " + std::to_string(n) + " points; 1 to " +
+                    std::to_string(kMaxPoints) + " are read",
+                in.LastLineStart());
+        return false;
+    }
+    return true;
 }
 
 int TruncatedInt(double value)
@@ -51,6 +71,8 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
 {
     std::string line;
     for (;;) {
+        if (in.AtEnd())
+            in.Fail("the file ends without the \"RegionTable\" line that ends its header");
         if (!in.ReadLine(line))
             return false;
         auto value = [&](std::size_t position) {
@@ -81,8 +103,12 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
         } else if (mode == 1 && line.find("AnodeEnum[") != std::string::npos) {
             int r = 0, k = 0;
             if (line.rfind("AnodeEnum[", 0) != 0 || qx::Scan(line.c_str(), "AnodeEnum[ %d ][ %d ] ", &r, &k) != 2 ||
-                r < 1 || r > 10000 || k < 1 || k > 1000)
+                r < 1 || r > 10000 || k < 1 || k > 1000) {
+                in.Fail("the \"AnodeEnum[ rows ][ columns ]\" heading must begin its line and give 1 to 10000 rows "
+                        "and 1 to 1000 columns",
+                        in.LastLineStart());
                 return false;
+            }
             std::vector<double> values;
             if (!in.ReadSequence(static_cast<long long>(r) * k, &values))
                 return false;
@@ -96,12 +122,15 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
             state.regions = TruncatedInt(number(12));
         } else if (line.find("RegionName") != std::string::npos) {
             if (line.find('[') == std::string::npos) {
-                qx::Desktop().Message("Error reading Region Table");
+                in.Fail("Error reading Region Table: the \"RegionName\" line has no \"[\"", in.LastLineStart());
                 return false;
             }
             int n = 0, m = 0;
             if (!Heading(line, n, m) || n != state.regions || m != 1 || state.regions <= 0) {
-                qx::Desktop().Message("Unknown Region Name");
+                in.Fail("Unknown Region Name: the heading \"" + qx::Trim(line) + "\" must give [ " +
+                            std::to_string(std::max(state.regions, 1)) + " ][ 1 ] for the " +
+                            std::to_string(state.regions) + " regions of \"NoRegions =\"",
+                        in.LastLineStart());
                 return false;
             }
             state.names.clear();
@@ -116,12 +145,20 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
             }
         } else if (line.find("RegionTable") != std::string::npos) {
             if (line.find('[') == std::string::npos) {
-                qx::Desktop().Message("Error reading Region Table");
+                in.Fail("Error reading Region Table: the \"RegionTable\" line has no \"[\"", in.LastLineStart());
                 return false;
             }
             int n = 0, m = 0;
-            if (!Heading(line, n, m) || m != state.regions || n != 14 || state.regions <= 0 || state.names.empty()) {
-                qx::Desktop().Message("Unknown Region Table");
+            if (!Heading(line, n, m) || m != state.regions || n != 14 || state.regions <= 0) {
+                in.Fail("Unknown Region Table: the heading \"" + qx::Trim(line) + "\" must give [ 14 ][ " +
+                            std::to_string(std::max(state.regions, 1)) + " ] for the " +
+                            std::to_string(state.regions) + " regions of \"NoRegions =\"",
+                        in.LastLineStart());
+                return false;
+            }
+            if (state.names.empty()) {
+                in.Fail("Unknown Region Table: the region names (\"RegionName\") must come before it",
+                        in.LastLineStart());
                 return false;
             }
             return true;
@@ -165,8 +202,13 @@ bool CPHIFile_1::SkipArrays(CPHITextReader& in, int count)
     for (int a = 0; a < count; ++a) {
         std::string line;
         int n = 0, m = 0;
-        if (!in.ReadLine(line) || !Heading(line, n, m))
+        if (!in.ReadLine(line))
             return false;
+        if (!Heading(line, n, m)) {
+            in.Fail("an array heading \"[ n ][ m ]\" is expected, not \"" + qx::Trim(line).substr(0, 40) + "\"",
+                    in.LastLineStart());
+            return false;
+        }
         for (int i = 0; i < n; ++i) {
             double value = 0.0;
             if (!in.ReadValueLine(value))
@@ -182,7 +224,7 @@ bool CPHIFile_1::ReadRegionCounts(CPHITextReader& in, CVamasBlock& block)
     block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
     std::string line;
     int n = 0, m = 0;
-    if (!in.ReadLine(line) || !Heading(line, n, m) || n < 1 || n > kMaxPoints)
+    if (!CountsHeading(in, line, n, m))
         return false;
     block.AllocateOrdinatesToFill(n);
     int count = 0;
@@ -202,19 +244,19 @@ bool CPHIFile_1::ReadRegionCounts(CPHITextReader& in, CVamasBlock& block)
 
 bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int position, int& last_block)
 {
+    m_failure.clear();
     const std::string& path = m_file_names[static_cast<std::size_t>(position)];
     if (path.empty())
         return false;
-    // A listed file that cannot be opened is said and skipped; the others convert.
+    // A listed file that cannot be opened is said and left out; the others convert.
     CPHITextReader in;
-    if (!in.OpenInput(path))
+    if (!in.Open(path)) {
+        TellPHILeftOut("cannot open " + path + ", which is left out");
         return true;
-    CHeader state;
-    if (!ReadHeader(in, header, state, 0) || !ReadRegionTable(in, state) || !SkipArrays(in, state.regions)) {
-        if (in.FormatError())
-            qx::Desktop().Message("File : Input format error");
-        return false;
     }
+    CHeader state;
+    if (!ReadHeader(in, header, state, 0) || !ReadRegionTable(in, state) || !SkipArrays(in, state.regions))
+        return Failed(in, path);
     header.AddCommentLine("QuorRowLabel:" + path);
     bool result = true;
     for (int r = 0; r < state.regions && last_block + 1 < kMaxBlocks; ++r) {
@@ -232,21 +274,35 @@ bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         block.SetTransitionLabel("");
         m_source_label = PHISourceLabel(state.technique, m_source_energy);
         SetRegionFields(block, state, i, m_source_energy);
+        // The file's result is that of its last region read.
+        in.ClearFailure();
         result = ReadRegionCounts(in, block);
-        if (in.FormatError()) {
-            qx::Desktop().Message("File : Input format error");
-            return false;
-        }
+        if (in.FormatError())
+            return Failed(in, path);
     }
-    return result;
+    return result ? true : Failed(in, path);
+}
+
+bool CPHIFile_1::Failed(const CPHITextReader& in, const std::string& path)
+{
+    // A file of a folder is named; the input itself is named by the conversion.
+    const std::string where = path == m_input ? std::string() : qx::FileNamePart(path);
+    const std::string& failure = in.Failure().empty() ? std::string("it is not a PHI ASCII file") : in.Failure();
+    m_failure = (where.empty() ? std::string() : where + ", ") + (in.FormatError() ? "File : Input format error: " : "") +
+                failure;
+    return false;
 }
 
 bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& blocks, int first_block, int cycles)
 {
     std::string line;
     int n = 0, m = 0;
-    if (!in.ReadLine(line) || !Heading(line, n, m) || n < 1 || n > kMaxPoints || m < 0)
+    if (!CountsHeading(in, line, n, m))
         return false;
+    if (m < 0) {
+        in.Fail("the count table's heading gives " + std::to_string(m) + " columns", in.LastLineStart());
+        return false;
+    }
     // Columns beyond the region's cycles are read and dropped.
     const int kept = std::min(m, cycles);
     std::vector<double*> columns(static_cast<std::size_t>(std::max(kept, 0)), nullptr);
@@ -275,30 +331,31 @@ bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& b
 
 bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks)
 {
+    m_failure.clear();
     CPHITextReader in;
-    if (m_file_names.size() != 1 || !in.OpenInput(m_file_names[0]))
+    if (m_file_names.size() != 1 || m_file_names[0].empty())
         return false;
-    CHeader state;
-    if (!ReadHeader(in, header, state, 1) || !ReadRegionTable(in, state) || !SkipArrays(in, 2)) {
-        if (in.FormatError())
-            qx::Desktop().Message("File : Input format error");
+    if (!in.Open(m_file_names[0])) {
+        m_failure = "it cannot be opened";
         return false;
     }
+    CHeader state;
+    if (!ReadHeader(in, header, state, 1) || !ReadRegionTable(in, state) || !SkipArrays(in, 2))
+        return Failed(in, m_file_names[0]);
     for (int r = 0; r < state.regions; ++r) {
         std::string line;
         int n = 0, p = 0;
-        if (!in.ReadLine(line) || !Heading(line, n, p)) {
-            if (in.FormatError())
-                qx::Desktop().Message("File : Input format error");
-            return false;
+        if (!in.ReadLine(line))
+            return Failed(in, m_file_names[0]);
+        if (!Heading(line, n, p)) {
+            in.Fail("the energy table of region " + std::to_string(r + 1) + " needs a heading \"[ rows ][ columns ]\"",
+                    in.LastLineStart());
+            return Failed(in, m_file_names[0]);
         }
         for (int row = 0; row < n; ++row) {
             std::vector<double> values;
-            if (!in.ReadSequence(p, &values)) {
-                if (in.FormatError())
-                    qx::Desktop().Message("File : Input format error");
-                return false;
-            }
+            if (!in.ReadSequence(p, &values))
+                return Failed(in, m_file_names[0]);
             const std::size_t i = static_cast<std::size_t>(r);
             if (row == 0 && !values.empty())
                 state.start[i] = values[0];
@@ -307,8 +364,16 @@ bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
         }
     }
     const long long total = static_cast<long long>(state.cycles) * state.regions;
-    if (total < 1 || total > 10000 || state.anode_rows != state.cycles)
+    if (total < 1 || total > 10000) {
+        m_failure = "\"NoCycles =\" " + std::to_string(state.cycles) + " and \"NoRegions =\" " +
+                    std::to_string(state.regions) + " give " + std::to_string(total) + " blocks; 1 to 10000 are read";
         return false;
+    }
+    if (state.anode_rows != state.cycles) {
+        m_failure = "the \"AnodeEnum[\" table gives " + std::to_string(std::max(state.anode_rows, 0)) +
+                    " photon energies for the " + std::to_string(state.cycles) + " cycles of \"NoCycles =\"";
+        return false;
+    }
     blocks.clear();
     blocks.resize(static_cast<std::size_t>(total));
     const int c_count = state.cycles;
@@ -328,10 +393,8 @@ bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
     }
     for (int r = 0; r < state.regions; ++r) {
         ReadCycleCounts(in, blocks, r * c_count, c_count);
-        if (in.FormatError()) {
-            qx::Desktop().Message("File : Input format error");
-            return false;
-        }
+        if (in.FormatError())
+            return Failed(in, m_file_names[0]);
     }
     return true;
 }
@@ -346,6 +409,7 @@ int CPHIFile_1::Convert(std::string& path, int mode)
     header.SetExperimentalVariable("Data Set", kUnitsDimensionless);
     std::vector<CVamasBlock> blocks;
     const CPHIPathOptions options = ParsePHIPathOptions(path);
+    m_input = options.file;
     if (options.magnesium) {
         m_source_label = "Mg";
         m_source_energy = 1253.6;
@@ -353,17 +417,26 @@ int CPHIFile_1::Convert(std::string& path, int mode)
     if (mode == 1) {
         m_file_names.push_back(options.file);
         if (!ReadErsFile(header, blocks)) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+            TellPHIFailure(options.file, m_failure.empty() ? std::string("it is not a PHI ASCII file") : m_failure);
             return 0;
         }
         const std::string output = PHIOutputName(path, ".ers", options);
-        if (!WritePHIVamasFile(output, header, static_cast<int>(blocks.size()), blocks))
+        std::string reason;
+        if (!WritePHIVamasFile(output, header, static_cast<int>(blocks.size()), blocks, reason)) {
+            if (!reason.empty())
+                TellPHIFailure(options.file, reason);
             return 0;
+        }
         path = output;
         return 1;
     }
     m_file_names = FindPHIAsciiFiles(options.file);
     return ConvertPHIAsciiFiles(
         path, PHIOutputName(path, ".phi", options), static_cast<int>(m_file_names.size()),
-        [&](int u, int& last_block) { return ReadAsciiFile(header, blocks, u, last_block); }, header, blocks, "EOFH");
+        [&](int u, int& last_block, std::string& reason) {
+            const bool read = ReadAsciiFile(header, blocks, u, last_block);
+            reason = m_failure;
+            return read;
+        },
+        header, blocks, "EOFH");
 }

@@ -35,4 +35,8 @@ private:
     static bool ReadRegionTable(CPHITextReader& in, CHeader& state);
     void SetRegionFields(CVamasBlock& block, const CHeader& state, std::size_t region, double source_energy) const;
     static bool SkipArrays(CPHITextReader& in, int count);
+    // Keeps why the file at `path` failed, as the reader tells it; false.
+    bool Failed(const CPHITextReader& in, const std::string& path);
+    std::string m_failure;  // why the last file read failed
+    std::string m_input;    // the input path, less its options
 };

@@ -2,7 +2,7 @@
 
 #include "formats/phi/PHIFileNames.h"
 #include "formats/phi/PHITextReader.h"
-#include "platform/DesktopServices.h"
+#include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -52,8 +52,11 @@ int CPHIFile_2::ReadBlock(CPHITextReader& in, CVamasBlock& block)
     block.SetAbscissaLabel(m_abscissa_label);
     block.SetSignalCollectionTime(1.0);
     block.SetNumberOfScans(1);
-    if (!(points >= 0.0) || points > kMaxQuaPoints || points != std::trunc(points))
+    if (!(points >= 0.0) || points > kMaxQuaPoints || points != std::trunc(points)) {
+        in.Fail("block \"" + name + "\" gives " + qx::Format("%lg", points) + " points; 0 to " +
+                std::to_string(kMaxQuaPoints) + " are read");
         return 0;
+    }
     const int n = static_cast<int>(points);
     m_source_energy = 1486.6;
     m_source_label = "Al";
@@ -69,19 +72,26 @@ int CPHIFile_2::ReadBlock(CPHITextReader& in, CVamasBlock& block)
             if (!in.ReadValueLine(values[i]))
                 return 0;
     }
-    // The block's end: the line after its values. A file that ends right
-    // after its last value line is complete as well.
-    if (!in.ReadLine(line) && !(n > 0 && in.AtEnd() && !in.FormatError()))
+    // The block's end: the line after its values.
+    if (in.AtEnd()) {
+        in.Fail("the file ends after the values of block \"" + name + "\", without the line that ends the block",
+                in.LastLineStart());
         return 0;
-    return 1;
+    }
+    return in.ReadLine(line) ? 1 : 0;
 }
 
 bool CPHIFile_2::ReadAsciiFile(std::vector<CVamasBlock>& blocks, int position, int& last_block)
 {
+    m_failure.clear();
     const std::string& path = m_file_names[static_cast<std::size_t>(position)];
-    CPHITextReader in;
-    if (!in.OpenInput(path))
+    if (path.empty())
         return false;
+    CPHITextReader in;
+    if (!in.Open(path)) {
+        TellPHILeftOut("cannot open " + path + ", which is left out");
+        return true;
+    }
     while (last_block + 1 < kMaxQuaBlocks) {
         ++last_block;
         if (last_block >= static_cast<int>(blocks.size()))
@@ -94,8 +104,8 @@ bool CPHIFile_2::ReadAsciiFile(std::vector<CVamasBlock>& blocks, int position, i
         --last_block;
         if (result == 2)
             return true;
-        if (in.FormatError())
-            qx::Desktop().Message("File : Input format error");
+        m_failure = qx::FileNamePart(path) + ", " + (in.FormatError() ? "File : Input format error: " : "") +
+                    (in.Failure().empty() ? std::string("it is not a PHI Quantum export") : in.Failure());
         return false;
     }
     return true;
@@ -118,5 +128,10 @@ int CPHIFile_2::Convert(std::string& path)
     std::vector<CVamasBlock> blocks;
     return ConvertPHIAsciiFiles(
         path, PHIOutputName(path, ".qua", options), static_cast<int>(m_file_names.size()),
-        [&](int u, int& last_block) { return ReadAsciiFile(blocks, u, last_block); }, header, blocks, nullptr);
+        [&](int u, int& last_block, std::string& reason) {
+            const bool read = ReadAsciiFile(blocks, u, last_block);
+            reason = m_failure;
+            return read;
+        },
+        header, blocks, nullptr);
 }

@@ -24,4 +24,7 @@ public:
     double m_source_energy = 0.0;
     std::string m_abscissa_label;
     std::vector<std::string> m_file_names;
+
+private:
+    std::string m_failure;  // why the last file read failed
 };

@@ -1,8 +1,8 @@
 #include "formats/phi/PHITextReader.h"
 
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -20,24 +20,35 @@ bool CPHITextReader::Open(const std::string& path)
         return false;
     m_text.assign(std::istreambuf_iterator<char>(in), {});
     m_pos = 0;
+    m_line_start = 0;
     m_format_error = false;
+    m_failure.clear();
     return true;
 }
 
-bool CPHITextReader::OpenInput(const std::string& path)
+long long CPHITextReader::LineNumber() const
 {
-    if (path.empty())
-        return false;
-    if (Open(path))
-        return true;
-    qx::Desktop().Message("Cannot open file : " + path);
-    return false;
+    const std::size_t end = std::min(m_pos, m_text.size());
+    return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+}
+
+void CPHITextReader::Fail(const std::string& what, std::size_t line_start)
+{
+    if (!m_failure.empty())
+        return;
+    const std::size_t at = std::min(line_start == std::string::npos ? m_pos : line_start, m_text.size());
+    const long long line = 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    m_failure = "line " + std::to_string(line) + ": " + what;
 }
 
 bool CPHITextReader::ReadLine(std::string& line)
 {
+    m_line_start = m_pos;
     const std::size_t lf = m_text.find('\n', m_pos);
     if (lf == std::string::npos) {
+        Fail(m_pos < m_text.size() || (m_pos > 0 && m_text[m_pos - 1] != '\n')
+                 ? "the file ends inside this line, before its line end"
+                 : "the file ends here");
         m_pos = m_text.size();
         return false;
     }
@@ -45,6 +56,7 @@ bool CPHITextReader::ReadLine(std::string& line)
     if (end > m_pos && m_text[end - 1] == '\r')
         --end;
     if (end - m_pos > kMaxTextLine) {
+        Fail("the line is longer than " + std::to_string(kMaxTextLine) + " characters");
         m_pos = m_text.size();
         return false;
     }
@@ -60,6 +72,11 @@ bool CPHITextReader::ReadNumber(double& value)
     std::size_t used = 0;
     const std::size_t length = std::min<std::size_t>(m_text.size() - m_pos, 64);
     if (m_pos >= m_text.size() || !qx::ParseDoublePrefix(std::string_view(m_text).substr(m_pos, length), value, &used)) {
+        Fail(m_pos >= m_text.size() ? "the file ends where a number is expected"
+                                    : "a number is expected, not \"" +
+                                          m_text.substr(m_pos, std::min<std::size_t>(
+                                                                   m_text.find_first_of(" \t\r\n", m_pos) - m_pos, 20)) +
+                                          "\"");
         m_format_error = true;
         return false;
     }

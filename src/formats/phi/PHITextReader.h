@@ -10,9 +10,6 @@ class CPHITextReader {
 public:
     // Reads the whole file; false when it cannot be opened.
     bool Open(const std::string& path);
-    // The same for an input of a conversion: an empty name fails, and a file
-    // that cannot be opened fails with a message naming it.
-    bool OpenInput(const std::string& path);
 
     // The next line; false at the end of the file, for a last line without
     // its line feed, and for a line longer than 2047 characters.
@@ -29,8 +26,21 @@ public:
     bool FormatError() const { return m_format_error; }
     void SetFormatError() { m_format_error = true; }
 
+    // The number of the line that holds the reading position (1 for the first).
+    long long LineNumber() const;
+    // What went wrong first, and where: "line N: ..."; empty while nothing did.
+    const std::string& Failure() const { return m_failure; }
+    // Keeps `what` as the failure at the line of `line_start` (the current
+    // line when npos), unless one is kept already.
+    void Fail(const std::string& what, std::size_t line_start = std::string::npos);
+    void ClearFailure() { m_failure.clear(); }
+    // The start of the line read last.
+    std::size_t LastLineStart() const { return m_line_start; }
+
 private:
     std::string m_text;
     std::size_t m_pos = 0;
+    std::size_t m_line_start = 0;
     bool m_format_error = false;
+    std::string m_failure;
 };
