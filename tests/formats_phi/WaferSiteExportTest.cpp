@@ -97,8 +97,12 @@ TEST(WaferSiteExport, SiteTablesAndMergedTables)
               "Filename: b.csv,\r\n\r\n,Site#,site3,,\r\n,Positon[mm],\"3,2\",\r\nSpecies,BE[eV],int[cps],\r\n"
               "C1s ,290,500,\r\nC1s ,289,600,\r\n\r\n");
     // Mode 4 fails at the sub-folder without spectrum files ("empty", after W10 and W2 in text order),
-    // keeping the tables written before it.
-    EXPECT_FALSE(phi.ConvertOpDirectory(w.op, 4));
+    // keeping the tables written before it, and says why.
+    {
+        CConversionOutputs conversion(w.op);
+        EXPECT_FALSE(phi.ConvertOpDirectory(w.op, 4));
+        EXPECT_EQ(conversion.GetReason(), "the sub-folder empty holds no MultiPak spectrum (\".spe\") file that converts");
+    }
     EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2.csv")),
               "Filename: W2.csv,\r\n\r\n"
               ",Site#,a,,b,,\r\n"
@@ -110,7 +114,10 @@ TEST(WaferSiteExport, SiteTablesAndMergedTables)
     // Regions that differ between sites stop mode 4.
     fs::remove_all(w.dir.Path("lot/empty"));
     w.dir.Write("lot/W2/c.spe", Site(4, 290.01));
+    CConversionOutputs conversion(w.op);
     EXPECT_FALSE(phi.ConvertOpDirectory(w.op, 4));
+    EXPECT_EQ(conversion.GetReason(), "W2/c.vms: its region 1 (C1s ) differs from that of the first site in its name, "
+                                      "points, energies or source");
 }
 
 TEST(WaferSiteExport, EmptyParentFolder)

@@ -288,15 +288,24 @@ bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std:
     // Per site and region: the values in counts per second.
     std::vector<std::vector<std::vector<double>>> values;
     for (std::size_t k = 0; k < m_converted_files.size(); ++k) {
-        CVamasFile file;
-        if (!ReadVamasFile(file, m_converted_files[k], nullptr, GetAppProgressOwner(), m_help_path))
+        const std::string& converted = m_converted_files[k];
+        // Why the sites of the folder cannot share one table.
+        const auto fail = [&](const std::string& why) {
+            m_table_error = FileName(folder) + "/" + FileName(converted) + ": " + why;
             return false;
+        };
+        CVamasFile file;
+        if (!ReadVamasFile(file, converted, nullptr, GetAppProgressOwner(), m_help_path))
+            return fail("it cannot be read as a VAMAS file");
         file.BuildSpectralRegionList();
         const int blocks = file.GetNumberOfBlocks();
-        if (static_cast<int>(file.GetExperiment().GetSpectralRegionNames().size()) != blocks)
-            return false;
+        const int names = static_cast<int>(file.GetExperiment().GetSpectralRegionNames().size());
+        if (names != blocks)
+            return fail("its " + std::to_string(blocks) + " blocks have " + std::to_string(names) +
+                        " region names; each region must be one block");
         if (k > 0 && blocks != static_cast<int>(regions.size()))
-            return false;
+            return fail("it has " + std::to_string(blocks) + " regions, the first site " +
+                        std::to_string(regions.size()));
         std::vector<std::vector<double>> site_values;
         for (int j = 0; j < blocks; ++j) {
             const CVamasBlock& block = *file.GetBlock(j);
@@ -312,12 +321,14 @@ bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std:
                 const CRegion& first = regions[static_cast<std::size_t>(j)];
                 if (region.name != first.name || region.count != first.count || region.start != first.start ||
                     region.step != first.step || region.source != first.source)
-                    return false;
+                    return fail("its region " + std::to_string(j + 1) + " (" + region.name +
+                                ") differs from that of the first site in its name, points, energies or source");
             }
             std::vector<double> energies, intensities;
             if (!SiteValues(block, energies, intensities) ||
                 static_cast<int>(intensities.size()) != regions[static_cast<std::size_t>(j)].count)
-                return false;
+                return fail("its region " + std::to_string(j + 1) + " (" + region.name +
+                            ") has no values or no dwell time");
             site_values.push_back(std::move(intensities));
         }
         CSiteInfo info = SiteInfo(file);
@@ -405,8 +416,13 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
             }
             break;
         case 4:
-            if (!any || m_converted_files.empty() || !ExportMergedSiteTable(name, table))
+            if (!any || m_converted_files.empty())
+                m_table_error = "the sub-folder " + name + " holds no MultiPak spectrum (\".spe\") file that converts";
+            if (!any || m_converted_files.empty() || !ExportMergedSiteTable(name, table)) {
+                if (CConversionOutputs* outputs = CConversionOutputs::Active())
+                    outputs->SetReason(m_table_error);
                 return false;
+            }
             break;
         }
     }
