@@ -232,6 +232,42 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
     ASSERT_EQ(desktop->Messages().size(), 1u);
 }
 
+// Within a conversion a refused file says what is wrong, and no box is shown.
+TEST(MultiPakSpectra, RefusedFilesTellTheConversionWhy)
+{
+    CQuorXPSApp app;
+    const auto header = SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)});
+    const Entry spectrum{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}};
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string content;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"entry count out of range", "a.spe", Build(header, {spectrum}, false, 0, -3),
+         "the directory after the text header (byte 177) gives -3 entries; 1 to 1000000 are read"},
+        {"unknown value type", "a.spe", Build(header, {Entry{1, 1, 4, 1, 1, "x9", {}}}),
+         "the first entry of the directory after the text header (byte 177) has the value type \"x9\", none of f8, "
+         "f4, u4 and u1"},
+        {"no spectrum", "a.spe", Build(header, {Entry{8, 0, 1, 1, 0, "f8", {1}}}), "its directory gives no block"},
+        {"more spectra than regions", "a.spe", Build(header, {spectrum, spectrum}),
+         "its directory holds more spectrum entries than the 1 regions of its header"},
+        {"image set of region 0", "a.sxi", Build({"FileType: SXI", "NoSpectralReg: 0"}, {Entry{4, 0, 1, 1, 1, "u1", {9}}}),
+         "an image set of its directory names region 0; regions count from 1"},
+    };
+    for (const Case& c : cases) {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        std::string path = dir.Write(c.file, c.content);
+        CConversionOutputs conversion(path);
+        CPHIBinaryFile converter;
+        EXPECT_EQ(converter.ConvertMultiPak(path), 0) << c.name;
+        EXPECT_EQ(conversion.GetReason(), c.reason) << c.name;
+        EXPECT_TRUE(desktop->Messages().empty()) << c.name;
+    }
+}
+
 // A file cut short inside its values converts: the values it holds are
 // read, the others are 0, and the conversion is told where the file ends.
 TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)

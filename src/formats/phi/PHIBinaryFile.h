@@ -107,6 +107,8 @@ private:
     // 1, the result of a file read to its end; a file cut short inside its
     // values says so to the conversion.
     static int ReadToTheEnd(const CMultiPakFileData& data);
+    // 0, with `why` told to the conversion.
+    static int Refuse(const std::string& why);
     // Sizes the block list; false for no block, and with a message for more
     // blocks than a VAMAS file holds.
     static bool SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks);

@@ -62,7 +62,11 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
         const long long pixels_a_b = static_cast<long long>(e.a) * e.b;
         if (e.kind == 1) {
             const int r = e.region - 1;
-            if (r < 0 || r >= state.number_of_spectral_regions || pixels_b_c > INT_MAX)
+            if (r < 0 || r >= state.number_of_spectral_regions)
+                return Refuse("an energy series of its directory names region " + std::to_string(e.region) +
+                              ", outside the " + std::to_string(state.number_of_spectral_regions) +
+                              " regions of its header");
+            if (pixels_b_c > INT_MAX)
                 return 0;
             double start = 0.0, increment = 0.0;
             Abscissa(state, r, start, increment);
@@ -94,7 +98,10 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
             }
         } else if (e.kind == 4) {
             const int r = e.region - 1;
-            if (r < 0 || pixels_a_b > INT_MAX)
+            if (r < 0)
+                return Refuse("an image set of its directory names region " + std::to_string(e.region) +
+                              "; regions count from 1");
+            if (pixels_a_b > INT_MAX)
                 return 0;
             for (std::int32_t g = 0; g < e.c; ++g) {
                 if (next_block >= blocks.size())

@@ -111,7 +111,8 @@ int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& hea
         pos += static_cast<std::size_t>(e.skip);
         if (e.kind == 1) {
             if (m == regions)
-                return 0;
+                return Refuse("its directory holds more spectrum entries than the " + std::to_string(regions) +
+                              " regions of its header");
             for (std::int32_t c = 0; c < e.b; ++c)
                 if (!fill(e, c, false))
                     return 0;
@@ -121,7 +122,7 @@ int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& hea
         } else if (profiles && (e.kind == 2 || e.kind == 16)) {
             // A line profile without region definitions has no abscissa: refused.
             if (regions < 1)
-                return 0;
+                return Refuse("it holds line profiles but its header defines no region");
             for (std::int32_t c = 0; c < e.b; ++c) {
                 if (m == regions)
                     m = 0;

@@ -67,8 +67,10 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         return refuse("the file ends in " + at + ": its first entry takes " + std::to_string(kRecordSize) +
                       " bytes, " + std::to_string(available) + " are left");
     const std::int32_t n = static_cast<std::int32_t>(qx::LoadUInt32(base + 4, be));
-    if (n < 1 || n > kMaxEntries)
+    if (n < 1 || n > kMaxEntries) {
+        data.error = at + " gives " + std::to_string(n) + " entries; 1 to " + std::to_string(kMaxEntries) + " are read";
         return false;
+    }
     const std::size_t directory = static_cast<std::size_t>(n) * kRecordSize + kTrailerSize;
     if (directory > available)
         return refuse(at + " lists " + std::to_string(n) + " entries, which take " + std::to_string(directory) +
@@ -90,8 +92,11 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         e.type[1] = static_cast<char>(r[89]);
         e.width = MultiPakValueWidth(e.type);
         if (e.width == 0) {
-            if (i == 0)
+            if (i == 0) {
+                data.error = "the first entry of " + at + " has the value type \"" + std::string(e.type, 2) +
+                             "\", none of f8, f4, u4 and u1";
                 return false;
+            }
             e.type[0] = 'u';
             e.type[1] = '1';
             e.width = 1;
@@ -210,16 +215,23 @@ bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& da
         CConversionOutputs::TellReason(data.error);
         return false;
     case EHeaderResult::kCannotOpen:
-        qx::Desktop().Message("Cannot open file : " + path);
+        if (!CConversionOutputs::TellReason("it cannot be opened"))
+            qx::Desktop().Message("Cannot open file : " + path);
         return false;
     }
     bool format_error = false;
     if (!ReadDirectory(data, state, entries, line_scan, format_error)) {
-        if (format_error && !CConversionOutputs::TellReason(data.error))
+        if (!CConversionOutputs::TellReason(data.error) && format_error)
             qx::Desktop().Message("File : Input format error");
         return false;
     }
     return true;
+}
+
+int CPHIBinaryFile::Refuse(const std::string& why)
+{
+    CConversionOutputs::TellReason(why);
+    return 0;
 }
 
 int CPHIBinaryFile::ReadToTheEnd(const CMultiPakFileData& data)
@@ -232,9 +244,12 @@ int CPHIBinaryFile::ReadToTheEnd(const CMultiPakFileData& data)
 bool CPHIBinaryFile::SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks)
 {
     if (count < 1)
-        return false;
+        return Refuse("its directory gives no block") != 0;
     if (count > kMaxBlocks) {
-        qx::Desktop().Message("File : Input format error");
+        const std::string why = "its directory gives " + std::to_string(count) + " blocks, more than the " +
+                                std::to_string(kMaxBlocks) + " a VAMAS file holds";
+        if (!CConversionOutputs::TellReason(why))
+            qx::Desktop().Message("File : Input format error");
         return false;
     }
     blocks.clear();
@@ -275,7 +290,8 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
         pos += static_cast<std::size_t>(e.skip);
         if (e.kind == 1) {
             if (region == state.number_of_spectral_regions)
-                return 0;
+                return Refuse("its directory holds more spectrum entries than the " +
+                              std::to_string(state.number_of_spectral_regions) + " regions of its header");
             const std::size_t r = static_cast<std::size_t>(region);
             double start = 0.0, increment = 0.0;
             Abscissa(state, region, start, increment);
