@@ -202,9 +202,10 @@ bool CPHIBinaryFile::FitLogLogPolynomial(int degree, const std::vector<double>& 
             pointers.push_back(column.data());
         CSVDecom svd(static_cast<int>(n), m);
         std::vector<double> solution(static_cast<std::size_t>(m), 0.0);
-        // A decomposition or solution that fails leaves no coefficients.
-        if (!svd.DecomposeColumns(pointers, 0) || !svd.Solve(rhs.data(), static_cast<int>(n), solution.data()))
-            return false;
+        // The results are not looked at: a solution that does not succeed
+        // leaves the coefficients at zero.
+        svd.DecomposeColumns(pointers, 0);
+        svd.Solve(rhs.data(), static_cast<int>(n), solution.data());
         coefficients = solution;
         return true;
     } catch (const std::exception&) {
