@@ -292,7 +292,8 @@ CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<in
         return result;
 
     const std::string suffix = fewest ? "_no_nodes" : "_re-binned";
-    std::string name = BaseName(file.GetFileName());
+    // The source's name less its extension and folder, blanks kept.
+    std::string name = CutDirectory(CutExtension(file.GetFileName()));
     const std::size_t mark = name.find(suffix);
     if (mark != std::string::npos && mark > 0)
         name.resize(mark);

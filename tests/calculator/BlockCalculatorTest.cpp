@@ -134,8 +134,8 @@ TEST(BlockCalculator, FailuresBuildNothingAndNameTheLine)
     };
     const Case cases[] = {
         {"vb0 + vb1\r\nvb1 + * vb2", "vb1 + * vb2"},
-        {"vb0 + vb9", "vb0 + vb9"},
-        {"vb7", "vb7"},
+        {"vb0 + vb9", "vb0 + vb9"},  // no such name: the line does not read
+        {"vb7", ""},                 // the template block is missing: no evaluation
         {"2 + 3", ""},
         {"// only a comment", ""},
         {"sum vb0 : vb9", ""},

@@ -50,7 +50,7 @@ TEST(RebinColumns, ResamplesEachColumnOntoItsReference)
     // Outside its range a source takes its end values.
     EXPECT_EQ(Values(*result.file->GetBlock(2)), (std::vector<double>(9, 7.0)));
     EXPECT_EQ(Values(*result.file->GetBlock(4)), (std::vector<double>{4, 4, 5}));
-    EXPECT_EQ(result.name.substr(0, 16), "run_3_re-binned-");
+    EXPECT_EQ(result.name.substr(0, 16), "run 3_re-binned-");
     EXPECT_EQ(result.path, result.name + ".vms");
 
     // Rebinning the result again does not repeat the suffix.

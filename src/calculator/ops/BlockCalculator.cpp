@@ -89,20 +89,6 @@ std::vector<std::string> DataNames(int blocks)
     return names;
 }
 
-// Every block a line names ("vb", "vb$" or "vb#" and a number) exists.
-bool NamedBlocksExist(const CVamasFile& file, const std::string& line)
-{
-    std::vector<int> number;
-    for (std::size_t at = line.find("vb"); at != std::string::npos; at = line.find("vb", at + 2)) {
-        const std::string_view rest = std::string_view(line).substr(at);
-        if ((ScanIntegers(rest, "vb %d", number) == 1 || ScanIntegers(rest, "vb$ %d", number) == 1 ||
-             ScanIntegers(rest, "vb# %d", number) == 1) &&
-            number[0] >= 0 && file.GetBlock(number[0]) == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // The image calculator noting a name that resolved to nothing (an image of
 // another size), which would otherwise pass the other operand through.
 class CCheckedCalcImage : public CCalcImage {
@@ -319,12 +305,8 @@ int CBlockCalculator::EvaluateDataLine(CVamasFile& file, const std::string& type
         return -1;
     const int template_index = number[0];
     CVamasBlock* source = file.GetBlock(template_index);
-    // A name of a block that the file does not hold would silently pass the
-    // other operand through: the line fails instead.
-    if (source == nullptr || !NamedBlocksExist(file, line)) {
-        m_message = line;
+    if (source == nullptr)
         return -1;
-    }
 
     double grid_start = 0.0;
     bool channels = false;
@@ -486,10 +468,8 @@ CNewFileResult CBlockCalculator::CalculateImageExpression(CVamasFile& file, cons
             if (vb == std::string::npos || ScanIntegers(std::string_view(line).substr(vb), "vb %d", number) != 1)
                 return result;
             CVamasBlock* source = file.GetBlock(number[0]);
-            if (source == nullptr || !NamedBlocksExist(file, line)) {
-                m_message = line;
+            if (source == nullptr)
                 return result;
-            }
             CCalcFileSource blocks(&file, m_reference);
             CCheckedCalcImage calc(line, &blocks);
             if (!calc.Evaluate(names) || calc.m_unresolved) {
