@@ -10,6 +10,8 @@
 #include "factor/FactorCommands.h"
 #include "pages/calculator/CalcExpression.h"
 #include "pages/calculator/CalculatorContext.h"
+#include "pages/processing/ProcessingPrSh.h"
+#include "pages_processing/ProcessingPagesTestSupport.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/BlockNoise.h"
@@ -172,6 +174,51 @@ TEST(CalcSpectra, ExpressionRunsTheBlockCalculatorAndKeepsTheText)
     EXPECT_NE(desktop->Messages().back().find("An Error occured whilst calculating expression.\nvb0 / vb7"),
               std::string::npos);
     EXPECT_EQ(context.file.GetNumberOfBlocks(), 3);
+}
+
+// A field the data exchange refuses gets its complaint, and the handler
+// still runs its own check, which names the interval in the status line.
+TEST(CalcSpectra, RefusedFieldsReachTheHandlersOwnChecks)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    processing_pages_test::CFakeProcessingContext processing;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+    CProcessingPrSh::ProvidedPages pages;
+    pages.calculator = &page;
+    CProcessingPrSh sheet(&processing, pages);
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_TRUE(sheet.SetActivePage(&page));
+    ASSERT_TRUE(page.HasWindow());
+    struct Case {
+        int field;
+        const char* text;
+        int button;
+        std::vector<int> tile;
+        const char* complaint;
+        const char* status;
+    };
+    const Case cases[] = {
+        {CCalcSpectra::kIncrement, "0.04", CCalcSpectra::kDifferenceSpectra, {0, 1},
+         "Enter a number between 0.05 and 100.", "Error: Please enter scale in the interval (0.1,100]."},
+        {CCalcSpectra::kAngle1, "400", CCalcSpectra::kRotateSpectra, {0, 1, 2}, "Enter a number between -360 and 360.",
+         "Error: Please enter angles (degrees) in the interval [-360,360] and [-180,180]."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double increment = CCalcSpectra::m_increment, angle = CCalcSpectra::m_angle_1;
+        context.tile = c.tile;
+        page.SetDlgItemText(c.field, c.text);
+        page.UserClick(c.button);
+        ASSERT_FALSE(desktop->Messages().empty());
+        EXPECT_EQ(desktop->Messages().back(), c.complaint);
+        EXPECT_EQ(page.m_status, c.status);
+        EXPECT_TRUE(context.opened.empty());
+        CCalcSpectra::m_increment = increment;
+        CCalcSpectra::m_angle_1 = angle;
+        page.UpdateData(false);
+    }
 }
 
 TEST(CalcSpectra, OperandIsTheReferenceSpectrumOfTheCalculator)

@@ -216,6 +216,14 @@ bool CCalcSpectra::OnKillActive()
     return CPropertyPage::OnKillActive();
 }
 
+void CCalcSpectra::ReadFields()
+{
+    // A field the exchange refuses has its complaint shown; the handler goes
+    // on with what was read and makes its own checks.
+    if (HasWindow())
+        UpdateData(true);
+}
+
 void CCalcSpectra::SetStatus(const std::string& text)
 {
     m_status = text;
@@ -242,8 +250,7 @@ void CCalcSpectra::OnInterpolateSpectra()
         Finish(result);
         return;
     }
-    if (HasWindow() && !UpdateData(true))
-        return;
+    ReadFields();
     bool copies = false;
     if (calculator::SeriesAsksForCopies(*file, tile, false)) {
         if (qx::Desktop().MessageBox(calculator::kAskCopies, "QuorXPS", qx::MsgButtons::YesNo,
@@ -260,8 +267,7 @@ CVamasFile* CCalcSpectra::TileAndFields(std::vector<int>& tile)
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile))
         return nullptr;
-    if (HasWindow() && !UpdateData(true))
-        return nullptr;
+    ReadFields();
     return file;
 }
 
@@ -484,8 +490,7 @@ void CCalcSpectra::OnSaveOperand()
 
 void CCalcSpectra::OnApplyToBrowserSelection()
 {
-    if (HasWindow() && !UpdateData(true))
-        return;
+    ReadFields();
     static const char* const kOperators[] = {"+", "-", "*", "/"};
     const char* op = m_operation >= 0 && m_operation < 4 ? kOperators[m_operation] : "+";
     if (m_context == nullptr || m_context->GetActiveBlock() == nullptr) {
@@ -677,8 +682,7 @@ void CCalcSpectra::OnSimulate()
         return;
     const CQuantSettings* settings = GetQuantSettings();
     const double noise = settings && settings->m_poisson_factor > 0.0 ? settings->m_poisson_factor : 1.0;
-    if (HasWindow() && !UpdateData(true))
-        return;
+    ReadFields();
     if (m_increment < 0.05 || m_increment > 100.0) {
         SetStatus("Error: Please enter scale in the interval (0.05,100].");
         return;

@@ -152,8 +152,10 @@ private:
     // file; true when a document opened.
     bool Finish(CNewFileResult& result);
     void SetStatus(const std::string& text);
+    // The fields from the controls, when the page has its window.
+    void ReadFields();
     // The current file and the active tile's blocks, after the fields were
-    // read; null when either is missing or a field is out of range.
+    // read; null when either is missing.
     CVamasFile* TileAndFields(std::vector<int>& tile);
     // The active block and the operand; false, after the message, when
     // either or the current file is missing.
