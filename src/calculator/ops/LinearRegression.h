@@ -25,9 +25,9 @@ public:
         "Copy Peak Models from Basis Spectra to Original Data in LLS file?";
 
     // Fits the blocks `targets` of `file` to the blocks `basis` (both file
-    // indices) and builds the "_LREGR" file named after `title`. No file on
-    // failure; a message when the basis is rank deficient or the lists are
-    // out of bounds. `keep_negative` false sets negative coefficients to 0.
+    // indices) and builds the "_LREGR" file named after `title`. No file and
+    // no message on failure. `keep_negative` false sets negative
+    // coefficients to 0.
     // The basis and target blocks are only read. When basis spectra carry
     // regions, `copy_models` is asked once whether the target copies take
     // the basis peak models behind an "Initial BG" region (none: no).
