@@ -22,17 +22,25 @@ bool Heading(const std::string& line, int& n, int& m)
     return bracket != std::string::npos && qx::Scan(line.c_str() + bracket, " [ %d ] [ %d ] ", &n, &m) == 2;
 }
 
-// The heading of a data array or count table: "[ n ][ m ]" with 1 to
-// 299999 points.
-bool CountsHeading(CPHITextReader& in, std::string& line, int& n, int& m)
+// The next line as an array heading "[ n ][ m ]"; false, with the failure
+// kept, when the line cannot be read or is no heading. `what` names the
+// array in the failure.
+bool ReadHeading(CPHITextReader& in, std::string& line, int& n, int& m, const std::string& what)
 {
     if (!in.ReadLine(line))
         return false;
-    if (!Heading(line, n, m)) {
-        in.Fail("the counts need a heading \"[ points ][ columns ]\", not \"" + qx::Trim(line).substr(0, 40) + "\"",
-                in.LastLineStart());
+    if (Heading(line, n, m))
+        return true;
+    in.Fail(what + " needs a heading \"[ n ][ m ]\", not \"" + qx::Trim(line).substr(0, 40) + "\"",
+            in.LastLineStart());
+    return false;
+}
+
+// The heading of a data array or count table: 1 to 299999 points.
+bool CountsHeading(CPHITextReader& in, std::string& line, int& n, int& m)
+{
+    if (!ReadHeading(in, line, n, m, "the counts"))
         return false;
-    }
     if (n < 1 || n > kMaxPoints) {
         in.Fail("the heading \"" + qx::Trim(line) + "\" gives " + std::to_string(n) + " points; 1 to " +
                     std::to_string(kMaxPoints) + " are read",
@@ -40,6 +48,26 @@ bool CountsHeading(CPHITextReader& in, std::string& line, int& n, int& m)
         return false;
     }
     return true;
+}
+
+// The "RegionName" or "RegionTable" heading, which must give `rows` and
+// `columns` for a positive number of regions; false with the failure kept.
+bool RegionHeading(CPHITextReader& in, const std::string& line, const char* keyword, const char* unknown, int rows,
+                   int columns, int regions)
+{
+    if (line.find('[') == std::string::npos) {
+        in.Fail(std::string("Error reading Region Table: the \"") + keyword + "\" line has no \"[\"",
+                in.LastLineStart());
+        return false;
+    }
+    int n = 0, m = 0;
+    if (Heading(line, n, m) && n == rows && m == columns && regions > 0)
+        return true;
+    in.Fail(std::string(unknown) + ": the heading \"" + qx::Trim(line) + "\" must give [ " +
+                std::to_string(std::max(rows, 1)) + " ][ " + std::to_string(std::max(columns, 1)) + " ] for the " +
+                std::to_string(regions) + " regions of \"NoRegions =\"",
+            in.LastLineStart());
+    return false;
 }
 
 int TruncatedInt(double value)
@@ -121,18 +149,8 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
         } else if (line.find("NoRegions =") != std::string::npos) {
             state.regions = TruncatedInt(number(12));
         } else if (line.find("RegionName") != std::string::npos) {
-            if (line.find('[') == std::string::npos) {
-                in.Fail("Error reading Region Table: the \"RegionName\" line has no \"[\"", in.LastLineStart());
+            if (!RegionHeading(in, line, "RegionName", "Unknown Region Name", state.regions, 1, state.regions))
                 return false;
-            }
-            int n = 0, m = 0;
-            if (!Heading(line, n, m) || n != state.regions || m != 1 || state.regions <= 0) {
-                in.Fail("Unknown Region Name: the heading \"" + qx::Trim(line) + "\" must give [ " +
-                            std::to_string(std::max(state.regions, 1)) + " ][ 1 ] for the " +
-                            std::to_string(state.regions) + " regions of \"NoRegions =\"",
-                        in.LastLineStart());
-                return false;
-            }
             state.names.clear();
             for (int r = 0; r < state.regions; ++r) {
                 std::string name;
@@ -144,18 +162,8 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
                 state.names.push_back(name);
             }
         } else if (line.find("RegionTable") != std::string::npos) {
-            if (line.find('[') == std::string::npos) {
-                in.Fail("Error reading Region Table: the \"RegionTable\" line has no \"[\"", in.LastLineStart());
+            if (!RegionHeading(in, line, "RegionTable", "Unknown Region Table", 14, state.regions, state.regions))
                 return false;
-            }
-            int n = 0, m = 0;
-            if (!Heading(line, n, m) || m != state.regions || n != 14 || state.regions <= 0) {
-                in.Fail("Unknown Region Table: the heading \"" + qx::Trim(line) + "\" must give [ 14 ][ " +
-                            std::to_string(std::max(state.regions, 1)) + " ] for the " +
-                            std::to_string(state.regions) + " regions of \"NoRegions =\"",
-                        in.LastLineStart());
-                return false;
-            }
             if (state.names.empty()) {
                 in.Fail("Unknown Region Table: the region names (\"RegionName\") must come before it",
                         in.LastLineStart());
@@ -202,13 +210,8 @@ bool CPHIFile_1::SkipArrays(CPHITextReader& in, int count)
     for (int a = 0; a < count; ++a) {
         std::string line;
         int n = 0, m = 0;
-        if (!in.ReadLine(line))
+        if (!ReadHeading(in, line, n, m, "an array"))
             return false;
-        if (!Heading(line, n, m)) {
-            in.Fail("an array heading \"[ n ][ m ]\" is expected, not \"" + qx::Trim(line).substr(0, 40) + "\"",
-                    in.LastLineStart());
-            return false;
-        }
         for (int i = 0; i < n; ++i) {
             double value = 0.0;
             if (!in.ReadValueLine(value))
@@ -345,13 +348,8 @@ bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
     for (int r = 0; r < state.regions; ++r) {
         std::string line;
         int n = 0, p = 0;
-        if (!in.ReadLine(line))
+        if (!ReadHeading(in, line, n, p, "the energy table of region " + std::to_string(r + 1)))
             return Failed(in, m_file_names[0]);
-        if (!Heading(line, n, p)) {
-            in.Fail("the energy table of region " + std::to_string(r + 1) + " needs a heading \"[ rows ][ columns ]\"",
-                    in.LastLineStart());
-            return Failed(in, m_file_names[0]);
-        }
         for (int row = 0; row < n; ++row) {
             std::vector<double> values;
             if (!in.ReadSequence(p, &values))
