@@ -226,6 +226,8 @@ private:
     bool FindStart(CColumnStream& in) const;
     // Notes why a block reader fails at the line last read; kFailed.
     int Fail(const CColumnStream& in, const std::string& why);
+    // Why a line of a two-column block is refused.
+    static constexpr const char* kNotAPair = "it is not two numbers (separated by white space or a comma)";
     // Tells why file `index` of m_file_list failed the conversion of
     // `selected` (the reason in m_failure); 0.
     int TellFileFailure(const std::string& selected, int index) const;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kNotAPair = "it is not two numbers (separated by white space or a comma)";
-
 // A data line: two numbers separated by white space or a comma (and, where
 // allowed, a semicolon); text behind them is ignored.
 bool ReadDataLine(std::string_view line, double& x, double& y, bool semicolon)

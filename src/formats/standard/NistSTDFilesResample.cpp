@@ -15,7 +15,6 @@ namespace {
 
 using standard_formats::CAscendingInterpolator;
 
-const char* const kNotAPair = "it is not two numbers (separated by white space or a comma)";
 const char* const kTooFewPoints = "the block ending here has fewer than three points";
 const char* const kOneAbscissa = "the block ending here has one abscissa value only";
 
