@@ -26,12 +26,6 @@ bool CPHITextReader::Open(const std::string& path)
     return true;
 }
 
-long long CPHITextReader::LineNumber() const
-{
-    const std::size_t end = std::min(m_pos, m_text.size());
-    return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
-}
-
 void CPHITextReader::Fail(const std::string& what, std::size_t line_start)
 {
     if (!m_failure.empty())

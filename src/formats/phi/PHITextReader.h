@@ -26,8 +26,6 @@ public:
     bool FormatError() const { return m_format_error; }
     void SetFormatError() { m_format_error = true; }
 
-    // The number of the line that holds the reading position (1 for the first).
-    long long LineNumber() const;
     // What went wrong first, and where: "line N: ..."; empty while nothing did.
     const std::string& Failure() const { return m_failure; }
     // Keeps `what` as the failure at the line of `line_start` (the current
