@@ -250,8 +250,11 @@ TEST_F(ProfileReport, FolderMergesAndLoggedSum)
     path = dir.Path("s/x.sum");
     ASSERT_EQ(CTRIFTFile().ConvertMergeFolderLogged(path), 1);
     EXPECT_EQ(path, dir.Path("s/x.sum.vms"));
-    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Process 4 Files\nContinue?", "Failed to write VAMAS file",
-                                                             "Conversion failed for 1 files."}));
+    EXPECT_EQ(desktop->Messages(),
+              (std::vector<std::string>{
+                  "Process 4 Files\nContinue?",
+                  "zbad.txt: line 1: \"channel,mass,counts\" is not a row of three numbers separated by commas",
+                  "Conversion failed for 1 files."}));
     EXPECT_EQ(ReadText(dir.Path("s/x.sum.log")),
               "Log of Files that Failed during Conversion\n==========================================\n\nzbad.txt.vms\n");
     auto sum = convtest::ReadVamas(path);

@@ -86,22 +86,27 @@ TEST_F(SingleSpectrum, FormatsThroughTheDispatcher)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
-TEST_F(SingleSpectrum, RefusedFiles)
+TEST_F(SingleSpectrum, RefusedFilesSayWhatIsWrongWhere)
 {
     const struct {
         const char* name;
         std::string bytes;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"count.pak", "EOFH\n600001\n1\n", "Failed to write VAMAS file"},
+        {"count.pak", "EOFH\n600001\n1\n",
+         "count.pak: the point count 600001 after its \"EOFH\" line (line 1) is not from 1 to 600000"},
         {"text.pak", "EOFH\nmany\n1\n", "File : Input format error"},
-        {"noeofh.pak", "Mass/Time: 1\nStartFlightTime: 0\n", "Failed to write VAMAS file"},
-        {"total.sur", SurFile(false, {1}, "1 3"), "Failed to write VAMAS file"},
-        {"short.lif", std::string(40, '\0'), "Failed to write VAMAS file"},
-        {"zero.lif", LifFile(0.5, {}, ""), "Failed to write VAMAS file"},
-        {"cut.lif", LifFile(5, {1, 2}, ""), "Failed to write VAMAS file"},
-        {"two.prn", "title\nsecond title\n1 2\n", "Failed to write VAMAS file"},
-        {"comma.prn", "a,b\n1,2\n", "Failed to write VAMAS file"},
+        {"noeofh.pak", "Mass/Time: 1\nStartFlightTime: 0\n",
+         "noeofh.pak: no \"EOFH\" line ends its header, so it holds no spectrum"},
+        {"total.sur", SurFile(false, {1}, "1 3"),
+         "total.sur: no \"SpectralRegDef:\" line before its \"EOFH\" line gives the point count after \"Total\""},
+        {"none.sur", SurFile(false, {1}, "1 Total 0"), "none.sur: its \"SpectralRegDef:\" line gives 0 points, not 1 to 600000"},
+        {"short.lif", std::string(40, '\0'), "short.lif: it is 40 bytes long, shorter than its 62-byte header"},
+        {"zero.lif", LifFile(0.5, {}, ""), "zero.lif: the point count at byte 2 (0.5) is not from 1 to 600000"},
+        {"cut.lif", LifFile(5, {1, 2}, ""),
+         "cut.lif: it ends inside its counts: 5 counts of 2 bytes from byte 62 need 10 bytes, and 4 follow"},
+        {"two.prn", "title\nsecond title\n1 2\n", "two.prn: no row of two numbers follows its title line"},
+        {"comma.prn", "a,b\n1,2\n", "comma.prn: line 1: \"a,b\" holds a comma but not two numbers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,15 +26,20 @@ TEST_F(SpectrumTable, Layouts)
         std::string text;
         int result;
         std::vector<double> values;
+        std::string refusal = {};
     } cases[] = {
         {"white space: the third data row is point 0", "Channel Mass Counts\n0 0.5 10\n1 0.6 11\n2 0.7 12\n3 0.8 13\n",
          1, {12, 13}},
         {"text after the rows ends them", "c m n\n0 0.5 10\n1 0.6 11\n2 0.7 12\n3 0.8 13\nend of table\n", 1, {12, 13}},
         {"two columns with decimal commas", "average_mass intensity\nx\n1,5 10,5\n2,5 11\n", 1, {10.5, 11}},
         {"decimal-comma pairs switch to two columns", "1,5 7,25\n2,5 8\n3,5 9\n", 1, {8, 9}},
-        {"a two-column line that does not read fails", "average_mass\nx\n1 2\n\n3 4\n", 0, {}},
+        {"a two-column line that does not read fails", "average_mass\nx\n1 2\n\n3 4\n", 0, {},
+         "t.ion: line 4: \"\" is not a row of two numbers"},
         {"comma table without a header", "0,0.5,10\n1, 0.6 ,11\n", 1, {10, 11}},
-        {"comma table with a title line fails", "channel,mass,counts\n0,0.5,10\n", 0, {}},
+        {"comma table with a title line fails", "channel,mass,counts\n0,0.5,10\n", 0, {},
+         "t.ion: line 1: \"channel,mass,counts\" is not a row of three numbers separated by commas"},
+        {"white space: two rows leave nothing after the layout line", "0 0.5 10\n1 0.6 11\n", 0, {},
+         "t.ion: no row of numbers follows line 2, which sets its layout"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,7 +47,7 @@ TEST_F(SpectrumTable, Layouts)
         const std::string path = dir.Write("t.ion", c.text);
         ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(path, 0, 0.0), c.result);
         if (!c.result) {
-            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.refusal});
             continue;
         }
         auto file = convtest::ReadVamas(path + ".vms");
@@ -78,14 +83,18 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
     EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Mass");
 
     // Masses up to 3612 u: more unit masses than the split takes; the
-    // entry says so and writes nothing.
+    // conversion says so and writes nothing.
     std::string wide = "average_mass intensity\nx\n";
     for (int i = 0; i < 3002; ++i)
         wide += qx::Format("%.4f %d\n", (1 + 0.0197 * i) * (1 + 0.0197 * i), i % 7);
     std::string refused = dir.Write("w.amu", wide);
     desktop->Clear();
-    EXPECT_EQ(dispatcher.ConvertFile(refused, 0, 0).converted, 0);
-    EXPECT_EQ(desktop->Messages().front(), "Failed to write VAMAS file");
+    const CConvertDispatcher::Result result = dispatcher.ConvertFile(refused, 0, 0);
+    EXPECT_EQ(result.converted, 0);
+    EXPECT_EQ(result.reason.rfind("w.amu: its mass calibration puts its 3002 time bins from mass 1 to ", 0), 0u)
+        << result.reason;
+    EXPECT_NE(result.reason.find("a split into unit masses takes a range of 1 to 3000 masses"), std::string::npos);
+    EXPECT_TRUE(desktop->Messages().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.Path("w.amu.vms")));
     EXPECT_EQ(CTRIFTFile().ConvertSpectrumTable(refused, 0, 0.0), 1);  // whole, it converts
 }

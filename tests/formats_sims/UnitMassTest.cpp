@@ -296,7 +296,7 @@ TEST_F(UnitMass, TimeBinAndMassText)
     const Case cases[] = {
         {"comma rows after a line without spaces", "title\n5,120\n6 , 7\n7,8\n", false, 1,
          {0, 0, 0, 0, 0, 120, 7, 8}},
-        {"comma first line with spaces stops at the next comma", "2 , 5\n3 , 6\n", false, 1, {}},
+        {"comma first line with spaces stops at the next comma", "2 , 5\n3 , 6\n", false, 1, {0, 0, 5}},
         {"space layout, END closes the data", "1 4\n2 5\n3 6\nEND\n", false, 1, {0, 4, 5, 6}},
         {"a last row without a line end is kept", "1 4\n2 5\n3 6", false, 1, {0, 4, 5, 6}},
         {"repeated bins add up, out-of-range bins dropped", "2 1\n2 2\n-1 5\n2000000 9\n3 1\n", false, 1,
@@ -366,7 +366,8 @@ TEST_F(UnitMass, TextCalibratesAndSplits)
     std::string bad = dir.Write("bad.txt", "a b\n");
     EXPECT_EQ(CTRIFTFile().ConvertSniffedText(bad, 1), 0);
     EXPECT_EQ(bad, dir.Path("bad.txt"));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"bad.txt: line 1: \"a b\" is not a row of bin and counts, or of bin, mass and counts"});
 }
 
 }  // namespace

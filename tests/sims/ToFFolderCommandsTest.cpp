@@ -207,8 +207,10 @@ TEST_F(ToFFolderCommands, SumOfSpectrumTablesOpensOnlyAWrittenFile)
     EXPECT_TRUE(fs::exists(m_dir.Path("bad/x.sum.log")));
     const std::vector<std::string> messages = m_desktop.Messages();
     const std::vector<std::string> after(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
-    EXPECT_EQ(after, (std::vector<std::string>{"Process 1 Files\nContinue?", "Failed to write VAMAS file",
-                                               "Conversion failed for 1 files."}));
+    EXPECT_EQ(after, (std::vector<std::string>{
+                         "Process 1 Files\nContinue?",
+                         "a.txt: line 1: \"channel,mass,counts\" is not a row of three numbers separated by commas",
+                         "Conversion failed for 1 files."}));
 }
 
 }  // namespace

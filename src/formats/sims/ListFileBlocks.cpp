@@ -1,8 +1,11 @@
 #include "formats/sims/ListFileBlocks.h"
 
 #include "formats/sims/TRIFTFile.h"
+#include "convert/ConvertPaths.h"
+#include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFCalibration.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -107,6 +110,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         return false;
     }
     return !file.bad();
+}
+
+void ReportFailure(const std::string& input, const std::string& why)
+{
+    if (!CConversionOutputs::TellReason(why))
+        qx::Desktop().Message(qx::FileNamePart(input) + ": " + why);
+}
+
+std::string Quoted(const std::string& line)
+{
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    if (text.size() > 60)
+        text = text.substr(0, 57) + "...";
+    return "\"" + text + "\"";
 }
 
 bool FindParameter(const CVamasBlock& block, const std::string& label, double& value)

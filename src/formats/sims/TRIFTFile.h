@@ -60,7 +60,8 @@ public:
     int ConvertSniffedText(std::string& path, int time_bin);
 
     // Readers over text in memory; nonzero when handed to the writer (or
-    // split), 0 when the data are refused or the writer fails.
+    // split), 0 when the data are refused (the entry tells the reason) or
+    // the writer fails ("Failed to write VAMAS file").
     int ReadTimeBinText(CVendorText& in, const std::string& output, int mode, double sample_index);
     int ReadMassText(CVendorText& in, const std::string& output, int mode);
 
@@ -332,7 +333,16 @@ private:
     // Reads the ".ini" beside the list, then frame B.
     int RunIniOperation(std::string& path, const char* suffix, const EventReader& reader);
 
+    // What was wrong with the data a reader refused ("line 3: ..."), told by
+    // the entry after the file's name; empty when the write failed.
+    int Refuse(std::string why)
+    {
+        m_refusal = std::move(why);
+        return 0;
+    }
+
     std::vector<double> m_counts_buffer;
+    std::string m_refusal;
 
 public:
     // The block store: slot k sums the stored unit-mass blocks of nominal

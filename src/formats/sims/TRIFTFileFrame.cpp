@@ -17,15 +17,19 @@
 
 namespace {
 
-// Runs a reader: its refusal and anything it throws become the frame's
-// messages; 1 on success, else 0.
+// Runs a reader of `input`: the reason of its refusal, a failed write and
+// anything it throws become the frame's messages; 1 on success, else 0.
 template <class F>
-int TriftGuarded(F&& reader)
+int TriftGuarded(const std::string& input, std::string& refusal, F&& reader)
 {
+    refusal.clear();
     try {
         if (reader() != 0)
             return 1;
-        qx::Desktop().Message("Failed to write VAMAS file");
+        if (!refusal.empty())
+            sims::ReportFailure(input, refusal);
+        else
+            qx::Desktop().Message("Failed to write VAMAS file");
     } catch (const std::ios_base::failure&) {
         qx::Desktop().Message("File : Input format error");
     } catch (const std::exception&) {
@@ -76,7 +80,7 @@ int CTRIFTFile::RunTextEntry(const std::string& path,
         return 0;
     }
     const std::string output = path + ".vms";
-    return TriftGuarded([&] { return reader(text, output); });
+    return TriftGuarded(path, m_refusal, [&] { return reader(text, output); });
 }
 
 int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventReader& reader)
@@ -89,7 +93,7 @@ int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventR
         return 0;
     }
     const std::string output = ReplaceExtension(path, suffix);
-    if (!TriftGuarded([&] { return reader(in, output); }))
+    if (!TriftGuarded(path, m_refusal, [&] { return reader(in, output); }))
         return 0;
     path = output;
     return 1;

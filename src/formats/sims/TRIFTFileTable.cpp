@@ -92,6 +92,11 @@ int CTRIFTFile::ReadSpectrumTable(const std::string& text, const std::string& ou
         pair_index.push_back(static_cast<double>(index));
     };
     const std::size_t max_points = kTimeBins;
+    // The layout line's number when the header scan ended before it.
+    long long line_number = static_cast<long long>(header_lines) + 1;
+    const auto not_a_row = [&](const char* what) {
+        return Refuse("line " + std::to_string(line_number) + ": " + sims::Quoted(line) + " is not a row of " + what);
+    };
     int spectra = 0;
     if (in.Line(line)) {
         if (!line.empty() && line.back() == '\r')
@@ -101,11 +106,12 @@ int CTRIFTFile::ReadSpectrumTable(const std::string& text, const std::string& ou
         char separator = 0;
         if (flags.two_columns) {
             if (!TwoColumnRow(line, a, b))
-                return 0;
+                return not_a_row("two numbers");
             points.push_back(b);
             while (points.size() < max_points && in.Line(line)) {
+                ++line_number;
                 if (!TwoColumnRow(line, a, b))
-                    return 0;
+                    return not_a_row("two numbers");
                 if (points.size() % 100 == 0)
                     pair(a, points.size());
                 points.push_back(b);
@@ -121,7 +127,7 @@ int CTRIFTFile::ReadSpectrumTable(const std::string& text, const std::string& ou
             }
         } else {
             if (qx::Scan(line.c_str(), " %lg , %lg , %lg ", &a, &b, &c) != 3)
-                return 0;
+                return not_a_row("three numbers separated by commas");
             points.push_back(c);
             while (points.size() < max_points && in.Number(a) && in.Char(separator) && in.Number(b) &&
                    in.Char(separator) && in.Number(c)) {
@@ -131,12 +137,14 @@ int CTRIFTFile::ReadSpectrumTable(const std::string& text, const std::string& ou
             }
         }
     }
-    if (!points.empty()) {
-        double* data = sims::ZeroedData(block, static_cast<long long>(points.size()));
-        if (data == nullptr)
-            return 0;
-        std::copy(points.begin(), points.end(), data);
-    }
+    if (points.empty())
+        return Refuse(spectra == 0 ? std::string("it ends before its rows of numbers")
+                                   : "no row of numbers follows line " + std::to_string(header_lines + 1) +
+                                         ", which sets its layout");
+    double* data = sims::ZeroedData(block, static_cast<long long>(points.size()));
+    if (data == nullptr)
+        return Refuse("there is not enough memory for its " + std::to_string(points.size()) + " points");
+    std::copy(points.begin(), points.end(), data);
     sims::CalibrateFromPairs(block, pair_masses, pair_index);
     if (mode == 2 || mode == 3 || mode == 4)
         return SplitIntoUnitMassBlocks(output, header, spectra, blocks, mode, sample_index);

@@ -74,8 +74,11 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
     InitWideBlock(block);
     std::vector<double> counts;  // grows with the highest bin read
     int spectra = 0;
+    int largest = 0;
+    long long line_number = 0;
     std::string raw;
     while (in.Line(raw)) {
+        ++line_number;
         const std::string line = TofTextLine(raw);
         const std::string trimmed = qx::Trim(line);
         if (trimmed.find(',') == std::string::npos && trimmed.find(' ') == std::string::npos)
@@ -90,10 +93,10 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
         else if (qx::Scan(line.c_str(), " %d %lg ", &bin, &value) == 2)
             layout = TofTextLayout::kBinSpaceCounts;
         else
-            return 0;
+            return Refuse("line " + std::to_string(line_number) + ": " + sims::Quoted(line) +
+                          " is not a row of bin and counts, or of bin, mass and counts");
         const bool separator = trimmed.find(' ') == std::string::npos;
         spectra = 1;
-        int largest = 0;
         std::vector<double> pair_masses, pair_bins;
         auto count = [&](int b, double c) {
             if (b < 0 || b >= GetTimeBinLimit())
@@ -116,12 +119,17 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
         if (largest > 0) {
             double* data = sims::ZeroedData(block, static_cast<long long>(largest) + 1);
             if (data == nullptr)
-                return 0;
+                return Refuse("there is not enough memory for its " + std::to_string(largest + 1) + " time bins");
             std::copy(counts.begin(), counts.begin() + largest + 1, data);
         }
         sims::CalibrateFromPairs(block, pair_masses, pair_bins);
         break;
     }
+    // Nothing to write is no success: the file says what it lacks.
+    if (spectra == 0)
+        return Refuse("no line holds a row of bin and counts, or of bin, mass and counts");
+    if (largest == 0)
+        return Refuse("its rows count nothing in a time bin above 0");
     if (mode == 2 || mode == 3 || mode == 4)
         return SplitIntoUnitMassBlocks(output, header, spectra, blocks, mode, sample_index);
     return CVamasExp::WriteFile(output, header, spectra, blocks, -1);
@@ -136,8 +144,11 @@ int CTRIFTFile::ReadMassText(CVendorText& in, const std::string& output, int)
     block.SetAbscissaLabel("Mass");
     block.SetAbscissaUnits(kUnitsU);
     int spectra = 0;
+    std::size_t count = 0;
+    long long line_number = 0;
     std::string raw;
     while (in.Line(raw)) {
+        ++line_number;
         const std::string line = TofTextLine(raw);
         if (line.find(',') == std::string::npos)
             continue;
@@ -149,7 +160,8 @@ int CTRIFTFile::ReadMassText(CVendorText& in, const std::string& output, int)
         else if (qx::Scan(line.c_str(), " %lg , %lg ", &first_mass, &value) == 2)
             layout = TofTextLayout::kMassCounts;
         else
-            return 0;
+            return Refuse("line " + std::to_string(line_number) + ": " + sims::Quoted(line) +
+                          " is not a row of mass and counts, or of bin, mass and counts");
         spectra = 1;
         std::vector<double> points{value};
         double increment = 0.0, b = 0.0, mass = 0.0;
@@ -159,15 +171,20 @@ int CTRIFTFile::ReadMassText(CVendorText& in, const std::string& output, int)
             if (increment == 0.0)
                 increment = mass - first_mass;
         }
+        count = points.size();
         if (points.size() > 1) {
             double* data = sims::ZeroedData(block, static_cast<long long>(points.size()));
             if (data == nullptr)
-                return 0;
+                return Refuse("there is not enough memory for its " + std::to_string(points.size()) + " points");
             std::copy(points.begin(), points.end(), data);
             block.SetAbscissaStart(first_mass);
             block.SetAbscissaIncrement(increment);
         }
         break;
     }
+    if (spectra == 0)
+        return Refuse("no line holds a row of mass and counts separated by a comma");
+    if (count < 2)
+        return Refuse("its spectrum has one point, and a mass axis needs two");
     return CVamasExp::WriteFile(output, header, spectra, blocks, -1);
 }

@@ -5,6 +5,7 @@
 
 #include "settings/ImportSettings.h"
 #include "numerics/Interpolate.h"
+#include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "vamas/VamasExp.h"
 
@@ -88,7 +89,7 @@ int CTRIFTFile::SplitIntoUnitMassBlocks(const std::string& output, const CVamasE
                                         std::vector<CVamasBlock>& blocks, int mode, double sample_index)
 {
     if (spectra != 1 || blocks.empty())
-        return 0;
+        return Refuse("it holds no spectrum to split into unit masses");
     const CVamasBlock& first = blocks[0];
     int n_points = 0;
     const double* source = nullptr;
@@ -96,11 +97,13 @@ int CTRIFTFile::SplitIntoUnitMassBlocks(const std::string& output, const CVamasE
     int abscissa_points = 0;
     if (!first.GetOrdinateArray(0, n_points, source) || source == nullptr || n_points < 2 ||
         !first.GetAbscissa(s0, ds, abscissa_points, 0))
-        return 0;
+        return Refuse("its spectrum has fewer than 2 points to split into unit masses");
     const double m0 = first.TimeBinToMass(0.0), m1 = first.TimeBinToMass(n_points - 1);
     const double range = m1 - m0;
     if (!(range >= 1.0) || range >= kMaxUnitMasses + 1)
-        return 0;
+        return Refuse(qx::Format("its mass calibration puts its %d time bins from mass %lg to %lg, and a split "
+                                 "into unit masses takes a range of 1 to 3000 masses",
+                                 n_points, m0, m1));
     const int units = static_cast<int>(range);
     const bool store = mode == 3 || mode == 4;
     if (store)
@@ -117,7 +120,7 @@ int CTRIFTFile::SplitIntoUnitMassBlocks(const std::string& output, const CVamasE
         int count = 0;
         first.GetOrdinateArray(v, count, sources[static_cast<std::size_t>(v)]);
         if (count != n_points)
-            return 0;
+            return Refuse("its corresponding variables hold different numbers of points");
     }
     std::string sample;
     first.GetSampleIdentifierText(sample);
