@@ -130,16 +130,23 @@ TEST(SaiList, DamagedFilesAndEdges)
         EXPECT_EQ(reader.CountTimeBins(), 2000000);
         EXPECT_DOUBLE_EQ(reader.GetCountsBuffer()[1999999], 1.0);
     }
-    // No depth folder, or nothing but bin 0: nothing written, a failure.
-    for (const std::string& bytes : {std::string(), Xtspc({{{0, 5}}})}) {
+    // No depth folder, or nothing but bin 0: nothing written, a failure that says why.
+    const struct {
+        std::string bytes;
+        std::string message;
+    } empty[] = {
+        {std::string(), "a.xtp: no \"Depth<n>\" folder beside it holds an \"Image<m>.xtspc\" list file"},
+        {Xtspc({{{0, 5}}}), "a.xtp: its list files count no event in a time bin above 0"},
+    };
+    for (const auto& c : empty) {
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
-        if (!bytes.empty())
-            Save(dir.Path("Depth1/Image1.xtspc"), bytes);
+        if (!c.bytes.empty())
+            Save(dir.Path("Depth1/Image1.xtspc"), c.bytes);
         std::string path = dir.Write("a.xtp", "");
         EXPECT_EQ(CTRIFTFile().ConvertXtp(path), 0);
         EXPECT_FALSE(fs::exists(path));
-        EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
 }
 
@@ -222,15 +229,21 @@ TEST(SaiList, ListOperationsChain)
     EXPECT_EQ(SaiListValues(*layer_file->GetBlock(1)), (std::vector<double>{9, 7, 5, 51, 6, 10}));
     EXPECT_TRUE(desktop->Messages().empty());
 
-    // Failed checks: nothing written, the message said.
+    // Failed checks: nothing written, the block and what is wrong with it said.
     CVamasExp small = sum->GetExperiment();
     small.SetNumberOfDiscreteX(3);
     std::string bad = folder;
     EXPECT_EQ(CTRIFTFile().SaiRegionsToImages(bad, small, &wide), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+    EXPECT_EQ(desktop->Messages().back(), "Wide: the image size of its file, 3 x 4, is outside 4 x 4 to 2097152 pixels");
     wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 2);
     EXPECT_EQ(CTRIFTFile().SaiToProfile(bad, &wide), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Wide: its \"SAI LIST DIR Number of Scans\", 2, is below 3");
     EXPECT_EQ(CTRIFTFile().SaiToLutSpectra(bad, image_file->GetBlock(0)), 0);  // no raster
+    EXPECT_EQ(desktop->Messages().back(), "R0: no look-up zones are marked on a false-colour image");
+    depth_profile.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, 2097153);
+    EXPECT_EQ(CTRIFTFile().SaiToLayerSpectra(bad, &depth_profile), 0);
+    EXPECT_EQ(desktop->Messages().back(), "C.12: its \"SAI LIST DIR Number of TimeBins\", 2097153, is not from 1 to 2097152");
+    EXPECT_EQ(bad, folder);
     // Names from identifiers stay inside the directory; a missing directory is refused.
     wide.SetBlockIdentifier("up/../a");
     wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 3);
@@ -239,6 +252,8 @@ TEST(SaiList, ListOperationsChain)
     EXPECT_EQ(inside, folder + "/up_._profile.vms");
     std::string missing = folder + "/nowhere";
     EXPECT_EQ(CTRIFTFile().SaiToProfile(missing, &wide), 0);
+    EXPECT_EQ(desktop->Messages().back(),
+              "The list directory \"" + missing + "\" named in the file's experiment identifier cannot be found.");
     EXPECT_EQ(CTRIFTFile().SaiToProfile(inside, nullptr), 0);
 }
 

@@ -27,6 +27,14 @@ bool EntryNumbers(const std::string& entry, int& depth, int& image)
            qx::Scan(lower.c_str() + slash + 1, "image%d", &image) == 1;
 }
 
+constexpr const char* kNoTimeBins =
+    "it has no \"SAI LIST DIR Number of TimeBins\" parameter, which the images and profiles of a list directory give";
+
+std::string TimeBinsOutOfRange(double value)
+{
+    return qx::Format("its \"SAI LIST DIR Number of TimeBins\", %.10lg, is not from 1 to %d", value, kMaxSaiTimeBins);
+}
+
 // A name from a block identifier, without folder separators.
 std::string SafeName(std::string name)
 {
@@ -50,16 +58,20 @@ namespace {
 
 using Builder = std::function<int(const std::vector<std::string>& list, const std::string& output, const std::string& found)>;
 
-// The frame of the four operations: enumerate, name, build, report.
-int RunSaiOperation(CTRIFTFile& reader, std::string& folder, const CVamasBlock* source, const std::string& name,
-                    const Builder& build)
+// The frame of the four operations: enumerate, name, build, report. A
+// builder that refuses leaves its reason in `refusal`.
+int RunSaiOperation(CTRIFTFile& reader, std::string& refusal, std::string& folder, const CVamasBlock* source,
+                    const std::string& name, const Builder& build)
 {
     if (source == nullptr)
         return 0;
     // Only an existing directory is read and written into.
     std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        qx::Desktop().Message("The list directory \"" + folder +
+                              "\" named in the file's experiment identifier cannot be found.");
         return 0;
+    }
     std::string found = folder;
     std::vector<std::string> list;
     int highest = 0, depths = 0;
@@ -67,9 +79,11 @@ int RunSaiOperation(CTRIFTFile& reader, std::string& folder, const CVamasBlock* 
     if (source->GetBlockIdentifier().empty())
         return 0;
     const std::string output = folder + "/" + SafeName(name);
+    refusal.clear();
     try {
         if (build(list, output, found) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+            qx::Desktop().Message(refusal.empty() ? std::string("Failed to write VAMAS file")
+                                                  : source->GetBlockIdentifier() + ": " + refusal);
             return 0;
         }
     } catch (const std::exception&) {
@@ -117,11 +131,11 @@ void AddInRegions(const std::vector<sims::RegionWindow>& regions, const std::vec
 int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current, const CVamasBlock* source)
 {
     const std::string name = source ? source->GetBlockIdentifier() + "_image.vms" : std::string();
-    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+    return RunSaiOperation(*this, m_refusal, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
                                                             const std::string& found) {
         const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
         if (regions.empty())
-            return 0;
+            return Refuse("it has no regions to make images of");
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         header.SetExperimentMode(kModeMAPSV);
@@ -129,15 +143,16 @@ int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current
         int bins = 0;
         const double* data = nullptr;
         if (source->GetOrdinateArray(0, bins, data) == 0)
-            return 0;
+            return Refuse("it holds no data");
         std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
         const long long columns = current.GetNumberOfDiscreteX(), rows = current.GetNumberOfDiscreteY();
         if (columns < 4 || rows < 4 || columns * rows > kMaxSaiPixels)
-            return 0;
+            return Refuse(qx::Format("the image size of its file, %lld x %lld, is outside 4 x 4 to %lld pixels", columns,
+                                     rows, kMaxSaiPixels));
         const long long pixels = columns * rows;
         const std::vector<double*> images = sims::ZeroedDataAll(blocks, pixels);
         if (images.empty())
-            return 0;
+            return Refuse("there is not enough memory for its images");
         for (CVamasBlock& block : blocks) {
             block.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, bins);
             block.SetImageDimensions(static_cast<int>(columns), static_cast<int>(rows));
@@ -156,12 +171,12 @@ int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current
 int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
 {
     const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_LUTSpectra.vms" : std::string();
-    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+    return RunSaiOperation(*this, m_refusal, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
                                                             const std::string& found) {
         const CImageZoneMap& raster = CImageZoneMap::Instance();
         const int entries = CountLutEntries();
         if (entries <= 0)
-            return 0;
+            return Refuse("no look-up zones are marked on a false-colour image");
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
@@ -169,14 +184,19 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
         source->GetImageDimensions(columns, rows);
         double value = 0.0;
         if (!sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
-            return 0;
+            return Refuse(kNoTimeBins);
         const int bins = sims::TruncToInt(value);
-        if (bins < 1 || bins > kMaxSaiTimeBins || columns != raster.m_width || rows != raster.m_height || columns < 4 ||
-            rows < 4 || raster.m_labels.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
-            return 0;
+        if (bins < 1 || bins > kMaxSaiTimeBins)
+            return Refuse(TimeBinsOutOfRange(value));
+        if (columns != raster.m_width || rows != raster.m_height ||
+            raster.m_labels.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+            return Refuse(qx::Format("its image size, %d x %d, differs from the look-up zones' image, %d x %d", columns,
+                                     rows, raster.m_width, raster.m_height));
+        if (columns < 4 || rows < 4)
+            return Refuse(qx::Format("its image size, %d x %d, is below 4 x 4", columns, rows));
         const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
         if (spectra.empty())
-            return 0;
+            return Refuse("there is not enough memory for its spectra");
         const long long pixels = static_cast<long long>(columns) * rows;
         ForEachSaiEvent(
             list, found, [](int, int image) { return image >= 1; },
@@ -195,18 +215,21 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
 int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
 {
     const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_profile.vms" : std::string();
-    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+    return RunSaiOperation(*this, m_refusal, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
                                                             const std::string& found) {
         double value = 0.0;
         const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
         int bins = 0;
         const double* data = nullptr;
-        if (!sims::FindParameter(*source, "SAI LIST DIR Number of Scans", value) || regions.empty() ||
-            source->GetOrdinateArray(0, bins, data) == 0)
-            return 0;
+        if (!sims::FindParameter(*source, "SAI LIST DIR Number of Scans", value))
+            return Refuse("it has no \"SAI LIST DIR Number of Scans\" parameter, which a converted list directory gives");
+        if (regions.empty())
+            return Refuse("it has no regions to make profiles of");
+        if (source->GetOrdinateArray(0, bins, data) == 0)
+            return Refuse("it holds no data");
         const int layers = sims::TruncToInt(value);
         if (layers < 3)
-            return 0;
+            return Refuse(qx::Format("its \"SAI LIST DIR Number of Scans\", %lg, is below 3", value));
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
@@ -216,7 +239,7 @@ int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
         }
         const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
         if (profiles.empty())
-            return 0;
+            return Refuse("there is not enough memory for its profiles");
         ForEachSaiEvent(
             list, found, [layers](int depth, int) { return depth >= 0 && depth < layers; },
             [&](int depth, int, std::size_t, std::int32_t bin, double count) {
@@ -229,21 +252,23 @@ int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
 int CTRIFTFile::SaiToLayerSpectra(std::string& folder, const CVamasBlock* source)
 {
     const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_LayerSpectra.vms" : std::string();
-    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+    return RunSaiOperation(*this, m_refusal, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
                                                             const std::string& found) {
         double value = 0.0;
         const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
-        if (regions.empty() || !sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
-            return 0;
+        if (regions.empty())
+            return Refuse("it has no regions to take layers from");
+        if (!sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
+            return Refuse(kNoTimeBins);
         const int bins = sims::TruncToInt(value);
         if (bins < 1 || bins > kMaxSaiTimeBins)
-            return 0;
+            return Refuse(TimeBinsOutOfRange(value));
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
         const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
         if (spectra.empty())
-            return 0;
+            return Refuse("there is not enough memory for its spectra");
         // A file is read once; its events go to every region holding its depth.
         auto holds = [&regions](int depth) {
             return std::any_of(regions.begin(), regions.end(),

@@ -5,6 +5,7 @@
 
 #include "formats/ByteReader.h"
 #include "formats/sims/EventStream.h"
+#include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/SAI_PAT_Info.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
@@ -149,7 +150,7 @@ int CTRIFTFile::WriteSaiSumSpectrum(const std::vector<std::string>& list, const 
     CVamasBlock& block = blocks.front();
     InitWideBlock(block);
     if (!ResetCountsBuffer())
-        return 0;
+        return Refuse("there is not enough memory to sum its events");
     int widest = 0;
     for (const std::string& entry : list) {
         int pixels = 0;
@@ -157,12 +158,14 @@ int CTRIFTFile::WriteSaiSumSpectrum(const std::vector<std::string>& list, const 
         widest = std::max(widest, pixels);
     }
     const int points = CountTimeBins();
+    if (points == 0)
+        return Refuse("its list files count no event in a time bin above 0");
     block.SetNumberOfCorrespondingVariables(1);
     block.AllocateOrdinates(points);
     int n = 0;
     double* values = nullptr;
-    if (points > 0 && (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr))
-        return 0;
+    if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr)
+        return Refuse("there is not enough memory for its " + std::to_string(points) + " time bins");
     if (n == points && values != nullptr)
         std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + points, values);
     header.SetNumberOfDiscreteX(widest);
@@ -173,6 +176,7 @@ int CTRIFTFile::WriteSaiSumSpectrum(const std::vector<std::string>& list, const 
 
 int CTRIFTFile::ConvertXtp(std::string& path)
 {
+    const std::string input = path;
     path += ".vms";
     const std::string output = path;
     // The list directory is the chosen file's folder.
@@ -181,8 +185,14 @@ int CTRIFTFile::ConvertXtp(std::string& path)
     std::vector<std::string> list;
     int highest = 0, depths = 0;
     FindSaiListFiles(list, folder, highest, depths);
+    m_refusal.clear();
+    if (list.empty())
+        Refuse("no \"Depth<n>\" folder beside it holds an \"Image<m>.xtspc\" list file");
     if (list.empty() || WriteSaiSumSpectrum(list, output, folder, highest, depths) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        if (!m_refusal.empty())
+            sims::ReportFailure(input, m_refusal);
+        else
+            qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
     }
     return 1;
