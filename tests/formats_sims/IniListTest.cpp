@@ -121,12 +121,21 @@ TEST_F(IniList, DeadTimeFilter)
     fs::create_directory(dir.Path("x.d"));
     path = dir.Write("x.d/.ini", "\n");
     EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
+    // An ".ini" that does not open fails without a word (the dispatcher names it).
+    path = dir.Path("none.ini");
+    EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
     std::string list = dir.Path("x.d/lst");
     CVamasBlock source;
     EXPECT_EQ(CTRIFTFile().IniToLayerSpectra(list, &source), 0);
+    // A list of no events: the ".ini" chosen and its list named.
+    dir.Write("e.lst", std::string("\x01", 1));
+    path = dir.Write("e.ini", "\n");
+    EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
+    EXPECT_FALSE(fs::exists(dir.Path("e.vms")));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Cannot open file : " + dir.Path("alone.lst"),
                                                              "Failed to identify lst file from ini file",
-                                                             "Failed to identify ini file from lst file"}));
+                                                             "Failed to identify ini file from lst file",
+                                                             "e.ini: its list e.lst: it holds no events"}));
 }
 
 TEST_F(IniList, ChainOfTheFourOperations)

@@ -226,32 +226,39 @@ TEST_F(ListFiles, RefusedOperationsWriteNothing)
         std::function<int(std::string&)> op;
         std::string list;
         std::string output;
+        std::string message;
     };
+    const std::string map = ", is outside 4 x 4 to 2097152 pixels (the converted sum spectrum gives it; a file written by "
+                            "a list operation has none)";
     const Case cases[] = {
         {"grd image map 3x100", [&](std::string& p) { return CTRIFTFile().IonToFRegionsToImages(p, small_map, &regions); },
-         grd, dir.Path("g_image.vms")},
+         grd, dir.Path("g_image.vms"), "g.grd: the map size of the file shown, 3 x 100" + map},
         {"grd image map over 2097152 pixels",
          [&](std::string& p) { return CTRIFTFile().IonToFRegionsToImages(p, huge_map, &regions); }, grd,
-         dir.Path("g_image.vms")},
+         dir.Path("g_image.vms"), "g.grd: the map size of the file shown, 2048 x 1025" + map},
         {"grd image without regions",
          [&](std::string& p) { return CTRIFTFile().IonToFRegionsToImages(p, small_map, &bare); }, grd,
-         dir.Path("g_image.vms")},
+         dir.Path("g_image.vms"), "g.grd: the block \"Wide\" has no regions to make images of"},
         {"grd profile of 2 layers", [&](std::string& p) { return CTRIFTFile().IonToFToProfile(p, &regions, 1); }, grd,
-         dir.Path("g_profile.vms")},
+         dir.Path("g_profile.vms"), "g.grd: its 2 scans, 1 to a layer, make only 2 layers, and a profile needs 3"},
         {"grd layers from a sum spectrum",
          [&](std::string& p) { return CTRIFTFile().IonToFToLayerSpectra(p, &regions); }, grd,
-         dir.Path("g_LayerSpectra.vms")},
+         dir.Path("g_LayerSpectra.vms"),
+         "g.grd: the block \"Wide\" has no \"IonToF PROFILE FILE scans per layer\" parameter of 1 or more, which a "
+         "profile of the list carries"},
         {"grd LUT without a raster", [&](std::string& p) { return CTRIFTFile().IonToFToLutSpectra(p); }, grd,
-         dir.Path("g_LUTSpectra.vms")},
+         dir.Path("g_LUTSpectra.vms"), "g.grd: no look-up zones are marked on a false-colour image"},
         {"lst image raster code 13", [&](std::string& p) { return CTRIFTFile().KoreRegionsToImages(p, &regions); },
-         lst_no_raster, dir.Path("n_image.vms")},
+         lst_no_raster, dir.Path("n_image.vms"), "n.lst: the raster code 13 of its header names no raster (codes 0 to 12)"},
         {"lst profile of 1 layer",
          [&](std::string& p) { return CTRIFTFile().KoreToProfile(p, &regions, 44, 0.0); }, lst,
-         dir.Path("k_profile.vms")},
+         dir.Path("k_profile.vms"), "k.lst: its 87 cycles, 44 to a layer, make only 1 layer, and a profile needs 3"},
         {"lst profile 0 cycles per layer", [&](std::string& p) { return CTRIFTFile().KoreToProfile(p, &regions, 0, 0.0); },
-         lst, dir.Path("k_profile.vms")},
+         lst, dir.Path("k_profile.vms"), "k.lst: 0 cycles per layer is below 1"},
         {"lst layers from a sum spectrum", [&](std::string& p) { return CTRIFTFile().KoreToLayerSpectra(p, &regions); },
-         lst, dir.Path("k_LayerSpectra.vms")},
+         lst, dir.Path("k_LayerSpectra.vms"),
+         "k.lst: the block \"Wide\" has no \"KORE PROFILE FILE cycles per layer\" parameter of 1 or more, which a "
+         "profile of the list carries"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +267,7 @@ TEST_F(ListFiles, RefusedOperationsWriteNothing)
         EXPECT_EQ(c.op(path), 0);
         EXPECT_EQ(path, c.list);
         EXPECT_FALSE(fs::exists(c.output));
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
     // A LUT raster of another size than the file's map.
     simstest::ZoneMapScope raster(64, 64, std::vector<int>(64 * 64, 0));
@@ -268,7 +275,9 @@ TEST_F(ListFiles, RefusedOperationsWriteNothing)
     desktop->Clear();
     EXPECT_EQ(CTRIFTFile().IonToFToLutSpectra(path), 0);
     EXPECT_EQ(CTRIFTFile().KoreToLutSpectra(path = lst), 0);
-    EXPECT_EQ(desktop->Messages().size(), 2u);
+    EXPECT_EQ(desktop->Messages(),
+              (std::vector<std::string>{"g.grd: its image, 4 x 4, differs from the look-up zones' image, 64 x 64",
+                                        "k.lst: its image, 32 x 32, differs from the look-up zones' image, 64 x 64"}));
 }
 
 // Bad files: a cut last record is dropped, a header without "[DATA]" is
@@ -301,9 +310,15 @@ TEST_F(ListFiles, BadInputAndOutputNames)
     EXPECT_EQ(CTRIFTFile().ConvertLst(path), 0);
     EXPECT_EQ(path, dir.Path("nodata.lst"));
     EXPECT_FALSE(fs::exists(dir.Path("nodata.vms")));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
-    path = dir.Write("long.lst", std::string(3000, 'a') + "\n[DATA]\n");
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"nodata.lst: no \"[DATA]\" line ends its header"});
+    path = dir.Write("long.lst", "x\n" + std::string(3000, 'a') + "\n[DATA]\n");
     EXPECT_EQ(CTRIFTFile().ConvertLst(path), 0);
+    EXPECT_EQ(desktop->Messages().back(), "long.lst: header line 2 is longer than 2047 characters");
+    // Events that count in no time bin above 0 make no spectrum.
+    path = dir.Write("zero.grd", simstest::GrdRecord(0, 1, 1, 0) + simstest::GrdRecord(1, 2, 2, 2000000));
+    EXPECT_EQ(CTRIFTFile().ConvertGrd(path), 0);
+    EXPECT_EQ(desktop->Messages().back(), "zero.grd: none of its 2 events lies in a time bin from 1 to 1999999");
+    EXPECT_FALSE(fs::exists(dir.Path("zero.vms")));
 
     desktop->Clear();
     path = dir.Path("missing.lst");

@@ -234,15 +234,18 @@ TEST(SaiList, ListOperationsChain)
     small.SetNumberOfDiscreteX(3);
     std::string bad = folder;
     EXPECT_EQ(CTRIFTFile().SaiRegionsToImages(bad, small, &wide), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Wide: the image size of its file, 3 x 4, is outside 4 x 4 to 2097152 pixels");
+    const std::string name = fs::path(folder).filename().string();
+    EXPECT_EQ(desktop->Messages().back(), name + ": the map size of the file shown, 3 x 4, is outside 4 x 4 to 2097152 pixels");
     wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 2);
     EXPECT_EQ(CTRIFTFile().SaiToProfile(bad, &wide), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Wide: its \"SAI LIST DIR Number of Scans\", 2, is below 3");
+    EXPECT_EQ(desktop->Messages().back(),
+              name + ": the block \"Wide\" gives 2 depth folders (\"SAI LIST DIR Number of Scans\"), and a profile needs 3");
     EXPECT_EQ(CTRIFTFile().SaiToLutSpectra(bad, image_file->GetBlock(0)), 0);  // no raster
-    EXPECT_EQ(desktop->Messages().back(), "R0: no look-up zones are marked on a false-colour image");
+    EXPECT_EQ(desktop->Messages().back(), name + ": no look-up zones are marked on a false-colour image");
     depth_profile.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, 2097153);
     EXPECT_EQ(CTRIFTFile().SaiToLayerSpectra(bad, &depth_profile), 0);
-    EXPECT_EQ(desktop->Messages().back(), "C.12: its \"SAI LIST DIR Number of TimeBins\", 2097153, is not from 1 to 2097152");
+    EXPECT_EQ(desktop->Messages().back(),
+              name + ": the block \"C.12\" gives \"SAI LIST DIR Number of TimeBins\" 2097153, not 1 to 2097152");
     EXPECT_EQ(bad, folder);
     // Names from identifiers stay inside the directory; a missing directory is refused.
     wide.SetBlockIdentifier("up/../a");

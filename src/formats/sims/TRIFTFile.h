@@ -262,7 +262,8 @@ private:
     int RunTextEntry(const std::string& path,
                      const std::function<int(const std::string& text, const std::string& output)>& reader);
     // Frame B for list files: output = stem + suffix, left in `path` on success.
-    int RunListEntry(std::string& path, const char* suffix, const EventReader& reader);
+    // A refusal is told of `input` (the file chosen, when it is not the list).
+    int RunListEntry(std::string& path, const char* suffix, const EventReader& reader, const std::string& input = {});
     int RunSpcEntry(std::string& path, bool report,
                     int (CTRIFTFile::*reader)(const unsigned char*, std::size_t, const std::string&));
     // Empties the accumulation buffer.
@@ -300,6 +301,9 @@ private:
     // -1 when the buffer or the seek fails. The head gets the largest
     // positions.
     int ListFirstPass(const sims::ListFileFormat& format, CEventStream& in, ListHead& head);
+    // The image side of a list without positions; 0, refused with the
+    // reason, when its settings or header name no raster it can walk.
+    int RasterSide(const sims::ListFileFormat& format, const ListHead& head);
     int ReadListSumSpectrum(const sims::ListFileFormat& format, CEventStream& in, const std::string& output,
                             const std::string& list);
     // `current` (the sum spectrum's header) gives the map of lists with positions.

@@ -83,7 +83,7 @@ int CTRIFTFile::RunTextEntry(const std::string& path,
     return TriftGuarded(path, m_refusal, [&] { return reader(text, output); });
 }
 
-int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventReader& reader)
+int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventReader& reader, const std::string& input)
 {
     if (path.empty())
         return 0;
@@ -93,7 +93,14 @@ int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventR
         return 0;
     }
     const std::string output = ReplaceExtension(path, suffix);
-    if (!TriftGuarded(path, m_refusal, [&] { return reader(in, output); }))
+    const bool of_list = input.empty() || input == path;
+    const int result = TriftGuarded(of_list ? path : input, m_refusal, [&] {
+        const int read = reader(in, output);
+        if (read == 0 && !of_list && !m_refusal.empty())
+            m_refusal = "its list " + qx::FileNamePart(path) + ": " + m_refusal;
+        return read;
+    });
+    if (!result)
         return 0;
     path = output;
     return 1;

@@ -62,11 +62,10 @@ int CTRIFTFile::ConvertIni(std::string& path)
 {
     if (path.empty())
         return 0;
+    // An ".ini" that does not open fails without a word: the caller names it.
     CEventStream ini;
-    if (!ini.Open(path)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+    if (!ini.Open(path))
         return 0;
-    }
     const std::string stem = IniStem(path);
     if (stem.empty()) {
         qx::Desktop().Message("Failed to identify lst file from ini file");
@@ -75,9 +74,10 @@ int CTRIFTFile::ConvertIni(std::string& path)
     ReadIniSettings(ini);
     std::string list = stem + ".lst";
     const std::string list_path = list;
-    if (!RunListEntry(list, ".vms", [&](CEventStream& in, const std::string& out) {
-            return ReadListSumSpectrum(sims::kIniList, in, out, list_path);
-        }))
+    if (!RunListEntry(
+            list, ".vms",
+            [&](CEventStream& in, const std::string& out) { return ReadListSumSpectrum(sims::kIniList, in, out, list_path); },
+            path))
         return 0;
     path = list;
     return 1;

@@ -88,6 +88,17 @@ int ClampListCount(std::uint64_t n)
     return n > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
 }
 
+// Where the raster of a list without positions is named.
+const char* RasterSource(const ListFileFormat& format)
+{
+    return format.raster == ListRaster::kIniSettings ? "the .ini beside it" : "its header";
+}
+
+std::string Block(const CVamasBlock& source)
+{
+    return "the block \"" + source.GetBlockIdentifier() + "\"";
+}
+
 }  // namespace
 
 struct CTRIFTFile::ListHead {
@@ -253,9 +264,12 @@ bool CTRIFTFile::ReadListHead(const ListFileFormat& format, CEventStream& in, Li
     if (format.raster != ListRaster::kTextHeader)
         return true;
     std::string line;
-    for (;;) {
-        if (!in.ReadLine(line, kMaxLine))
+    for (long long number = 1;; ++number) {
+        if (!in.ReadLine(line, kMaxLine)) {
+            Refuse(in.Tell() < in.Size() ? "header line " + std::to_string(number) + " is longer than 2047 characters"
+                                         : std::string("no \"[DATA]\" line ends its header"));
             return false;
+        }
         if (line.find("[DATA]") != std::string::npos)
             return true;
         const std::size_t equals = line.find('=');
@@ -272,6 +286,23 @@ bool CTRIFTFile::ReadListHead(const ListFileFormat& format, CEventStream& in, Li
         for (CVamasBlock& block : blocks)
             block.AddCommentLine(comment);
     }
+}
+
+int CTRIFTFile::RasterSide(const ListFileFormat& format, const ListHead& head)
+{
+    const bool ini = format.raster == ListRaster::kIniSettings;
+    if (!head.CanWalk(format))
+        return Refuse(ini ? std::string("the .ini beside it gives 0 cycles per point (\"Cycles per point=\")")
+                      : head.per_pixel_given ? qx::Format("its header gives %d cycles per pixel, below 1", head.per_pixel)
+                                             : std::string("its header gives no \"Cycles per pixel\""));
+    if (head.raster_code == -1)
+        return Refuse(std::string(RasterSource(format)) + " gives no raster code" +
+                      (ini ? " (\"Map resolution=\")" : " (\"SIMS Map (vs 1.00): Raster code\")"));
+    int side = 0, height = 0;
+    if (!CKoreRasterInfo().GetRasterSize(head.raster_code, side, height) || side < 4)
+        return Refuse(qx::Format("the raster code %d of %s names no raster (codes 0 to 12)", head.raster_code,
+                                 RasterSource(format)));
+    return side;
 }
 
 int CTRIFTFile::ListFirstPass(const ListFileFormat& format, CEventStream& in, ListHead& head)
@@ -305,12 +336,13 @@ int CTRIFTFile::ReadListSumSpectrum(const ListFileFormat& format, CEventStream& 
     ListHead head;
     if (!ReadListHead(format, in, head, blocks) || !ResetCountsBuffer())
         return 0;
-    long long markers = 0;
+    long long markers = 0, ions = 0;
     ForEachListEvent(format, in, m_dead_time_bins, [&](const ListEvent& e) {
         if (e.marker) {
             ++markers;
             return;
         }
+        ++ions;
         if (e.time >= 0 && e.time < kTimeBins)
             AddCount(static_cast<std::size_t>(e.time), 1.0);
         head.scans = std::max(head.scans, e.scan);
@@ -318,12 +350,14 @@ int CTRIFTFile::ReadListSumSpectrum(const ListFileFormat& format, CEventStream& 
         head.rows = std::max(head.rows, e.y);
     });
     const int bins = CountTimeBins();
-    if (bins > 0) {
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
-    }
+    // A spectrum of no points is nothing to write.
+    if (bins == 0)
+        return Refuse(ions == 0 ? std::string("it holds no events")
+                                : "none of its " + std::to_string(ions) + " events lies in a time bin from 1 to 1999999");
+    double* data = sims::ZeroedData(block, bins);
+    if (data == nullptr)
+        return Refuse("there is not enough memory for its " + std::to_string(bins) + " time bins");
+    std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     if (positions) {
         header.SetNumberOfDiscreteX(ClampListCount(std::uint64_t{head.columns} + 1));
         header.SetNumberOfDiscreteY(ClampListCount(std::uint64_t{head.rows} + 1));
@@ -339,8 +373,10 @@ int CTRIFTFile::ReadListRegionImages(const ListFileFormat& format, CEventStream&
 {
     const bool positions = HasPositions(format);
     const std::vector<sims::RegionWindow> regions = sims::RegionWindows(source);
-    if (output.empty() || list.empty() || regions.empty())
+    if (output.empty() || list.empty())
         return 0;
+    if (regions.empty())
+        return Refuse(Block(source) + " has no regions to make images of");
     CVamasExp header;
     sims::InitListHeader(header, format.tag, list);
     header.SetExperimentMode(2);  // MAPSV
@@ -353,22 +389,24 @@ int CTRIFTFile::ReadListRegionImages(const ListFileFormat& format, CEventStream&
     // at least 4 x 4.
     long long columns = 0, rows = 0;
     if (positions) {
-        if (current == nullptr)
-            return 0;
-        columns = current->GetNumberOfDiscreteX();
-        rows = current->GetNumberOfDiscreteY();
+        if (current != nullptr) {
+            columns = current->GetNumberOfDiscreteX();
+            rows = current->GetNumberOfDiscreteY();
+        }
         if (columns < 4 || rows < 4 || columns * rows > kMaxPositionPixels)
-            return 0;
+            return Refuse(qx::Format("the map size of the file shown, %lld x %lld, is outside 4 x 4 to %lld pixels "
+                                     "(the converted sum spectrum gives it; a file written by a list operation has none)",
+                                     columns, rows, kMaxPositionPixels));
     } else {
-        int side = 0, height = 0;
-        if (!head.CanWalk(format) || !CKoreRasterInfo().GetRasterSize(head.raster_code, side, height) || side < 4)
+        const int side = RasterSide(format, head);
+        if (side == 0)
             return 0;
         columns = rows = side;
     }
     const long long pixels = columns * rows;
     const std::vector<double*> images = sims::ZeroedDataAll(blocks, pixels);
     if (images.empty())
-        return 0;
+        return Refuse("there is not enough memory for its images");
     for (CVamasBlock& block : blocks)
         block.SetImageDimensions(static_cast<int>(columns), static_cast<int>(rows));
     std::optional<CRasterWalk> walk;
@@ -389,7 +427,7 @@ int CTRIFTFile::ReadListRegionImages(const ListFileFormat& format, CEventStream&
                 images[i][pixel] += 1.0;
     });
     if (!ok)
-        return 0;
+        return Refuse("its raster has no pixel for a raster index");
     return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
 }
 
@@ -402,7 +440,7 @@ int CTRIFTFile::ReadListLutSpectra(const ListFileFormat& format, CEventStream& i
         return 0;
     const int entries = CountLutEntries();
     if (entries <= 0)
-        return 0;
+        return Refuse("no look-up zones are marked on a false-colour image");
     CVamasExp header;
     sims::InitListHeader(header, format.tag, list);
     std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
@@ -412,25 +450,34 @@ int CTRIFTFile::ReadListLutSpectra(const ListFileFormat& format, CEventStream& i
     // The map is the zone map's: a raster of its size, or records whose
     // largest positions span it.
     long long columns = 0, rows = 0;
+    const auto unlike_zones = [&](long long width, long long height) {
+        return Refuse(qx::Format("its image, %lld x %lld, differs from the look-up zones' image, %d x %d", width, height,
+                                 raster.m_width, raster.m_height));
+    };
     if (!positions) {
-        int side = 0, height = 0;
-        if (!head.CanWalk(format) || !CKoreRasterInfo().GetRasterSize(head.raster_code, side, height) ||
-            side != raster.m_width || side != raster.m_height || side < 4)
+        const int side = RasterSide(format, head);
+        if (side == 0)
             return 0;
+        if (side != raster.m_width || side != raster.m_height)
+            return unlike_zones(side, side);
         columns = rows = side;
     }
     const int bins = ListFirstPass(format, in, head);
     if (bins < 0)
-        return 0;
+        return Refuse("its events could not be read a second time");
     if (positions) {
         columns = static_cast<long long>(head.columns) + 1;
         rows = static_cast<long long>(head.rows) + 1;
-        if (columns != raster.m_width || rows != raster.m_height || columns < 4 || rows < 4)
-            return 0;
+        if (columns != raster.m_width || rows != raster.m_height)
+            return unlike_zones(columns, rows);
+        if (columns < 4 || rows < 4)
+            return Refuse(qx::Format("its image, %lld x %lld, is below 4 x 4", columns, rows));
     }
+    if (bins == 0)
+        return Refuse("none of its events lies in a time bin from 1 to 1999999");
     const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
     if (spectra.empty())
-        return 0;
+        return Refuse("there is not enough memory for its spectra");
     const long long pixels = std::min<long long>(columns * rows, static_cast<long long>(raster.m_labels.size()));
     const int* lut = raster.m_labels.data();
     std::optional<CRasterWalk> walk;
@@ -450,7 +497,7 @@ int CTRIFTFile::ReadListLutSpectra(const ListFileFormat& format, CEventStream& i
             spectra[static_cast<std::size_t>(entry)][e.time] += 1.0;
     });
     if (!ok)
-        return 0;
+        return Refuse("its raster has no pixel for a raster index");
     return CVamasExp::WriteFile(output, header, entries, blocks, -1);
 }
 
@@ -460,9 +507,15 @@ int CTRIFTFile::ReadListProfile(const ListFileFormat& format, CEventStream& in, 
     const bool positions = HasPositions(format);
     double count = 0.0;
     const std::vector<sims::RegionWindow> regions = sims::RegionWindows(source);
-    if (output.empty() || list.empty() || !sims::FindParameter(source, format.count_label, count) ||
-        regions.empty() || per_layer < 1)
+    if (output.empty() || list.empty())
         return 0;
+    if (!sims::FindParameter(source, format.count_label, count))
+        return Refuse(Block(source) + " has no \"" + format.count_label +
+                      "\" parameter, which the converted sum spectrum carries");
+    if (regions.empty())
+        return Refuse(Block(source) + " has no regions to make profiles of");
+    if (per_layer < 1)
+        return Refuse(qx::Format("%d %s per layer is below 1", per_layer, positions ? "scans" : "cycles"));
     int layers = 0;
     if (format.layers_of_one_ms) {
         // Layers of one millisecond: the cycles per second of the run over
@@ -480,20 +533,24 @@ int CTRIFTFile::ReadListProfile(const ListFileFormat& format, CEventStream& in, 
         layers = sims::TruncToInt(count) / per_layer;
     }
     if (layers < 3)
-        return 0;
+        return Refuse(qx::Format("its %d %s, %d to a layer, make only %d %s, and a profile needs 3",
+                                 sims::TruncToInt(count), positions ? "scans" : "cycles", per_layer, layers,
+                                 layers == 1 ? "layer" : "layers"));
     CVamasExp header;
     sims::InitListHeader(header, format.tag, list);
     std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
     ListHead head;
-    if (!ReadListHead(format, in, head, blocks) || head.Refused())
+    if (!ReadListHead(format, in, head, blocks))
         return 0;
+    if (head.Refused())
+        return Refuse(qx::Format("its header gives %d cycles per pixel, below 1", head.per_pixel));
     for (CVamasBlock& block : blocks) {
         sims::InitProfileBlock(block, format.profile_axis);
         block.SetAdditionalParameter(format.per_layer_label, kUnitsDimensionless, per_layer);
     }
     const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
     if (profiles.empty())
-        return 0;
+        return Refuse("there is not enough memory for its profiles");
     const std::uint32_t scans_per_layer = static_cast<std::uint32_t>(per_layer);
     CLayerWalk walk(per_layer);
     ForEachListEvent(format, in, m_dead_time_bins, [&](const ListEvent& e) {
@@ -517,27 +574,32 @@ int CTRIFTFile::ReadListLayerSpectra(const ListFileFormat& format, CEventStream&
 {
     const bool positions = HasPositions(format);
     const std::vector<sims::RegionWindow> regions = sims::RegionWindows(source);
-    if (output.empty() || list.empty() || regions.empty())
+    if (output.empty() || list.empty())
         return 0;
+    if (regions.empty())
+        return Refuse(Block(source) + " has no regions to take layers from");
     CVamasExp header;
     sims::InitListHeader(header, format.tag, list);
     std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
     ListHead head;
-    if (!ReadListHead(format, in, head, blocks) || head.Refused())
+    if (!ReadListHead(format, in, head, blocks))
         return 0;
+    if (head.Refused())
+        return Refuse(qx::Format("its header gives %d cycles per pixel, below 1", head.per_pixel));
     // A value below 1 cannot divide the cycles into layers: refused.
     double per_layer_value = 0.0;
-    if (!sims::FindParameter(source, format.per_layer_label, per_layer_value) || !(per_layer_value > 0.0))
-        return 0;
+    if (!sims::FindParameter(source, format.per_layer_label, per_layer_value) || sims::TruncToInt(per_layer_value) < 1)
+        return Refuse(Block(source) + " has no \"" + format.per_layer_label +
+                      "\" parameter of 1 or more, which a profile of the list carries");
     const int per_layer = sims::TruncToInt(per_layer_value);
-    if (per_layer < 1)
-        return 0;
     const int bins = ListFirstPass(format, in, head);
     if (bins < 0)
-        return 0;
+        return Refuse("its events could not be read a second time");
+    if (bins == 0)
+        return Refuse("none of its events lies in a time bin from 1 to 1999999");
     const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
     if (spectra.empty())
-        return 0;
+        return Refuse("there is not enough memory for its spectra");
     const std::uint32_t scans_per_layer = static_cast<std::uint32_t>(per_layer);
     const bool inclusive = format.inclusive_layer_limits;
     CLayerWalk walk(per_layer);

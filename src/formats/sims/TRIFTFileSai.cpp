@@ -28,11 +28,16 @@ bool EntryNumbers(const std::string& entry, int& depth, int& image)
 }
 
 constexpr const char* kNoTimeBins =
-    "it has no \"SAI LIST DIR Number of TimeBins\" parameter, which the images and profiles of a list directory give";
+    " has no \"SAI LIST DIR Number of TimeBins\" parameter, which the images and profiles of a list directory carry";
 
 std::string TimeBinsOutOfRange(double value)
 {
-    return qx::Format("its \"SAI LIST DIR Number of TimeBins\", %.10lg, is not from 1 to %d", value, kMaxSaiTimeBins);
+    return qx::Format(" gives \"SAI LIST DIR Number of TimeBins\" %.10lg, not 1 to %d", value, kMaxSaiTimeBins);
+}
+
+std::string BlockName(const CVamasBlock& block)
+{
+    return "the block \"" + block.GetBlockIdentifier() + "\"";
 }
 
 // A name from a block identifier, without folder separators.
@@ -82,8 +87,13 @@ int RunSaiOperation(CTRIFTFile& reader, std::string& refusal, std::string& folde
     refusal.clear();
     try {
         if (build(list, output, found) == 0) {
-            qx::Desktop().Message(refusal.empty() ? std::string("Failed to write VAMAS file")
-                                                  : source->GetBlockIdentifier() + ": " + refusal);
+            std::string directory = folder;
+            while (directory.size() > 1 && directory.back() == '/')
+                directory.pop_back();
+            if (refusal.empty())
+                qx::Desktop().Message("Failed to write VAMAS file");
+            else
+                sims::ReportFailure(directory, refusal);
             return 0;
         }
     } catch (const std::exception&) {
@@ -135,7 +145,7 @@ int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current
                                                             const std::string& found) {
         const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
         if (regions.empty())
-            return Refuse("it has no regions to make images of");
+            return Refuse(BlockName(*source) + " has no regions to make images of");
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         header.SetExperimentMode(kModeMAPSV);
@@ -143,11 +153,11 @@ int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current
         int bins = 0;
         const double* data = nullptr;
         if (source->GetOrdinateArray(0, bins, data) == 0)
-            return Refuse("it holds no data");
+            return Refuse(BlockName(*source) + " holds no data");
         std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
         const long long columns = current.GetNumberOfDiscreteX(), rows = current.GetNumberOfDiscreteY();
         if (columns < 4 || rows < 4 || columns * rows > kMaxSaiPixels)
-            return Refuse(qx::Format("the image size of its file, %lld x %lld, is outside 4 x 4 to %lld pixels", columns,
+            return Refuse(qx::Format("the map size of the file shown, %lld x %lld, is outside 4 x 4 to %lld pixels", columns,
                                      rows, kMaxSaiPixels));
         const long long pixels = columns * rows;
         const std::vector<double*> images = sims::ZeroedDataAll(blocks, pixels);
@@ -184,16 +194,16 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
         source->GetImageDimensions(columns, rows);
         double value = 0.0;
         if (!sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
-            return Refuse(kNoTimeBins);
+            return Refuse(BlockName(*source) + kNoTimeBins);
         const int bins = sims::TruncToInt(value);
         if (bins < 1 || bins > kMaxSaiTimeBins)
-            return Refuse(TimeBinsOutOfRange(value));
+            return Refuse(BlockName(*source) + TimeBinsOutOfRange(value));
         if (columns != raster.m_width || rows != raster.m_height ||
             raster.m_labels.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
-            return Refuse(qx::Format("its image size, %d x %d, differs from the look-up zones' image, %d x %d", columns,
+            return Refuse(qx::Format("the image of the block, %d x %d, differs from the look-up zones' image, %d x %d", columns,
                                      rows, raster.m_width, raster.m_height));
         if (columns < 4 || rows < 4)
-            return Refuse(qx::Format("its image size, %d x %d, is below 4 x 4", columns, rows));
+            return Refuse(qx::Format("the image of the block, %d x %d, is below 4 x 4", columns, rows));
         const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
         if (spectra.empty())
             return Refuse("there is not enough memory for its spectra");
@@ -222,14 +232,16 @@ int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
         int bins = 0;
         const double* data = nullptr;
         if (!sims::FindParameter(*source, "SAI LIST DIR Number of Scans", value))
-            return Refuse("it has no \"SAI LIST DIR Number of Scans\" parameter, which a converted list directory gives");
+            return Refuse(BlockName(*source) + " has no \"SAI LIST DIR Number of Scans\" parameter, which the converted sum spectrum carries");
         if (regions.empty())
-            return Refuse("it has no regions to make profiles of");
+            return Refuse(BlockName(*source) + " has no regions to make profiles of");
         if (source->GetOrdinateArray(0, bins, data) == 0)
-            return Refuse("it holds no data");
+            return Refuse(BlockName(*source) + " holds no data");
         const int layers = sims::TruncToInt(value);
         if (layers < 3)
-            return Refuse(qx::Format("its \"SAI LIST DIR Number of Scans\", %lg, is below 3", value));
+            return Refuse(BlockName(*source) +
+                          qx::Format(" gives %lg depth folders (\"SAI LIST DIR Number of Scans\"), and a profile needs 3",
+                                     value));
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
@@ -257,12 +269,12 @@ int CTRIFTFile::SaiToLayerSpectra(std::string& folder, const CVamasBlock* source
         double value = 0.0;
         const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
         if (regions.empty())
-            return Refuse("it has no regions to take layers from");
+            return Refuse(BlockName(*source) + " has no regions to take layers from");
         if (!sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
-            return Refuse(kNoTimeBins);
+            return Refuse(BlockName(*source) + kNoTimeBins);
         const int bins = sims::TruncToInt(value);
         if (bins < 1 || bins > kMaxSaiTimeBins)
-            return Refuse(TimeBinsOutOfRange(value));
+            return Refuse(BlockName(*source) + TimeBinsOutOfRange(value));
         CVamasExp header;
         sims::InitListHeader(header, kSaiTag, found);
         std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
