@@ -85,6 +85,17 @@ TEST_F(Series, KgcSetOfSpcFiles)
     EXPECT_EQ(comments[0], "Conversion string = " + dir.Path("run.kgc/set.kgc"));
     EXPECT_TRUE(desktop->Messages().empty());
 
+    // The memo of a set's file is kept as stored, line ends included.
+    {
+        simstest::SpcSpec lines;
+        lines.points = 1;
+        const std::string bytes = simstest::SpcHeaderBytes(lines) + simstest::SubHeader(0, 0, 1) + simstest::IntY({1});
+        std::vector<CVamasBlock> one(1);
+        ASSERT_EQ(CTRIFTFile().ReadSpcBlock(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), one, 0), 1);
+        one[0].GetCommentLines(comments);
+        EXPECT_EQ(comments, (std::vector<std::string>{"sample\r\nline", "4 cm-1"}));
+    }
+
     // Float values (exponent -128) are decoded.
     simstest::SpcSpec f;
     f.exponent = -128;
@@ -104,7 +115,8 @@ TEST_F(Series, KgcSetOfSpcFiles)
     path = dir.Path("run.kgc/set.kgc");
     EXPECT_EQ(CTRIFTFile().ConvertKgc(path), 0);
     EXPECT_EQ(desktop->Messages(),
-              (std::vector<std::string>{"Failed to write VAMAS file", "Failed to write VAMAS file"}));
+              (std::vector<std::string>{"e.spc: it ends inside its 3 Y values",
+                                        "set.kgc: its SPC file e.spc could not be read, so no VAMAS file was written"}));
     file = convtest::ReadVamas(dir.Path("run.kgc/set.vms"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetNumberOfBlocks(), 4);

@@ -166,14 +166,20 @@ TEST_F(SingleSpectrum, DatFiles)
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 3}));
-    for (std::int32_t c : {-3, 19999998}) {
+    const struct {
+        std::string name, bytes, message;
+    } refused[] = {
+        {"low.dat", DatFile(-3, "", "", 0), "low.dat: its channel count at byte 3948, -3, gives 0 points, not 1 to 20000000"},
+        {"high.dat", DatFile(19999998, "", "", 0),
+         "high.dat: its channel count at byte 3948, 19999998, gives 20000001 points, not 1 to 20000000"},
+        {"short.dat", std::string(100, '\0'), "short.dat: it is 100 bytes long, shorter than its 4656-byte header"},
+    };
+    for (const auto& c : refused) {
         desktop->Clear();
-        path = dir.Write("bad.dat", DatFile(c, "", "", 0));
+        path = dir.Write(c.name, c.bytes);
         EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
-    path = dir.Write("short.dat", std::string(100, '\0'));
-    EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
 }
 
 }  // namespace

@@ -123,11 +123,21 @@ TEST_F(Xyt, HistogramFormAndBadFiles)
     simstest::AddRegion(source, "A", 0, 9);
     desktop->Clear();
     EXPECT_EQ(CTRIFTFile().XytRegionsToImages(path, &source, true), 0);
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"small.xyt: its raster side at byte 128, 3, is below 4"});
     // A side whose records cannot fit in the file is refused before allocating.
     path = dir.Write("big.xyt", XytHeader(1034, 40000, true) + std::string(64, '\0'));
     EXPECT_EQ(CTRIFTFile().XytRegionsToImages(path, &source, false), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("big_image.vms")));
+    EXPECT_EQ(desktop->Messages().back(), "big.xyt: its 40000 x 40000 pixel records cannot fit in the 64 bytes after its header");
+    // Ions only in time bin 0: no spectrum to write.
+    std::string zero = XytHeader(1034, 4, true);
+    for (std::uint32_t v : {2u, 0u, 0u})
+        PutU32(zero, v);
+    zero.append(15 * 4, '\0');
+    path = dir.Write("zero.xyt", zero);
+    EXPECT_EQ(CTRIFTFile().ConvertXyt(path), 0);
+    EXPECT_EQ(desktop->Messages().back(), "zero.xyt: none of its ions lies in a time bin from 1 to 1999999");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("zero.vms")));
 }
 
 }  // namespace

@@ -54,15 +54,17 @@ int CTRIFTFile::ReadDatSpectrum(CEventStream& in, const std::string& output)
     InitWideBlock(block);
     std::vector<unsigned char> head(kDatHeader);
     if (!in.ReadBytes(head.data(), head.size()))
-        return 0;
+        return Refuse(qx::Format("it is %llu bytes long, shorter than its %zu-byte header",
+                                 static_cast<unsigned long long>(in.Size()), kDatHeader));
     const std::int32_t c = static_cast<std::int32_t>(std::uint32_t{head[3948]} | std::uint32_t{head[3949]} << 8 |
                                                      std::uint32_t{head[3950]} << 16 | std::uint32_t{head[3951]} << 24);
     const long long points = static_cast<long long>(c) + 3;
     if (points < 1 || points > kDatMaxPoints)
-        return 0;
+        return Refuse(qx::Format("its channel count at byte 3948, %d, gives %lld points, not 1 to %lld", c, points,
+                                 kDatMaxPoints));
     double* data = sims::ZeroedData(block, points);
     if (data == nullptr)
-        return 0;
+        return Refuse(qx::Format("there is not enough memory for its %lld points", points));
     AddDatText(block, DatText(head, 244, 256), false);
     AddDatText(block, DatText(head, 500, 1024), true);
     // Counts missing at the end of the file stay 0.

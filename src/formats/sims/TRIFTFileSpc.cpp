@@ -33,6 +33,7 @@ struct SpcHeader {
     std::uint32_t date_stamp = 0;
     int x_type = 0, y_type = 0;
     std::string memo, resolution, x_label, y_label;
+    std::string memo_text;  // the memo as stored, line ends included
     std::vector<double> x;
     bool HasX() const { return (flags & 0x80) != 0; }
     bool Infrared() const { return y_type == 2 || x_type == 1 || x_type == 13; }
@@ -48,11 +49,13 @@ std::string SpcText(const unsigned char* p, std::size_t max)
 }
 
 // The header, its texts and the X array; false when the file is too short
-// or the point count is out of range.
-bool ReadSpcHeader(qx::CByteReader& in, SpcHeader& h)
+// or the point count is out of range, with the reason in `why`.
+bool ReadSpcHeader(qx::CByteReader& in, SpcHeader& h, std::string& why)
 {
-    if (in.Remaining() < kSpcHeader)
+    if (in.Remaining() < kSpcHeader) {
+        why = qx::Format("it is %zu bytes long, shorter than its 512-byte header", in.Remaining());
         return false;
+    }
     const unsigned char* b = in.Current();
     h.flags = b[0];
     h.exponent = static_cast<std::int8_t>(b[3]);
@@ -67,6 +70,7 @@ bool ReadSpcHeader(qx::CByteReader& in, SpcHeader& h)
     h.y_type = b[29];
     h.resolution = SpcText(b + 36, 8);
     h.memo = SpcText(b + 88, 129);
+    h.memo_text = h.memo;
     for (std::size_t at; (at = h.memo.find("\r\n")) != std::string::npos;)
         h.memo.replace(at, 2, " : ");
     const std::string label(reinterpret_cast<const char*>(b + 218), 30);
@@ -74,11 +78,15 @@ bool ReadSpcHeader(qx::CByteReader& in, SpcHeader& h)
     h.x_label = label.substr(0, nul);
     h.y_label = nul == std::string::npos ? h.x_label : SpcText(b + 218 + nul + 1, 30 - nul - 1);
     in.Skip(kSpcHeader);
-    if (h.points < 1 || h.points > kSpcMaxPoints)
+    if (h.points < 1 || h.points > kSpcMaxPoints) {
+        why = qx::Format("its point count at byte 4, %d, is not 1 to %d", h.points, kSpcMaxPoints);
         return false;
+    }
     if (h.HasX()) {
-        if (in.Remaining() / 4 < static_cast<std::size_t>(h.points))
+        if (in.Remaining() / 4 < static_cast<std::size_t>(h.points)) {
+            why = qx::Format("it ends inside its X array of %d values", h.points);
             return false;
+        }
         h.x.resize(static_cast<std::size_t>(h.points));
         for (double& x : h.x) {
             float f = 0.0f;
@@ -90,10 +98,12 @@ bool ReadSpcHeader(qx::CByteReader& in, SpcHeader& h)
 }
 
 // N Y values: floats for exponent -128, else int32 v as 2^e v / 2^32.
-bool ReadSpcY(qx::CByteReader& in, const SpcHeader& h, double* out)
+bool ReadSpcY(qx::CByteReader& in, const SpcHeader& h, double* out, std::string& why)
 {
-    if (in.Remaining() / 4 < static_cast<std::size_t>(h.points))
+    if (in.Remaining() / 4 < static_cast<std::size_t>(h.points)) {
+        why = qx::Format("it ends inside its %d Y values", h.points);
         return false;
+    }
     for (int i = 0; i < h.points; ++i) {
         if (h.exponent == -128) {
             float f = 0.0f;
@@ -197,7 +207,8 @@ int CTRIFTFile::ReadSpcSpectrum(const unsigned char* data, std::size_t size, con
 {
     qx::CByteReader in(data, size);
     SpcHeader h;
-    if (!ReadSpcHeader(in, h) || !in.Skip(kSpcSubHeader))
+    std::string why;
+    if (!ReadSpcHeader(in, h, why) || !in.Skip(kSpcSubHeader))
         return 0;
     std::string stem = qx::FileNamePart(output);
     stem = stem.substr(0, stem.rfind('.'));
@@ -236,7 +247,7 @@ int CTRIFTFile::ReadSpcSpectrum(const unsigned char* data, std::size_t size, con
         InitWideBlock(block);
         y = sims::ZeroedData(block, h.points);
     }
-    if (y == nullptr || !ReadSpcY(in, h, y))
+    if (y == nullptr || !ReadSpcY(in, h, y, why))
         return 0;
     block.AddCommentLine(h.memo);
     block.AddCommentLine(h.resolution);
@@ -247,7 +258,8 @@ int CTRIFTFile::ReadSpcMap(const unsigned char* data, std::size_t size, const st
 {
     qx::CByteReader in(data, size);
     SpcHeader h;
-    if (!ReadSpcHeader(in, h))
+    std::string why;
+    if (!ReadSpcHeader(in, h, why))
         return 0;
     CVamasExp header;
     header.SetScanMode(1);        // IRREGULAR
@@ -296,7 +308,7 @@ int CTRIFTFile::ReadSpcMap(const unsigned char* data, std::size_t size, const st
         block.SetNumberOfExperimentalVariables(1);
         block.SetExperimentalVariableValueAt(0, z);
         double* y = SetSpcInfraredData(block, h, h.HasX() ? qx::Format(" %d , %d ", line, position) + y_name : y_name);
-        if (y == nullptr || !ReadSpcY(in, h, y))
+        if (y == nullptr || !ReadSpcY(in, h, y, why))
             return 0;
         block.AddCommentLine(h.memo);
         block.AddCommentLine(h.resolution);
@@ -342,7 +354,8 @@ int CTRIFTFile::ConvertKgc(std::string& path)
     std::vector<CVamasBlock> blocks(files.size());
     for (std::size_t l = 0; l < files.size(); ++l) {
         if (!LoadSpcBlock(files[l].path, header, blocks, static_cast<int>(l))) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+            sims::ReportFailure(path, "its SPC file " + qx::FileNamePart(files[l].path) +
+                                          " could not be read, so no VAMAS file was written");
             return 0;
         }
     }
@@ -358,14 +371,17 @@ int CTRIFTFile::LoadSpcBlock(const std::string& path, CVamasExp&, std::vector<CV
         return 0;
     }
     int result = 0;
+    m_refusal.clear();
     try {
         result = ReadSpcBlock(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), blocks, index);
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
         return 0;
     }
+    // One file of a set: its reason is told at once, the set's own after it.
     if (!result)
-        qx::Desktop().Message("Failed to write VAMAS file");
+        qx::Desktop().Message(m_refusal.empty() ? std::string("Failed to write VAMAS file")
+                                                : qx::FileNamePart(path) + ": " + m_refusal);
     return result;
 }
 
@@ -375,17 +391,23 @@ int CTRIFTFile::ReadSpcBlock(const unsigned char* data, std::size_t size, std::v
         return 0;
     qx::CByteReader in(data, size);
     SpcHeader h;
-    if (!ReadSpcHeader(in, h) || !in.Skip(kSpcSubHeader))
-        return 0;
+    std::string why;
+    if (!ReadSpcHeader(in, h, why))
+        return Refuse(why);
+    if (!in.Skip(kSpcSubHeader))
+        return Refuse("it ends inside its 32-byte subfile header");
     CVamasBlock& block = blocks[static_cast<std::size_t>(index)];
     InitWideBlock(block);
     block.SetNumberOfExperimentalVariables(2);
     block.SetExperimentalVariableValueAt(0, index);
     block.SetExperimentalVariableValueAt(1, h.date_stamp);
     double* y = sims::ZeroedData(block, h.points);
-    if (y == nullptr || !ReadSpcY(in, h, y))
-        return 0;
-    block.AddCommentLine(h.memo);
+    if (y == nullptr)
+        return Refuse(qx::Format("there is not enough memory for its %d points", h.points));
+    if (!ReadSpcY(in, h, y, why))
+        return Refuse(why);
+    // The memo as stored: the " : " for line ends is the single-spectrum readers'.
+    block.AddCommentLine(h.memo_text);
     block.AddCommentLine(h.resolution);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "app/ApplicationLinks.h"
 #include "convert/ConvertPaths.h"
 #include "images/ImageZoneMap.h"
+#include "platform/StringUtil.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -128,7 +129,9 @@ int CTRIFTFile::ReadXytSpectrum(CEventStream& in, const std::string& output, con
     std::vector<CVamasBlock> blocks(1);
     InitXytBlock(blocks[0], "Wide", input);
     if (!SumXytFile(in, blocks[0]))
-        return 0;
+        return Refuse("there is not enough memory for its spectrum");
+    if (blocks[0].GetNumberOfOrdinateValues() == 0)
+        return Refuse("none of its ions lies in a time bin from 1 to 1999999");
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);
 }
 
@@ -186,7 +189,7 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
         calibration = calibrated.GetBlock(0);
     const std::vector<sims::RegionWindow> regions = sims::RegionWindows(source);
     if (regions.empty())
-        return 0;
+        return Refuse("the block \"" + source.GetBlockIdentifier() + "\" has no regions to make images of");
     CVamasExp header;
     sims::InitListHeader(header, kXytTag, input);
     header.SetExperimentMode(2);  // MAPSV
@@ -198,15 +201,18 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
     if (!ReadXytHeader(in, h))
         XytShortRead();
     const long long pixels = static_cast<long long>(h.side) * h.side;
+    if (h.side < 4)
+        return Refuse(qx::Format("its raster side at byte 128, %d, is below 4", h.side));
     // Every pixel record takes at least 4 bytes.
-    if (h.side < 4 || static_cast<std::uint64_t>(pixels) * 4 > in.Size() - in.Tell())
-        return 0;
+    if (static_cast<std::uint64_t>(pixels) * 4 > in.Size() - in.Tell())
+        return Refuse(qx::Format("its %d x %d pixel records cannot fit in the %llu bytes after its header", h.side,
+                                 h.side, static_cast<unsigned long long>(in.Size() - in.Tell())));
     std::vector<double*> images;
     std::vector<double> low, high;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         double* data = sims::ZeroedData(blocks[i], pixels);
         if (data == nullptr)
-            return 0;
+            return Refuse("there is not enough memory for its images");
         blocks[i].SetImageDimensions(h.side, h.side);
         images.push_back(data);
         low.push_back(source.TimeBinToMass(regions[i].start));
@@ -225,29 +231,36 @@ int CTRIFTFile::ReadXytLutSpectra(CEventStream& in, const std::string& output, c
 {
     const CImageZoneMap& raster = CImageZoneMap::Instance();
     const int entries = CountLutEntries();
-    if (output.empty() || input.empty() || entries <= 0)
+    if (output.empty() || input.empty())
         return 0;
+    if (entries <= 0)
+        return Refuse("no look-up zones are marked on a false-colour image");
     CVamasExp header;
     sims::InitListHeader(header, kXytTag, input);
     std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
     XytHeader h;
     if (!ReadXytHeader(in, h))
         XytShortRead();
-    if (h.side <= 3 || h.side != raster.m_width || h.side != raster.m_height)
-        return 0;
+    if (h.side != raster.m_width || h.side != raster.m_height)
+        return Refuse(qx::Format("its image, %d x %d, differs from the look-up zones' image, %d x %d", h.side, h.side,
+                                 raster.m_width, raster.m_height));
+    if (h.side <= 3)
+        return Refuse(qx::Format("its raster side at byte 128, %d, is below 4", h.side));
     const std::uint64_t start = in.Tell();
     std::int32_t largest = 0;
     ForEachXytEntry(in, h, [&](long long, std::int32_t t, double) {
         if (t >= 0 && t < kTimeBins)
             largest = std::max(largest, t);
     });
-    if (largest <= 0 || !in.Seek(start))
-        return 0;
+    if (largest <= 0)
+        return Refuse("none of its ions lies in a time bin from 1 to 1999999");
+    if (!in.Seek(start))
+        return Refuse("its records could not be read a second time");
     // Points 0 to the largest time bin, that one included.
     const int points = largest + 1;
     const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, points);
     if (spectra.empty())
-        return 0;
+        return Refuse("there is not enough memory for its spectra");
     const long long pixels = static_cast<long long>(raster.m_labels.size());
     ForEachXytEntry(in, h, [&](long long p, std::int32_t t, double weight) {
         if (p >= pixels || t < 1 || t >= points)
