@@ -82,10 +82,20 @@ TEST_F(CamecaSectioned, RefusedFiles)
     unended.resize(unended.size() - 5);
     std::string many_points = Sectioned("No", 6);
     many_points.replace(many_points.find("species 3"), 9, "species 900000000");
-    for (const std::string& text : {six_bars, unended, many_points}) {
-        std::string path = dir.Write("bad.dp_asc", text);
+    const struct {
+        std::string text, reason;
+    } refused[] = {
+        {six_bars, "bad.dp_asc: line 12: \"Si | silicon | x | y | 0.5 | 0.5  1 |\" does not give a name, two waiting "
+                   "times and a counting time between seven \"|\""},
+        {unended, "bad.dp_asc: data row 3 of 3 (line 29) ends early or holds text where a number should be"},
+        {many_points, "bad.dp_asc: its 900000000 points of 3 species cannot fit in the data that follow"},
+    };
+    for (const auto& c : refused) {
+        std::string path = dir.Write("bad.dp_asc", c.text);
         CConvertDispatcher dispatcher;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0);
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(result.reason, c.reason);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dp_asc.vms")));
     }
     // A last row without a line break is read whole.

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -101,15 +102,22 @@ TEST_F(Cameca, RefusedFiles)
         std::vector<std::string> messages;
     } cases[] = {
         {"no IMS word", "CAMECA\n" + kIms.substr(kIms.find('\n') + 1), 0,
-         {"IMS header missing from ASCII File.", "Failed to write VAMAS file"}},
+         {"IMS header missing from ASCII File.", "bad.dp: line 1 holds no \"IMS\", so it is no Cameca IMS depth profile"}},
         {"no DEPTH PROFILE", "ATOMIKA\nx\n", 2,
-         {"DEPTH PROFILE header missing from ASCII File.", "Failed to write VAMAS file"}},
+         {"DEPTH PROFILE header missing from ASCII File.",
+          "bad.dp: line 1 holds no \"DEPTH PROFILE\", so it is no Atomika depth profile"}},
         {"counting time in ms", "IMS\nMC: MEASUREMENT CONDITIONS\nSi | s | x | wt 1 s | ct 500 ms |\n"
                                 "AP: ANALYTICAL PARAMETERS\nELEMENT Si\n1\nx\n1 1\n",
-         0, {"Failed to write VAMAS file"}},
-        {"ELEMENT without a name", kAtomika + "ELEMENT\n1\nx\n1 1\n", 2, {"Failed to write VAMAS file"}},
+         0,
+         {"bad.dp: line 3: \"Si | s | x | wt 1 s | ct 500 ms |\" does not give a name, \"wt <time> s\" and "
+          "\"ct <time> s\" between five \"|\""}},
+        {"ELEMENT without a name", kAtomika + "ELEMENT\n1\nx\n1 1\n", 2,
+         {"bad.dp: line " + std::to_string(std::count(kAtomika.begin(), kAtomika.end(), '\n') + 1) +
+          ": \"ELEMENT\" names no species"}},
         {"more points than the file holds", "DEPTH PROFILE\nx\nELEMENT B\n99999999\nx\n1 1\n", 2,
-         {"Failed to write VAMAS file"}},
+         {"bad.dp: line 4: \"99999999\" gives species 1 (B) more points than the file can hold"}},
+        {"a point count that is no number", "DEPTH PROFILE\nx\nELEMENT B\nmany\nx\n1 1\n", 2,
+         {"bad.dp: line 4: \"many\" does not begin with the number of points of species 1 (B)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +160,8 @@ TEST_F(Cameca, FrameAndSpeciesLimit)
         const int result = CCamecaASCIIFile().Convert(path, 2);
         EXPECT_EQ(result, count <= 1000 ? 1 : 0);
         if (result == 0) {
-            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+            EXPECT_EQ(desktop->Messages(),
+                      std::vector<std::string>{"many.dp_atomika: it lists 1001 species, not 1 to 1000"});
             EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
             continue;
         }

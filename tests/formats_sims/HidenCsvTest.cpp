@@ -113,22 +113,39 @@ TEST_F(HidenCsv, SpectraAndSemicolonForm)
 TEST_F(HidenCsv, RefusedFiles)
 {
     const std::string data = "Data, 1\nMass amu, Intensity c/s\n1, 0:0:0, 0, 0, 0, 0, 5\n";
+    const std::string date = "Date, 1/2/03 , Time, 1:2:3";
     const struct {
         const char* name;
         std::string text;
+        std::string message;
     } cases[] = {
-        {"no row count", Header("x", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,1,2,1,1"}) + data},
-        {"bad date", Header("2", "Date 1/2/03", "Scans, 1", {"a,b,c,d,1,2,1,1"}) + data},
-        {"no scans", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 0", {}) + data},
-        {"1001 scans", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1001", {}) + data},
-        {"two scans of spectra", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 2", {"a,b,c,d,1,2,1,1", "a,b,c,d,1,2,1,1"}) + data},
-        {"no c/s", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,1,2,1,1"}) +
-                       "Data, 1\nMass amu, cps\n"},
-        {"no Data line", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,1,2,1,1"})},
-        {"profile rows beyond the file", Header("1000000", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,5,5,1,1"}) +
-                                             "Data, 1\nC,T,A,\n1,1,1,1,1,\n"},
-        {"profile cut inside a row", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,5,5,1,1"}) +
-                                         "Data, 1\nC,T,A,\n1,1,1,1,1,\n2,2,"},
+        // A ".csv" that is no gas-analyser table says so, not that a write failed.
+        {"an ordinary table", "x,y\n1,2\n3,4\n",
+         "bad.csv: line 1: \"x,y\" does not begin with the number of data rows, as a Hiden gas-analyser table does"},
+        {"no row count", Header("x", date, "Scans, 1", {"a,b,c,d,1,2,1,1"}) + data,
+         "bad.csv: line 1: \"x\" does not begin with the number of data rows, as a Hiden gas-analyser table does"},
+        {"cut in the header", "2\nexport\n", "bad.csv: it ends at line 3, in its header"},
+        {"bad date", Header("2", "Date 1/2/03", "Scans, 1", {"a,b,c,d,1,2,1,1"}) + data,
+         "bad.csv: line 3: \"Date 1/2/03\" is not a line \"Date, dd/mm/yy , Time, hh:mm:ss\""},
+        {"no scans", Header("2", date, "Scans, 0", {}) + data,
+         "bad.csv: line 5: \"Scans, 0\" is not \"Scans, n\" with n from 1 to 1000"},
+        {"1001 scans", Header("2", date, "Scans, 1001", {}) + data,
+         "bad.csv: line 5: \"Scans, 1001\" is not \"Scans, n\" with n from 1 to 1000"},
+        {"a scan line short of its values", Header("2", date, "Scans, 1", {"a,b,c,d,1,2"}) + data,
+         "bad.csv: line 7: \"a,b,c,d,1,2\" does not give start, end, step and dwell time after its fourth comma"},
+        {"two scans of spectra", Header("2", date, "Scans, 2", {"a,b,c,d,1,2,1,1", "a,b,c,d,1,2,1,1"}) + data,
+         "bad.csv: no scan has a fixed mass (start equal to end), so it holds spectra, and spectra come from one scan "
+         "where line 5 gives 2"},
+        {"no c/s", Header("2", date, "Scans, 1", {"a,b,c,d,1,2,1,1"}) + "Data, 1\nMass amu, cps\n",
+         "bad.csv: line 9: \"Mass amu, cps\" is no units line: it names no \"c/s\" after its first character"},
+        {"no Data line", Header("2", date, "Scans, 1", {"a,b,c,d,1,2,1,1"}),
+         "bad.csv: no \"Data\" line follows its scan lines"},
+        {"profile rows beyond the file",
+         Header("1000000", date, "Scans, 1", {"a,b,c,d,5,5,1,1"}) + "Data, 1\nC,T,A,\n1,1,1,1,1,\n",
+         "bad.csv: line 1 gives 1000000 rows of 5 values, more than its 121 bytes can hold"},
+        {"profile cut inside a row",
+         Header("2", date, "Scans, 1", {"a,b,c,d,5,5,1,1"}) + "Data, 1\nC,T,A,\n1,1,1,1,1,\n2,2,",
+         "bad.csv: data row 2 of 2 (after line 9) ends early or holds text where a number should be"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +153,7 @@ TEST_F(HidenCsv, RefusedFiles)
         const std::string path = dir.Write("bad.csv", c.text);
         EXPECT_EQ(CHiddenCSVFile().Convert(path), 0);
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
 }
 
@@ -175,7 +192,9 @@ TEST_F(HidenCsv, SpectrumUnitsLines)
     EXPECT_TRUE(desktop->Messages().empty());
     const std::string first = dir.Write("f.csv", head + "Data, 1\namu, c/s\n1, 0:0:1, 0, 10, 4\n");
     EXPECT_EQ(CHiddenCSVFile().Convert(first), 0);
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"f.csv: line 9: \"amu, c/s\" is no units line: it names neither \"amu\" nor "
+                                       "\"V\" after its first character"});
 }
 
 // The mass parameters of profile blocks: the name as a formula and as an

@@ -1,6 +1,7 @@
 #include "formats/sims/CamecaASCIIFile.h"
 
 #include "formats/sims/DepthProfileBlocks.h"
+#include "formats/sims/ListFileBlocks.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -21,14 +22,19 @@ public:
     {
         if (!m_in.Line(line))
             return false;
+        ++m_number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return true;
     }
     CVendorText& Stream() { return m_in; }
+    // The number of the line read last, from 1.
+    long long Number() const { return m_number; }
+    std::string At(const std::string& line) const { return "line " + std::to_string(m_number) + ": " + sims::Quoted(line); }
 
 private:
     CVendorText m_in;
+    long long m_number = 0;
 };
 
 bool BeginsWith(const std::string& line, const char* word)
@@ -52,29 +58,33 @@ std::vector<std::string> CamecaFields(const std::string& line)
 // `time_scale`; IMS counts are rates times the counting time, Atomika
 // counts rates times the first-time difference.
 int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& species, bool atomika,
-                       std::size_t text_size, CVamasExp& header, const std::string& output)
+                       std::size_t text_size, CVamasExp& header, const std::string& output, std::string* why)
 {
     if (species.empty() || species.size() > static_cast<std::size_t>(dsims::kMaxSpecies))
-        return 0;
+        return dsims::Refuse(why, qx::Format("it lists %zu species, not 1 to %d", species.size(), dsims::kMaxSpecies));
     std::vector<CVamasBlock> blocks(species.size());
     std::vector<std::vector<double*>> data(species.size());
     std::vector<int> points(species.size(), 0);
     CVendorText& in = lines.Stream();
     std::string line;
     for (std::size_t j = 0; j < species.size(); ++j) {
-        int p = 0;
-        // Each row takes at least four bytes: no more points than the text can hold.
-        if (!lines.Next(line) || qx::Scan(line.c_str(), " %d", &p) != 1 || p < 1 ||
-            static_cast<std::size_t>(p) > text_size / 4)
-            return 0;
         const CamecaSpecies& s = species[j];
+        const std::string of = "species " + std::to_string(j + 1) + " (" + s.name + ")";
+        int p = 0;
+        if (!lines.Next(line))
+            return dsims::Refuse(why, "it ends before the point count of " + of);
+        if (qx::Scan(line.c_str(), " %d", &p) != 1 || p < 1)
+            return dsims::Refuse(why, lines.At(line) + " does not begin with the number of points of " + of);
+        // Each row takes at least four bytes: no more points than the text can hold.
+        if (static_cast<std::size_t>(p) > text_size / 4)
+            return dsims::Refuse(why, lines.At(line) + " gives " + of + " more points than the file can hold");
         data[j] = dsims::SetupProfileBlock(blocks[j], p, atomika ? 1.0 : s.collection_time);
         if (data[j].empty())
-            return 0;
+            return dsims::Refuse(why, "there is not enough memory for the points of " + of);
         dsims::ApplySpeciesLabels(blocks[j], s.name, s.label);
         points[j] = p;
         if (!lines.Next(line))
-            return 0;
+            return dsims::Refuse(why, "it ends after the point count of " + of);
         for (int k = 0; k < p; ++k) {
             double time = 0.0, rate = 0.0;
             // A row that does not read ends the values of this block quietly.
@@ -89,7 +99,7 @@ int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& spe
         if (j + 1 < species.size()) {
             do {
                 if (!lines.Next(line))
-                    return 0;
+                    return dsims::Refuse(why, "it ends before the \"ELEMENT\" line of species " + std::to_string(j + 2));
             } while (!BeginsWith(line, "ELEMENT"));
         }
     }
@@ -116,33 +126,34 @@ int CCamecaASCIIFile::Convert(const std::string& path, int mode)
 {
     if (mode < 0 || mode > 2)
         return 0;
-    return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output) {
+    return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output, std::string* why) {
         if (mode == 1)
-            return ReadSectionedProfile(text, output);
-        return mode == 0 ? ReadIMSProfile(text, output) : ReadAtomikaProfile(text, output);
+            return ReadSectionedProfile(text, output, why);
+        return mode == 0 ? ReadIMSProfile(text, output, why) : ReadAtomikaProfile(text, output, why);
     });
 }
 
-int CCamecaASCIIFile::ReadIMSProfile(const std::string& text, const std::string& output)
+int CCamecaASCIIFile::ReadIMSProfile(const std::string& text, const std::string& output, std::string* why)
 {
     CamecaLines lines(text);
     std::string line;
     if (!lines.Next(line) || line.find("IMS") == std::string::npos) {
         qx::Desktop().Message("IMS header missing from ASCII File.");
-        return 0;
+        return dsims::Refuse(why, "line 1 holds no \"IMS\", so it is no Cameca IMS depth profile");
     }
     CVamasExp header;
     dsims::InitProfileHeader(header, "IMS CAMECA");
     do {
         if (!lines.Next(line))
-            return 0;
+            return dsims::Refuse(why, "no line begins \"MC: MEASUREMENT CONDITIONS\"");
         header.AddCommentLine(line);
     } while (!BeginsWith(line, "MC: MEASUREMENT CONDITIONS"));
     std::vector<CamecaSpecies> species;
     std::size_t species_lines = 0, waits = 0, counts = 0;
+    std::string first_bad;  // the first species line short of a field
     for (;;) {
         if (!lines.Next(line))
-            return 0;
+            return dsims::Refuse(why, "no line begins \"AP: ANALYTICAL PARAMETERS\" after its measurement conditions");
         header.AddCommentLine(line);
         if (BeginsWith(line, "AP: ANALYTICAL PARAMETERS"))
             break;
@@ -166,51 +177,55 @@ int CCamecaASCIIFile::ReadIMSProfile(const std::string& text, const std::string&
             if (!species.empty())
                 species.back().collection_time = value;
         }
+        if (first_bad.empty() && (species.size() != species_lines || waits != species_lines || counts != species_lines))
+            first_bad = lines.At(line);
     }
-    if (species.size() != species_lines || waits != species_lines || counts != species_lines)
-        return 0;
+    if (!first_bad.empty())
+        return dsims::Refuse(why, first_bad +
+                                      " does not give a name, \"wt <time> s\" and \"ct <time> s\" between five \"|\"");
     for (;;) {
         if (!lines.Next(line))
-            return 0;
+            return dsims::Refuse(why, "no \"ELEMENT\" line follows its header");
         if (BeginsWith(line, "ELEMENT"))
             break;
         header.AddCommentLine(line);
     }
-    return ReadCamecaElements(lines, species, false, text.size(), header, output);
+    return ReadCamecaElements(lines, species, false, text.size(), header, output, why);
 }
 
-int CCamecaASCIIFile::ReadAtomikaProfile(const std::string& text, const std::string& output)
+int CCamecaASCIIFile::ReadAtomikaProfile(const std::string& text, const std::string& output, std::string* why)
 {
     CamecaLines scan(text);
     std::string line;
     if (!scan.Next(line) || line.find("DEPTH PROFILE") == std::string::npos) {
         qx::Desktop().Message("DEPTH PROFILE header missing from ASCII File.");
-        return 0;
+        return dsims::Refuse(why, "line 1 holds no \"DEPTH PROFILE\", so it is no Atomika depth profile");
     }
     if (!scan.Next(line))
-        return 0;
+        return dsims::Refuse(why, "it ends after line 1");
     std::vector<CamecaSpecies> species;
-    std::size_t elements = 0;
+    std::string unnamed;
     while (scan.Next(line)) {
         if (!BeginsWith(line, "ELEMENT"))
             continue;
-        ++elements;
         CamecaSpecies s;
         s.name = qx::Trim(line.substr(7));
         if (!s.name.empty())
             species.push_back(s);
+        else if (unnamed.empty())
+            unnamed = scan.At(line);
     }
-    if (elements != species.size())
-        return 0;
+    if (!unnamed.empty())
+        return dsims::Refuse(why, unnamed + " names no species");
     CVamasExp header;
     dsims::InitProfileHeader(header, "Atomika");
     CamecaLines lines(text);
     for (;;) {
         if (!lines.Next(line))
-            return 0;
+            return dsims::Refuse(why, "no \"ELEMENT\" line follows its header");
         if (BeginsWith(line, "ELEMENT"))
             break;
         header.AddCommentLine(line);
     }
-    return ReadCamecaElements(lines, species, true, text.size(), header, output);
+    return ReadCamecaElements(lines, species, true, text.size(), header, output, why);
 }

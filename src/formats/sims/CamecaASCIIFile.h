@@ -13,8 +13,10 @@ public:
     // Mode 0 Cameca IMS, 1 sectioned Cameca profiles, 2 Atomika; source +
     // ".vms"; 1 when written.
     int Convert(const std::string& path, int mode);
-    int ReadIMSProfile(const std::string& text, const std::string& output);
-    int ReadAtomikaProfile(const std::string& text, const std::string& output);
+    // The parsers: 1 after writing `output`; 0 with what was wrong where in
+    // `why`, when given.
+    int ReadIMSProfile(const std::string& text, const std::string& output, std::string* why = nullptr);
+    int ReadAtomikaProfile(const std::string& text, const std::string& output, std::string* why = nullptr);
     // Sectioned profiles ("*** " headings; CamecaASCIIFileSectioned.cpp).
-    int ReadSectionedProfile(const std::string& text, const std::string& output);
+    int ReadSectionedProfile(const std::string& text, const std::string& output, std::string* why = nullptr);
 };

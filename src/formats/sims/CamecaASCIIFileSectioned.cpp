@@ -4,10 +4,12 @@
 
 #include "convert/TextCursor.h"
 #include "formats/sims/DepthProfileBlocks.h"
+#include "formats/sims/ListFileBlocks.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,7 +23,7 @@ struct SectionedSpecies {
 
 }  // namespace
 
-int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::string& output)
+int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::string& output, std::string* why)
 {
     CVamasExp header;
     dsims::InitProfileHeader(header, "");
@@ -33,11 +35,17 @@ int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::s
     std::vector<SectionedSpecies> species;
     std::size_t names = 0, waits1 = 0, waits2 = 0, counts = 0, species_lines = 0;
     std::string_view line;
+    // "line N: "<line>"" of the line read last.
+    const auto at = [&](std::string_view read) {
+        return "line " + std::to_string(dsims::LineAt(text, in.Position() - std::min(in.Position(), read.size() + 1))) +
+               ": " + sims::Quoted(std::string(read));
+    };
     while (in.Line(line)) {
         if (qx::StartsWith(line, "*** REFERENCE SIGNAL RESULTS")) {
-            if (!in.SkipLines(4) || !in.Line(line) ||
-                qx::Scan(std::string(line).c_str(), "Intensity (c/s) %lg ", &reference) != 1)
-                return 0;
+            if (!in.SkipLines(4) || !in.Line(line))
+                return dsims::Refuse(why, "it ends inside its \"*** REFERENCE SIGNAL RESULTS\" section");
+            if (qx::Scan(std::string(line).c_str(), "Intensity (c/s) %lg ", &reference) != 1)
+                return dsims::Refuse(why, at(line) + " is not \"Intensity (c/s) <value>\"");
         } else if (qx::StartsWith(line, "*** DATA START")) {
             data_at = in.Position();
         } else if (qx::StartsWith(line, "*** ACQUISITION PARAMETERS")) {
@@ -49,14 +57,14 @@ int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::s
                 header.AddCommentLine(item);
                 if (qx::StartsWith(item, "# of data point/species")) {
                     if (qx::Scan(item.c_str(), "# of data point/species %d ", &points) != 1)
-                        return 0;
+                        return dsims::Refuse(why, at(line) + " gives no number of points");
                 } else if (qx::StartsWith(item, "Sputtering for waiting time")) {
                     counting_only = !qx::Contains(item, "Yes");
                 } else if (qx::StartsWith(item, "Reference signal")) {
                     reference_on = qx::Contains(item, "Yes");
                 } else if (qx::StartsWith(item, "Total sputtering time (s)")) {
                     if (qx::Scan(item.c_str(), "Total sputtering time (s) %lg ", &total_time) != 1)
-                        return 0;
+                        return dsims::Refuse(why, at(line) + " gives no total sputtering time");
                 }
             }
         } else if (qx::StartsWith(line, "*** MEASUREMENT CONDITIONS")) {
@@ -92,7 +100,9 @@ int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::s
                 }
                 if (names != species_lines || waits1 != species_lines || waits2 != species_lines ||
                     counts != species_lines)
-                    return 0;
+                    return dsims::Refuse(why, at(line) +
+                                                  " does not give a name, two waiting times and a counting time "
+                                                  "between seven \"|\"");
             }
         }
     }
@@ -100,23 +110,30 @@ int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::s
     in.Seek(data_at);
     in.SkipLines(4);
     const std::size_t n = species.size();
+    if (n < 1 || n > static_cast<std::size_t>(dsims::kMaxSpecies))
+        return dsims::Refuse(why, qx::Format("its \"*** MEASUREMENT CONDITIONS\" list %zu species, not 1 to %d", n,
+                                             dsims::kMaxSpecies));
+    if (points < 1)
+        return dsims::Refuse(why, qx::Format("its \"# of data point/species\" gives %d points", points));
     // Each value of a row takes at least two bytes of what remains.
-    if (n < 1 || n > static_cast<std::size_t>(dsims::kMaxSpecies) || points < 1 ||
-        static_cast<double>(points) * static_cast<double>(n + 1) > static_cast<double>(in.Remaining()) / 2 + 1)
-        return 0;
+    if (static_cast<double>(points) * static_cast<double>(n + 1) > static_cast<double>(in.Remaining()) / 2 + 1)
+        return dsims::Refuse(why, qx::Format("its %d points of %zu species cannot fit in the data that follow", points,
+                                             n));
     std::vector<CVamasBlock> blocks(n);
     std::vector<std::vector<double*>> data(n);
     for (std::size_t j = 0; j < n; ++j) {
         data[j] = dsims::SetupProfileBlock(blocks[j], points, species[j].count);
         if (data[j].empty())
-            return 0;
+            return dsims::Refuse(why, qx::Format("there is not enough memory for its %d points", points));
         dsims::ApplySpeciesLabels(blocks[j], species[j].name, species[j].label);
     }
     for (int k = 0; k < points; ++k) {
         for (std::size_t l = 0; l < n; ++l) {
             double time = 0.0, rate = 0.0;
             if (!in.Number(time) || !in.Number(rate))
-                return 0;
+                return dsims::Refuse(why, qx::Format("data row %d of %d (line %lld) ends early or holds text where a "
+                                                     "number should be",
+                                                     k + 1, points, dsims::LineAt(text, in.Position())));
             data[l][dsims::kEtchTime][k] = time;
             data[l][dsims::kCounts][k] = rate * species[l].count;
             data[l][dsims::kCycleCollectionTime][k] = species[l].count;

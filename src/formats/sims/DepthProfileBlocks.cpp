@@ -5,6 +5,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <fstream>
@@ -13,8 +14,7 @@
 
 namespace dsims {
 
-int RunProfileConversion(const std::string& path,
-                         const std::function<int(const std::string& text, const std::string& output)>& parser)
+int RunProfileConversion(const std::string& path, const ProfileParser& parser)
 {
     if (path.empty())
         return 0;
@@ -24,15 +24,32 @@ int RunProfileConversion(const std::string& path,
         return 0;
     }
     try {
-        if (parser(text, path + ".vms"))
+        std::string why;
+        if (parser(text, path + ".vms", &why))
             return 1;
-        qx::Desktop().Message("Failed to write VAMAS file");
+        if (!why.empty())
+            sims::ReportFailure(path, why);
+        else
+            qx::Desktop().Message("Failed to write VAMAS file");
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
     } catch (...) {
         qx::Desktop().Message("System : Unknown error");
     }
     return 0;
+}
+
+int Refuse(std::string* why, std::string text)
+{
+    if (why != nullptr)
+        *why = std::move(text);
+    return 0;
+}
+
+long long LineAt(const std::string& text, std::size_t at)
+{
+    at = std::min(at, text.size());
+    return 1 + static_cast<long long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 void InitProfileHeader(CVamasExp& header, const std::string& model)

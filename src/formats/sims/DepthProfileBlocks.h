@@ -29,11 +29,16 @@ enum ProfileVariable {
     kProfileVariables
 };
 
-// Reads the source as text and runs `parser` with the text and the output
-// path (source + ".vms"): 1 when written; 0, with "Failed to write VAMAS
-// file" (after any message of the parser), when it refuses.
-int RunProfileConversion(const std::string& path,
-                         const std::function<int(const std::string& text, const std::string& output)>& parser);
+// Reads the source as text and runs `parser` with the text, the output
+// path (source + ".vms") and a place for its reason: 1 when written; 0 when
+// it refuses, after any message of the parser, with the source's name and
+// the reason told ("Failed to write VAMAS file" when the write failed).
+using ProfileParser = std::function<int(const std::string& text, const std::string& output, std::string* why)>;
+int RunProfileConversion(const std::string& path, const ProfileParser& parser);
+// A parser's refusal: `text` kept as the reason where asked for; 0.
+int Refuse(std::string* why, std::string text);
+// The number of the line of `text` that holds byte `at`, from 1.
+long long LineAt(const std::string& text, std::size_t at);
 // A header with the model identifier, reset for profiles.
 void InitProfileHeader(CVamasExp& header, const std::string& model);
 // Nine variables of `points` values: Cycles = index, RSF and sputter rate

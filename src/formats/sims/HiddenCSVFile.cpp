@@ -26,6 +26,7 @@ public:
     {
         if (!m_in.Line(line))
             return false;
+        ++m_number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (m_semicolons) {
@@ -35,10 +36,15 @@ public:
         return true;
     }
     CVendorText& Stream() { return m_in; }
+    // The number of the line read last, from 1.
+    long long Number() const { return m_number; }
+    // "line N: "<line>" " for a reason.
+    std::string At(const std::string& line) const { return "line " + std::to_string(m_number) + ": " + sims::Quoted(line); }
 
 private:
     CVendorText m_in;
     bool m_semicolons;
+    long long m_number = 0;
 };
 
 std::string HidenNoQuotes(std::string text)
@@ -55,35 +61,40 @@ struct HidenDate {
 
 int CHiddenCSVFile::Convert(const std::string& path)
 {
-    return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output) {
-        return ReadCSV(text, output);
+    return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output, std::string* why) {
+        return ReadCSV(text, output, why);
     });
 }
 
-int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
+int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output, std::string* why)
 {
+    const auto refuse = [why](std::string reason) { return dsims::Refuse(why, std::move(reason)); };
     CVendorText first_lines;
     first_lines.SetText(text);
     std::string line;
     int rows = 0;
     if (!first_lines.Line(line) || qx::Scan(line.c_str(), " %d", &rows) != 1)
-        return 0;
+        return refuse("line 1: " + sims::Quoted(line) +
+                      " does not begin with the number of data rows, as a Hiden gas-analyser table does");
     HidenLines lines(text, line.find(';') != std::string::npos);
     lines.Next(line);
+    const auto ended = [&] { return refuse("it ends at line " + std::to_string(lines.Number() + 1) + ", in its header"); };
     if (!lines.Next(line))  // line 2
-        return 0;
+        return ended();
     HidenDate date;
     if (!lines.Next(line))
-        return 0;
+        return ended();
     line = HidenNoQuotes(line);
     if (qx::Scan(line.c_str(), "Date, %d / %d / %d , Time, %d : %d : %d ", &date.day, &date.month, &date.year,
                  &date.hour, &date.minute, &date.second) != 6 &&
         qx::Scan(line.c_str(), "Date, %d . %d . %d , Time, %d : %d : %d ", &date.day, &date.month, &date.year,
                  &date.hour, &date.minute, &date.second) != 6)
-        return 0;
+        return refuse(lines.At(line) + " is not a line \"Date, dd/mm/yy , Time, hh:mm:ss\"");
     date.year += date.year < 70 ? 2000 : date.year < 100 ? 1900 : 0;
-    if (!lines.Next(line) || line.find(',') == std::string::npos)
-        return 0;
+    if (!lines.Next(line))
+        return ended();
+    if (line.find(',') == std::string::npos)
+        return refuse(lines.At(line) + " holds no comma before the instrument's name");
     std::string model;
     {
         const std::size_t a = line.find(','), b = line.find(',', a + 1);
@@ -91,16 +102,17 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
             model = line.substr(a + 1, b - a - 1);
     }
     int scans = 0;
-    if (!lines.Next(line) || qx::Scan(HidenNoQuotes(line).c_str(), "Scans, %d ", &scans) != 1 || scans < 1 ||
-        scans > kMaxScans)
-        return 0;
+    if (!lines.Next(line))
+        return ended();
+    if (qx::Scan(HidenNoQuotes(line).c_str(), "Scans, %d ", &scans) != 1 || scans < 1 || scans > kMaxScans)
+        return refuse(lines.At(line) + " is not \"Scans, n\" with n from 1 to 1000");
     if (!lines.Next(line))  // line 6
-        return 0;
+        return ended();
     std::vector<HidenScan> scan(static_cast<std::size_t>(scans));
     bool profile = false;
     for (HidenScan& s : scan) {
         if (!lines.Next(line))
-            return 0;
+            return ended();
         std::size_t at = 0;
         for (int c = 0; c < 4 && at != std::string::npos; ++c) {
             at = line.find(',', at);
@@ -109,19 +121,19 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
         }
         if (at == std::string::npos ||
             qx::Scan(line.c_str() + at, " %lg , %lg , %lg , %lg ", &s.start, &s.end, &s.step, &s.dwell) != 4)
-            return 0;
+            return refuse(lines.At(line) + " does not give start, end, step and dwell time after its fourth comma");
         s.dwell /= 1000.0;
         profile = profile || s.start == s.end;
     }
     for (;;) {
         if (!lines.Next(line))
-            return 0;
+            return refuse("no \"Data\" line follows its scan lines");
         if (line.rfind("\"Data\"", 0) == 0 || line.rfind("Data,", 0) == 0)
             break;
     }
     int ignored = 0;
     if (qx::Scan(HidenNoQuotes(line).c_str(), "Data, %d ", &ignored) != 1)
-        return 0;
+        return refuse(lines.At(line) + " is not \"Data, n\"");
 
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
@@ -130,15 +142,16 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
     };
     if (profile) {
         if (rows < 1 || rows > kMaxProfileRows)
-            return 0;
+            return refuse(qx::Format("line 1 gives its depth profile %d rows, not 1 to %d", rows, kMaxProfileRows));
         // Every row holds 4 + S values, each with its separator.
         if (static_cast<long long>(rows) * (4 + scans) * 2 > static_cast<long long>(text.size()))
-            return 0;
+            return refuse(qx::Format("line 1 gives %d rows of %d values, more than its %zu bytes can hold", rows,
+                                     4 + scans, text.size()));
         dsims::InitProfileHeader(header, model);
         blocks.resize(static_cast<std::size_t>(scans));
         std::vector<std::string> names(blocks.size(), "NotSpecified");
         if (!lines.Next(line))
-            return 0;
+            return refuse("it ends before the column-header line after its \"Data\" line");
         std::string rest = line;
         for (int k = 0; k < 2; ++k) {
             const std::size_t c = rest.find(',');
@@ -159,7 +172,7 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
             CVamasBlock& block = blocks[m];
             data.push_back(dsims::SetupProfileBlock(block, rows, scan[m].dwell));
             if (data.back().empty())
-                return 0;
+                return refuse(qx::Format("there is not enough memory for its %d rows", rows));
             const std::string species = qx::Format("Mass %lg", scan[m].start);
             block.SetSpeciesLabel(species);
             block.SetTransitionLabel(" ");
@@ -174,19 +187,24 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
         }
         CVendorText& in = lines.Stream();
         double previous = 0.0;
+        const auto bad_row = [&](int l) {
+            return refuse(qx::Format("data row %d of %d (after line %lld) ends early or holds text where a number "
+                                     "should be",
+                                     l + 1, rows, lines.Number()));
+        };
         for (int l = 0; l < rows; ++l) {
             double v = 0.0, time = 0.0;
             char separator = 0;
             for (int k = 0; k < 4; ++k) {
                 if (!in.Number(v) || !in.Char(separator))
-                    return 0;
+                    return bad_row(l);
                 time = v;
             }
             time /= 1e6;
             const double d = (time - previous) / scans;
             for (std::size_t m = 0; m < blocks.size(); ++m) {
                 if (!in.Number(v))
-                    return 0;
+                    return bad_row(l);
                 in.Char(separator);  // may meet the end of the file
                 const std::vector<double*>& a = data[m];
                 a[dsims::kCounts][l] = d > 1e-200 ? v * d : v;
@@ -201,30 +219,38 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
 
     // Spectra of one scan.
     const HidenScan& s = scan[0];
-    if (scans != 1 || !(std::fabs(s.step) >= 1e-200))
-        return 0;
+    if (scans != 1)
+        return refuse(qx::Format("no scan has a fixed mass (start equal to end), so it holds spectra, and spectra come "
+                                 "from one scan where line 5 gives %d",
+                                 scans));
+    if (!(std::fabs(s.step) >= 1e-200))
+        return refuse("its scan's step is 0");
     const double span = std::floor(std::fabs(s.end - s.start) / s.step + 0.5) + 1.0;
     if (!(span >= 1.0) || span > static_cast<double>(text.size()))
-        return 0;
+        return refuse(qx::Format("its scan from %lg to %lg by %lg gives %.0f points a spectrum, more than the file "
+                                 "can hold",
+                                 s.start, s.end, s.step, span));
     const int points = static_cast<int>(span);
     int spectra = rows / points;
     if (spectra == 0)
         spectra = 1;
     if (spectra < 0 || static_cast<long long>(spectra) * points > static_cast<long long>(text.size()))
-        return 0;
+        return refuse(qx::Format("line 1 gives %d rows, %d spectra of %d points, more than the file can hold", rows,
+                                 spectra, points));
     header = CVamasExp();
     header.SetInstrumentModelIdentifier(model);
     header.SetExperimentalVariable("Scan Number", kUnitsDimensionless);
+    const auto no_units = [&] { return refuse("it ends before the units line after its \"Data\" line"); };
     if (!lines.Next(line))
-        return 0;
+        return no_units();
     std::string abscissa, ordinate;
     bool seven = false;
     if (line.find("Scan") != std::string::npos) {
         if (!lines.Next(line) || !lines.Next(line))
-            return 0;
+            return no_units();
         const std::size_t c = line.find(',');
         if (c == std::string::npos || c == 0)
-            return 0;
+            return refuse(lines.At(line) + " is no units line: it holds no comma after its first character");
         abscissa = HidenNoQuotes(qx::Trim(line.substr(0, c)));
         ordinate = HidenNoQuotes(qx::Trim(line.substr(c + 1)));
     } else {
@@ -234,14 +260,15 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
         else if (volt != std::string::npos && volt > 0)
             abscissa = "V";
         else
-            return 0;
+            return refuse(lines.At(line) + " is no units line: it names neither \"amu\" nor \"V\" after its first "
+                                           "character");
         if (cps == std::string::npos || cps == 0)
-            return 0;
+            return refuse(lines.At(line) + " is no units line: it names no \"c/s\" after its first character");
         ordinate = "c/s";
         seven = true;
     }
     if (ordinate != "c/s")
-        return 0;
+        return refuse(lines.At(line) + " gives the intensity in \"" + ordinate + "\", not \"c/s\"");
     blocks.resize(static_cast<std::size_t>(spectra));
     std::vector<double*> values;
     for (int n = 0; n < spectra; ++n) {
@@ -265,7 +292,7 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
         block.SetTransitionLabel(" ");
         double* data = sims::ZeroedData(block, points);
         if (data == nullptr)
-            return 0;
+            return refuse(qx::Format("there is not enough memory for its %d spectra", spectra));
         values.push_back(data);
     }
     bool more = true;

@@ -11,8 +11,9 @@ public:
 
     // Converts `path` into path + ".vms"; 1 when written, 0 on failure.
     int Convert(const std::string& path);
-    // The parser over the file's text; 1 after writing `output`.
-    int ReadCSV(const std::string& text, const std::string& output);
+    // The parser over the file's text; 1 after writing `output`; 0 with
+    // what was wrong where in `why`, when given.
+    int ReadCSV(const std::string& text, const std::string& output, std::string* why = nullptr);
 
     static constexpr int kMaxScans = 1000;
     static constexpr int kMaxProfileRows = 1000000;
