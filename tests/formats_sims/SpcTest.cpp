@@ -192,13 +192,19 @@ TEST_F(Spc, TimeSpectraAndBadFiles)
     // Counts beyond the file, a 10-byte file, a missing file.
     SpcSpec huge;
     huge.points = 20000000;
+    const std::string as = "read as a ToF time spectrum, the last form of SPC file tried, ";
+    std::string cut_counts = t.substr(0, 16);
     const struct {
         const char* name;
         std::string bytes;
+        std::string message;
     } bad[] = {
-        {"short.spc", std::string(10, '\x01')},
-        {"huge.spc", SpcHeaderBytes(huge) + SubHeader(0, 0, 20000000) + IntY({1, 2})},
-        {"cut.spc", SpcHeaderBytes(SpcSpec()) + SubHeader(0, 0, 4) + IntY({1, 2, 3})},
+        {"short.spc", std::string(10, '\x01'), "short.spc: " + as + "it is 10 bytes long, shorter than its 12-byte header"},
+        {"huge.spc", SpcHeaderBytes(huge) + SubHeader(0, 0, 20000000) + IntY({1, 2}),
+         "huge.spc: " + as + "its channel count at byte 8, 0, is not 1 to 20000000"},
+        {"cut.spc", SpcHeaderBytes(SpcSpec()) + SubHeader(0, 0, 4) + IntY({1, 2, 3}),
+         "cut.spc: " + as + "its channel count at byte 8, 0, is not 1 to 20000000"},
+        {"counts.spc", cut_counts, "counts.spc: " + as + "it ends inside its 3 counts of 2 bytes"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
@@ -207,7 +213,7 @@ TEST_F(Spc, TimeSpectraAndBadFiles)
         Convert(c.name, c.bytes, &CTRIFTFile::ConvertSpcSpectrum, 0);
         EXPECT_TRUE(desktop->Messages().empty());
         Convert(c.name, c.bytes, &CTRIFTFile::ConvertSpcTimeSpectrum, 0);
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(CTRIFTFile::ReplaceExtension(dir.Path(c.name), "_SPC.vms")));
     }
     // A missing file: the silent readers pass it on, the last one says so.

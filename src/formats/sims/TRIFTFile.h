@@ -145,8 +145,8 @@ public:
     // The list operations on the directory `folder` (the text after the
     // tag): region images, LUT spectra, profiles and layer spectra. The
     // output goes into that directory, named from the source block's
-    // identifier without separators; `folder` becomes its path. 0 (with
-    // "Failed to write VAMAS file" after a failed check) otherwise.
+    // identifier without separators; `folder` becomes its path. 0 otherwise,
+    // after the directory's name and what the block lacks are told.
     int SaiRegionsToImages(std::string& folder, const CVamasExp& current, const CVamasBlock* source);
     int SaiToLutSpectra(std::string& folder, const CVamasBlock* source);
     int SaiToProfile(std::string& folder, const CVamasBlock* source);

@@ -173,6 +173,7 @@ int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*re
     }
     const std::string output = ReplaceExtension(path, "_SPC.vms");
     int result = 0;
+    m_refusal.clear();
     try {
         result = (this->*reader)(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), output);
     } catch (const std::exception&) {
@@ -180,7 +181,9 @@ int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*re
         return 0;
     }
     if (!result) {
-        if (report)
+        if (report && !m_refusal.empty())
+            sims::ReportFailure(path, m_refusal);
+        else if (report)
             qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
     }
@@ -322,19 +325,24 @@ int CTRIFTFile::ReadSpcMap(const unsigned char* data, std::size_t size, const st
 
 int CTRIFTFile::ReadSpcTimeSpectrum(const unsigned char* data, std::size_t size, const std::string& output)
 {
+    // The last layout a ".spc" is tried as: its reasons say so.
+    constexpr const char* kAs = "read as a ToF time spectrum, the last form of SPC file tried, ";
     qx::CByteReader in(data, size);
     double resolution = 0.0;
     std::int32_t channels = 0;
-    if (!in.ReadFloat64(resolution) || !in.ReadInt32(channels) || channels < 1 || channels > kSpcMaxPoints ||
-        in.Remaining() / 2 < static_cast<std::size_t>(channels))
-        return 0;
+    if (!in.ReadFloat64(resolution) || !in.ReadInt32(channels))
+        return Refuse(qx::Format("%sit is %zu bytes long, shorter than its 12-byte header", kAs, size));
+    if (channels < 1 || channels > kSpcMaxPoints)
+        return Refuse(qx::Format("%sits channel count at byte 8, %d, is not 1 to %d", kAs, channels, kSpcMaxPoints));
+    if (in.Remaining() / 2 < static_cast<std::size_t>(channels))
+        return Refuse(qx::Format("%sit ends inside its %d counts of 2 bytes", kAs, channels));
     CVamasExp header;
     std::vector<CVamasBlock> blocks(1);
     CVamasBlock& block = blocks[0];
     InitWideBlock(block);
     double* y = sims::ZeroedData(block, channels);
     if (y == nullptr)
-        return 0;
+        return Refuse(qx::Format("there is not enough memory for its %d channels", channels));
     const unsigned char* p = in.Current();
     for (int i = 0; i < channels; ++i)
         y[i] = qx::LoadUInt16(p + 2 * i, false);
