@@ -200,6 +200,7 @@ TEST_F(UnitMass, SplitMatchesWindowingReference)
         SCOPED_TRACE(row.mass);
         CVamasBlock& block = *file->GetBlock(row.mass - 1);
         EXPECT_EQ(block.GetBlockIdentifier(), std::to_string(row.mass));
+        EXPECT_EQ(block.GetExperimentalVariableValueAt(0), 3.0);  // the sample index
         EXPECT_EQ(block.GetAbscissaLabel(), "Mass");
         const std::vector<double> v = Values(block);
         ASSERT_EQ(static_cast<int>(v.size()), row.points);
