@@ -219,7 +219,7 @@ TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
     EXPECT_EQ(again.m_existing_count, 3);
 }
 
-TEST_F(AvantageFolders, Utf16DumpsAreReadWithoutRewritingThem)
+TEST_F(AvantageFolders, Utf16DumpsAreRewrittenAsEightBitText)
 {
     const std::string text = Spectrum("C1s caf\xe9", 7);
     std::string utf16 = "\xff\xfe";
@@ -227,29 +227,37 @@ TEST_F(AvantageFolders, Utf16DumpsAreReadWithoutRewritingThem)
         utf16.push_back(c);
         utf16.push_back('\0');
     }
+    // A folder with dumps is not descended: u/a/b keeps its UTF-16 dump; an
+    // 8-bit dump, and one without the mark, are left alone.
     WriteFile(dir.Path("u/a/x.avg"), utf16);
     WriteFile(dir.Path("u/a/b/y.avg"), utf16);
+    WriteFile(dir.Path("u/a/z.avg"), text);
+    const std::string unmarked = "C\0" "1\0s\0";
+    WriteFile(dir.Path("u/a/w.avg"), unmarked);
     CVGAvantage reader;
     EXPECT_EQ(reader.ConvertUtf16Tree(dir.Path("u")), 1);
-    EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), utf16);
-    std::string decoded;
-    ASSERT_EQ(reader.ConvertUtf16File(dir.Path("u/a/x.avg"), decoded), 1);
-    EXPECT_EQ(decoded, text);
+    EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), text);
+    EXPECT_EQ(Bytes(dir.Path("u/a/b/y.avg")), utf16);
+    EXPECT_EQ(Bytes(dir.Path("u/a/z.avg")), text);
+    EXPECT_EQ(Bytes(dir.Path("u/a/w.avg")), unmarked);
     if (convtest::HaveProgram("iconv")) {
         std::string oracle;
-        ASSERT_TRUE(convtest::RunCommand("tail -c +3 '" + dir.Path("u/a/x.avg") + "' | iconv -f UTF-16LE -t LATIN1", oracle));
-        EXPECT_EQ(decoded, oracle);
+        ASSERT_TRUE(convtest::RunCommand("tail -c +3 '" + dir.Path("u/a/b/y.avg") + "' | iconv -f UTF-16LE -t LATIN1", oracle));
+        EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), oracle);
     }
-    std::string small = dir.Write("two.avg", "\xff\xfe");
-    EXPECT_EQ(reader.ConvertUtf16File(small, decoded), 0);
+    const std::string small = dir.Write("two.avg", "\xff\xfe");
+    EXPECT_EQ(reader.ConvertUtf16File(small), 0);
+    EXPECT_EQ(Bytes(small), "\xff\xfe");
 
+    // The dumps left in UTF-16 convert all the same.
     std::string working;
     reader.ConvertFolderTree(0, dir.Path("u"), working, 0, 1);
     EXPECT_EQ(reader.m_created_count, 2);
-    auto file = convtest::ReadVamas(dir.Path("u/a.vms"));
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "C1s caf\xe9");
-    EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), utf16);
+    for (const char* name : {"u/a.vms", "u/a/b.vms"}) {
+        auto file = convtest::ReadVamas(dir.Path(name));
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "C1s caf\xe9") << name;
+    }
 }
 
 TEST_F(AvantageFolders, DispatcherSelectors)

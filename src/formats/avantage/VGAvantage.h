@@ -34,14 +34,15 @@ public:
     // --- Trees (VGAvantageTree.cpp) ---
     // mode 0 converts, 1 opens existing VAMAS files, 2 counts. Always 1.
     int ConvertFolderTree(int mode, const std::string& folder, std::string& working, int variant, int kind);
-    // Finds the UTF-16 dumps of a tree. The files are never rewritten: the
-    // dump readers decode UTF-16 dumps as they read them (see
-    // ConvertUtf16File). 1, or 0 when a folder of dumps lists none.
+    // Rewrites the UTF-16 dumps of a tree as 8-bit text; a folder that
+    // holds dumps is not descended. 1, or 0 when a folder of dumps lists none.
     int ConvertUtf16Tree(const std::string& folder);
-    // The 8-bit text of a dump: UTF-16 text (with its mark FF FE) decoded,
-    // 8-bit text unchanged. 0 for an empty path, a file that cannot be read
-    // or one of 2 bytes or fewer.
-    int ConvertUtf16File(const std::string& path, std::string& text);
+    // Rewrites a UTF-16 dump (with its mark FF FE) as the low bytes of its
+    // units (see CLabStream::DecodeUtf16), through a temporary file, so a
+    // failed write leaves it as it was; any other file is left alone. 0 for
+    // an empty path, a file that cannot be read or one of 2 bytes or fewer,
+    // or a failed write.
+    int ConvertUtf16File(const std::string& path);
     // Opens the VAMAS files of the path's folder (flag 1) or of its
     // sub-folders (flag 0) and marks their blocks with their folder.
     int ConvertVamasFolder(const std::string& path, int flag);

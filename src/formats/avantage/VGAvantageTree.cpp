@@ -5,6 +5,7 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
@@ -12,15 +13,12 @@
 
 namespace {
 
-// Trees deeper than this are not followed (symbolic links never are).
-constexpr int kMaxAvantageTreeDepth = 256;
-
-int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, std::string& working, int variant, int kind,
-             int depth)
+// Symbolic links to folders are not followed, so every walk ends.
+int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, std::string& working, int variant,
+                     int kind)
 {
-    if (depth < kMaxAvantageTreeDepth)
-        for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
-            WalkAvantageTree(reader, mode, sub.path, working, variant, kind, depth + 1);
+    for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
+        WalkAvantageTree(reader, mode, sub.path, working, variant, kind);
     if (lab::Files(folder, ".avg", false, 1).empty())
         return 1;
     reader.m_block_files.clear();
@@ -55,22 +53,19 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
     return 1;
 }
 
-int WalkUtf16Tree(CVGAvantage& reader, const std::string& folder, int depth)
+int WalkUtf16Tree(CVGAvantage& reader, const std::string& folder)
 {
     if (lab::Files(folder, ".avg", false, 1).empty()) {
-        if (depth < kMaxAvantageTreeDepth)
-            for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
-                WalkUtf16Tree(reader, sub.path, depth + 1);
+        for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
+            WalkUtf16Tree(reader, sub.path);
         return 1;
     }
     reader.m_block_files.clear();
     const std::vector<lab::CEntry> dumps = lab::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
     if (dumps.empty())
         return 0;
-    for (const lab::CEntry& dump : dumps) {
-        std::string text;
-        reader.ConvertUtf16File(dump.path, text);
-    }
+    for (const lab::CEntry& dump : dumps)
+        reader.ConvertUtf16File(dump.path);
     return 1;
 }
 
@@ -78,24 +73,30 @@ int WalkUtf16Tree(CVGAvantage& reader, const std::string& folder, int depth)
 
 int CVGAvantage::ConvertFolderTree(int mode, const std::string& folder, std::string& working, int variant, int kind)
 {
-    return WalkAvantageTree(*this, mode, folder, working, variant, kind, 0);
+    return WalkAvantageTree(*this, mode, folder, working, variant, kind);
 }
 
 int CVGAvantage::ConvertUtf16Tree(const std::string& folder)
 {
-    return WalkUtf16Tree(*this, folder, 0);
+    return WalkUtf16Tree(*this, folder);
 }
 
-int CVGAvantage::ConvertUtf16File(const std::string& path, std::string& text)
+int CVGAvantage::ConvertUtf16File(const std::string& path)
 {
-    text.clear();
     if (path.empty())
         return 0;
     std::string bytes;
     if (!CLabStream::ReadFileBytes(path, bytes) || bytes.size() <= 2)
         return 0;
-    text = CLabStream::IsUtf16(bytes) ? CLabStream::DecodeUtf16(bytes) : std::move(bytes);
-    return 1;
+    // Only text with its mark FF FE is UTF-16; anything else (8-bit dumps
+    // among them) is left as it is.
+    if (!CLabStream::IsUtf16(bytes))
+        return 1;
+    qx::CAtomicFileWriter writer(path);
+    if (!writer.Open())
+        return 0;
+    writer.Write(CLabStream::DecodeUtf16(bytes));
+    return writer.Commit() ? 1 : 0;
 }
 
 int CVGAvantage::ConvertVamasFolder(const std::string& path, int flag)
