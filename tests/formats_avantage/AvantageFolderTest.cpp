@@ -144,6 +144,18 @@ TEST_F(AvantageFolders, EmptyOrUnusableFoldersWriteNothing)
     path = dir.Path("bad/x.avg");
     EXPECT_EQ(reader.ConvertFile(path, 0, "", "", 1), 0);
     EXPECT_FALSE(fs::exists(dir.Path("bad/x.vms")));
+
+    // A dump that ends long before the sections it declares fails the whole
+    // conversion, as reading its next section would, also beside a good one.
+    DumpText cut;
+    cut.data_axes = {"0 = 0 , 4, 1", "1 = 0 , 999, 1"};
+    cut.space_axes = {"0 = 280 , 0.5 , 5 , ENERGY", "1 = 0 , 1 , 1000 , ETCHTIME"};
+    cut.sections = Section("$DATA=*,0", 5, 1) + Section("$DATA=*,1", 5, 1);
+    WriteFile(dir.Path("cut/a.avg"), Spectrum("C1s", 1));
+    WriteFile(dir.Path("cut/b.avg"), cut.Text());
+    path = dir.Path("cut/a.avg");
+    EXPECT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 0);
+    EXPECT_FALSE(fs::exists(dir.Path("cut/a.vms")));
 }
 
 TEST_F(AvantageFolders, MergeOfSubFolders)

@@ -289,16 +289,22 @@ int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, boo
     return static_cast<int>(filled);
 }
 
-// A dump's data must fit what remains of it: every section but the last
-// needs all its LIST@ lines (each at least six bytes), so a count from the
-// header cannot ask for memory the file does not back.
-bool SectionsFit(const CLabStream& in, long long sections, long long points)
+// Every section but the last needs its "$DATA=" line and all its LIST@
+// lines (each at least its line feed), so a dump too short for the sections
+// it declares is known before anything is allocated; it would end in a read
+// failure anyway. A section of more points than the rest of the dump could
+// hold (four per byte) is refused from a million points on, since its
+// values would only be memory the file does not back.
+void RequireSections(const CLabStream& in, long long sections, long long points)
 {
+    constexpr long long kDataLine = 7;  // "$DATA=" and its line feed
+    constexpr long long kUnbackedPoints = 1 << 20;
     const long long lines = ListLines(points);
     const long long remaining = static_cast<long long>(in.Remaining());
-    if (lines > remaining)
-        return false;
-    return sections <= 1 || lines == 0 || (sections - 1) <= remaining / (6 * lines);
+    const bool short_sections = sections > 1 && (sections - 1) > remaining / (kDataLine + lines);
+    const bool unbacked = points > kUnbackedPoints && points / 4 > remaining;
+    if (short_sections || unbacked)
+        throw CLabStreamError();
 }
 
 std::string BlockTitle(const CAvantageDump& dump, int dump_index)

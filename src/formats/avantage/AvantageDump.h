@@ -85,9 +85,9 @@ long long ListLines(long long points);
 // With `absorb`, a stream error ends the reading quietly.
 int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, bool absorb);
 
-// Whether `sections` sections of `points` values can still be in the dump:
-// all but the last need every LIST@ line (at least six bytes each).
-bool SectionsFit(const CLabStream& in, long long sections, long long points);
+// Throws CLabStreamError when the rest of the dump cannot hold `sections`
+// sections of `points` values (the read failure reading them would meet).
+void RequireSections(const CLabStream& in, long long sections, long long points);
 
 // Species naming.
 // `rest`, when given, receives what follows the element ("1s" of C1s),

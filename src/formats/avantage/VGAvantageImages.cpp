@@ -99,9 +99,16 @@ int CVGAvantage::ParseImageDump(CLabStream& in, CVamasExp& exp, std::vector<CVam
     if (cursor < 0 || static_cast<long long>(cursor) + images > static_cast<long long>(blocks.size()))
         return 0;
     const long long pixels = static_cast<long long>(a.nx) * a.ny;
-    // Every image's pixels take room in the file, the last section aside.
-    if (images * pixels > static_cast<long long>(in.Remaining()) + pixels)
-        return 0;
+    if (n == 2)
+        avantage::RequireSections(in, a.ny, a.nx);
+    else if (n == 3 && !a.position_stack)
+        avantage::RequireSections(in, pixels, a.stack_count);
+    else if (n == 3)
+        avantage::RequireSections(in, images * a.ny, a.nx);
+    // The image layout fills one image whatever the stack declares; the
+    // others are set up empty, and only as many as the dump could back.
+    if ((images - 1) * pixels > 4 * static_cast<long long>(in.Remaining()) + (1 << 20))
+        throw CLabStreamError();
     CAvantageDump layout = dump;
     layout.energy_start = a.x_start;
     layout.energy_step = a.x_step;

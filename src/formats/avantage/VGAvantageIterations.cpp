@@ -42,8 +42,7 @@ int CVGAvantage::ParseIterationDump(CLabStream& in, CVamasExp& exp, std::vector<
         return 1;
     if (cursor < 0 || static_cast<long long>(cursor) + count > static_cast<long long>(blocks.size()))
         return 0;
-    if (!avantage::SectionsFit(in, count, dump.energy_count))
-        return 0;
+    avantage::RequireSections(in, count, dump.energy_count);
     const long long lines = avantage::ListLines(dump.energy_count);
     std::vector<double> values(static_cast<std::size_t>(std::max(dump.energy_count, 0)));
     const bool three_axes = dump.data_axes.size() == 3;

@@ -55,8 +55,7 @@ int CVGAvantage::ParseSpectrumDump(CLabStream& in, CVamasExp& exp, std::vector<C
     if (cursor < 0 || static_cast<long long>(cursor) + count > static_cast<long long>(blocks.size()))
         return 0;
     const long long sections = count * axes.ordinates;
-    if (!avantage::SectionsFit(in, sections, dump.energy_count))
-        return 0;
+    avantage::RequireSections(in, sections, dump.energy_count);
     const int inner_count = axes.inner_count;
     std::vector<std::vector<double>> scales(static_cast<std::size_t>(count));
     for (long long k = 0; k < count; ++k) {

@@ -43,10 +43,8 @@ int CVGAvantage::ParseTwoAxisDump(CLabStream& in, CVamasExp& exp, std::vector<CV
     const double view_x = flag ? y_span : x_span, view_y = flag ? x_span : y_span;
     if (cursor < 0 || static_cast<long long>(cursor) + rows > static_cast<long long>(blocks.size()))
         return 0;
-    // Each section needs at least its "$DATA=" line.
     const long long sections = static_cast<long long>(rows) * points;
-    if (sections > static_cast<long long>(in.Remaining()) / 6 + 1 || !avantage::SectionsFit(in, sections, dump.energy_count))
-        return 0;
+    avantage::RequireSections(in, sections, dump.energy_count);
     std::vector<std::vector<double>> scales(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         CVamasBlock& block = blocks[static_cast<std::size_t>(cursor + r)];
