@@ -370,10 +370,14 @@ TEST(AvantageDump, TwoAxisGrid)
     p.blocks[0].GetFieldOfView(fx, fy);
     EXPECT_DOUBLE_EQ(fx, 30.0);
     EXPECT_DOUBLE_EQ(fy, 4.0);
-    // The point-0 section's stage positions stay for the whole row.
+    // The point-0 section names the row; its stage positions hold only
+    // until a later section of the row sets the row index again.
     EXPECT_EQ(p.blocks[1].GetSampleIdentifier(), "P1");
-    EXPECT_DOUBLE_EQ(p.blocks[1].GetExperimentalVariableValueAt(1), 1.5);
-    EXPECT_DOUBLE_EQ(p.blocks[1].GetExperimentalVariableValueAt(2), -2.0);
+    std::vector<std::string> comments;
+    p.blocks[1].GetCommentLines(comments);
+    EXPECT_EQ(comments.front(), "P1 X Y [1.5 , -2]");
+    EXPECT_DOUBLE_EQ(p.blocks[1].GetExperimentalVariableValueAt(1), 1.0);
+    EXPECT_DOUBLE_EQ(p.blocks[1].GetExperimentalVariableValueAt(2), 1.0);
     EXPECT_DOUBLE_EQ(p.blocks[2].GetExperimentalVariableValueAt(1), 2.0);
 
     // Kind 4: one block per X position.

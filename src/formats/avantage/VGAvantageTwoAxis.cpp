@@ -69,20 +69,23 @@ int CVGAvantage::ParseTwoAxisDump(CLabStream& in, CVamasExp& exp, std::vector<CV
         block.SetTransitionLabel(std::string());
         if (point < 0 || point >= points || block.GetPointsPerOrdinate() <= 0)
             return 0;
-        // The stage positions of a row come from its point-0 section and
-        // stay for the rest of the row.
+        // Only the point-0 section of a row gives stage positions; every
+        // section sets all three values, so a row keeps its last section's.
+        double stage_x = row, stage_y = row;
         if (point == 0 && !v.position.empty()) {
             block.SetSampleIdentifier(v.position);
             std::string line = v.position;
             if (v.has_x && v.has_y) {
                 line += qx::Format(" X Y [%lg , %lg]", v.x, v.y);
-                block.SetExperimentalVariableValueAt(1, v.x);
-                block.SetExperimentalVariableValueAt(2, v.y);
+                stage_x = v.x;
+                stage_y = v.y;
             }
             block.InsertCommentLine(line);
         }
         block.SetFieldOfView(view_x, view_y);
         block.SetExperimentalVariableValueAt(0, row);
+        block.SetExperimentalVariableValueAt(1, stage_x);
+        block.SetExperimentalVariableValueAt(2, stage_y);
         const int filled = avantage::ReadListLines(in, lines, values, true);
         avantage::StoreSection(block, point, values, filled, scales[static_cast<std::size_t>(row)]);
     }
