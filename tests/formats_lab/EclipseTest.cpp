@@ -169,7 +169,8 @@ TEST_F(Eclipse, FolderSelectors)
     std::filesystem::create_directories(dir.Path("a.mle"));
     std::filesystem::create_directories(dir.Path("b.mle"));
     DataSetFields fields;
-    for (const char* name : {"a.mle/10.dts", "a.mle/2.dts", "a.mle/notes.dts", "b.mle/1.dts"}) {
+    // A name that begins with a number is a numbered data set ("7a.dts").
+    for (const char* name : {"a.mle/10.dts", "a.mle/2.dts", "a.mle/notes.dts", "b.mle/1.dts", "b.mle/7a.dts"}) {
         fields.values = {static_cast<float>(std::atoi(std::strchr(name, '/') + 1)), 0, 0, 0};
         dir.Write(name, DataSet(fields));
     }
@@ -177,18 +178,18 @@ TEST_F(Eclipse, FolderSelectors)
     ASSERT_EQ(CEclipseDir().Convert(path), 1);
     auto file = convtest::ReadVamas(dir.Path("run.vms"));
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
-    const double first[] = {1, 2, 10};
-    for (int b = 0; b < 3; ++b)
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    const double first[] = {1, 2, 7, 10};
+    for (int b = 0; b < 4; ++b)
         EXPECT_EQ(labtest::Values(*file->GetBlock(b))[0], first[b]);
 
     path = dir.Path("set.all");
     ASSERT_EQ(CEclipseDir().Convert(path), 1);
     file = convtest::ReadVamas(dir.Path("set.vms"));
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
-    EXPECT_EQ(file->GetBlock(3)->GetSampleIdentifier(), "b.mle");
-    EXPECT_DOUBLE_EQ(file->GetBlock(3)->GetExperimentalVariableValueAt(0), 2.0);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 5);
+    EXPECT_EQ(file->GetBlock(4)->GetSampleIdentifier(), "b.mle");
+    EXPECT_DOUBLE_EQ(file->GetBlock(4)->GetExperimentalVariableValueAt(0), 2.0);
     std::vector<std::string> lines;
     file->m_experiment.GetCommentLines(lines);
     for (const char* line : {"VG Directory Names in PHI format:", "NoSpatialArea: 2 ", "SpatialAreaDef: 2 b.mle 1",

@@ -84,11 +84,10 @@ struct EclipseReader {
     }
 };
 
-// The number a data-set name begins with ("%d.dts"); false without one.
+// The number a data-set name begins with ("7.dts", "7a.dts"); false without one.
 bool DataSetNumber(const std::string& name, int& n)
 {
-    char tail[8] = {};
-    return qx::Scan(name.c_str(), "%d%7s", &n, tail) == 2 && qx::EqualsNoCase(tail, ".dts");
+    return qx::Scan(name.c_str(), "%d", &n) == 1;
 }
 
 }  // namespace
