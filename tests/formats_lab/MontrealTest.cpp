@@ -61,9 +61,9 @@ TEST_F(Montreal_, WindowsBySetsRoundTrip)
         EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), b / 2);
         EXPECT_NEAR(block.GetAbscissaStart(), 1486.6 - 295, 1e-9);
         EXPECT_DOUBLE_EQ(block.GetAbscissaIncrement(), 5.0);
-        // The last point keeps its own value.
+        // The last point repeats the one before it.
         const double base = 100 * (b / 2) + 10 * (b % 2);
-        EXPECT_EQ(labtest::Values(block), (std::vector<double>{base, base + 1, base + 2, base + 3}));
+        EXPECT_EQ(labtest::Values(block), (std::vector<double>{base, base + 1, base + 2, base + 2}));
     }
     EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Al");
     labtest::ExpectXyconvAgrees(path, *file);

@@ -179,6 +179,9 @@ int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVa
                 return 0;
             values[i] = y;
         }
+        // The last point of a window repeats the one before it.
+        if (points > 2)
+            values[points - 1] = values[points - 2];
         m_filled = static_cast<int>(b + 1);
     }
     return 1;
