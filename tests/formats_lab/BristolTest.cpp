@@ -92,6 +92,10 @@ TEST_F(Bristol, KeywordEdges)
     year.replace(year.find("/ 99"), 4, "/ 2005");
     std::string bad = base;
     bad.replace(bad.find("280.500000"), 10, "abc");
+    // The end of the file cuts the last value short: it is not counted; among
+    // the four numbers that open the data it is a read failure.
+    const std::string unended = base.substr(0, base.size() - 1);
+    std::string opening = base.substr(0, base.find("DATA_BLOCK\n") + 11) + "280 1\n280.5 2";
     const Case cases[] = {
         {"plain", base, 1, {1, 2, 3, 4}, "Al", 1999},
         {"no version", no_version, 0, {1, 2, 3, 4}, "Al", 1999},
@@ -104,6 +108,8 @@ TEST_F(Bristol, KeywordEdges)
         {"exactly 2 eV away", Keywords("x", 4, 1, "MODE XPS\nSOURCE_E 1488.6\n"), 1, {1, 2, 3, 4}, "Al", 1999},
         {"Auger", Keywords("x", 4, 1, "MODE Auger\n"), 1, {1, 2, 3, 4}, "Electron Gun", 1999},
         {"non-number in the data", bad, -1, {}, "", 1999},
+        {"last value ended by the file", unended, 1, {1, 2, 3}, "Al", 1999},
+        {"opening numbers ended by the file", opening, -1, {}, "", 1999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +191,13 @@ TEST_F(Bristol, SequenceBesideItsFiles)
     for (int b = 0; b < 3; ++b)
         EXPECT_DOUBLE_EQ(file->GetBlock(b)->GetExperimentalVariableValueAt(0), times[b]);
     EXPECT_EQ(file->GetBlock(1)->m_species_label, "O 1s");
+    // A data file that cannot be opened is left out; the others are written.
+    path = dir.Write("run/gap.seq", "-Next in Sequence 60\nC:\\missing.sp_\nC:\\a.sp_\n");
+    ASSERT_EQ(CBristolFile().ConvertSeq(path), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->m_species_label, "C 1s");
 
     // Every failure writes nothing and says why.
     const std::string seq = dir.Path("run/bad.seq");
@@ -195,8 +208,9 @@ TEST_F(Bristol, SequenceBesideItsFiles)
         {"C:\\a.sp_\n-Next in Sequence 10\n", seq + " names no data file, so no VAMAS file was written"},
         {"-Next in Sequence 10\nnot a path\n", seq + " names no data file, so no VAMAS file was written"},
         {"-Next in Sequence x\nC:\\a.sp_\n", "File : Input format error"},
-        // A missing data file leaves its block without data, which the writer refuses.
-        {"-Next in Sequence 10\nC:\\missing.sp_\n", "Error : Failed to write VAMAS File"},
+        // A missing data file gives no block.
+        {"-Next in Sequence 10\nC:\\missing.sp_\n",
+         "No data file that " + seq + " names holds data, so no VAMAS file was written"},
         {nullptr, "Cannot open file : " + seq},
     };
     for (const auto& c : failures) {

@@ -32,6 +32,17 @@ int FailWith(const std::string& message)
     return 0;
 }
 
+// A keyword file that cannot be opened, or that gives no values, leaves its
+// block without data, which no VAMAS file holds: the others go on without
+// it. False when none is left.
+bool KeepBlocksWithData(std::vector<CVamasBlock>& blocks)
+{
+    std::erase_if(blocks, [](const CVamasBlock& block) {
+        return block.GetNumberOfCorrespondingVariables() < 1 || block.GetPointsPerOrdinate() < 1;
+    });
+    return !blocks.empty();
+}
+
 }  // namespace
 
 int CBristolFile::ReadKeywordFile(const char* path, CVamasExp& exp, CVamasBlock& block)
@@ -134,10 +145,10 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
             if (qx::Scan(line.c_str(), " DATA_BLOCK %d ", &limit) != 1)
                 limit = kMaxValues;
             limit = std::clamp(limit, 0, kMaxValues);
+            // The four numbers must read, and something must follow them.
             double first[4];
             for (double& v : first)
-                if (in.TryNumber(v) != Status::kLine)
-                    throw CLabStreamError();
+                v = in.Value();
             if (std::fabs(first[2] - first[0]) <= 1e-20)
                 continue;
             block.SetAbscissaStart(first[0]);
@@ -156,6 +167,9 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
                     break;
                 if (sy != Status::kLine)
                     return 0;
+                // A value that the end of the file cuts short is not counted.
+                if (in.Remaining() == 0)
+                    break;
                 values.push_back(y);
                 last = x;
             }
@@ -213,9 +227,11 @@ int CBristolFile::ConvertBri(std::string& path)
         if (ReadKeywordFile(m_files[i].c_str(), exp, block) == 0)
             return FailWith("Failed to write VAMAS file");
     }
+    if (!KeepBlocksWithData(blocks))
+        return lab::NothingWritten("No .SP_ file in " + folder + " holds data");
     const std::size_t bri = qx::ToLower(file).find(".bri", qx::NameStart(file));
     const std::string output = (bri != std::string::npos ? file.substr(0, bri) : file) + ".vms";
-    if (CVamasExp::WriteFile(output, exp, static_cast<int>(count), blocks, -1) == 0)
+    if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
     path = output;
     return 1;
@@ -295,6 +311,8 @@ int CBristolFile::ConvertSeq(std::string& path)
             return FailWith("Failed to write VAMAS file");
         blocks[i].AddCommentLine(path);
     }
+    if (!KeepBlocksWithData(blocks))
+        return lab::NothingWritten("No data file that " + path + " names holds data");
     const std::string output = lab::Join(folder, stem + ".vms");
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return FailWith("Error : Failed to write VAMAS File");
