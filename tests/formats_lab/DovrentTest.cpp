@@ -43,9 +43,11 @@ protected:
 
 TEST_F(Dovrent, RunFileWithRegionFiles)
 {
+    // Any "<stem>.*" entry counts, its number read from its last extension.
     const std::string path = dir.Write("Scan.run", RunText());
     dir.Write("scan.1", Data(10));
-    dir.Write("SCAN.2", Data(20));
+    dir.Write("SCAN.old.2a", Data(20));
+    dir.Write("Scan.2.bak", Data(30));
     ASSERT_EQ(CDovrentFile().Convert(path), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
@@ -175,7 +177,9 @@ TEST_F(Dovrent, MissingOrBadDataFiles)
 
 TEST_F(Dovrent, Sp0Header)
 {
-    std::string t = "a\nb\nc\nd\n2 0\n";
+    // The integer after the number of regions may stand on the next line;
+    // the 11 lines ignored follow the rest of its line.
+    std::string t = "a\nb\nc\nd\n2\n  0\n";
     for (int i = 0; i < 11; ++i)
         t += "skip\n";
     for (int r = 0; r < 2; ++r)

@@ -292,7 +292,12 @@ int CDovrentFile::ParseSp0File(CLabStream& in, CVamasExp& /*exp*/, std::vector<C
     auto text = [&](std::string& out) { return skip(1) ? (out = line, true) : false; };
     if (!skip(4))
         return 1;
-    const double n = number();
+    // The number of regions and one further integer, then the rest of that line.
+    double n = 0.0, further = 0.0;
+    if (in.TryNumber(n) != Status::kLine)
+        throw CLabStreamError();
+    further = number();
+    static_cast<void>(further);
     if (!(n >= 0 && n <= kMaxSp0Regions) || n != std::floor(n))
         return 0;
     blocks.clear();
@@ -422,21 +427,21 @@ int CDovrentFile::Convert(const std::string& path)
             break;
         if (entry.directory)
             continue;
-        const std::size_t entry_dot = entry.name.rfind('.');
-        if (entry_dot == std::string::npos || !qx::EqualsNoCase(entry.name.substr(0, entry_dot), stem))
+        // "<stem>.*": the number is read from the last extension (".3" of
+        // "x.y.3"), and text after it does not count (".5a" is 5).
+        if (!qx::StartsWithNoCase(entry.name, stem + "."))
             continue;
         const std::string full = lab::Join(folder, entry.name);
         if (qx::EqualsNoCase(entry.name, qx::FileNamePart(path)))
             continue;
-        const std::string extension = qx::ToUpper(entry.name.substr(entry_dot));
+        const std::string extension = qx::ToUpper(entry.name.substr(entry.name.rfind('.')));
         int n = 0;
-        char tail = 0;
         if (sp0) {
-            if (qx::Scan(extension.c_str(), ".S%d%c", &n, &tail) == 1 && n >= 0 && n < total) {
+            if (qx::Scan(extension.c_str(), ".S%d", &n) == 1 && n >= 0 && n < total) {
                 m_files[static_cast<std::size_t>(n)] = full;
                 ++assigned;
             }
-        } else if (qx::Scan(extension.c_str(), ".%d%c", &n, &tail) == 1 && n >= 0) {
+        } else if (qx::Scan(extension.c_str(), ".%d", &n) == 1 && n >= 0) {
             for (int k = 0; k < total; ++k)
                 if (numbers[static_cast<std::size_t>(k)] == n) {
                     m_files[static_cast<std::size_t>(k)] = full;
