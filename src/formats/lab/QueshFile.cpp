@@ -78,10 +78,16 @@ void AddRegion(CVamasExp& exp, const std::string& name)
     exp.AddSpectralRegion(name);
 }
 
-// A count of values must fit the rest of the file (each takes two bytes).
+// A count of values within its range; a count the rest of the file cannot
+// hold (each value takes two bytes) meets the end of the file, as reading
+// them would, before anything is allocated.
 bool CountFits(const CLabStream& in, double n, double limit)
 {
-    return n >= 0 && n <= limit && n <= static_cast<double>(in.Remaining()) / 2 + 1;
+    if (!(n >= 0 && n <= limit))
+        return false;
+    if (n > static_cast<double>(in.Remaining()) / 2 + 1)
+        throw CLabStreamError();
+    return true;
 }
 
 // The record's values into the block's one variable, then the rest of the
