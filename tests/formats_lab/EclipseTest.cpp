@@ -147,21 +147,34 @@ TEST_F(Eclipse, ExtendedLayoutTransmissionAndRejections)
         const double x = std::log10((280.0 + 0.5 * i) / 20.0);
         EXPECT_NEAR(t[static_cast<std::size_t>(i)], std::pow(10.0, -1.0 * x + 0.5), 1e-5);
     }
-    fields.marker = 0x12345678u;
-    path = dir.Write("2.dts", DataSet(fields));
-    EXPECT_EQ(CEclipseDir().Convert(path), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+
+    // A rejected or cut data set stops the conversion, saying which file and
+    // what is wrong where; nothing is written.
+    DataSetFields marked = fields;
+    marked.marker = 0x12345678u;
     DataSetFields image;
     image.type = 3;
     image.columns = 2;
     image.rows = 3;
-    path = dir.Write("3.dts", DataSet(image));
-    EXPECT_EQ(CEclipseDir().Convert(path), 0);
-    // A data set cut short is a read error.
     const std::string whole = DataSet({});
-    path = dir.Write("4.dts", whole.substr(0, whole.size() - 20));
-    EXPECT_EQ(CEclipseDir().Convert(path), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("4.vms")));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } rejected[] = {
+        {"2.dts", DataSet(marked), "its source record does not begin with the marker F000F000"},
+        {"3.dts", DataSet(image), "its image of 2 columns and 3 rows does not hold its 4 points"},
+        // The source record starts at 56 + 61 + 6 (the lens text); 30 bytes after its energy (135) pass the end.
+        {"4.dts", whole.substr(0, 150), "byte 135: the data set ends inside its fields"},
+    };
+    for (const auto& c : rejected) {
+        desktop->Clear();
+        path = dir.Write(c.name, c.bytes);
+        EXPECT_EQ(CEclipseDir().Convert(path), 0) << c.name;
+        EXPECT_EQ(desktop->Messages(),
+                  std::vector<std::string>{std::string(c.name) + ": " + c.why + ", so no VAMAS file was written"});
+        EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.name).substr(0, 1) + ".vms"))) << c.name;
+    }
 }
 
 TEST_F(Eclipse, FolderSelectors)
@@ -234,7 +247,8 @@ TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
 
     path = folder.Path() + "/" + far;
     EXPECT_EQ(CEclipseDir().Convert(path), 0);
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{far + ": no data set of it could be read, so no VAMAS file was written"});
 }
 
 }  // namespace

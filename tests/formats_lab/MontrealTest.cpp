@@ -75,18 +75,25 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         std::string text;
         int result;
         const char* label;
-        bool no_spectra = false;  // fails with the reason that nothing is there
+        // Why a failing file writes nothing: where and what is wrong, or that
+        // it holds no spectrum.
+        std::string why;
     } cases[] = {
         {Montreal(1, 1, "Mg K alpha"), 1, "Mg"},
         {Montreal(1, 1, "Magnesium"), 1, "Al"},
         {Montreal(1, 1, "Al and Mg"), 1, "Al"},
         {Montreal(1, 1, "Al", 4, "290 NAN"), 1, "Al"},
-        {Montreal(1, 1, "Al", 4, "290 x"), 0, nullptr},
-        {Montreal(0, 1), 0, nullptr},
-        {Montreal(1, 1, "Al", 0), 0, nullptr},
-        {"Title: cut\nSource: Al\n", 0, nullptr, true},      // ends inside the header: nothing written
-        {Montreal(1, 0), 0, nullptr, true},                      // no sets
-        {CutBefore(Montreal(2, 1), "Data of window", 1), 0, nullptr, true},
+        {Montreal(1, 1, "Al", 4, "290 x"), 0, nullptr, "case.mtl: line 16: the data line is not two numbers"},
+        {Montreal(1, 1, "Al", 4, "290"), 0, nullptr, "case.mtl: line 16: the data line is not two numbers"},
+        {Montreal(1, 1).substr(0, Montreal(1, 1).size() - 3), 0, nullptr,
+         "case.mtl: line 18: the file ends inside this line"},
+        {Montreal(0, 1), 0, nullptr, "case.mtl: line 4: it gives 0 windows, where a file holds 1 to 1000"},
+        {Montreal(1, 1, "Al", 0), 0, nullptr, "case.mtl: line 13: a window needs at least one point"},
+        {"Title: cut\nSource: Al\nAnode: x\nWindows: two\n", 0, nullptr,
+         "case.mtl: line 4: the value after the colon is not a number"},
+        {"Title: cut\nSource: Al\n", 0, nullptr, "no spectra"},  // ends inside the header: nothing written
+        {Montreal(1, 0), 0, nullptr, "no spectra"},                 // no sets
+        {CutBefore(Montreal(2, 1), "Data of window", 1), 0, nullptr, "no spectra"},
         {CutBefore(Montreal(2, 50), "Data of window", 3), 1, "Al"},  // ends early: the blocks reached
     };
     for (const Case& c : cases) {
@@ -97,12 +104,10 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         EXPECT_EQ(reader.Convert(path), c.result);
         if (c.result == 0) {
             EXPECT_FALSE(std::filesystem::exists(dir.Path("case.vms")));
-            // A file without any spectrum says so.
-            if (c.no_spectra) {
-                ASSERT_EQ(desktop->Messages().size(), shown + 1);
-                EXPECT_EQ(desktop->Messages().back(),
-                          path + " holds no complete data section, so no VAMAS file was written");
-            }
+            ASSERT_EQ(desktop->Messages().size(), shown + 1);
+            EXPECT_EQ(desktop->Messages().back(), c.why == "no spectra"
+                                                      ? path + " holds no complete data section, so no VAMAS file was written"
+                                                      : c.why + ", so no VAMAS file was written");
             continue;
         }
         auto file = convtest::ReadVamas(path);

@@ -5,7 +5,6 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
@@ -126,8 +125,10 @@ int CEclipseDir::ReadDataSet(qx::CByteReader& bytes, const std::string& name, CV
         if (!lens.empty())
             block.AddCommentLine("Lens Mode: " + lens);
         // Source.
-        if (extended && in.U32() != 0xF000F000u)
+        if (extended && in.U32() != 0xF000F000u) {
+            m_failure = "its source record does not begin with the marker F000F000";
             return 0;
+        }
         in.Skip(6);
         const int mono = in.I16();
         const double source_energy = in.F32();
@@ -212,8 +213,10 @@ int CEclipseDir::ReadDataSet(qx::CByteReader& bytes, const std::string& name, CV
         const int count = in.I32();
         in.Skip(4);
         const int points = count > 0 && count <= 2097152 ? count / 4 : 0;
-        if (type == 3 && static_cast<long long>(columns) * rows != points)
+        if (type == 3 && static_cast<long long>(columns) * rows != points) {
+            m_failure = qx::Format("its image of %d columns and %d rows does not hold its %d points", columns, rows, points);
             return 0;
+        }
         std::vector<double> values(static_cast<std::size_t>(points));
         for (double& v : values)
             v = in.F32();
@@ -299,6 +302,8 @@ int CEclipseDir::ReadDataSet(qx::CByteReader& bytes, const std::string& name, CV
         return 1;
     } catch (const EclipseShort&) {
         // A data set shorter than its fields is a read error.
+        m_failure = qx::Format("byte %llu: the data set ends inside its fields",
+                               static_cast<unsigned long long>(bytes.Position()));
         throw CLabStreamError();
     }
 }
@@ -309,10 +314,10 @@ int CEclipseDir::ReadDataSetFile(const std::string& path, CVamasExp& exp, CVamas
     if (!CLabStream::ReadFileBytes(path, bytes))
         return 1;
     qx::CByteReader in(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+    m_failure.clear();
     try {
         return ReadDataSet(in, qx::FileNamePart(path), exp, block);
     } catch (const CLabStreamError&) {
-        qx::Desktop().Message("Error Reading Eclipse File");
         return 0;
     }
 }
@@ -378,10 +383,8 @@ int CEclipseDir::Convert(std::string& path)
             blocks[k].AddCommentLine(m_folder_names[static_cast<std::size_t>(number - 1)]);
             blocks[k].SetSampleIdentifier(m_folder_names[static_cast<std::size_t>(number - 1)]);
         }
-        if (ReadDataSetFile(m_data_set_files[k], exp, blocks[k]) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (ReadDataSetFile(m_data_set_files[k], exp, blocks[k]) == 0)
+            return lab::TellFailure(path, m_data_set_files[k], m_failure);
         if (all) {
             blocks[k].SetNumberOfExperimentalVariables(1);
             blocks[k].SetExperimentalVariableValueAt(0, number);
@@ -401,10 +404,8 @@ int CEclipseDir::Convert(std::string& path)
     // A data set that could not be opened left its block without points,
     // which no VAMAS file holds: the conversion goes on without it.
     std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
-    if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (blocks.empty())
+        return lab::TellFailure(path, path, "no data set of it could be read");
     const std::string output = (dot == std::string::npos || dot < qx::NameStart(path) ? path : path.substr(0, dot)) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;

@@ -30,4 +30,6 @@ public:
 
     std::vector<std::string> m_data_set_files;
     std::vector<std::string> m_folder_names;
+    // Why the last data set was rejected or failed to read.
+    std::string m_failure;
 };

@@ -3,6 +3,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,12 @@ const std::string& CLabStream::Next()
     if (length != std::string::npos && length > 0 && m_text[end - 1] == '\r')
         --length;
     if (end == std::string::npos || length > kMaxLine) {
-        m_failed = true;
+        if (end != std::string::npos)
+            Fail("the line is longer than 2047 characters", m_pos);
+        else if (m_pos < m_text.size())
+            Fail("the file ends inside this line", m_text.size() - 1);
+        else
+            Fail("the file ends before its data are complete", m_text.empty() ? 0 : m_text.size() - 1);
         m_pos = m_text.size();
         throw CLabStreamError();
     }
@@ -68,9 +74,41 @@ CLabStream::Status CLabStream::TryNumber(double& value)
 double CLabStream::Value()
 {
     double v = 0.0;
-    if (TryNumber(v) != Status::kLine || Remaining() == 0)
+    const Status status = TryNumber(v);
+    if (status == Status::kNotNumber)
+        Fail("a value is not a number", m_pos);
+    else if (status != Status::kLine || Remaining() == 0)
+        Fail("the file ends inside its values", m_text.empty() ? 0 : m_text.size() - 1);
+    if (m_failed)
         throw CLabStreamError();
     return v;
+}
+
+void CLabStream::Fail(const char* fault, std::size_t at)
+{
+    if (!m_failed) {
+        m_fault = fault;
+        m_fault_line = LineAt(at);
+    }
+    m_failed = true;
+}
+
+int CLabStream::LineAt(std::size_t at) const
+{
+    const std::size_t end = std::min(at, m_text.size());
+    return static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n')) + 1;
+}
+
+int CLabStream::LineNumber() const
+{
+    return LineAt(m_pos > 0 ? m_pos - 1 : 0);
+}
+
+std::string CLabStream::Failure(const std::string& what) const
+{
+    const int line = m_failed ? m_fault_line : LineNumber();
+    const std::string fault = !what.empty() || !m_failed ? what : m_fault;
+    return qx::Format("line %d: ", std::max(line, 1)) + fault;
 }
 
 bool CLabStream::NextBytes(std::size_t count, std::string& bytes)
@@ -110,7 +148,7 @@ std::string CLabStream::DecodeUtf16(const std::string& bytes)
 namespace lab {
 
 int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, bool messages, OpenMissing missing,
-             bool final_line_feed)
+             bool final_line_feed, std::string* failure)
 {
     if (path == nullptr)
         return 1;
@@ -125,10 +163,14 @@ int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, boo
     try {
         return parse(in);
     } catch (const CLabStreamError&) {
-        if (messages)
+        if (failure != nullptr)
+            *failure = in.Failure(in.Failed() ? std::string() : "the file does not read as expected");
+        else if (messages)
             qx::Desktop().Message("File : Input format error");
-    } catch (const std::exception&) {
-        if (messages)
+    } catch (const std::exception& e) {
+        if (failure != nullptr)
+            *failure = in.Failure(e.what());
+        else if (messages)
             qx::Desktop().Message("System : Standard library error");
     }
     return 0;

@@ -41,6 +41,12 @@ public:
     // The next character as it stands (no white space skipped).
     bool NextChar(char& c);
     bool Failed() const { return m_failed; }
+    // The number, counted from 1, of the line last read (or the one a
+    // number was last read from).
+    int LineNumber() const;
+    // Where and why reading failed ("line 12: the file ends inside its
+    // data"); `what` names the fault when the stream itself did not fail.
+    std::string Failure(const std::string& what = std::string()) const;
     // Bytes not read yet.
     std::size_t Remaining() const { return m_text.size() - m_pos; }
 
@@ -57,6 +63,12 @@ private:
     std::size_t m_pos = 0;
     bool m_failed = false;
     std::string m_line;
+    // What made the stream fail, and the line it failed on.
+    std::string m_fault;
+    int m_fault_line = 0;
+    void Fail(const char* fault, std::size_t at);
+    // The number of the line that holds the byte at `at`.
+    int LineAt(std::size_t at) const;
 };
 
 namespace lab {
@@ -69,8 +81,9 @@ enum class OpenMissing { kSuccess, kFailure };
 // With `messages`, a stream error shows "File : Input format error" and
 // another standard exception "System : Standard library error"; either
 // way the result is 0. `final_line_feed` takes a last line without its
-// line feed as a line.
+// line feed as a line. With `failure`, a stream error (or another standard
+// exception) is not shown but described there ("line 7: ...").
 int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, bool messages,
-             OpenMissing missing = OpenMissing::kSuccess, bool final_line_feed = false);
+             OpenMissing missing = OpenMissing::kSuccess, bool final_line_feed = false, std::string* failure = nullptr);
 
 }  // namespace lab

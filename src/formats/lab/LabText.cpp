@@ -3,6 +3,7 @@
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,16 @@ bool KineticEnergyOption(const std::string& text, std::size_t& end)
 int NothingWritten(const std::string& reason)
 {
     qx::Desktop().Message(reason + ", so no VAMAS file was written");
+    return 0;
+}
+
+int TellFailure(const std::string& selected, const std::string& file, const std::string& reason)
+{
+    const std::string name = qx::FileNamePart(file);
+    const std::string text =
+        (name.empty() || name == qx::FileNamePart(selected) ? reason : name + ", " + reason) + ", so no VAMAS file was written";
+    if (!CConversionOutputs::TellReason(text))
+        qx::Desktop().Message(qx::FileNamePart(selected) + ": " + text);
     return 0;
 }
 

@@ -17,7 +17,7 @@ using Status = CLabStream::Status;
 
 // Thrown where a line is too long or a number does not read.
 struct MontrealFailure : std::runtime_error {
-    MontrealFailure() : std::runtime_error("Montreal file: a line too long or a number that does not read") {}
+    MontrealFailure() : std::runtime_error("the value after the colon is not a number") {}
 };
 
 // The next line: false at the end of the file.
@@ -54,8 +54,9 @@ int CMontrealFile::Convert(std::string& path)
     CVamasExp exp;
     exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::vector<CVamasBlock> blocks;
+    m_failure.clear();
     if (ReadFile(path.c_str(), exp, blocks) == 0)
-        return 0;
+        return m_failure.empty() ? 0 : lab::TellFailure(path, path, m_failure);
     // A file that ends before its first data section has no spectra.
     if (blocks.empty() || m_filled < 1)
         return lab::NothingWritten(path + " holds no complete data section");
@@ -73,7 +74,8 @@ int CMontrealFile::ReadFile(const char* path, CVamasExp& exp, std::vector<CVamas
         [&](CLabStream& in) {
             try {
                 return ParseFile(in, exp, blocks);
-            } catch (const MontrealFailure&) {
+            } catch (const MontrealFailure& e) {
+                m_failure = in.Failure(in.Failed() ? std::string() : e.what());
                 return 0;
             }
         },
@@ -98,8 +100,14 @@ int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVa
             ReadValue(line, " %d ", m_set_count);
         }
     }
-    if (m_window_count < 1 || m_window_count > 1000 || m_set_count < 0)
+    if (m_window_count < 1 || m_window_count > 1000) {
+        m_failure = qx::Format("line 4: it gives %d windows, where a file holds 1 to 1000", m_window_count);
         return 0;
+    }
+    if (m_set_count < 0) {
+        m_failure = qx::Format("line 5: it gives %d sets", m_set_count);
+        return 0;
+    }
     const std::size_t w = static_cast<std::size_t>(m_window_count);
     m_window_names.assign(w, std::string());
     m_window_energy_a.assign(w, 0.0);
@@ -120,8 +128,10 @@ int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVa
             default: ReadValue(line, " %d ", m_window_points[k]); break;
             }
         }
-        if (m_window_points[k] < 1)
+        if (m_window_points[k] < 1) {
+            m_failure = in.Failure("a window needs at least one point");
             return 0;
+        }
     }
     // Blocks are added as their data sections are reached, so a set count
     // larger than the file holds costs nothing.
@@ -170,13 +180,17 @@ int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVa
         if (block.GetOrdinateArray(0, count, values) == 0 || count != points)
             return 0;
         for (int i = 0; i < points; ++i) {
-            if (!MontrealLine(in, line))
+            if (!MontrealLine(in, line)) {
+                m_failure = in.Failure();
                 return 0;
+            }
             double x = 0.0, y = 0.0;
             if (qx::Contains(line, "NAN"))
                 y = 0.0;
-            else if (qx::Scan(line.c_str(), " %lg %lg ", &x, &y) != 2)
+            else if (qx::Scan(line.c_str(), " %lg %lg ", &x, &y) != 2) {
+                m_failure = in.Failure("the data line is not two numbers");
                 return 0;
+            }
             values[i] = y;
         }
         // The last point of a window repeats the one before it.

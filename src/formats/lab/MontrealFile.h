@@ -29,4 +29,6 @@ public:
     int m_set_count = 0;
     // Blocks filled by the last parse (those of data sections reached).
     int m_filled = 0;
+    // Why the last parse failed, and where.
+    std::string m_failure;
 };
