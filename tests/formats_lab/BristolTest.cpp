@@ -166,11 +166,14 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     EXPECT_EQ((*desktop).Messages().back(),
               "No .SP_ file in " + dir.Path("empty") + ", so no VAMAS file was written");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("empty/x.vms")));
-    // A bad data file fails the conversion and leaves the earlier output.
+    // A bad data file fails the conversion, naming the file and its fault,
+    // and leaves the earlier output.
     const std::string earlier = labtest::Bytes(dir.Path("set.vms"));
     dir.Write("c.sp_", "no version\n");
     path = dir.Path("set.bri");
     EXPECT_EQ(CBristolFile().ConvertBri(path), 0);
+    EXPECT_EQ(desktop->Messages().back(),
+              "set.bri: c.sp_, it has no line \"SOFTWARE_VERSION 99.6\", so no VAMAS file was written");
     EXPECT_EQ(labtest::Bytes(dir.Path("set.vms")), earlier);
 }
 
@@ -178,6 +181,8 @@ TEST_F(Bristol, SequenceBesideItsFiles)
 {
     std::filesystem::create_directories(dir.Path("run"));
     dir.Write("run/a.sp_", Keywords("C 1s", 4, 10));
+    dir.Write("run/bad.sp_", "SAMPLE x\n");
+    dir.Write("run/cut.sp_", Keywords("x", 4, 1).substr(0, Keywords("x", 4, 1).find("DATA_BLOCK") + 11) + "280 1\nx 2\n");
     dir.Write("run/B.SP_", Keywords("O 1s", 4, 20));
     std::string path = dir.Write("run/depth.seq", "header\n-Next in Sequence 120\nC:\\old\\a.sp_\nD:\\x\\b.sp_\n"
                                                   "-Next in Sequence 240\n/elsewhere/a.sp_");
@@ -207,7 +212,12 @@ TEST_F(Bristol, SequenceBesideItsFiles)
     } failures[] = {
         {"C:\\a.sp_\n-Next in Sequence 10\n", seq + " names no data file, so no VAMAS file was written"},
         {"-Next in Sequence 10\nnot a path\n", seq + " names no data file, so no VAMAS file was written"},
-        {"-Next in Sequence x\nC:\\a.sp_\n", "File : Input format error"},
+        {"-Next in Sequence x\nC:\\a.sp_\n",
+         "bad.seq: line 1: no etch time follows \"-Next in Sequence\", so no VAMAS file was written"},
+        {"-Next in Sequence 10\nC:\\bad.sp_\n",
+         "bad.seq: bad.sp_, it has no line \"SOFTWARE_VERSION 99.6\", so no VAMAS file was written"},
+        {"-Next in Sequence 10\nC:\\cut.sp_\n",
+         "bad.seq: cut.sp_, line 20: a value is not a number, so no VAMAS file was written"},
         // A missing data file gives no block.
         {"-Next in Sequence 10\nC:\\missing.sp_\n",
          "No data file that " + seq + " names holds data, so no VAMAS file was written"},

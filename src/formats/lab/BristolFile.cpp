@@ -47,7 +47,9 @@ bool KeepBlocksWithData(std::vector<CVamasBlock>& blocks)
 
 int CBristolFile::ReadKeywordFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseKeywordFile(in, exp, block); }, true);
+    m_failure.clear();
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseKeywordFile(in, exp, block); }, true,
+                         lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& block)
@@ -61,8 +63,10 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
         const Status status = in.TryNext(line);
         if (status == Status::kEnd)
             break;
-        if (status != Status::kLine)
+        if (status != Status::kLine) {
+            m_failure = in.Failure();
             return 0;
+        }
         double number = 0.0;
         if (qx::StartsWith(line, "SOFTWARE_VERSION 99.6")) {
             version = true;
@@ -165,8 +169,10 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
                 const Status sy = sx == Status::kLine ? in.TryNumber(y) : sx;
                 if (sx == Status::kEnd || sy == Status::kEnd || (!bounded && sy != Status::kLine))
                     break;
-                if (sy != Status::kLine)
+                if (sy != Status::kLine) {
+                    m_failure = in.Failure("a value of the data is not a number");
                     return 0;
+                }
                 // A value that the end of the file cuts short is not counted.
                 if (in.Remaining() == 0)
                     break;
@@ -183,6 +189,8 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
                 std::copy_n(values.begin(), std::min<std::size_t>(values.size(), static_cast<std::size_t>(count)), out);
         }
     }
+    if (!version)
+        m_failure = "it has no line \"SOFTWARE_VERSION 99.6\"";
     return version ? 1 : 0;
 }
 
@@ -225,7 +233,7 @@ int CBristolFile::ConvertBri(std::string& path)
             exp.AddCommentLine("QuorRowLabel:" + m_files[i]);
         block.AddCommentLine(m_files[i]);
         if (ReadKeywordFile(m_files[i].c_str(), exp, block) == 0)
-            return FailWith("Failed to write VAMAS file");
+            return lab::TellFailure(file, m_files[i], m_failure);
     }
     if (!KeepBlocksWithData(blocks))
         return lab::NothingWritten("No .SP_ file in " + folder + " holds data");
@@ -240,8 +248,9 @@ int CBristolFile::ConvertBri(std::string& path)
 int CBristolFile::ReadSequenceFile(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
 {
     // A sequence that cannot be read fails (nothing would be written).
+    m_failure.clear();
     return lab::ReadWith(path, [&](CLabStream& in) { return ParseSequence(in, exp, blocks); }, true,
-                         lab::OpenMissing::kFailure, true);
+                         lab::OpenMissing::kFailure, true, &m_failure);
 }
 
 int CBristolFile::ParseSequence(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVamasBlock>& blocks)
@@ -253,12 +262,16 @@ int CBristolFile::ParseSequence(CLabStream& in, CVamasExp& /*exp*/, std::vector<
         const Status status = in.TryNext(line);
         if (status == Status::kEnd)
             break;
-        if (status != Status::kLine)
-            throw CLabStreamError();
+        if (status != Status::kLine) {
+            m_failure = in.Failure();
+            return 0;
+        }
         if (qx::StartsWith(line, "-Next in Sequence")) {
             const std::size_t at = line.find("Sequence");
-            if (qx::Scan(line.c_str() + at + 8, " %lg", &time) != 1)
-                throw CLabStreamError();
+            if (qx::Scan(line.c_str() + at + 8, " %lg", &time) != 1) {
+                m_failure = in.Failure("no etch time follows \"-Next in Sequence\"");
+                return 0;
+            }
             started = true;
             continue;
         }
@@ -297,18 +310,19 @@ int CBristolFile::ConvertSeq(std::string& path)
     m_etch_times.clear();
     if (!lab::FileExists(path))
         return FailWith("Cannot open file : " + path);
-    const unsigned long shown = qx::MessagesShown();
     if (ReadSequenceFile(path.c_str(), exp, blocks) == 0) {
-        // Unless the reader said what was wrong, the sequence names no file.
-        if (qx::MessagesShown() == shown)
-            return lab::NothingWritten(path + " names no data file");
-        return 0;
+        // Unless a line failed, the sequence names no file.
+        if (!m_failure.empty())
+            return lab::TellFailure(path, path, m_failure);
+        return lab::NothingWritten(path + " names no data file");
     }
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         // The data files are looked up beside the sequence file.
         const std::string file = qx::ResolveNameInFolder(folder, m_files[i]);
-        if (file.empty() || ReadKeywordFile(file.c_str(), exp, blocks[i]) == 0)
-            return FailWith("Failed to write VAMAS file");
+        if (file.empty())
+            return lab::TellFailure(path, path, "\"" + m_files[i] + "\" names no file");
+        if (ReadKeywordFile(file.c_str(), exp, blocks[i]) == 0)
+            return lab::TellFailure(path, file, m_failure);
         blocks[i].AddCommentLine(path);
     }
     if (!KeepBlocksWithData(blocks))

@@ -35,4 +35,6 @@ public:
     std::vector<double> m_etch_times;
     std::string m_source_label = "Al";
     double m_source_energy = 1486.6;
+    // Why the last file read failed, and where.
+    std::string m_failure;
 };
