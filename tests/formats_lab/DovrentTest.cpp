@@ -136,7 +136,14 @@ TEST_F(Dovrent, HeadersWithoutRegionsWriteNothingAndSayWhy)
         std::string content;
         std::string message;
     } cases[] = {
-        {"h.run", "key before [Run]", before_run, "File : Input format error"},
+        {"h.run", "key before [Run]", before_run,
+         "h.run: line 1: \"UserID=\" comes before \"[Run]\", so no VAMAS file was written"},
+        {"x.run", "unknown source", RunText("XPS", "Xe"),
+         "x.run: line 17: the source \"Xe\" is none of Mg, Al, Mono, He II and He I, so no VAMAS file was written"},
+        {"s.sp0", "unknown mode", "a\nb\nc\nd\n1 0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\nC 1s\nMg\nx\nx\nxyz\n",
+         "s.sp0: line 21: the mode \"XYZ\" is none of CAE, FAT, CRR and FRR, so no VAMAS file was written"},
+        {"t.sp0", "cut number", "a\nb\nc\nd\n1 0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\nC 1s\nMg\nx\nx\ncae\n20",
+         "t.sp0: line 22: the file ends inside its values, so no VAMAS file was written"},
         {"h.sp0", "no regions", "a\nb\nc\nd\n0 0\n", dir.Path("h.sp0") + " holds no regions, so no VAMAS file was written"},
         {"gone.run", nullptr, "", "Cannot open file : " + dir.Path("gone.run")},
     };
@@ -164,9 +171,20 @@ TEST_F(Dovrent, MissingOrBadDataFiles)
     dir.Write("x.1", Data(1));
     EXPECT_EQ(CDovrentFile().Convert(path), 0);
     EXPECT_EQ(desktop->Messages().back(), "Error : Number of files does not match the number of regions.");
-    dir.Write("x.2", "head\n1,2\n");
-    EXPECT_EQ(CDovrentFile().Convert(path), 0);
-    EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+    // A region data file that fails is named with its fault.
+    const struct {
+        std::string text;
+        std::string why;
+    } bad[] = {
+        {"head\n1,2\n", "x.run: x.2, line 2: the file ends inside its values, so no VAMAS file was written"},
+        {"head\n1,2\n3,4\n5;x\n", "x.run: x.2, line 4: it is not a number, a separator and a number, so no VAMAS file was written"},
+    };
+    for (const auto& c : bad) {
+        dir.Write("x.2", c.text);
+        EXPECT_EQ(CDovrentFile().Convert(path), 0);
+        EXPECT_EQ(desktop->Messages().back(), c.why);
+        EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+    }
     // Equal first abscissae: the next line starts again; a cut last number fails.
     dir.Write("x.2", "head\n5,1\n5,2\n280,7\n281,8\n282,9\n");
     ASSERT_EQ(CDovrentFile().Convert(path), 1);

@@ -64,11 +64,11 @@ struct RunState {
     std::vector<std::string> names, headers;
 };
 
-// Starts the next region section; false when the file must fail.
-bool StartRegion(RunState& s, int region, std::vector<CVamasBlock>& blocks)
+// Starts the next region section; why the file must fail, or empty.
+std::string StartRegion(RunState& s, int region, std::vector<CVamasBlock>& blocks)
 {
     if (s.current + 1 >= static_cast<int>(blocks.size()))
-        return false;  // more sections than regions
+        return "it starts more region sections than it has regions";
     CVamasBlock& block = blocks[static_cast<std::size_t>(++s.current)];
     block.SetBlockIdentifier(s.names[static_cast<std::size_t>(region)]);
     block.SetTechnique(kTechniqueXPS);
@@ -84,7 +84,7 @@ bool StartRegion(RunState& s, int region, std::vector<CVamasBlock>& blocks)
         else if (qx::Contains(t, "He I") || qx::Contains(t, "HE I"))
             energy = 21.21;
         else
-            return false;
+            return "the source \"" + t + "\" is none of Mg, Al, Mono, He II and He I";
         block.SetSourceEnergy(energy);
         block.SetAnalysisSourceLabel(s.source);
         block.SetAbscissaLabel("Binding Energy");
@@ -105,12 +105,12 @@ bool StartRegion(RunState& s, int region, std::vector<CVamasBlock>& blocks)
     else if (qx::Contains(s.mode, "CRR") || qx::Contains(s.mode, "FRR"))
         block.SetAnalyserMode(1);
     else
-        return false;
+        return "the mode \"" + s.mode + "\" is none of CAE, FAT, CRR and FRR";
     block.SetAnalyserPassEnergy(s.pass_energy);
     block.AddCommentLine(s.magnification);
     if (s.group_scans > 0)
         block.SetNumberOfScans(s.group_scans);
-    return true;
+    return std::string();
 }
 
 }  // namespace
@@ -118,17 +118,23 @@ bool StartRegion(RunState& s, int region, std::vector<CVamasBlock>& blocks)
 int CDovrentFile::ReadRunFile(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks,
                               std::vector<int>& numbers)
 {
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRunFile(in, exp, blocks, numbers); }, true);
+    m_failure.clear();
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRunFile(in, exp, blocks, numbers); }, true,
+                         lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CDovrentFile::ReadSp0File(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
 {
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSp0File(in, exp, blocks); }, true);
+    m_failure.clear();
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSp0File(in, exp, blocks); }, true,
+                         lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CDovrentFile::ReadRegionDataFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRegionData(in, exp, block); }, true);
+    m_failure.clear();
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRegionData(in, exp, block); }, true,
+                         lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks,
@@ -136,12 +142,22 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
 {
     RunState s;
     std::string line, value;
+    const auto fail = [&](const std::string& what) {
+        m_failure = in.Failure(what);
+        return 0;
+    };
+    const auto before_run = [&](const char* key) { return fail(std::string("\"") + key + "\" comes before \"[Run]\""); };
+    const auto outside_group = [&](const char* key) {
+        return fail(std::string("\"") + key + "\" comes before the group's section");
+    };
     for (;;) {
         const Status status = in.TryNext(line);
         if (status == Status::kEnd)
             return 1;
-        if (status != Status::kLine)
+        if (status != Status::kLine) {
+            m_failure = in.Failure();
             return 0;
+        }
         CVamasBlock* block = s.current >= 0 ? &blocks[static_cast<std::size_t>(s.current)] : nullptr;
         const bool in_regions = s.regions_started && block != nullptr;
         double number = 0.0;
@@ -150,53 +166,58 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
             s.run = true;
         } else if (After(line, "UserID=", value)) {
             if (!s.run)
-                return 0;
+                return before_run("UserID=");
             exp.SetOperatorIdentifier(value);
         } else if (After(line, "Instrument=", value)) {
             if (!s.run)
-                return 0;
+                return before_run("Instrument=");
             exp.SetInstrumentModelIdentifier(value);
         } else if (qx::StartsWith(line, "No Groups=")) {
-            if (!s.run || qx::Scan(line.c_str(), "No Groups= %d ", &s.groups) != 1 || s.groups != 1)
-                return 0;
+            if (!s.run)
+                return before_run("No Groups=");
+            if (qx::Scan(line.c_str(), "No Groups= %d ", &s.groups) != 1 || s.groups != 1)
+                return fail("a run file has exactly one group");
         } else if (After(line, "Group1=", value)) {
             if (!s.run)
-                return 0;
+                return before_run("Group1=");
             s.group_name = value;
             s.group_header = "[" + value + "]";
         } else if (s.groups > 0 && qx::Contains(line, s.group_header)) {
             if (!s.run)
-                return 0;
+                return before_run(s.group_header.c_str());
             s.group = true;
         } else if (After(line, "Tech=", value)) {
             if (!s.group)
-                return 0;
+                return outside_group("Tech=");
             s.technique = qx::TrimRight(value);
         } else if (qx::StartsWith(line, "AcqMode=")) {
             const std::string rest = line.substr(8);
-            if (!s.group || (!qx::Contains(rest, "Spectrum") && !qx::Contains(rest, "Profile")))
-                return 0;
+            if (!s.group)
+                return outside_group("AcqMode=");
+            if (!qx::Contains(rest, "Spectrum") && !qx::Contains(rest, "Profile"))
+                return fail("\"AcqMode=\" names neither \"Spectrum\" nor \"Profile\"");
             s.profile = qx::Contains(rest, "Profile");
         } else if (After(line, "Source=", value)) {
             if (!s.group)
-                return 0;
+                return outside_group("Source=");
             s.source = qx::TrimRight(value);
         } else if (After(line, "Mode=", value)) {
             if (!s.group)
-                return 0;
+                return outside_group("Mode=");
             s.mode = qx::TrimRight(value);
         } else if (qx::StartsWith(line, "Pass Energy=")) {
             if (!s.group)
-                return 0;
+                return outside_group("Pass Energy=");
             s.pass_energy = qx::Scan(line.c_str(), "Pass Energy= %lg ", &number) == 1 ? number : 1e37;
         } else if (qx::StartsWith(line, "Magn=")) {
             if (!s.group)
-                return 0;
+                return outside_group("Magn=");
             s.magnification = line;
         } else if (qx::StartsWith(line, "No Regions=")) {
-            if (!s.group || qx::Scan(line.c_str(), "No Regions= %d ", &integer) != 1 || integer < 1 ||
-                integer > kMaxRegions)
-                return 0;
+            if (!s.group)
+                return outside_group("No Regions=");
+            if (qx::Scan(line.c_str(), "No Regions= %d ", &integer) != 1 || integer < 1 || integer > kMaxRegions)
+                return fail("the number of regions is not one from 1 to 2000");
             s.region_count = integer;
             blocks.clear();
             blocks.resize(static_cast<std::size_t>(integer));
@@ -211,11 +232,11 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
             qx::Desktop().Message("Warning: Illegal region enter found!");
         } else if (!s.regions_started && qx::StartsWith(line, "Region")) {
             if (!s.group)
-                return 0;
+                return outside_group("Region");
             const std::size_t eq = line.find('=');
             if (qx::Scan(line.c_str(), "Region %d = ", &integer) != 1 || integer < 1 || integer > s.region_count ||
                 eq == std::string::npos)
-                return 0;
+                return fail("the region entry does not name a region from 1 to the number of regions");
             const std::size_t r = static_cast<std::size_t>(integer - 1);
             s.names[r] = qx::TrimRight(line.substr(eq + 1));
             s.headers[r] = "[" + s.group_name + " " + s.names[r] + "]";
@@ -225,19 +246,19 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
                                   qx::StartsWith(line, "Step="))) {
             const std::size_t eq = line.find('=');
             if (qx::Scan(line.c_str() + eq + 1, " %lg ", &number) != 1)
-                return 0;
+                return fail("its value is not a number");
         } else if (in_regions && qx::StartsWith(line, "Dwell=")) {
             if (qx::Scan(line.c_str(), "Dwell= %lg ", &number) != 1)
-                return 0;
+                return fail("its value is not a number");
             block->SetSignalCollectionTime(number);
         } else if (in_regions && qx::StartsWith(line, "ScansDone=")) {
             if (qx::Scan(line.c_str(), "ScansDone= %d ", &integer) != 1 || integer < 1)
-                return 0;
+                return fail("the number of scans is not a whole number of at least 1");
             block->SetNumberOfScans(integer);
             s.group_scans = 0;
         } else if (s.group && !s.regions_started && qx::StartsWith(line, "ScansDone=")) {
             if (qx::Scan(line.c_str(), "ScansDone= %d ", &integer) != 1 || integer < 1)
-                return 0;
+                return fail("the number of scans is not a whole number of at least 1");
             s.group_scans = integer;
         } else if (in_regions && !s.profile && qx::StartsWith(line, "Scale=")) {
             if (qx::Contains(line, "BE"))
@@ -245,11 +266,11 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
             else if (qx::Contains(line, "KE"))
                 block->SetAbscissaLabel("Kinetic Energy");
             else
-                return 0;
+                return fail("\"Scale=\" names neither \"BE\" nor \"KE\"");
             block->SetAbscissaUnits(kUnitsEV);
         } else if (in_regions && qx::StartsWith(line, "FileExt=")) {
             if (qx::Scan(line.c_str(), "FileExt= %d ", &integer) != 1)
-                return 0;
+                return fail("its value is not a number");
             numbers[static_cast<std::size_t>(s.current)] = integer;
         } else if (in_regions && After(line, "Element=", value)) {
             block->SetSpeciesLabel(qx::Trim(value));
@@ -260,8 +281,8 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
                 if (!qx::Contains(line, s.headers[static_cast<std::size_t>(r)]))
                     continue;
                 s.regions_started = true;
-                if (!StartRegion(s, r, blocks))
-                    return 0;
+                if (const std::string why = StartRegion(s, r, blocks); !why.empty())
+                    return fail(why);
             }
         }
     }
@@ -283,9 +304,7 @@ int CDovrentFile::ParseSp0File(CLabStream& in, CVamasExp& /*exp*/, std::vector<C
     };
     // A number, then the rest of its line skipped.
     auto number = [&]() {
-        double v = 0.0;
-        if (in.TryNumber(v) != Status::kLine)
-            throw CLabStreamError();
+        const double v = in.Value();
         skip(1);
         return v;
     };
@@ -293,13 +312,13 @@ int CDovrentFile::ParseSp0File(CLabStream& in, CVamasExp& /*exp*/, std::vector<C
     if (!skip(4))
         return 1;
     // The number of regions and one further integer, then the rest of that line.
-    double n = 0.0, further = 0.0;
-    if (in.TryNumber(n) != Status::kLine)
-        throw CLabStreamError();
-    further = number();
-    static_cast<void>(further);
-    if (!(n >= 0 && n <= kMaxSp0Regions) || n != std::floor(n))
+    const double n = in.Value();
+    const int regions_line = in.LineNumber();
+    number();
+    if (!(n >= 0 && n <= kMaxSp0Regions) || n != std::floor(n)) {
+        m_failure = qx::Format("line %d: the number of regions is not a whole number from 0 to 10000", regions_line);
         return 0;
+    }
     blocks.clear();
     blocks.resize(static_cast<std::size_t>(n));
     if (!skip(11))
@@ -317,8 +336,10 @@ int CDovrentFile::ParseSp0File(CLabStream& in, CVamasExp& /*exp*/, std::vector<C
             block.SetSourceEnergy(1253.6);
         else if (qx::Contains(value, "Al") || qx::Contains(value, "AL"))
             block.SetSourceEnergy(1486.6);
-        else
+        else {
+            m_failure = in.Failure("the source \"" + value + "\" names neither Mg nor Al");
             return 0;
+        }
         if (!skip(2) || !text(value))
             return 1;
         value = qx::ToUpper(qx::TrimLeft(value));
@@ -333,6 +354,7 @@ int CDovrentFile::ParseSp0File(CLabStream& in, CVamasExp& /*exp*/, std::vector<C
             block.SetAnalyserMode(1);
             block.SetAbscissaLabel("Kinetic Energy");
         } else {
+            m_failure = in.Failure("the mode \"" + value + "\" is none of CAE, FAT, CRR and FRR");
             return 0;
         }
         block.SetAbscissaUnits(kUnitsEV);
@@ -366,8 +388,14 @@ int CDovrentFile::ParseRegionData(CLabStream& in, CVamasExp& /*exp*/, CVamasBloc
     block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     for (;;) {
-        if (DataPair(in, x0, y0) != Status::kLine || DataPair(in, x1, y1) != Status::kLine)
-            throw CLabStreamError();
+        Status status = DataPair(in, x0, y0);
+        if (status == Status::kLine)
+            status = DataPair(in, x1, y1);
+        if (status != Status::kLine) {
+            m_failure = in.Failure(status == Status::kNotNumber ? "it is not a number, a separator and a number"
+                                                                : "the file ends inside its values");
+            return 0;
+        }
         if (std::fabs(x1 - x0) > 1e-20)
             break;
         if (in.TryNext(line) == Status::kTooLong)
@@ -381,8 +409,10 @@ int CDovrentFile::ParseRegionData(CLabStream& in, CVamasExp& /*exp*/, CVamasBloc
         const Status status = DataPair(in, x, y);
         if (status == Status::kEnd)
             break;
-        if (status != Status::kLine)
+        if (status != Status::kLine) {
+            m_failure = in.Failure("it is not a number, a separator and a number");
             return 0;
+        }
         values.push_back(y);
     }
     block.AllocateOrdinates(static_cast<int>(values.size()));
@@ -415,7 +445,7 @@ int CDovrentFile::Convert(const std::string& path)
     // A header that does not read, or gives no regions, writes nothing and
     // says why.
     if (read == 0)
-        return qx::MessagesShown() == shown ? DovrentMessage("File : Input format error") : 0;
+        return qx::MessagesShown() == shown ? lab::TellFailure(path, path, m_failure) : 0;
     if (blocks.empty())
         return lab::NothingWritten(path + " holds no regions");
     // The data files lie beside the header file: "<stem>.<n>" (".S<n>").
@@ -457,9 +487,10 @@ int CDovrentFile::Convert(const std::string& path)
         block.SetExperimentalVariableValueAt(0, 0.0);
         if (sp0)
             block.SetBlockIdentifier(m_files[static_cast<std::size_t>(k)]);
-        if (ReadRegionDataFile(m_files[static_cast<std::size_t>(k)].c_str(), exp, block) == 0 ||
-            block.GetPointsPerOrdinate() < 1)
-            return DovrentMessage("Failed to write VAMAS file");
+        if (ReadRegionDataFile(m_files[static_cast<std::size_t>(k)].c_str(), exp, block) == 0)
+            return lab::TellFailure(path, m_files[static_cast<std::size_t>(k)], m_failure);
+        if (block.GetPointsPerOrdinate() < 1)
+            return lab::TellFailure(path, m_files[static_cast<std::size_t>(k)], "it cannot be opened");
     }
     if (CVamasExp::WriteFile(path + ".vms", exp, total, blocks, -1) == 0)
         return DovrentMessage("Error : Failed to write VAMAS File");

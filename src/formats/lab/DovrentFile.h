@@ -30,4 +30,6 @@ public:
     static constexpr int kMaxValues = 132000;
 
     std::vector<std::string> m_files;
+    // Why the last file read failed, and where.
+    std::string m_failure;
 };
