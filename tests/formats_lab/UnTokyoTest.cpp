@@ -80,10 +80,23 @@ TEST_F(UnTokyo, AsdFolder)
     EXPECT_EQ(file->GetRowLabel(0), dir.Path("A.asd"));
     EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), dir.Path("A.asd"));
 
-    dir.Write("d.asd", "1 2 3 4 5 6 7\n0 0 1\n");
-    path = dir.Path("c.ASD");
-    EXPECT_EQ(CUnTokyoFile().ConvertAsd(path), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+    // A file that fails stops the conversion, named with its fault.
+    const std::string written = labtest::Bytes(dir.Path("c.vms"));
+    const struct {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"1 2 3 4 5 6 7\n0 0 1\n", "line 1: the header line holds fewer than eight numbers"},
+        {"2 280 0.5 1 1 1486.6 20 4\n0 0 1\n0 x 2\n", "line 3: a value is not a number"},
+        {"2 280 0.5 1 1 1486.6 20 4\n0 0 1\n0 0 2", "line 3: the file ends inside its values"},
+    };
+    for (const auto& c : bad) {
+        dir.Write("d.asd", c.text);
+        path = dir.Path("c.ASD");
+        EXPECT_EQ(CUnTokyoFile().ConvertAsd(path), 0);
+        EXPECT_EQ(desktop->Messages().back(), std::string("c.ASD: d.asd, ") + c.why + ", so no VAMAS file was written");
+        EXPECT_EQ(labtest::Bytes(dir.Path("c.vms")), written);
+    }
 }
 
 TEST_F(UnTokyo, SpFileNewAndOldLayouts)

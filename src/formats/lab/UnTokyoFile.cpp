@@ -106,12 +106,16 @@ int CUnTokyoFile::ReadAsdSpectrum(CLabStream& in, CVamasExp& /*exp*/, CVamasBloc
         block.AddCommentLine(line);
     double v[8] = {};
     if (qx::Scan(line.c_str(), " %lg %lg %lg %lg %lg %lg %lg %lg ", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                 &v[7]) != 8)
+                 &v[7]) != 8) {
+        m_failure = in.Failure("the header line holds fewer than eight numbers");
         return 0;
+    }
     const double n = std::trunc(v[0]);
     // Each point takes three numbers of at least two bytes.
-    if (!(n >= 0) || n > static_cast<double>(in.Remaining()) / 6 + 1)
+    if (!(n >= 0) || n > static_cast<double>(in.Remaining()) / 6 + 1) {
+        m_failure = in.Failure(qx::Format("the file cannot hold the %lg points its header gives", v[0]));
         throw CLabStreamError();
+    }
     block.SetNumberOfCorrespondingVariables(1);
     block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
     block.SetTechnique(kTechniqueXPS);
@@ -162,14 +166,16 @@ int CUnTokyoFile::ReadAsdFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, 
         CVamasBlock& block = blocks[static_cast<std::size_t>(last + 1)];
         block = CVamasBlock();
         block.AddCommentLine(path);
+        m_failure.clear();
         try {
             if (ReadAsdSpectrum(in, exp, block) == 0)
                 return 0;
         } catch (const CLabStreamError&) {
-            qx::Desktop().Message("File : Input format error");
+            if (m_failure.empty())
+                m_failure = in.Failure();
             return 0;
-        } catch (const std::exception&) {
-            qx::Desktop().Message("System : Standard library error");
+        } catch (const std::exception& e) {
+            m_failure = in.Failure(e.what());
             return 0;
         }
         block.SetNumberOfExperimentalVariables(1);
@@ -209,14 +215,10 @@ int CUnTokyoFile::ConvertAsd(std::string& path)
     std::vector<CVamasBlock> blocks(kBlocks);
     int last = -1;
     for (int i = 0; i < static_cast<int>(m_files.size()); ++i)
-        if (ReadAsdFile(exp, blocks, i, last) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
-    if (last < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+        if (ReadAsdFile(exp, blocks, i, last) == 0)
+            return lab::TellFailure(file, m_files[static_cast<std::size_t>(i)], m_failure);
+    if (last < 0)
+        return lab::NothingWritten("No .asd file in " + folder + " could be read");
     const std::size_t asd = qx::ToLower(path).find(".asd", qx::NameStart(path));
     const std::string output = (asd != std::string::npos && asd > qx::NameStart(path) ? path.substr(0, asd) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, last + 1, blocks, -1) == 0)

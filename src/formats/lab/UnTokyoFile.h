@@ -37,4 +37,6 @@ public:
     double m_source_energy = 1486.6;
     std::string m_abscissa_label;
     std::vector<std::string> m_files;
+    // Why the last ASD file failed, and where.
+    std::string m_failure;
 };
