@@ -62,21 +62,28 @@ TEST_F(Quesh, NumberedFilesOfAFolder)
     EXPECT_EQ(path, dir.Path("one.rwf.vms"));
 }
 
-TEST_F(Quesh, BadFilesWriteNothing)
+TEST_F(Quesh, BadFilesWriteNothingAndSayWhereAndWhy)
 {
-    const std::pair<const char*, std::string> cases[] = {
-        {"blank line after the last record", "d\n" + Record("A", 3, 1) + "\n"},
-        {"header of five numbers", "d\n1 2 3 4 5\nname\n1 2\n"},
-        {"too many points", "d\n280 0 1 1 1 20001 20\nname\n1\n"},
-        {"a value that is not a number", "d\n280 0 1 1 1 3 20\nname\n1 x 3\n"},
-        {"the last value ends the file", "d\n280 0 1 1 1 3 20\nname\n1 2 3"},
-        {"only a description", "d\n"},
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"blank line after the last record", "d\n" + Record("A", 3, 1) + "\n",
+         "line 5: the record's header line holds fewer than seven numbers"},
+        {"header of five numbers", "d\n1 2 3 4 5\nname\n1 2\n", "line 2: the record's header line holds fewer than seven numbers"},
+        {"too many points", "d\n280 0 1 1 1 20001 20\nname\n1\n", "line 3: the record gives 20001 points, where it holds 0 to 20000"},
+        {"more values than the file holds", "d\n280 0 1 1 1 900 20\nname\n1 2\n", "line 3: the file ends inside its values"},
+        {"a value that is not a number", "d\n280 0 1 1 1 3 20\nname\n1 x 3\n", "line 4: a value is not a number"},
+        {"the last value ends the file", "d\n280 0 1 1 1 3 20\nname\n1 2 3", "line 4: the file ends inside its values"},
+        {"only a description", "d\n", "it holds no region record"},
     };
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
-        std::string path = dir.Write("bad.rwf", text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("bad.rwf", c.text);
         EXPECT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 0);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.rwf.vms")));
+        EXPECT_EQ(desktop->Messages().back(), std::string("bad.rwf: ") + c.why + ", so no VAMAS file was written");
     }
 }
 

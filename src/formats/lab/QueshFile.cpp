@@ -143,6 +143,8 @@ int CQueshFile::ReadSpectrumRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& 
     }
     QueshHeader h;
     const int header = QueshHeaderLine(in, block, h);
+    if (header == 0)
+        m_failure = in.Failure("the record's header line holds fewer than seven numbers");
     if (header != 2)
         return header;
     if (h.count == 8 && m_source_label != "Sync") {
@@ -170,7 +172,10 @@ int CQueshFile::ReadSpectrumRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& 
         block.SetSpeciesLabel(name);
         AddRegion(exp, name);
     }
-    return QueshCounts(in, block, h.v[5], 20000);
+    const int read = QueshCounts(in, block, h.v[5], 20000);
+    if (read == 0)
+        m_failure = in.Failure(qx::Format("the record gives %lg points, where it holds 0 to 20000", h.v[5]));
+    return read;
 }
 
 int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& block, const std::string& path)
@@ -181,6 +186,8 @@ int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& bloc
     block.AddCommentLine(path);
     QueshHeader h;
     const int header = QueshHeaderLine(in, block, h);
+    if (header == 0)
+        m_failure = in.Failure("the record's header line holds fewer than seven numbers");
     if (header != 2)
         return header;
     std::string name;
@@ -209,7 +216,10 @@ int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& bloc
             block.SetSpeciesLabel(name);
             AddRegion(exp, name);
         }
-        return QueshCounts(in, block, h.v[5], 2000000);
+        const int read = QueshCounts(in, block, h.v[5], 2000000);
+        if (read == 0)
+            m_failure = in.Failure(qx::Format("the record gives %lg points, where it holds 0 to 2000000", h.v[5]));
+        return read;
     }
     if (!(exp.GetExperimentMode() == kModeSDPSV && exp.GetScanMode() == kScanIrregular)) {
         exp.SetExperimentMode(kModeSDPSV);
@@ -233,8 +243,10 @@ int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& bloc
         AddRegion(exp, name);
     }
     const double cycles = std::trunc(h.v[5] - 90000);
-    if (!CountFits(in, cycles, 2000000))
+    if (!CountFits(in, cycles, 2000000)) {
+        m_failure = in.Failure(qx::Format("the profile gives %lg cycles, where it holds 0 to 2000000", cycles));
         return 0;
+    }
     const int c = static_cast<int>(cycles);
     static const char* const kLabels[9] = {"Cycles",        "Counts",          "Etch Time",
                                            "RSF (atoms/cc)", "Cycle Etch-time (Sec)", "Sputter Rate cm/Sec",
@@ -274,6 +286,7 @@ int CQueshFile::ReadFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int i
         return 1;
     CLabStream in(std::move(bytes));
     const int first = last + 1;
+    m_failure.clear();
     try {
         std::string description;
         const Status status = in.TryNext(description);
@@ -315,10 +328,10 @@ int CQueshFile::ReadFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int i
             last = b;
         }
     } catch (const CLabStreamError&) {
-        qx::Desktop().Message("File : Input format error");
+        m_failure = in.Failure(in.Failed() ? std::string() : "the file ends inside its values");
         return 0;
-    } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+    } catch (const std::exception& e) {
+        m_failure = in.Failure(e.what());
         return 0;
     }
     if (technique == kSIMS && exp.GetExperimentMode() == kModeSDPSV) {
@@ -366,6 +379,7 @@ int CQueshFile::Convert(std::string& path, int technique)
     }
     if (lab::KineticEnergyOption(path, end))
         m_abscissa_label = "Kinetic Energy";
+    const std::string selected = qx::Trim(path.substr(0, end));
     const std::string lower = qx::ToLower(path);
     const std::size_t rwf = lower.find(".rwf");
     m_files.clear();
@@ -397,10 +411,8 @@ int CQueshFile::Convert(std::string& path, int technique)
     int first_mode = -1;
     bool mixed = false;
     for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
-        if (ReadFile(exp, blocks, i, last, technique) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
+        if (ReadFile(exp, blocks, i, last, technique) == 0)
+            return lab::TellFailure(selected, m_files[static_cast<std::size_t>(i)], m_failure);
         if (i == 0)
             first_mode = exp.GetExperimentMode();
         else if (exp.GetExperimentMode() != first_mode)
@@ -409,9 +421,9 @@ int CQueshFile::Convert(std::string& path, int technique)
     exp.UpdateNumberOfSpectralRegions();
     if (mixed)
         qx::Desktop().Message("Warning: Spectra and Depth Profiles are in the same directory.");
-    if (last < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
+    if (last < 0)
+        return lab::TellFailure(selected, selected,
+                                rwf != std::string::npos ? "it holds no region record"
+                                                         : "no numbered file of its folder holds a region record");
     return CVamasExp::WriteFile(output, exp, last + 1, blocks, -1);
 }

@@ -34,4 +34,6 @@ public:
     double m_source_energy = 1486.6;
     std::string m_abscissa_label = "Binding Energy";
     std::vector<std::string> m_files;
+    // Why the last file failed, and where.
+    std::string m_failure;
 };
