@@ -358,6 +358,40 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     }
     EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
     EXPECT_EQ(Bytes(dir.Path("good/a.vms")), written);
+
+    // A dump that fails the conversion is named with what is wrong where.
+    DumpText cut;
+    cut.data_axes = {"0 = 0 , 4, 1", "1 = 0 , 999, 1"};
+    cut.space_axes = {"0 = 280 , 0.5 , 5 , ENERGY", "1 = 0 , 1 , 1000 , ETCHTIME"};
+    cut.sections = Section("$DATA=*,0", 5, 1);
+    DumpText unsummed;
+    unsummed.summary = false;
+    DumpText huge;
+    huge.data_axes = cut.data_axes;
+    huge.space_axes = {"0 = 280 , 0.5 , 5 , ENERGY", "1 = 0 , 1 , 100001 , ETCHTIME"};
+    WriteFile(dir.Path("cut/a.avg"), Spectrum("C1s", 1));
+    WriteFile(dir.Path("cut/b.avg"), cut.Text());
+    WriteFile(dir.Path("merge/s1/a.avg"), Spectrum("C1s", 1));
+    WriteFile(dir.Path("merge/s2/b.avg"), unsummed.Text());
+    WriteFile(dir.Path("huge/a.avg"), huge.Text());
+    const struct {
+        const char* selector;
+        std::string reason;
+    } failures[] = {
+        {"cut/a.avg", "a.avg: b.avg, line 17: the file ends before the 1000 data sections it declares"},
+        {"merge/set.mvg", "set.mvg: b.avg, line 11: \"$DATAAXES=\" comes before the \"$PROPERTIES=STD\" and "
+                          "\"$PROPERTIES=SUM\" sections"},
+        {"huge/a.avg", "a.avg: its dumps give 100001 blocks, more than the 100000 a VAMAS file holds"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.selector);
+        desktop->Clear();
+        path = dir.Path(c.selector);
+        const CConvertDispatcher::Result failed = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(failed.converted, 0);
+        EXPECT_EQ(failed.reason, c.reason + ", so no VAMAS file was written");
+        EXPECT_TRUE(desktop->Messages().empty());
+    }
     // A bare name in the working folder names that folder in words.
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path("bad"));

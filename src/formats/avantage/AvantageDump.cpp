@@ -295,16 +295,16 @@ int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, boo
 // failure anyway. A section of more points than the rest of the dump could
 // hold (four per byte) is refused from a million points on, since its
 // values would only be memory the file does not back.
-void RequireSections(const CLabStream& in, long long sections, long long points)
+void RequireSections(CLabStream& in, long long sections, long long points)
 {
     constexpr long long kDataLine = 7;  // "$DATA=" and its line feed
     constexpr long long kUnbackedPoints = 1 << 20;
     const long long lines = ListLines(points);
     const long long remaining = static_cast<long long>(in.Remaining());
-    const bool short_sections = sections > 1 && (sections - 1) > remaining / (kDataLine + lines);
-    const bool unbacked = points > kUnbackedPoints && points / 4 > remaining;
-    if (short_sections || unbacked)
-        throw CLabStreamError();
+    if (sections > 1 && (sections - 1) > remaining / (kDataLine + lines))
+        in.Fault(qx::Format("the file ends before the %lld data sections it declares", sections));
+    if (points > kUnbackedPoints && points / 4 > remaining)
+        in.Fault(qx::Format("the file cannot hold the %lld points a section declares", points));
 }
 
 std::string BlockTitle(const CAvantageDump& dump, int dump_index)

@@ -87,7 +87,7 @@ int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, boo
 
 // Throws CLabStreamError when the rest of the dump cannot hold `sections`
 // sections of `points` values (the read failure reading them would meet).
-void RequireSections(const CLabStream& in, long long sections, long long points);
+void RequireSections(CLabStream& in, long long sections, long long points);
 
 // Species naming.
 // `rest`, when given, receives what follows the element ("1s" of C1s),

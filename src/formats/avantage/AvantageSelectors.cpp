@@ -66,11 +66,14 @@ int RunConvertFile(std::string& path, int kind)
         mask = lab::Join(folder, "*.avg");
     }
     const int variant = kind == 4 || kind == 5 ? 1 : 0;
+    const std::string selected = path;
     if (avantage.ConvertFile(path, variant, mask, folder, kind) != 0)
         return 1;
     // Say why nothing was written where the reason is plain.
     if (avantage.m_existing_count > 0) {
         qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
+    } else if (!avantage.m_failure.empty()) {
+        lab::TellFailure(selected, avantage.m_failure_file, avantage.m_failure);
     } else if (avantage.m_block_files.empty()) {
         const std::string where = !folder.empty() ? folder : qx::FolderPart(path);
         lab::NothingWritten("No .avg file in " + (where.empty() ? std::string("the working folder") : where) +
@@ -81,7 +84,13 @@ int RunConvertFile(std::string& path, int kind)
 
 int RunConvertFolder(std::string& path, int kind)
 {
-    return CVGAvantage().ConvertFolder(path, 0, kind) != 0 ? 1 : 0;
+    CVGAvantage avantage;
+    const std::string selected = path;
+    if (avantage.ConvertFolder(path, 0, kind) != 0)
+        return 1;
+    if (!avantage.m_failure.empty())
+        lab::TellFailure(selected, avantage.m_failure_file, avantage.m_failure);
+    return 0;
 }
 
 int RunConvertVamasFolder(std::string& path)

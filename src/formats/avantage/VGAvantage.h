@@ -74,4 +74,7 @@ public:
     int m_existing_count = 0;
     std::vector<std::string> m_block_files;
     std::vector<std::string> m_folder_names;
+    // Why the last pre-scan or parse step failed ("line 12: ...") and the
+    // dump it read; a failed conversion tells them (AvantageSelectors).
+    std::string m_failure, m_failure_file;
 };

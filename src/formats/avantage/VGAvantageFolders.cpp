@@ -28,6 +28,11 @@ std::string AvantageOutputPath(const std::string& path, const char* extension)
     return (at != std::string::npos && at > qx::NameStart(path) ? path.substr(0, at) : path) + ".vms";
 }
 
+std::string TooManyBlocks(int count)
+{
+    return qx::Format("its dumps give %d blocks, more than the 100000 a VAMAS file holds", count);
+}
+
 void SetAvantageHeader(CVamasExp& exp, int kind)
 {
     if (kind == 3) {
@@ -69,6 +74,12 @@ int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& 
         PrescanFile(dump.path.c_str(), count, variant, kind);
         if (count > before)
             m_block_files.push_back(dump.path);
+    }
+    // A dump that yields nothing is passed over without a word.
+    m_failure.clear();
+    if (count > kMaxBlocks) {
+        m_failure = TooManyBlocks(count);
+        m_failure_file.clear();
     }
     if (count < 1 || count > kMaxBlocks || m_block_files.empty())
         return 0;
@@ -137,6 +148,10 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
     }
     m_block_files = std::move(kept);
     numbers = std::move(kept_numbers);
+    if (count > kMaxBlocks) {
+        m_failure = TooManyBlocks(count);
+        m_failure_file.clear();
+    }
     if (count < 1 || count > kMaxBlocks)
         return 0;
     blocks.resize(static_cast<std::size_t>(count));

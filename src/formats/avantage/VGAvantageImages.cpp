@@ -108,7 +108,7 @@ int CVGAvantage::ParseImageDump(CLabStream& in, CVamasExp& exp, std::vector<CVam
     // The image layout fills one image whatever the stack declares; the
     // others are set up empty, and only as many as the dump could back.
     if ((images - 1) * pixels > 4 * static_cast<long long>(in.Remaining()) + (1 << 20))
-        throw CLabStreamError();
+        in.Fault(qx::Format("the file cannot hold the %lld images it declares", images));
     CAvantageDump layout = dump;
     layout.energy_start = a.x_start;
     layout.energy_step = a.x_step;

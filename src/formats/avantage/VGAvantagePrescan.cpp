@@ -71,8 +71,11 @@ int CVGAvantage::Prescan(CLabStream& in, int& count, int kind, int flag)
     for (;;) {
         const std::string& line = in.Next();
         if (qx::Contains(line, "$DATAAXES=")) {
-            if (!standard || !summary)
+            if (!standard || !summary) {
+                m_failure = in.Failure("\"$DATAAXES=\" comes before the \"$PROPERTIES=STD\" and \"$PROPERTIES=SUM\" "
+                                       "sections");
                 return 0;
+            }
             int n = 0;
             if (qx::Scan(line.c_str(), "$DATAAXES= %d ", &n) != 1 || n < 1 || n > 999)
                 continue;
@@ -118,8 +121,10 @@ int CVGAvantage::Prescan(CLabStream& in, int& count, int kind, int flag)
             }
             if (kind == 3 && m != 2 && m != 3)
                 return 1;
-            if ((kind == 4 || kind == 5) && rule.has_data_axes && rule.data_axes != 3)
+            if ((kind == 4 || kind == 5) && rule.has_data_axes && rule.data_axes != 3) {
+                m_failure = in.Failure(qx::Format("a two-axis dump has three data axes, not %d", rule.data_axes));
                 return 0;
+            }
             for (const CAvantageDataAxis& data : axes) {
                 for (int i = 0; i < data.space_axes; ++i) {
                     const std::string& entry = in.Next();
@@ -145,7 +150,10 @@ int CVGAvantage::Prescan(CLabStream& in, int& count, int kind, int flag)
 int CVGAvantage::PrescanFile(const char* path, int& count, int /*variant*/, int kind)
 {
     const int flag = kind == 4 ? 1 : 0;
-    return lab::ReadWith(path, [&](CLabStream& in) { return Prescan(in, count, kind, flag); }, false);
+    m_failure.clear();
+    m_failure_file = path != nullptr ? path : "";
+    return lab::ReadWith(path, [&](CLabStream& in) { return Prescan(in, count, kind, flag); }, false,
+                         lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int k, int& cursor, int variant, int kind)
@@ -155,6 +163,8 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
     const std::string& path = m_block_files[static_cast<std::size_t>(k)];
     if (path.empty())
         return 0;
+    m_failure.clear();
+    m_failure_file = path;
     return lab::ReadWith(path.c_str(), [&](CLabStream& in) {
         const int first = cursor;
         switch (kind) {
@@ -181,5 +191,5 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
                                  (at == std::string::npos ? std::string("Unknown") : table.substr(at)));
         }
         return 1;
-    }, false);
+    }, false, lab::OpenMissing::kSuccess, false, &m_failure);
 }

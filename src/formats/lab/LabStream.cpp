@@ -84,7 +84,13 @@ double CLabStream::Value()
     return v;
 }
 
-void CLabStream::Fail(const char* fault, std::size_t at)
+void CLabStream::Fault(const std::string& fault)
+{
+    Fail(fault, m_pos > 0 ? m_pos - 1 : 0);
+    throw CLabStreamError();
+}
+
+void CLabStream::Fail(const std::string& fault, std::size_t at)
 {
     if (!m_failed) {
         m_fault = fault;

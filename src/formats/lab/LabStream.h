@@ -47,6 +47,9 @@ public:
     // Where and why reading failed ("line 12: the file ends inside its
     // data"); `what` names the fault when the stream itself did not fail.
     std::string Failure(const std::string& what = std::string()) const;
+    // Fails the stream with `fault` at the line last read and throws
+    // CLabStreamError: what a reader finds the file cannot hold.
+    [[noreturn]] void Fault(const std::string& fault);
     // Bytes not read yet.
     std::size_t Remaining() const { return m_text.size() - m_pos; }
 
@@ -66,7 +69,7 @@ private:
     // What made the stream fail, and the line it failed on.
     std::string m_fault;
     int m_fault_line = 0;
-    void Fail(const char* fault, std::size_t at);
+    void Fail(const std::string& fault, std::size_t at);
     // The number of the line that holds the byte at `at`.
     int LineAt(std::size_t at) const;
 };

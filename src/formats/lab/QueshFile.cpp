@@ -81,12 +81,12 @@ void AddRegion(CVamasExp& exp, const std::string& name)
 // A count of values within its range; a count the rest of the file cannot
 // hold (each value takes two bytes) meets the end of the file, as reading
 // them would, before anything is allocated.
-bool CountFits(const CLabStream& in, double n, double limit)
+bool CountFits(CLabStream& in, double n, double limit)
 {
     if (!(n >= 0 && n <= limit))
         return false;
     if (n > static_cast<double>(in.Remaining()) / 2 + 1)
-        throw CLabStreamError();
+        in.Fault("the file ends inside its values");
     return true;
 }
 
@@ -328,7 +328,7 @@ int CQueshFile::ReadFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int i
             last = b;
         }
     } catch (const CLabStreamError&) {
-        m_failure = in.Failure(in.Failed() ? std::string() : "the file ends inside its values");
+        m_failure = in.Failure();
         return 0;
     } catch (const std::exception& e) {
         m_failure = in.Failure(e.what());

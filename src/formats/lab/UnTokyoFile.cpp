@@ -112,10 +112,8 @@ int CUnTokyoFile::ReadAsdSpectrum(CLabStream& in, CVamasExp& /*exp*/, CVamasBloc
     }
     const double n = std::trunc(v[0]);
     // Each point takes three numbers of at least two bytes.
-    if (!(n >= 0) || n > static_cast<double>(in.Remaining()) / 6 + 1) {
-        m_failure = in.Failure(qx::Format("the file cannot hold the %lg points its header gives", v[0]));
-        throw CLabStreamError();
-    }
+    if (!(n >= 0) || n > static_cast<double>(in.Remaining()) / 6 + 1)
+        in.Fault(qx::Format("the file cannot hold the %lg points its header gives", v[0]));
     block.SetNumberOfCorrespondingVariables(1);
     block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
     block.SetTechnique(kTechniqueXPS);
@@ -171,8 +169,7 @@ int CUnTokyoFile::ReadAsdFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, 
             if (ReadAsdSpectrum(in, exp, block) == 0)
                 return 0;
         } catch (const CLabStreamError&) {
-            if (m_failure.empty())
-                m_failure = in.Failure();
+            m_failure = in.Failure();
             return 0;
         } catch (const std::exception& e) {
             m_failure = in.Failure(e.what());
