@@ -245,6 +245,34 @@ TEST(PlinexFile, ScalesComponentAreasToRegions)
     EXPECT_DOUBLE_EQ(block.GetComponent(2)->GetArea(), 7.0);  // outside the region
 }
 
+// A spectrum shown in binding energy reads back with its highest kinetic
+// energy first; its components are scaled to the region's area as the
+// converted file measures it (a region over part of the spectrum).
+TEST(PlinexFile, ScalesComponentsOfBindingEnergySpectra)
+{
+    CScopedSettings settings;
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    std::string dump = "1 = XPS\n2 = SPECTRUM\n22 = 1486.6\n3 = 1190\n4 = 1\n7 = 1\n5 = Binding Energy\n12 = {";
+    for (int i = 0; i < 30; ++i)
+        dump += (i > 0 ? "," : "") + std::to_string(i > 8 && i < 16 ? 110 : 10);
+    dump += "}\n75 = {\n{\nregion_name = C 1s\nstart = 1196.6\nend = 1206.6\nbg_type = B_Linear\nbg_average = 1\n}\n}\n76 = {\n";
+    for (const char* position : {"1200", "1202", "1250"})
+        dump += std::string("{\ncomp_name = c\n{ arg\ncurrent = ") + position + "\n}\n{\ncurrent = 10\n}\n{\ncurrent = 1.5\n}\n}\n";
+    dump += "}\n";
+    CPlinexFile reader;
+    int count = 0;
+    ASSERT_EQ(reader.ConvertDataset(dir.Write("be.sal", dump), 1, count), 1);
+    const auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    const CVamasBlock& block = *file->GetBlock(0);
+    const double area = block.GetRegion(0)->GetArea();
+    EXPECT_NEAR(area, 700.0, 1e-6);
+    EXPECT_NEAR(block.GetComponent(0)->GetArea(), area / 2.0, 1e-6);
+    EXPECT_NEAR(block.GetComponent(1)->GetArea(), area / 2.0, 1e-6);
+    EXPECT_DOUBLE_EQ(block.GetComponent(2)->GetArea(), 15.0);  // outside the region
+}
+
 TEST(PlinexFile, DatasetMapsPassAndBinning)
 {
     qxtest::CTempDir dir;
@@ -400,22 +428,28 @@ TEST(PlinexFile, DamagedDumps)
     for (int i = 0; i < 10000; ++i)
         pairs += "ke = " + std::to_string(i) + "\ntrans = 1\n";
     pairs += "}\n";
+    // Each failure names the file, the line and what did not read there.
     const struct {
         const char* name;
         std::string text;
         const char* message;
     } cases[] = {
-        {"letters key", spectrum + "abc = 1\n", "Failed to write VAMAS file"},
-        {"ends inside a number", spectrum + "3 = 12", "File : Input format error"},
-        {"ends inside a text", spectrum + "5 = Kinetic", "File : Input format error"},
-        {"named text at the end", spectrum + "Dataset Comment = x", "Failed to write VAMAS file"},
-        {"empty list", "1 = XPS\n2 = SPECTRUM\n12 = {}\n", "Failed to write VAMAS file"},
-        {"list without brace", "1 = XPS\n2 = SPECTRUM\n12 = 1, 2\n", "Failed to write VAMAS file"},
-        {"10000 blocks", many, "Failed to write VAMAS file"},
-        {"10000 pairs", pairs, "Failed to write VAMAS file"},
-        {"wrong 5587 list", spectrum + "5587 = {\n5616 = {1}\n}\n", "Failed to write VAMAS file"},
-        {"nothing kept", "1 = XPS\n2 = MAPPING\n", "Failed to write VAMAS file"},
-        {"region block cut", spectrum + "75 = {\n{\nstart = 1\n", "File : Input format error"},
+        {"letters key", spectrum + "abc = 1\n", "bad.sal: line 4: the entry \"abc\" has no number before its \"=\""},
+        {"ends inside a number", spectrum + "3 = 12",
+         "bad.sal: line 4: entry 3: the file ends right after a number, without a line end"},
+        {"ends inside a text", spectrum + "5 = Kinetic",
+         "bad.sal: line 4: entry 5: the file ends inside a value, before its line end"},
+        {"named text at the end", spectrum + "Dataset Comment = x",
+         "bad.sal: line 4: the entry \"Dataset Comment\": the file ends inside a value, before its line end"},
+        {"empty list", "1 = XPS\n2 = SPECTRUM\n12 = {}\n", "bad.sal: line 3: entry 12: a number does not read"},
+        {"list without brace", "1 = XPS\n2 = SPECTRUM\n12 = 1, 2\n", "bad.sal: line 3: entry 12: no \"{\" opens the list"},
+        {"10000 blocks", many, "bad.sal: line 10000: more than 9999 objects"},
+        {"10000 pairs", pairs, "bad.sal: line 4: entry 114 holds more than 9999 transmission pairs"},
+        {"wrong 5587 list", spectrum + "5587 = {\n5616 = {1}\n}\n",
+         "bad.sal: line 4: entry 5587 holds another entry where its energies (5615) and transmissions (5616) belong"},
+        {"nothing kept", "1 = XPS\n2 = MAPPING\n", "bad.sal: it holds no spectrum, line scan or snapshot with data"},
+        {"region block cut", spectrum + "75 = {\n{\nstart = 1\n",
+         "bad.sal: line 7: entry 75: the file ends inside a value, before its line end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,7 +480,9 @@ TEST(PlinexFile, DamagedDumps)
     int count = 0;
     EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("slots.sal", skipped), 1, count), 1);
     EXPECT_EQ(count, 10000);
+    desktop->Clear();
     EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Path("missing.sal"), 1, count), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"missing.sal: it cannot be opened"});
 }
 
 // Comment entries, source strength, units, labels and positions of a dump.
@@ -701,7 +737,7 @@ TEST(PlinexFile, DescribeFiles)
     EXPECT_EQ(reader.m_vamas_file_name, "");
     fs::create_directory(dir.Path("taken.vms"));
     EXPECT_EQ(reader.ConvertDescribe(dir.Write("taken.des", good)), 0);
-    EXPECT_EQ(quiet->Messages(), (std::vector<std::string>{"File : Input format error", "File : Output format error",
+    EXPECT_EQ(quiet->Messages(), (std::vector<std::string>{"missing.des: it cannot be opened", "File : Output format error",
                                                            "Failed to write VAMAS file"}));
 }
 
@@ -721,14 +757,16 @@ TEST(PlinexFile, LibraryExport)
 
     EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("empty.txt", ""), dir.Path("empty.lib")), 1);
     EXPECT_EQ(labtest::Bytes(dir.Path("empty.lib")), "0\n");
-    // Failures leave the earlier library file as it was.
+    // Failures name the dump and the line, and leave the earlier library
+    // file as it was.
     const struct {
         const char* name;
         std::string text;
         const char* message;
-    } bad[] = {{"letters key", "x = 1\n", "Failed to write library file"},
-               {"no closing line end", "1 = XPS\n247 = {\n3113 = C\n3114 = 1s\n}", "File : Input format error"},
-               {"number", "241 = abc\n", "File : Input format error"}};
+    } bad[] = {{"letters key", "x = 1\n", "bad.txt: line 1: the entry \"x\" has no number before its \"=\""},
+               {"no closing line end", "1 = XPS\n247 = {\n3113 = C\n3114 = 1s\n}",
+                "bad.txt: line 5: the file ends inside a value, before its line end"},
+               {"number", "241 = abc\n", "bad.txt: line 1: a number does not read"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope quiet;
@@ -746,7 +784,12 @@ TEST(PlinexFile, LibraryExport)
     qx::CHeadlessDesktopScope quiet;
     EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Path("gone.txt"), dir.Path("gone.lib")), 0);
     EXPECT_FALSE(fs::exists(dir.Path("gone.lib")));
-    EXPECT_EQ(quiet->Messages(), std::vector<std::string>{"Failed to write library file"});
+    EXPECT_EQ(quiet->Messages(), std::vector<std::string>{"gone.txt: it cannot be opened"});
+    // A library that cannot be written says so.
+    quiet->Clear();
+    fs::create_directory(dir.Path("taken.lib"));
+    EXPECT_EQ(CPlinexFile().ExportLibrary(vendortest::Fixture("plinex/library.txt"), dir.Path("taken.lib")), 0);
+    EXPECT_EQ(quiet->Messages().back(), "Failed to write library file");
 }
 
 // The text fuzz target's Plinex seeds read without a fault.

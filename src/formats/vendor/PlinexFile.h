@@ -28,22 +28,25 @@ public:
     // Converts a dataset dump: mode 1 keeps spectra, line scans and
     // snapshots (x.vms), mode 2 maps (x_map.vms), mode 3 maps binned for SVD
     // (x_svd.vms). `count` gets the number of objects of the other kind.
-    // 1 when a file was written; 0 otherwise (a message unless the other
-    // pass of a ".pzr" or ".cal" dump has objects to convert).
+    // 1 when a file was written; 0 otherwise, with the reason told (none
+    // when nothing was kept and the other pass of a ".pzr" or ".cal" dump
+    // has objects to convert).
     int ConvertDataset(const std::string& path, int mode, int& count);
-    // 1 written, 2 no object kept, 0 failure.
+    // 1 written, 2 no object kept, 0 failure (m_failure says why, empty
+    // when the write failed).
     int ReadDatasetDump(CPlinexStream& in, const std::string& output, int mode, int& count);
 
     // One describe file into one block beside it; 1 when written.
     int ConvertDescribe(const std::string& path);
-    // 0 with m_describe_failure saying what was wrong and on which line when
-    // the text does not read; 0 with it empty when the write failed.
+    // 0 with m_failure saying what was wrong and on which line when the
+    // text does not read; 0 with it empty when the write failed.
     int ReadDescribeFile(CPlinexStream& in, const std::string& output);
 
     // A library dump into a library file of format 0, written only when the
     // whole dump reads; 1 on success.
     int ExportLibrary(const std::string& path, const std::string& output);
-    // The library text of the dump; 0 for a key that does not read.
+    // The library text of the dump; 0 (m_failure saying why) for a key that
+    // does not read.
     int WriteLibraryEntries(CPlinexStream& in, std::string& library);
 
     // Linear interpolation in a table of ascending energies, extrapolated
@@ -73,7 +76,7 @@ public:
     int m_calibration_mode = 0;
     int m_import_regions = 1;
     std::string m_vamas_file_name;
-    std::string m_describe_failure;
+    std::string m_failure;  // what the last read failed on, and where
 
     static constexpr int kMaxBlocks = 9999;
     static constexpr std::size_t kMaxListValues = 1000000;

@@ -3,6 +3,7 @@
 #include "formats/vendor/PlinexFile.h"
 
 #include "settings/ImportSettings.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -327,7 +328,7 @@ int CPlinexFile::ConvertDataset(const std::string& path, int mode, int& count)
         return 0;
     CPlinexStream in;
     if (!in.Open(path)) {
-        qx::Desktop().Message("File : Input format error");
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
     }
     in.SetTerminator(in.DetectTerminator());
@@ -344,26 +345,38 @@ int CPlinexFile::ConvertDataset(const std::string& path, int mode, int& count)
     int result = 0;
     try {
         result = ReadDatasetDump(in, m_vamas_file_name, mode, count);
-    } catch (const CPlinexStream::Failure&) {
-        qx::Desktop().Message("File : Input format error");
+    } catch (const CPlinexStream::Failure& failure) {
+        TellConversionFailure(path, failure.Where());
         return 0;
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
         return 0;
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
+        return 0;
     }
     if (result == 1)
         return 1;
-    // Nothing kept: quiet when the other pass of a ".pzr" or ".cal" dump
-    // has objects to convert.
-    const bool second_pass = mode == 1 && count > 0 && (qx::EndsWithNoCase(path, ".pzr") || qx::EndsWithNoCase(path, ".cal"));
-    if (!(result == 2 && second_pass))
+    if (result == 2) {
+        // Nothing kept: quiet when the other pass of a ".pzr" or ".cal" dump
+        // has objects to convert.
+        const bool second_pass =
+            mode == 1 && count > 0 && (qx::EndsWithNoCase(path, ".pzr") || qx::EndsWithNoCase(path, ".cal"));
+        if (!second_pass)
+            TellConversionFailure(path, mode == 1 ? "it holds no spectrum, line scan or snapshot with data"
+                                                  : "it holds no map with an image");
+    } else if (!m_failure.empty()) {
+        TellConversionFailure(path, m_failure);
+    } else {
         qx::Desktop().Message("Failed to write VAMAS file");
+    }
     return 0;
 }
 
 int CPlinexFile::ReadDatasetDump(CPlinexStream& in, const std::string& output, int mode, int& count)
 {
     count = 0;
+    m_failure.clear();
     DumpState s;
     CVamasExp header;
     if (!output.empty())
@@ -371,12 +384,17 @@ int CPlinexFile::ReadDatasetDump(CPlinexStream& in, const std::string& output, i
     header.AddCommentLine("Data Converted from kavrent_export ASCII file");
     std::string key;
     while (in.Key(key)) {
+        const long long line = in.LineNumber();
+        const auto fail = [this, line](const std::string& why) {
+            m_failure = "line " + std::to_string(line) + ": " + why;
+            return 0;
+        };
         if (qx::Contains(key, "Dataset filename") || qx::Contains(key, "Object name") || qx::Contains(key, "Dataset Comment")) {
             std::string value;
             try {
                 value = qx::TrimLeft(in.Text());
-            } catch (const CPlinexStream::Failure&) {
-                return 0;
+            } catch (const CPlinexStream::Failure& failure) {
+                return fail("the entry \"" + qx::Trim(key) + "\": " + failure.what());
             }
             if (qx::Contains(key, "Dataset filename")) {
                 s.active = false;
@@ -392,7 +410,7 @@ int CPlinexFile::ReadDatasetDump(CPlinexStream& in, const std::string& output, i
         }
         int k = 0;
         if (qx::Scan(key.c_str(), " %d", &k) != 1)
-            return 0;
+            return fail("the entry \"" + qx::Trim(key.substr(0, 40)) + "\" has no number before its \"=\"");
         CVamasBlock& block = s.Block();
         auto number = [&in]() {
             const double v = in.Number();
@@ -408,268 +426,275 @@ int CPlinexFile::ReadDatasetDump(CPlinexStream& in, const std::string& output, i
             const double v = number();
             return std::isfinite(v) ? static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
         };
-        switch (k) {
-        case 1:
-            StartObject(s, in.Text());
-            if (s.count > kMaxBlocks)
-                return 0;
-            break;
-        case 2:
-            SetObjectKind(s, header, in.Text(), mode, m_calibration_mode, count);
-            break;
-        case 3: block.SetAbscissaStart(number()); break;
-        case 4: block.SetAbscissaIncrement(number()); break;
-        case 5: block.SetAbscissaLabel(qx::TrimLeft(in.Text())); break;
-        case 6: {
-            const std::string value = in.Text();
-            if (qx::Contains(value, "eV"))
-                block.SetAbscissaUnits(kUnitsEV);
-            else if (qx::Contains(value, "mm"))
-                block.SetAbscissaUnits(kUnitsUm);
-            break;
-        }
-        case 7: block.SetSignalCollectionTime(number()); break;
-        case 12:
-            if (!s.active || s.kind == FileKind::kUndecided) {
-                in.SkipToLineEnd();
-            } else if (s.kind == FileKind::kMaps) {
-                s.image_ready = LocateImageData(in, s.image_position, s.image_count);
-                in.SkipToLineEnd();
-                ApplyPosition(s);
-            } else {
-                std::vector<double> values;
-                try {
-                    in.List(values, kMaxListValues);
-                } catch (const CPlinexStream::Failure&) {
-                    return 0;
-                }
-                const int n = static_cast<int>(values.size());
-                block.SetNumberOfCorrespondingVariables(2);
-                block.AllocateOrdinates(n);
-                int n0 = 0, n1 = 0;
-                double *v0 = nullptr, *v1 = nullptr;
-                if (block.GetOrdinateArray(0, n0, v0) && block.GetOrdinateArray(1, n1, v1) && n0 == n && n1 == n) {
-                    std::copy(values.begin(), values.end(), v0);
-                    std::fill(v1, v1 + n, 1.0);
-                    block.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
-                }
-                in.SkipToLineEnd();
-                block.SetExperimentalVariableValueAt(2, s.angle);
-                ApplyPosition(s);
-                if (s.ion_gun)
-                    block.AddCommentLine(qx::Format("Ion Gun: Beam Energy %g, Zoom Factor %g, X Scale %g, Y Scale %g",
-                                                    s.ion_energy, s.zoom, s.x_scale, s.y_scale));
+        try {
+            switch (k) {
+            case 1:
+                StartObject(s, in.Text());
+                if (s.count > kMaxBlocks)
+                    return fail("more than " + std::to_string(kMaxBlocks) + " objects");
+                break;
+            case 2:
+                SetObjectKind(s, header, in.Text(), mode, m_calibration_mode, count);
+                break;
+            case 3: block.SetAbscissaStart(number()); break;
+            case 4: block.SetAbscissaIncrement(number()); break;
+            case 5: block.SetAbscissaLabel(qx::TrimLeft(in.Text())); break;
+            case 6: {
+                const std::string value = in.Text();
+                if (qx::Contains(value, "eV"))
+                    block.SetAbscissaUnits(kUnitsEV);
+                else if (qx::Contains(value, "mm"))
+                    block.SetAbscissaUnits(kUnitsUm);
+                break;
             }
-            break;
-        case 13: {
-            const std::string value = qx::TrimLeft(in.Text());
-            block.SetSampleIdentifier(value);
-            if (s.active)
-                block.AddCommentLine(value);
-            break;
-        }
-        case 21: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (qx::Contains(value, "Al"))
-                block.SetAnalysisSourceLabel("Al");
-            else if (qx::Contains(value, "Magn") || qx::Contains(value, "Mg"))
-                block.SetAnalysisSourceLabel("Mg");
-            break;
-        }
-        case 22:
-            s.source_energy = number();
-            block.SetSourceEnergy(s.source_energy);
-            break;
-        case 25: s.nx = truncated(); break;
-        case 26:
-            s.ny = truncated();
-            if (s.image_ready)
-                ReadImageData(in, block, s.image_position, s.image_count, s.nx, s.ny, ImageBinning(s.nx, s.ny, mode));
-            break;
-        case 31: {
-            const double v = number();
-            s.etch_time += v;
-            s.sputter_time += v;
-            s.ion_energy = s.zoom = s.x_scale = s.y_scale = 0.0;
-            s.ion_gun = false;
-            break;
-        }
-        case 37:
-            if (!s.active) {
-                in.SkipToLineEnd();
-            } else {
-                const std::string v = qx::Trim(in.Text());
-                if (!IncludeObjectNumber())
-                    block.SetBlockIdentifier(v);
-                SetSpeciesFromName(block, v);
-            }
-            break;
-        case 38: {
-            const std::size_t at = in.Text().find("POSITION");
-            if (at != std::string::npos && at > 0) {
-                s.etch_time = 0.0;
-                s.angle = 0.0;
-                ++s.position_index;
-                s.position_selector = -1;
-            }
-            break;
-        }
-        case 39:
-        case 3051:
-        case 3192: s.strength_factor = number(); break;
-        case 40:
-        case 3052:
-        case 3193: block.SetSourceStrength(s.strength_factor * number()); break;
-        case 41:
-        case 3046: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (qx::Contains(value, "FAT"))
-                block.SetAnalyserMode(0);
-            else if (qx::Contains(value, "FRR"))
-                block.SetAnalyserMode(1);
-            break;
-        }
-        case 42: block.SetAnalyserPassEnergy(number()); break;
-        case 50: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (s.active)
-                block.AddCommentLine("Lens Mode:" + value);
-            break;
-        }
-        case 51: number(); break;
-        case 59: s.position_selector = integer(); break;
-        case 75: ReadRegions(in, block, s.source_energy); break;
-        case 76: ReadComponents(in, block, s.source_energy); break;
-        case 80: {
-            const double v = number();
-            block.InsertHistoryEntry(block.GetNumberOfHistoryEntries(), qx::Format("Calib M = 0.0 A = %g", v));
-            break;
-        }
-        case 85: ReadPositionList(in, s); break;
-        case 99: block.SetNumberOfScans(integer()); break;
-        case 113: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (!s.instrument_taken)
-                header.SetInstrumentModelIdentifier(value);
-            s.instrument_taken = true;
-            break;
-        }
-        case 114:
-            if (!ReadTransmissionPairs(in, block))
-                return 0;
-            break;
-        case 150: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (!s.operator_taken)
-                header.SetOperatorIdentifier(value);
-            s.operator_taken = true;
-            break;
-        }
-        case 151: {
-            const std::string value = in.Text();
-            if (value != s.previous_date) {
-                s.previous_date = value;
-                ++s.date_index;
-            }
-            block.SetExperimentalVariableValueAt(4, s.date_index);
-            SetDate(block, value);
-            break;
-        }
-        case 3001: s.x0 = number(); break;
-        case 3002: s.y0 = number(); break;
-        case 3003: s.dx = number(); break;
-        case 3004: s.dy = number(); break;
-        case 3005: s.fx = 2000.0 * number(); break;
-        case 3006:
-            s.fy = 2000.0 * number();
-            if (s.kind == FileKind::kMaps)
-                block.SetFieldOfView(s.fx, s.fy);
-            else if (!s.line_scan)
-                block.AddCommentLine(qx::Format("FoV Position [%g,%g] um", s.fx * s.x0, s.fy * s.y0));
-            break;
-        case 3011: {
-            const int n = truncated();
-            if (n >= 1 && s.line_scan) {
-                block.SetAbscissaStart(0.0);
-                block.SetAbscissaIncrement(std::sqrt((s.fx * s.dx) * (s.fx * s.dx) + (s.fy * s.dy) * (s.fy * s.dy)));
-                block.AddCommentLine(qx::Format("Start [%g,%g] , End [%g,%g]", s.fx * s.x0, s.fy * s.y0,
-                                                s.fx * (s.x0 + n * s.dx), s.fy * (s.y0 + n * s.dy)));
-            }
-            break;
-        }
-        case 3049: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (s.active)
-                block.AddCommentLine("Lens Mode:" + (value.size() > 2 ? value.substr(2) : std::string()));
-            break;
-        }
-        case 3050: block.AddCommentLine("MHSA Lens Mode: " + qx::Trim(in.Text())); break;
-        case 3053:
-            if (qx::Contains(qx::TrimLeft(in.Text()), "F_MONO_ANODE"))
-                AppendMono(block);
-            break;
-        case 3056:
-            s.zoom = number();
-            s.ion_gun = true;
-            break;
-        case 3065: s.neutraliser += qx::Format("Charge Balance = %g : ", 5.0 * number()); break;
-        case 3066: s.neutraliser += qx::Format("Filament Current = %g : ", 2.5 * number()); break;
-        case 3067: s.neutraliser += qx::Format("Filament Bias = %g : ", 5.0 * number()); break;
-        case 3068: s.neutraliser += qx::Format("Magnet Lens Trim Coil = %g", number()); break;
-        case 3070: {
-            const std::string value = qx::TrimLeft(in.Text());
-            if (s.active) {
-                if (qx::Contains(value, "NEUTRALISER_OFF")) {
-                    block.AddCommentLine("Neutraliser : Off");
+            case 7: block.SetSignalCollectionTime(number()); break;
+            case 12:
+                if (!s.active || s.kind == FileKind::kUndecided) {
+                    in.SkipToLineEnd();
+                } else if (s.kind == FileKind::kMaps) {
+                    s.image_ready = LocateImageData(in, s.image_position, s.image_count);
+                    in.SkipToLineEnd();
+                    ApplyPosition(s);
                 } else {
-                    block.AddCommentLine("Neutraliser : On");
-                    block.AddCommentLine(s.neutraliser);
+                    std::vector<double> values;
+                    try {
+                        in.List(values, kMaxListValues);
+                    } catch (const CPlinexStream::Failure& failure) {
+                        m_failure = "line " + std::to_string(failure.line) + ": entry 12: " + failure.what();
+                        return 0;
+                    }
+                    const int n = static_cast<int>(values.size());
+                    block.SetNumberOfCorrespondingVariables(2);
+                    block.AllocateOrdinates(n);
+                    int n0 = 0, n1 = 0;
+                    double *v0 = nullptr, *v1 = nullptr;
+                    if (block.GetOrdinateArray(0, n0, v0) && block.GetOrdinateArray(1, n1, v1) && n0 == n && n1 == n) {
+                        std::copy(values.begin(), values.end(), v0);
+                        std::fill(v1, v1 + n, 1.0);
+                        block.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
+                    }
+                    in.SkipToLineEnd();
+                    block.SetExperimentalVariableValueAt(2, s.angle);
+                    ApplyPosition(s);
+                    if (s.ion_gun)
+                        block.AddCommentLine(qx::Format("Ion Gun: Beam Energy %g, Zoom Factor %g, X Scale %g, Y Scale %g",
+                                                        s.ion_energy, s.zoom, s.x_scale, s.y_scale));
                 }
+                break;
+            case 13: {
+                const std::string value = qx::TrimLeft(in.Text());
+                block.SetSampleIdentifier(value);
+                if (s.active)
+                    block.AddCommentLine(value);
+                break;
             }
-            break;
-        }
-        case 3080: SetAnalysisSource(block, in.Text()); break;
-        case 3087: s.position_name = qx::Trim(in.Text()); break;
-        case 3088: s.position1 = qx::Trim(in.Text()); break;
-        case 3089: s.position2 = qx::Trim(in.Text()); break;
-        case 3090: s.position3 = qx::Trim(in.Text()); break;
-        case 3091:
-            s.angle = 180.0 * number() / (4.0 * std::atan(1.0));
-            s.angle_text = qx::Format("%g degrees", s.angle);
-            break;
-        case 3105: {
-            const double v = number();
-            double energy = 0.0;
-            block.GetSourceEnergy(energy);
-            block.SetExperimentalVariableValueAt(0, energy - v);
-            break;
-        }
-        case 3113: block.SetSpeciesLabel(in.Text()); break;
-        case 3114: block.SetTransitionLabel(in.Text()); break;
-        case 3142:
-            if (qx::Contains(qx::TrimLeft(in.Text()), "MONO"))
-                AppendMono(block);
-            break;
-        case 3181: block.AddCommentLine(in.Text()); break;
-        case 3203:
-            s.ion_energy = number();
-            s.ion_gun = true;
-            break;
-        case 3221:
-            s.x_scale = number();
-            s.ion_gun = true;
-            break;
-        case 3222:
-            s.y_scale = number();
-            s.ion_gun = true;
-            break;
-        case 3282: block.AddCommentLine("Aperture Description: " + qx::Trim(in.Text())); break;
-        case 3283: block.AddCommentLine("Iris Position Description: " + qx::Trim(in.Text())); break;
-        case 5587:
-            if (!ReadTransmissionArrays(in, block))
-                return 0;
-            break;
-        default: in.SkipToLineEnd(); break;
+            case 21: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (qx::Contains(value, "Al"))
+                    block.SetAnalysisSourceLabel("Al");
+                else if (qx::Contains(value, "Magn") || qx::Contains(value, "Mg"))
+                    block.SetAnalysisSourceLabel("Mg");
+                break;
+            }
+            case 22:
+                s.source_energy = number();
+                block.SetSourceEnergy(s.source_energy);
+                break;
+            case 25: s.nx = truncated(); break;
+            case 26:
+                s.ny = truncated();
+                if (s.image_ready)
+                    ReadImageData(in, block, s.image_position, s.image_count, s.nx, s.ny, ImageBinning(s.nx, s.ny, mode));
+                break;
+            case 31: {
+                const double v = number();
+                s.etch_time += v;
+                s.sputter_time += v;
+                s.ion_energy = s.zoom = s.x_scale = s.y_scale = 0.0;
+                s.ion_gun = false;
+                break;
+            }
+            case 37:
+                if (!s.active) {
+                    in.SkipToLineEnd();
+                } else {
+                    const std::string v = qx::Trim(in.Text());
+                    if (!IncludeObjectNumber())
+                        block.SetBlockIdentifier(v);
+                    SetSpeciesFromName(block, v);
+                }
+                break;
+            case 38: {
+                const std::size_t at = in.Text().find("POSITION");
+                if (at != std::string::npos && at > 0) {
+                    s.etch_time = 0.0;
+                    s.angle = 0.0;
+                    ++s.position_index;
+                    s.position_selector = -1;
+                }
+                break;
+            }
+            case 39:
+            case 3051:
+            case 3192: s.strength_factor = number(); break;
+            case 40:
+            case 3052:
+            case 3193: block.SetSourceStrength(s.strength_factor * number()); break;
+            case 41:
+            case 3046: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (qx::Contains(value, "FAT"))
+                    block.SetAnalyserMode(0);
+                else if (qx::Contains(value, "FRR"))
+                    block.SetAnalyserMode(1);
+                break;
+            }
+            case 42: block.SetAnalyserPassEnergy(number()); break;
+            case 50: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (s.active)
+                    block.AddCommentLine("Lens Mode:" + value);
+                break;
+            }
+            case 51: number(); break;
+            case 59: s.position_selector = integer(); break;
+            case 75: ReadRegions(in, block, s.source_energy); break;
+            case 76: ReadComponents(in, block, s.source_energy); break;
+            case 80: {
+                const double v = number();
+                block.InsertHistoryEntry(block.GetNumberOfHistoryEntries(), qx::Format("Calib M = 0.0 A = %g", v));
+                break;
+            }
+            case 85: ReadPositionList(in, s); break;
+            case 99: block.SetNumberOfScans(integer()); break;
+            case 113: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (!s.instrument_taken)
+                    header.SetInstrumentModelIdentifier(value);
+                s.instrument_taken = true;
+                break;
+            }
+            case 114:
+                if (!ReadTransmissionPairs(in, block))
+                    return fail("entry 114 holds more than " + std::to_string(kMaxTransmissionPairs) +
+                                " transmission pairs");
+                break;
+            case 150: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (!s.operator_taken)
+                    header.SetOperatorIdentifier(value);
+                s.operator_taken = true;
+                break;
+            }
+            case 151: {
+                const std::string value = in.Text();
+                if (value != s.previous_date) {
+                    s.previous_date = value;
+                    ++s.date_index;
+                }
+                block.SetExperimentalVariableValueAt(4, s.date_index);
+                SetDate(block, value);
+                break;
+            }
+            case 3001: s.x0 = number(); break;
+            case 3002: s.y0 = number(); break;
+            case 3003: s.dx = number(); break;
+            case 3004: s.dy = number(); break;
+            case 3005: s.fx = 2000.0 * number(); break;
+            case 3006:
+                s.fy = 2000.0 * number();
+                if (s.kind == FileKind::kMaps)
+                    block.SetFieldOfView(s.fx, s.fy);
+                else if (!s.line_scan)
+                    block.AddCommentLine(qx::Format("FoV Position [%g,%g] um", s.fx * s.x0, s.fy * s.y0));
+                break;
+            case 3011: {
+                const int n = truncated();
+                if (n >= 1 && s.line_scan) {
+                    block.SetAbscissaStart(0.0);
+                    block.SetAbscissaIncrement(std::sqrt((s.fx * s.dx) * (s.fx * s.dx) + (s.fy * s.dy) * (s.fy * s.dy)));
+                    block.AddCommentLine(qx::Format("Start [%g,%g] , End [%g,%g]", s.fx * s.x0, s.fy * s.y0,
+                                                    s.fx * (s.x0 + n * s.dx), s.fy * (s.y0 + n * s.dy)));
+                }
+                break;
+            }
+            case 3049: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (s.active)
+                    block.AddCommentLine("Lens Mode:" + (value.size() > 2 ? value.substr(2) : std::string()));
+                break;
+            }
+            case 3050: block.AddCommentLine("MHSA Lens Mode: " + qx::Trim(in.Text())); break;
+            case 3053:
+                if (qx::Contains(qx::TrimLeft(in.Text()), "F_MONO_ANODE"))
+                    AppendMono(block);
+                break;
+            case 3056:
+                s.zoom = number();
+                s.ion_gun = true;
+                break;
+            case 3065: s.neutraliser += qx::Format("Charge Balance = %g : ", 5.0 * number()); break;
+            case 3066: s.neutraliser += qx::Format("Filament Current = %g : ", 2.5 * number()); break;
+            case 3067: s.neutraliser += qx::Format("Filament Bias = %g : ", 5.0 * number()); break;
+            case 3068: s.neutraliser += qx::Format("Magnet Lens Trim Coil = %g", number()); break;
+            case 3070: {
+                const std::string value = qx::TrimLeft(in.Text());
+                if (s.active) {
+                    if (qx::Contains(value, "NEUTRALISER_OFF")) {
+                        block.AddCommentLine("Neutraliser : Off");
+                    } else {
+                        block.AddCommentLine("Neutraliser : On");
+                        block.AddCommentLine(s.neutraliser);
+                    }
+                }
+                break;
+            }
+            case 3080: SetAnalysisSource(block, in.Text()); break;
+            case 3087: s.position_name = qx::Trim(in.Text()); break;
+            case 3088: s.position1 = qx::Trim(in.Text()); break;
+            case 3089: s.position2 = qx::Trim(in.Text()); break;
+            case 3090: s.position3 = qx::Trim(in.Text()); break;
+            case 3091:
+                s.angle = 180.0 * number() / (4.0 * std::atan(1.0));
+                s.angle_text = qx::Format("%g degrees", s.angle);
+                break;
+            case 3105: {
+                const double v = number();
+                double energy = 0.0;
+                block.GetSourceEnergy(energy);
+                block.SetExperimentalVariableValueAt(0, energy - v);
+                break;
+            }
+            case 3113: block.SetSpeciesLabel(in.Text()); break;
+            case 3114: block.SetTransitionLabel(in.Text()); break;
+            case 3142:
+                if (qx::Contains(qx::TrimLeft(in.Text()), "MONO"))
+                    AppendMono(block);
+                break;
+            case 3181: block.AddCommentLine(in.Text()); break;
+            case 3203:
+                s.ion_energy = number();
+                s.ion_gun = true;
+                break;
+            case 3221:
+                s.x_scale = number();
+                s.ion_gun = true;
+                break;
+            case 3222:
+                s.y_scale = number();
+                s.ion_gun = true;
+                break;
+            case 3282: block.AddCommentLine("Aperture Description: " + qx::Trim(in.Text())); break;
+            case 3283: block.AddCommentLine("Iris Position Description: " + qx::Trim(in.Text())); break;
+            case 5587:
+                if (!ReadTransmissionArrays(in, block))
+                    return fail("entry 5587 holds another entry where its energies (5615) and transmissions "
+                                "(5616) belong");
+                break;
+            default: in.SkipToLineEnd(); break;
+            }
+        } catch (const CPlinexStream::Failure& failure) {
+            throw CPlinexStream::Failure("entry " + std::to_string(k) + ": " + failure.what(), failure.line);
         }
     }
     if (s.count == 0)

@@ -2,9 +2,8 @@
 // section and a table of kinetic energies and intensities, one spectrum.
 #include "formats/vendor/PlinexFile.h"
 
-#include "convert/ConvertPaths.h"
 #include "settings/ImportSettings.h"
-#include "vamas/ConversionOutputs.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -74,26 +73,28 @@ int CPlinexFile::ConvertDescribe(const std::string& path)
         return 0;
     CPlinexStream in;
     if (!in.Open(path)) {
-        qx::Desktop().Message("File : Input format error");
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
     }
     in.SetTerminator(in.DetectTerminator());
     const std::size_t at = qx::ToLower(path).rfind(".des");
     m_vamas_file_name = (at != std::string::npos && at > 0 ? path.substr(0, at) : path) + ".vms";
     int result = 0;
-    m_describe_failure.clear();
+    m_failure.clear();
     try {
         result = ReadDescribeFile(in, m_vamas_file_name);
-    } catch (const CPlinexStream::Failure&) {
-        qx::Desktop().Message("File : Input format error");
+    } catch (const CPlinexStream::Failure& failure) {
+        TellConversionFailure(path, failure.Where());
         return 0;
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
         return 0;
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
+        return 0;
     }
-    if (result == 0 && !m_describe_failure.empty()) {
-        if (!CConversionOutputs::TellReason(m_describe_failure))
-            qx::Desktop().Message(qx::FileNamePart(path) + ": " + m_describe_failure);
+    if (result == 0 && !m_failure.empty()) {
+        TellConversionFailure(path, m_failure);
     } else if (result == 0) {
         qx::Desktop().Message("Failed to write VAMAS file");
     }
@@ -133,7 +134,7 @@ int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
     int points = 0;            // of the last "# ordinate values" line
     long long count_line = 0;  // and that line's number
     const auto fail = [this](long long line_number, const std::string& why) {
-        m_describe_failure = "line " + std::to_string(line_number) + ": " + why;
+        m_failure = "line " + std::to_string(line_number) + ": " + why;
         return 0;
     };
     for (;;) {

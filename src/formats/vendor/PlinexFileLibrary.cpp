@@ -2,6 +2,7 @@
 // library file of format 0 (ten lines per entry).
 #include "formats/vendor/PlinexFile.h"
 
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
@@ -13,7 +14,7 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
         return 0;
     CPlinexStream in;
     if (!in.Open(path)) {
-        qx::Desktop().Message("Failed to write library file");
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
     }
     // The dump's own line ends, whatever an earlier conversion read.
@@ -21,14 +22,17 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
     std::string library;
     try {
         if (WriteLibraryEntries(in, library) == 0) {
-            qx::Desktop().Message("Failed to write library file");
+            TellConversionFailure(path, m_failure);
             return 0;
         }
-    } catch (const CPlinexStream::Failure&) {
-        qx::Desktop().Message("File : Input format error");
+    } catch (const CPlinexStream::Failure& failure) {
+        TellConversionFailure(path, failure.Where());
         return 0;
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
+        return 0;
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
         return 0;
     }
     qx::CAtomicFileWriter writer(output);
@@ -44,6 +48,7 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
 int CPlinexFile::WriteLibraryEntries(CPlinexStream& in, std::string& library)
 {
     library = "0\n";
+    m_failure.clear();
     std::string element, transition, name, source;
     double value = 0.0, energy = 0.0, sensitivity = 0.0;
     bool wanted = false, group = false;
@@ -54,17 +59,21 @@ int CPlinexFile::WriteLibraryEntries(CPlinexStream& in, std::string& library)
         return v;
     };
     while (in.Key(key)) {
+        const std::string line = "line " + std::to_string(in.LineNumber()) + ": ";
         if (qx::Contains(key, "Dataset filename") || qx::Contains(key, "Object name") || qx::Contains(key, "Dataset Comment")) {
             try {
                 in.Text();
-            } catch (const CPlinexStream::Failure&) {
+            } catch (const CPlinexStream::Failure& failure) {
+                m_failure = line + "the entry \"" + qx::Trim(key) + "\": " + failure.what();
                 return 0;
             }
             continue;
         }
         int k = 0;
-        if (qx::Scan(key.c_str(), " %d", &k) != 1)
+        if (qx::Scan(key.c_str(), " %d", &k) != 1) {
+            m_failure = line + "the entry \"" + qx::Trim(key.substr(0, 40)) + "\" has no number before its \"=\"";
             return 0;
+        }
         switch (k) {
         case 1: {
             const std::string text = in.Text();

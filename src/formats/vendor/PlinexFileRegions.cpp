@@ -250,21 +250,47 @@ void CPlinexFile::ReadComponents(CPlinexStream& in, CVamasBlock& block, double e
     }
 }
 
+namespace {
+
+// Turns the values of every variable end to end, and the abscissa with them.
+void TurnAbscissa(CVamasBlock& block)
+{
+    const int n = block.GetPointsPerOrdinate();
+    for (int v = 0; v < block.GetNumberOfCorrespondingVariables(); ++v) {
+        int count = 0;
+        double* values = nullptr;
+        if (block.GetOrdinateArray(v, count, values) && values != nullptr)
+            std::reverse(values, values + count);
+        if (block.GetOriginalOrdinateArray(v, count, values) && values != nullptr)
+            std::reverse(values, values + count);
+    }
+    block.SetAbscissaStart(block.GetAbscissaStart() + (n - 1) * block.GetAbscissaIncrement());
+    block.SetAbscissaIncrement(-block.GetAbscissaIncrement());
+}
+
+}  // namespace
+
 bool CPlinexFile::ScaleComponentAreas(std::vector<CVamasBlock>& blocks, int count)
 {
     for (int b = 0; b < count && b < static_cast<int>(blocks.size()); ++b) {
         CVamasBlock& block = blocks[static_cast<std::size_t>(b)];
         if (block.GetNumberOfRegions() < 1 || block.GetNumberOfComponents() < 1 || block.GetPointsPerOrdinate() < 1)
             continue;
-        // Areas are measured on the abscissa the written file will show:
-        // binding energy when an XPS or UPS label says so.
+        // Areas are measured on the block as the written file reads back:
+        // shown in binding energy when an XPS or UPS label says so, and then
+        // with the highest kinetic energy first.
         const int shown = block.IsBindingEnergyAbscissa();
         const std::string label = block.GetAbscissaLabel();
         bool binding = false;
         for (const char* word : {"Binding", "binding", "BE", "B.E."})
             binding = binding || qx::Contains(label, word);
         const int technique = block.GetTechnique();
-        block.SetBindingEnergyDisplay(binding && (technique == kTechniqueXPS || technique == kTechniqueUPS) ? 1 : 0);
+        binding = binding && (technique == kTechniqueXPS || technique == kTechniqueUPS);
+        block.SetBindingEnergyDisplay(binding ? 1 : 0);
+        const double step = block.GetAbscissaIncrement();
+        const bool turned = (binding && step > 0.0) || (!binding && step < 0.0);
+        if (turned)
+            TurnAbscissa(block);
         for (int h = 0; h < block.GetNumberOfHistoryEntries(); ++h) {
             std::string text;
             block.GetHistoryEntry(h, text);
@@ -293,6 +319,8 @@ bool CPlinexFile::ScaleComponentAreas(std::vector<CVamasBlock>& blocks, int coun
                     c.SetParameter(CComponent::PARAM_AREA, c.GetArea() * area / sum, 0.0);
             }
         }
+        if (turned)
+            TurnAbscissa(block);
         block.SetBindingEnergyDisplay(shown);
     }
     return true;

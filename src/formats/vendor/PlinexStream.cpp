@@ -54,10 +54,11 @@ long long CPlinexStream::LineNumber() const
     return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), m_terminator);
 }
 
-void CPlinexStream::Fail()
+void CPlinexStream::Fail(const char* what)
 {
+    const long long line = LineNumber();
     m_failed = true;
-    throw Failure();
+    throw Failure(what, line);
 }
 
 bool CPlinexStream::Key(std::string& key)
@@ -77,10 +78,12 @@ bool CPlinexStream::Key(std::string& key)
 std::string CPlinexStream::Text()
 {
     if (m_failed)
-        Fail();
+        Fail("the file ends inside a value");
     const std::size_t end = m_text.find(m_terminator, m_pos);
-    if (end == std::string::npos || end - m_pos > kMaxText)
-        Fail();
+    if (end == std::string::npos)
+        Fail("the file ends inside a value, before its line end");
+    if (end - m_pos > kMaxText)
+        Fail("a value is longer than 2047 characters");
     std::string text(m_text, m_pos, end - m_pos);
     m_pos = end + 1;
     return text;
@@ -95,42 +98,42 @@ void CPlinexStream::SkipBlanks()
 double CPlinexStream::Number()
 {
     if (m_failed)
-        Fail();
+        Fail("the file ends before a number");
     SkipBlanks();
     const std::string_view rest = std::string_view(m_text).substr(m_pos, std::min(kNumberWindow, m_text.size() - m_pos));
     double value = 0.0;
     std::size_t used = 0;
     if (!qx::ParseDoublePrefix(rest, value, &used) || used == 0)
-        Fail();
+        Fail(m_pos < m_text.size() ? "a number does not read" : "the file ends before a number");
     m_pos += used;
     if (m_pos >= m_text.size())
-        Fail();
+        Fail("the file ends right after a number, without a line end");
     return value;
 }
 
 int CPlinexStream::Integer()
 {
     if (m_failed)
-        Fail();
+        Fail("the file ends before a number");
     SkipBlanks();
     const std::string_view rest = std::string_view(m_text).substr(m_pos, std::min(kNumberWindow, m_text.size() - m_pos));
     int value = 0;
     std::size_t used = 0;
     if (!qx::ParseIntPrefix(rest, value, &used) || used == 0)
-        Fail();
+        Fail(m_pos < m_text.size() ? "a whole number does not read" : "the file ends before a number");
     m_pos += used;
     if (m_pos >= m_text.size())
-        Fail();
+        Fail("the file ends right after a number, without a line end");
     return value;
 }
 
 char CPlinexStream::NonBlank()
 {
     if (m_failed)
-        Fail();
+        Fail("the file ends inside a list");
     SkipBlanks();
     if (m_pos >= m_text.size())
-        Fail();
+        Fail("the file ends inside a list");
     return m_text[m_pos++];
 }
 
@@ -138,10 +141,10 @@ void CPlinexStream::List(std::vector<double>& values, std::size_t limit)
 {
     values.clear();
     if (m_failed)
-        Fail();
+        Fail("the file ends before a list");
     const std::size_t open = m_text.find('{', m_pos);
     if (open == std::string::npos || open - m_pos >= kMaxText)
-        Fail();
+        Fail("no \"{\" opens the list");
     m_pos = open + 1;
     char separator = 0;
     while (separator != '}' && values.size() < limit) {
@@ -171,6 +174,6 @@ bool CPlinexStream::SkipToLineEnd()
 void CPlinexStream::Seek(std::size_t pos)
 {
     if (m_failed || pos > m_text.size())
-        Fail();
+        Fail("the list that ends here could not be read");
     m_pos = pos;
 }

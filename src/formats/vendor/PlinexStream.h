@@ -2,8 +2,8 @@
 // their readers take it: key texts up to "=", text values up to the line
 // terminator, numbers, brace lists and skips over the rest of a value.
 // Carriage-return line-feed pairs read as one line feed. A read that fails
-// throws CPlinexStream::Failure ("File : Input format error" for the
-// caller); a skip or a key that cannot be read leaves the stream failed
+// throws CPlinexStream::Failure, which says what did not read and on which
+// line; a skip or a key that cannot be read leaves the stream failed
 // instead, so the next key ends the input.
 #pragma once
 
@@ -15,7 +15,10 @@
 class CPlinexStream {
 public:
     struct Failure : std::runtime_error {
-        Failure() : std::runtime_error("Plinex input format error") {}
+        Failure(const std::string& what, long long at_line) : std::runtime_error(what), line(at_line) {}
+        long long line;  // where the read started
+        // "line 12: a number does not read"
+        std::string Where() const { return "line " + std::to_string(line) + ": " + what(); }
     };
 
     static constexpr std::size_t kMaxText = 2047;
@@ -61,7 +64,7 @@ public:
 
 private:
     void SkipBlanks();
-    [[noreturn]] void Fail();
+    [[noreturn]] void Fail(const char* what);
 
     std::string m_text;
     std::size_t m_pos = 0;

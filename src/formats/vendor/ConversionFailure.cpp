@@ -1,0 +1,11 @@
+#include "formats/vendor/ConversionFailure.h"
+
+#include "convert/ConvertPaths.h"
+#include "platform/DesktopServices.h"
+#include "vamas/ConversionOutputs.h"
+
+void TellConversionFailure(const std::string& path, const std::string& reason)
+{
+    if (!CConversionOutputs::TellReason(reason))
+        qx::Desktop().Message(qx::FileNamePart(path) + ": " + reason);
+}
