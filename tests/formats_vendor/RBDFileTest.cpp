@@ -151,9 +151,12 @@ TEST(RBDFile, DynamicSimsCycles)
     ASSERT_GE(comments.size(), 3u);
     comments.resize(3);
     EXPECT_EQ(comments, (std::vector<std::string>{"Conversion string = " + dir.Path("dynamic.txt"), "Profile 3", "Wafer 9"}));
-    // A number that does not read: the blocks made so far are written.
+    // A number that does not read: the blocks made so far are written, and
+    // the message says where the table stopped.
     std::string bad = vendortest::CopyFixture(dir, "rbd/dynamic_badnumber.txt");
     EXPECT_NE(CRBDFile().ConvertTxt(bad), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"dynamic_badnumber.txt: line 13: a number of the dynamic SIMS "
+                                                            "table does not read; the table is written as far as it was read"});
 }
 
 TEST(RBDFile, HeaderColumnsAndRegionCounts)
@@ -214,16 +217,22 @@ TEST(RBDFile, FolderConversion)
     EXPECT_EQ(labels, (std::vector<std::string>{qx::ToLower(dir.Path("A.txt")), qx::ToLower(dir.Path("b.txt"))}));
     labtest::ExpectXyconvAgrees(path, *file);
 
-    // Two blank lines after the last record fail; so does a folder without exports.
+    // Two blank lines after the last record fail; so does a folder without
+    // exports. Each names the export and the line, or what is missing.
     qxtest::CTempDir bad;
     vendortest::CopyFixture(bad, "rbd/badfolder/run.rbd");
     vendortest::CopyFixture(bad, "rbd/badfolder/a.txt");
     std::string bad_path = bad.Path("run.rbd");
+    desktop->Clear();
     EXPECT_EQ(CRBDFile().ConvertRbd(bad_path), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.rbd: a.txt: line 5: a record line (\"Element\") "
+                                                            "belongs here: one line, and one only, ends the data before it"});
     qxtest::CTempDir empty;
     vendortest::CopyFixture(empty, "rbd/badfolder/run.rbd");
     std::string empty_path = empty.Path("run.rbd");
+    desktop->Clear();
     EXPECT_EQ(CRBDFile().ConvertRbd(empty_path), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.rbd: no export (\".txt\") beside it holds a record"});
 }
 
 TEST(RBDFile, ClipboardText)

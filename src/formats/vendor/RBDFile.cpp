@@ -1,5 +1,7 @@
 #include "formats/vendor/RBDFile.h"
 
+#include "convert/ConvertPaths.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
@@ -12,7 +14,10 @@ namespace {
 
 // A number of a dynamic SIMS table that does not read, from a file.
 struct RbdFormatError : std::runtime_error {
-    RbdFormatError() : std::runtime_error("RBD file: input format error") {}
+    explicit RbdFormatError(long long line)
+        : std::runtime_error("line " + std::to_string(line) + ": a number of the dynamic SIMS table does not read")
+    {
+    }
 };
 
 constexpr int kMaxEmptyLines = 100;
@@ -233,10 +238,13 @@ int CRBDFile::ConvertTxt(std::string& path)
     if (in.Open(stem + ".txt")) {
         try {
             ParseTxtExport(in, header, blocks);
-        } catch (const RbdFormatError&) {
-            qx::Desktop().Message("File : Input format error");
+        } catch (const RbdFormatError& failure) {
+            qx::Desktop().Message(qx::FileNamePart(stem + ".txt") + ": " + failure.what() +
+                                  "; the table is written as far as it was read");
         } catch (const std::exception&) {
             qx::Desktop().Message("System : Standard library error");
+        } catch (...) {
+            qx::Desktop().Message("System : Unknown error");
         }
     }
     if (blocks.empty())
@@ -309,13 +317,15 @@ int CRBDFile::ConvertRbd(std::string& path)
     std::vector<CVamasBlock> blocks;
     int last = -1;
     for (std::size_t i = 0; i < m_file_list.size(); ++i) {
+        m_failure.clear();
         if (ReadFolderFile(header, blocks, static_cast<int>(i), last) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+            if (!m_failure.empty())
+                TellConversionFailure(path, qx::FileNamePart(m_file_list[i]) + ": " + m_failure);
             return 0;
         }
     }
     if (last < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        TellConversionFailure(path, "no export (\".txt\") beside it holds a record");
         return 0;
     }
     const std::string output = stem + ".vms";
@@ -338,7 +348,14 @@ int CRBDFile::ReadFolderFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
         return 1;
     try {
         // The array grows: every record of every file is kept.
-        while (last + 1 < kMaxBlocks) {
+        for (;;) {
+            if (last + 1 >= kMaxBlocks) {
+                CVamasBlock more;
+                if (ReadRecord(in, header, more) == 2)
+                    break;
+                m_failure = "the folder holds more than " + std::to_string(kMaxBlocks) + " records";
+                return 0;
+            }
             if (static_cast<std::size_t>(last + 1) >= blocks.size())
                 blocks.emplace_back();
             CVamasBlock& block = blocks[static_cast<std::size_t>(last + 1)];
@@ -354,11 +371,11 @@ int CRBDFile::ReadFolderFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
             block.AddCommentLine(label);
             ++last;
         }
-    } catch (const RbdFormatError&) {
-        qx::Desktop().Message("File : Input format error");
-        return 0;
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
+        return 0;
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
         return 0;
     }
     header.AddCommentLine("QuorRowLabel:" + label);
@@ -369,12 +386,19 @@ int CRBDFile::ReadRecord(CVendorText& in, CVamasExp& header, CVamasBlock& block)
 {
     RbdLines lines{in, false};
     std::string line;
+    // The line just read, for the reasons of failures.
+    const auto fail = [this, &in](const std::string& why) {
+        m_failure = "line " + std::to_string(in.LineNumber() - 1) + ": " + why;
+        return 0;
+    };
     if (!lines.Read(line))
         return 2;
     if (qx::Contains(qx::Trim(line), "Depth Cycles")) {
         int cycles = 0, regions = 0;
-        if (ReadHeaderLine(line, cycles, regions) == 0 || qx::Contains(line, "SIMS;"))
-            return 0;
+        if (ReadHeaderLine(line, cycles, regions) == 0)
+            return fail("the \"Depth Cycles\" header does not read");
+        if (qx::Contains(line, "SIMS;"))
+            return fail("a dynamic SIMS table, which a folder of exports cannot hold");
         do {
             if (qx::Contains(line, "Element"))
                 break;
@@ -384,7 +408,7 @@ int CRBDFile::ReadRecord(CVendorText& in, CVamasExp& header, CVamasBlock& block)
     } else if (qx::Contains(qx::Trim(line), "Cycles")) {
         int cycles = 0, regions = 0;
         if (qx::Scan(line.c_str(), "Cycles %d ; Regions %d ; ", &cycles, &regions) != 2)
-            return 0;
+            return fail("the \"Cycles\" header does not read");
         for (;;) {
             if (qx::Contains(line, "Element"))
                 break;
@@ -397,18 +421,19 @@ int CRBDFile::ReadRecord(CVendorText& in, CVamasExp& header, CVamasBlock& block)
                 return 2;
         }
     } else if (!qx::Contains(line, "Element")) {
-        return 0;
+        return fail("a record line (\"Element\") belongs here: one line, and one only, ends the data before it");
     }
     const std::string species = RbdSpecies(line);
     const std::size_t at = line.find("Region", line.find("Element"));
     if (at == std::string::npos)
-        return 0;
+        return fail("the record line has no \"Region\"");
     const std::string text = line.substr(at);
     int r = 0, rcount = 0, c = 0, ccount = 0, sweeps = 0;
     double step = 0.0;
     if (qx::Scan(text.c_str(), " Region %d of %d ; Depth Cycle %d of %d ; Time Per Step %lg; Sweeps %d ; ", &r, &rcount,
                  &c, &ccount, &step, &sweeps) != 6)
-        return 0;
+        return fail("the record line does not read as "
+                    "\"Region r of R ; Depth Cycle c of C ; Time Per Step t; Sweeps n ;\"");
     const std::size_t photon = text.find("Photon Energy");
     if (photon != std::string::npos && photon > 0) {
         m_photon_energy = GetPhotonEnergy(text);
@@ -432,7 +457,7 @@ int CRBDFile::ReadRecord(CVendorText& in, CVamasExp& header, CVamasBlock& block)
     std::string first, second;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!lines.Read(first) || !lines.Read(second) || !RbdPair(first, x0, y0) || !RbdPair(second, x1, y1))
-        return 0;
+        return fail("the record's first two data lines do not hold two numbers each");
     if (x0 > x1) {
         block.SetAbscissaStart(m_photon_energy - x0);
         block.SetAbscissaIncrement(x0 - x1);
@@ -708,11 +733,11 @@ int CRBDFile::ReadDynamicSIMSCycles(CVendorText& in, CVamasExp& header, std::vec
     for (int j = 0; j < cycles; ++j) {
         double x = 0.0;
         if (!in.Number(x))
-            throw RbdFormatError();
+            throw RbdFormatError(in.LineNumber());
         for (int k = 0; k < regions; ++k) {
             double count = 0.0;
             if (!in.Number(count))
-                throw RbdFormatError();
+                throw RbdFormatError(in.LineNumber());
             at(k, 0)[j] = j;
             at(k, 7)[j] = 0.0;
             at(k, 2)[j] = x;
@@ -740,7 +765,7 @@ int CRBDFile::ReadDynamicSIMSCycles(CVendorText& in, CVamasExp& header, std::vec
             return 2;
         double unused = 0.0;
         if (!in.Number(unused) || !in.Number(unused))
-            throw RbdFormatError();
+            throw RbdFormatError(in.LineNumber());
         if (!lines.Read(line))
             return 2;
     }

@@ -18,8 +18,7 @@ public:
 
     // Reads every ".txt" export beside the ".rbd" path, in name order, into
     // one VAMAS file; the written path replaces `path`. Result of writing,
-    // or 0 (with "Failed to write VAMAS file" when a file fails or nothing
-    // was read).
+    // or 0 (with the reason told when a file fails or nothing was read).
     int ConvertRbd(std::string& path);
     // One ".txt" export into one VAMAS file beside it; `path` becomes the
     // output path before reading. 0 when no block was made.
@@ -29,7 +28,8 @@ public:
 
     // One export file of a folder conversion; `last` is the last used block.
     int ReadFolderFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& last);
-    // One record of a folder file: 0 failure, 1 a block, 2 end of input.
+    // One record of a folder file: 0 failure (m_failure says why and
+    // where), 1 a block, 2 end of input.
     int ReadRecord(CVendorText& in, CVamasExp& header, CVamasBlock& block);
     // A whole export: 0 failure, 1 done, 2 the input ended.
     int ParseTxtExport(CVendorText& in, CVamasExp& header, std::vector<CVamasBlock>& blocks);
@@ -66,4 +66,5 @@ private:
     double m_sputter_interval = 0.0;
     double m_total_sputter_time = 0.0;
     std::vector<std::string> m_file_list;
+    std::string m_failure;
 };

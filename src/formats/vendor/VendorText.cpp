@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -69,4 +70,10 @@ bool CVendorText::Char(char& c)
         return false;
     c = m_text[m_pos++];
     return true;
+}
+
+long long CVendorText::LineNumber() const
+{
+    const std::size_t end = std::min(m_pos, m_text.size());
+    return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
 }

@@ -19,6 +19,8 @@ public:
     // The next character that is not white space.
     bool Char(char& c);
     bool AtEnd() const { return m_pos >= m_text.size(); }
+    // The number of the line the next read starts on, from 1.
+    long long LineNumber() const;
 
     static constexpr std::size_t kMaxLine = 2047;
 
