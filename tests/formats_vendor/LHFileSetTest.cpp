@@ -113,36 +113,29 @@ TEST(LHFileSet, TextMembersWithoutDescriptionAndOptions)
     }
 }
 
-// At most 400 blocks: the 400th ends the reading of its file, and a
-// further member that opens fails the conversion.
-TEST(LHFileSet, FourHundredBlocksAtMost)
+// More than 400 blocks: every block of every member is kept (the
+// 400-block table of old dropped the rest of a file without a word).
+TEST(LHFileSet, MoreThanFourHundredBlocks)
 {
     std::string many;
     for (int b = 0; b < 401; ++b)
         many += "1 " + std::to_string(b) + "\n2 1\n\n";
-    for (const bool second_member : {false, true}) {
-        SCOPED_TRACE(second_member);
-        qxtest::CTempDir dir;
-        qx::CHeadlessDesktopScope desktop;
-        dir.Write("a.txt", many);
-        if (second_member)
-            dir.Write("b.txt", "1 1\n2 2\n");
-        std::string path = dir.Path("set.lhx") + " -energy KE";
-        CLHFileSet set;
-        if (second_member) {
-            EXPECT_EQ(set.Convert(path), 0);
-            EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"System : Unknown error", "Failed to write VAMAS file"}));
-            EXPECT_FALSE(fs::exists(dir.Path("set.vms")));
-            continue;
-        }
-        ASSERT_EQ(set.Convert(path), 1);
-        const auto file = LHFileSetReadBack(path);
-        ASSERT_EQ(file->GetNumberOfBlocks(), CLHFileSet::kMaxBlocks);
-        EXPECT_EQ(LHFileSetValues(*file->GetBlock(399)), (std::vector<double>{399, 1}));
-    }
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    dir.Write("a.txt", many);
+    dir.Write("b.txt", "1 1\n2 2\n");
+    std::string path = dir.Path("set.lhx") + " -energy KE";
+    CLHFileSet set;
+    ASSERT_EQ(set.Convert(path), 1);
+    EXPECT_TRUE(desktop->Messages().empty());
+    const auto file = LHFileSetReadBack(path);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 402);
+    EXPECT_EQ(LHFileSetValues(*file->GetBlock(400)), (std::vector<double>{400, 1}));
+    EXPECT_EQ(LHFileSetValues(*file->GetBlock(401)), (std::vector<double>{1, 2}));
 }
 
-// Bad sets fail with a message and write nothing.
+// Bad sets fail with a message that names the set and what was wrong, and
+// write nothing.
 TEST(LHFileSet, BadSetsFail)
 {
     struct Case {
@@ -153,14 +146,16 @@ TEST(LHFileSet, BadSetsFail)
     };
     const Case cases[] = {
         {"absolute member", "/etc/hostname = Region tag : C 1s\n", nullptr,
-         "LH description names a file outside the set's folder:\n\n/etc/hostname"},
+         "run.lhx: a description file names \"/etc/hostname\", which lies outside the set's folder"},
         {"member above the folder", "../m.txt = Region tag : C 1s\n", nullptr,
-         "LH description names a file outside the set's folder:\n\n../m.txt"},
+         "run.lhx: a description file names \"../m.txt\", which lies outside the set's folder"},
         {"member climbing through a folder", "sub/../../m.txt = Region tag : C 1s\n", nullptr,
-         "LH description names a file outside the set's folder:\n\nsub/../../m.txt"},
-        {"data line in neither form", "m.txt = Region tag : C 1s\n", "1 1\n2 2\nx y\n", "Failed to write VAMAS file"},
-        {"no member opens", "absent.txt = Region tag : C 1s\n", nullptr, "Failed to write VAMAS file"},
-        {"no members", nullptr, nullptr, "Failed to write VAMAS file"},
+         "run.lhx: a description file names \"sub/../../m.txt\", which lies outside the set's folder"},
+        {"data line in neither form", "m.txt = Region tag : C 1s\n", "1 1\n2 2\nx y\n",
+         "run.lhx: m.txt: line 3: a data line holds neither two numbers nor two numbers separated by a comma"},
+        {"no member opens", "absent.txt = Region tag : C 1s\n", nullptr,
+         "run.lhx: no member file of the set opens and holds a spectrum"},
+        {"no members", nullptr, nullptr, "run.lhx: its folder holds no description (\".dat\") or data (\".txt\") file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,8 +173,7 @@ TEST(LHFileSet, BadSetsFail)
         EXPECT_EQ(set.Convert(path), 0);
         EXPECT_EQ(path, folder + "/run.lhx");
         EXPECT_FALSE(fs::exists(folder + "/run.vms"));
-        ASSERT_FALSE((*desktop).Messages().empty());
-        EXPECT_EQ((*desktop).Messages().front(), c.message);
+        EXPECT_EQ((*desktop).Messages(), std::vector<std::string>{c.message});
     }
     std::string bare = "run.lhx";
     CLHFileSet set;

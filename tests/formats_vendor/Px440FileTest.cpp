@@ -138,14 +138,20 @@ TEST(Px440File, SourcesModesAndDates)
     }
 }
 
+// Damaged files fail, naming the file and what was wrong where, and write nothing.
 TEST(Px440File, DamagedFilesFailCleanly)
 {
     const struct {
         const char* fixture;
-        bool message;
+        const char* message;
     } cases[] = {
-        {"short_counts.mpa", true}, {"regions21.mpa", true}, {"scans_beyond.mpa", true},
-        {"no_scans.mpa", false},    {"all_empty.mpa", true}, {"short_header.mpa", true},
+        {"short_counts.mpa", "short_counts.mpa: it ends inside the counts of scan 1, region O1s"},
+        {"regions21.mpa", "regions21.mpa: its header names 21 regions (bytes 332-333), more than 20"},
+        {"scans_beyond.mpa", "scans_beyond.mpa: its header counts 65534 scans, more than the file holds"},
+        {"no_scans.mpa", "no_scans.mpa: its header counts no scans (bytes 222-229)"},
+        {"all_empty.mpa",
+         "all_empty.mpa: it holds no spectrum: every scan is marked empty (etch time -1), or no region is set"},
+        {"short_header.mpa", "short_header.mpa: it ends inside its 1024-byte header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -156,12 +162,12 @@ TEST(Px440File, DamagedFilesFailCleanly)
         EXPECT_EQ(CPx440File().Convert(path), 0);
         EXPECT_EQ(path, input);
         EXPECT_FALSE(fs::exists(fs::path(input).replace_extension(".vms")));
-        EXPECT_EQ(desktop->Messages().empty(), !c.message);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
     qx::CHeadlessDesktopScope desktop;
     std::string missing = "/nonexistent/run.mpa";
     EXPECT_EQ(CPx440File().Convert(missing), 0);
-    EXPECT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.mpa: it cannot be opened"});
     // An output that cannot be written fails; the path keeps naming the input.
     qxtest::CTempDir dir;
     std::string path = vendortest::CopyFixture(dir, "px440/al.mpa", "run1.mpa");

@@ -1,7 +1,8 @@
 #include "formats/vendor/LHFileSet.h"
 
+#include "convert/ConvertPaths.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -84,8 +85,10 @@ int CLHFileSet::Convert(std::string& path)
         m_sweeps = number;
 
     const std::size_t slash = path.find_last_of("/\\");
-    if (path.find('.', 1) == std::string::npos || slash == std::string::npos || slash == 0)
+    if (path.find('.', 1) == std::string::npos || slash == std::string::npos || slash == 0) {
+        TellConversionFailure(path, "its path names no folder of an LH file set");
         return 0;
+    }
     m_folder = path.substr(0, slash);
 
     for (const auto& file : LhFolderFiles(m_folder, ".dat"))
@@ -105,25 +108,22 @@ int CLHFileSet::Convert(std::string& path)
 
     std::vector<CVamasBlock> blocks;
     int last = -1;
-    if (!m_member_files.empty()) {
-        blocks.resize(kMaxBlocks);
-        for (int k = 0; k < static_cast<int>(m_member_files.size()); ++k) {
-            if (ReadMemberFile(header, blocks, k, last) == 0) {
-                qx::Desktop().Message("Failed to write VAMAS file");
-                return 0;
-            }
+    for (int k = 0; k < static_cast<int>(m_member_files.size()); ++k) {
+        m_failure.clear();
+        if (ReadMemberFile(header, blocks, k, last) == 0) {
+            TellConversionFailure(path, m_failure);
+            return 0;
         }
     }
     if (last < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        TellConversionFailure(path, m_member_files.empty()
+                                        ? "its folder holds no description (\".dat\") or data (\".txt\") file"
+                                        : "no member file of the set opens and holds a spectrum");
         return 0;
     }
     const std::size_t cut = qx::FindNoCase(path, ".lhx");
-    const std::string output = path.substr(0, cut) + ".vms";
-    if (CVamasExp::WriteFile(output, header, last + 1, blocks, -1) == 0)
-        return 0;
-    path = output;
-    return 1;
+    path = path.substr(0, cut) + ".vms";
+    return CVamasExp::WriteFile(path, header, last + 1, blocks, -1);
 }
 
 int CLHFileSet::ReadDescriptionFile(int index)
@@ -158,13 +158,15 @@ int CLHFileSet::ReadDescriptionFile(int index)
 int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int entry, int& last)
 {
     const std::string& name = m_member_files[static_cast<std::size_t>(entry)];
-    if (name.empty())
+    if (name.empty()) {
+        m_failure = "a description file names an empty member";
         return 0;
+    }
     std::string path = name;
     if (!m_description_files.empty()) {
         // Names from a description file stay inside the set's folder.
         if (!LhMemberInFolder(name)) {
-            qx::Desktop().Message("LH description names a file outside the set's folder:\n\n" + name);
+            m_failure = "a description file names \"" + name + "\", which lies outside the set's folder";
             return 0;
         }
         path = (fs::path(m_folder) / name).string();
@@ -172,10 +174,6 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
     CVendorText in;
     if (!in.Open(path))
         return 1;
-    if (last + 1 >= kMaxBlocks) {
-        qx::Desktop().Message("System : Unknown error");
-        return 0;
-    }
     const std::string& tag = m_region_tags[static_cast<std::size_t>(entry)];
     std::string species = tag, transition = " ";
     const std::size_t blank = tag.find(' ');
@@ -185,6 +183,12 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         transition = rest.empty() ? " " : qx::Trim(rest);
     }
     for (;;) {
+        if (last + 1 >= kMaxBlocks) {
+            m_failure = "the set holds more than " + std::to_string(kMaxBlocks) + " spectra";
+            return 0;
+        }
+        if (static_cast<std::size_t>(last + 1) >= blocks.size())
+            blocks.emplace_back();
         CVamasBlock& block = blocks[static_cast<std::size_t>(++last)];
         block.SetNumberOfExperimentalVariables(1);
         block.SetExperimentalVariableValueAt(0, m_data_set_numbers[static_cast<std::size_t>(entry)]);
@@ -193,12 +197,15 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         block.SetTransitionLabel(transition);
         block.AddCommentLine(m_comments[static_cast<std::size_t>(entry)]);
         const int result = ReadBlockData(in, header, block);
+        if (result == 0)
+            m_failure = qx::FileNamePart(path) + ": line " + std::to_string(in.LineNumber() - 1) +
+                        ": a data line holds neither two numbers nor two numbers separated by a comma";
         if (result != 0 && block.GetPointsPerOrdinate() == 0) {
             // A file that ends before a block's first two pairs: no block.
             block = CVamasBlock();
             --last;
         }
-        if (result != 2 || last >= kMaxBlocks - 1)
+        if (result != 2)
             return result;
     }
 }

@@ -16,17 +16,19 @@ public:
     virtual ~CLHFileSet() = default;
 
     // Converts the set named by `path` (with its options) into the path up
-    // to ".lhx" with ".vms" appended, which then replaces `path`.
-    // 1 on success, 0 on failure (nothing written, `path` unchanged).
+    // to ".lhx" with ".vms" appended, which then replaces `path` once the
+    // members are read. 1 on success; 0 on failure, with the reason told
+    // when the members do not read (nothing written, `path` unchanged).
     int Convert(std::string& path);
 
     int ReadDescriptionFile(int index);
-    // 0 on failure, 1 when the file ended, 2 when the block table filled.
+    // 0 on failure (m_failure says why), 1 when the file ended. `blocks`
+    // grows by the file's blocks; `last` is the last one filled.
     int ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int entry, int& last);
     // 0 on failure, 1 at the end of the file, 2 after a blank line.
     int ReadBlockData(CVendorText& in, CVamasExp& header, CVamasBlock& block);
 
-    static constexpr int kMaxBlocks = 400;
+    static constexpr int kMaxBlocks = 40000;
     static constexpr int kMaxFiles = 2000;
     static constexpr int kMaxValues = 132000;
     static constexpr int kMaxDescriptionLines = 1000;
@@ -45,4 +47,5 @@ public:
 
 private:
     std::string m_folder;
+    std::string m_failure;
 };

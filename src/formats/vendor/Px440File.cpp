@@ -1,6 +1,7 @@
 #include "formats/vendor/Px440File.h"
 
 #include "formats/ByteReader.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/lab/LabStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -99,36 +100,46 @@ int CPx440File::Convert(std::string& path)
 {
     std::string bytes;
     if (!CLabStream::ReadFileBytes(path, bytes)) {
-        qx::Desktop().Message("Failed to open file:\n\n" + path);
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
     }
     CVamasExp header;
     header.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::vector<CVamasBlock> blocks;
     qx::CByteReader in(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
-    return ReadScans(in, header, blocks, path);
+    try {
+        return ReadScans(in, header, blocks, path);
+    } catch (const std::bad_alloc&) {
+        TellConversionFailure(path, "there is not enough memory to read it");
+    } catch (const std::exception& error) {
+        TellConversionFailure(path, std::string("reading it failed: ") + error.what());
+    }
+    return 0;
 }
 
 int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CVamasBlock>& blocks, std::string& path)
 {
     unsigned char head[kHeaderSize];
     if (!in.ReadBytes(head, kHeaderSize)) {
-        qx::Desktop().Message("Px440 file too short for its header:\n\n" + path);
+        TellConversionFailure(path, qx::Format("it ends inside its %zu-byte header", kHeaderSize));
         return 0;
     }
     long long scans = 0;
     for (int i = 0; i < 4; ++i)
         scans += PxInt16(head + 222 + 2 * i);
-    if (scans < 1)
+    if (scans < 1) {
+        TellConversionFailure(path, "its header counts no scans (bytes 222-229)");
         return 0;
+    }
     const int regions = PxInt16(head + 332);
     if (regions > kMaxRegions) {
-        qx::Desktop().Message(qx::Format("Px440 file names %d regions, more than %d:\n\n", regions, kMaxRegions) + path);
+        TellConversionFailure(path, qx::Format("its header names %d regions (bytes 332-333), more than %d", regions,
+                                               kMaxRegions));
         return 0;
     }
     // Every scan has its record: a count beyond the file is damage.
     if (static_cast<unsigned long long>(scans) * kScanRecordSize > in.Remaining()) {
-        qx::Desktop().Message("Px440 file ends before its last scan:\n\n" + path);
+        TellConversionFailure(path, qx::Format("its header counts %lld scans, more than the file holds", scans));
         return 0;
     }
 
@@ -178,7 +189,7 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
     for (long long k = 0; k < scans; ++k) {
         unsigned char record[kScanRecordSize];
         if (!in.ReadBytes(record, kScanRecordSize)) {
-            qx::Desktop().Message("Px440 file ends before its last scan:\n\n" + path);
+            TellConversionFailure(path, qx::Format("it ends inside the record of scan %lld", k + 1));
             return 0;
         }
         const std::int32_t etch_time = PxInt32(record);
@@ -186,7 +197,7 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
             continue;
         for (const PxRegion& region : table) {
             if (blocks.size() >= kMaxBlocks) {
-                qx::Desktop().Message("Px440 file holds too many blocks:\n\n" + path);
+                TellConversionFailure(path, qx::Format("it holds more than %zu spectra", kMaxBlocks));
                 return 0;
             }
             CVamasBlock& block = blocks.emplace_back();
@@ -222,7 +233,8 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
             block.SetTransitionLabel(" ");
             const int points = std::max(region.points, 0);
             if (static_cast<std::size_t>(points) * 2 > in.Remaining()) {
-                qx::Desktop().Message("Px440 file ends inside its counts:\n\n" + path);
+                TellConversionFailure(path, qx::Format("it ends inside the counts of scan %lld, region %s", k + 1,
+                                                       region.species.c_str()));
                 return 0;
             }
             block.AllocateOrdinates(points);
@@ -237,7 +249,8 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
         }
     }
     if (blocks.empty()) {
-        qx::Desktop().Message("Px440 file holds no scan data:\n\n" + path);
+        TellConversionFailure(path,
+                              "it holds no spectrum: every scan is marked empty (etch time -1), or no region is set");
         return 0;
     }
     std::string output = path;
