@@ -62,6 +62,7 @@ TEST(SSIDepthProfile, CyclesFillBlocksInFileOrder)
     labtest::ExpectXyconvAgrees(path, *file);
 }
 
+// Each failure names the file and the line, with the reader's own words.
 TEST(SSIDepthProfile, HeadersThatFail)
 {
     const std::string good = kProfileHeader;
@@ -71,18 +72,21 @@ TEST(SSIDepthProfile, HeadersThatFail)
         const char* message;
     } cases[] = {
         {"no cycles", "file_version= 1\ntype= 0\nhead_count= 1\nx\nmax_regions= 3\n!\n",
-         "SSI File: Undefined Number of Etch cycles."},
-        {"head count", "file_version= 1\ntype= 0\nhead_count x\n", "SSI File Error: head_count"},
+         "bad.dpr: line 6: SSI File: Undefined Number of Etch cycles."},
+        {"head count", "file_version= 1\ntype= 0\nhead_count x\n", "bad.dpr: line 3: SSI File Error: head_count"},
         {"max regions", "file_version= 1\ntype= 0\nhead_count= 1\nx\nmax_regions= 0\n",
-         "SSI File: Unexpected Number of Regions."},
+         "bad.dpr: line 5: SSI File: Unexpected Number of Regions."},
         {"cycles", "file_version= 1\ntype= 0\nhead_count= 1\nx\nmax_regions= 3\netch_cycles= 2001\n",
-         "SSI File: Unexpected Number of Etch cycles."},
+         "bad.dpr: line 6: SSI File: Unexpected Number of Etch cycles."},
         {"cycle count", "file_version= 1\ntype= 0\nhead_count= 1\nx\nmax_regions= 3\netch_cycles= y\n",
-         "SSI File Error: etch_cycles"},
-        {"ends before a cycle", good + Cycle(1, "etch_timer= 30\n", 3), "File : Input format error"},
-        {"etch timer", good + Cycle(1, "etch_timer= soon\n", 3), "SSI File Error: etch_timer"},
-        {"etch cycle", good + "\f\nx\nfile_version= 1\netch_cycle= first\n", "SSI File Error: etch_cycle"},
-        {"cycle regions", good + Cycle(1, "regions= 2001\n", 0), "SSI File: Unexpected Number of Regions."},
+         "bad.dpr: line 6: SSI File Error: etch_cycles"},
+        {"ends before a cycle", good + Cycle(1, "etch_timer= 30\n", 3),
+         "bad.dpr: line 42: the file ends before the form-feed line of an etch cycle"},
+        {"etch timer", good + Cycle(1, "etch_timer= soon\n", 3), "bad.dpr: line 14: SSI File Error: etch_timer"},
+        {"etch cycle", good + "\f\nx\nfile_version= 1\netch_cycle= first\n",
+         "bad.dpr: line 13: SSI File Error: etch_cycle"},
+        {"cycle regions", good + Cycle(1, "regions= 2001\n", 0),
+         "bad.dpr: line 14: SSI File: Unexpected Number of Regions."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

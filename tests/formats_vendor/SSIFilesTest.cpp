@@ -31,7 +31,9 @@ TEST(SSIFiles, RegionFolderSkipsAFailedRegion)
     std::string path = dir.Path("run.ssi");
     ASSERT_EQ(CSSIFiles().ConvertSsi(path), 1);
     EXPECT_EQ(path, dir.Path("run.vms"));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to load file:\n\n" + dir.Path("run/2.reg")});
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to load file:\n\n" + dir.Path("run/2.reg") +
+                                                            "\n\nline 1: a region's \"file_version=\" is not 2, at the "
+                                                            "start of the line"});
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
     const CVamasExp& exp = file->GetExperiment();
@@ -161,17 +163,24 @@ TEST(SSIFiles, BadInput)
         std::string text;
         const char* message;
     } headers[] = {
-        {"version", "file_version= x\n", "SSI File Error: file_version"},
-        {"type", "file_version= 1\ntype x\n", "SSI File Error: type"},
-        {"node", "file_version= 1\ntype= 2\n", "SSI File: Unexpected Node Type"},
-        {"regions", "file_version= 1\ntype= 0\nregions= many\n", "SSI File Error: regions"},
-        {"count", "file_version= 1\ntype= 0\nregions= 2001\n", "SSI File: Unexpected Number of Regions."},
+        {"version", "file_version= x\n", "bad.mrs: line 1: SSI File Error: file_version"},
+        {"type", "file_version= 1\ntype x\n", "bad.mrs: line 2: SSI File Error: type"},
+        {"node", "file_version= 1\ntype= 2\n", "bad.mrs: line 2: SSI File: Unexpected Node Type"},
+        {"regions", "file_version= 1\ntype= 0\nregions= many\n", "bad.mrs: line 3: SSI File Error: regions"},
+        {"count", "file_version= 1\ntype= 0\nregions= 2001\n",
+         "bad.mrs: line 3: SSI File: Unexpected Number of Regions."},
         {"long line", "file_version= 1\ntype= 0\nregions= 1\n!\nfile_version= 2\n" + std::string(3000, 'x') + "\n",
-         "File : Input format error"},
-        {"empty", "", nullptr},
+         "bad.mrs: line 6: a line is longer than 2047 characters"},
+        {"empty", "", "bad.mrs: it holds no region"},
         {"huge section", "file_version= 1\ntype= 0\nregions= 1\n!\nfile_version= 2\ntype= 11\nlo_be= 0\nup_be= 1\n"
                          "array_size= 2000000000\ndata=Data Array\n!\n1 2\n",
-         nullptr},
+         "bad.mrs: no region holds data it can read; the first: line 11: the region's 2000000000 points are more than "
+         "the file has characters"},
+        {"version with a leading blank",
+         "file_version= 1\ntype= 0\nregions= 1\n!\n file_version= 2\ntype= 11\nlo_be= 0\nup_be= 1\n"
+         "array_size= 2\ndata=Data Array\n!\n1 2\n",
+         "bad.mrs: no region holds data it can read; the first: line 5: a region's \"file_version=\" is not 2, at the "
+         "start of the line"},
     };
     for (const auto& c : headers) {
         SCOPED_TRACE(c.name);
@@ -181,7 +190,7 @@ TEST(SSIFiles, BadInput)
         const std::string input = path;
         EXPECT_EQ(CSSIFiles().ConvertMrs(path, 0), 0);
         EXPECT_EQ(path, input);
-        EXPECT_EQ(desktop->Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(dir.Path("bad.vms")));
     }
     {
@@ -190,10 +199,15 @@ TEST(SSIFiles, BadInput)
         qx::CHeadlessDesktopScope desktop;
         std::string path = dir.Path("none.ssi");
         EXPECT_EQ(CSSIFiles().ConvertSsi(path), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"none.ssi: its header none.mrs cannot be opened"});
         CopySsi(dir, "short");
         path = dir.Path("short.ssi");
+        desktop->Clear();
         EXPECT_EQ(CSSIFiles().ConvertSsi(path), 0);
-        EXPECT_EQ(desktop->Messages().back(), "Failed to load file:\n\n" + dir.Path("short/1.reg"));
+        EXPECT_EQ(desktop->Messages(),
+                  (std::vector<std::string>{"Failed to load file:\n\n" + dir.Path("short/1.reg") +
+                                                "\n\nthe region file holds fewer values than its 5 points",
+                                            "short.ssi: no region file of its folder short could be read"}));
         EXPECT_FALSE(fs::exists(dir.Path("short.vms")));
         std::string no_extension = dir.Path("short");
         EXPECT_EQ(CSSIFiles().ConvertSsi(no_extension), 0);

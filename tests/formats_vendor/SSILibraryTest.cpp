@@ -107,6 +107,13 @@ TEST(SSILibrary, BadTablesWriteNothing)
     qx::CHeadlessDesktopScope desktop;
     EXPECT_EQ(CSSIFiles().ExportLibrary(2, "/nonexistent", "/nonexistent.lib"), 1);
     EXPECT_EQ(CSSIFiles().ExportLibrary(0, "/nonexistent/table.txt", "/tmp/x.lib"), 0);
+    // A library that cannot be written is no table that failed to load.
+    qxtest::CTempDir dir;
+    const std::string table = dir.Write("table.txt", "a\nb\nc\nline_count= 1\ne\nC 1s  1 284.6 0.296\n");
+    std::filesystem::create_directory(dir.Path("taken.lib"));
+    desktop->Clear();
+    EXPECT_EQ(CSSIFiles().ExportLibrary(0, table, dir.Path("taken.lib")), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write library file"});
 }
 
 // The application converts the table into a private folder and loads it.

@@ -2,6 +2,8 @@
 
 #include "formats/ByteReader.h"
 #include "formats/lab/LabStream.h"
+#include "convert/ConvertPaths.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
@@ -98,15 +100,17 @@ int CSSIFiles::ExportLibrary(int mode, const std::string& path, const std::strin
     bool read = !path.empty() && in.Open(path);
     if (read)
         read = mode == 0 ? ConvertLineTableType1(in, library) : ConvertLineTableType2(in, library);
-    if (read) {
-        qx::CAtomicFileWriter writer(output);
-        if (writer.Open()) {
-            writer.Write(library);
-            if (writer.Commit())
-                return 1;
-        }
+    if (!read) {
+        qx::Desktop().Message("Failed to load file:\n\n" + path);
+        return 0;
     }
-    qx::Desktop().Message("Failed to load file:\n\n" + path);
+    qx::CAtomicFileWriter writer(output);
+    if (writer.Open()) {
+        writer.Write(library);
+        if (writer.Commit())
+            return 1;
+    }
+    qx::Desktop().Message("Failed to write library file");
     return 0;
 }
 
@@ -127,12 +131,15 @@ public:
         std::size_t end = m_bytes.find('\n', m_pos);
         if (end == std::string::npos)
             end = m_bytes.size();
+        ++m_line;
         if (end - m_pos > CVendorText::kMaxLine)
             return Status::kTooLong;
         line.assign(m_bytes, m_pos, end - m_pos);
         m_pos = std::min(end + 1, m_bytes.size());
         return Status::kLine;
     }
+    // "line N: " with the number of the line read last.
+    std::string Where() const { return "line " + std::to_string(m_line) + ": "; }
     // The next white-space separated number; false (nothing consumed past
     // the token) when none reads.
     bool Number(double& value)
@@ -160,6 +167,7 @@ public:
 private:
     std::string m_bytes;
     std::size_t m_pos = 0;
+    long long m_line = 0;
 };
 
 namespace {
@@ -245,11 +253,7 @@ void SsiSetInstrument(CVamasExp& header)
 
 bool SsiReadFile(const std::string& path, std::string& bytes)
 {
-    if (!CLabStream::ReadFileBytes(path, bytes)) {
-        qx::Desktop().Message("Failed to load file:\n\n" + path);
-        return false;
-    }
-    return true;
+    return CLabStream::ReadFileBytes(path, bytes);
 }
 
 // The ".vms" path of an input: its three-character extension replaced,
@@ -265,6 +269,11 @@ std::string SsiOutputPath(const std::string& path)
 
 }  // namespace
 
+void CSSIFiles::Fail(const CSsiStream& in, const std::string& what)
+{
+    m_failure = in.Where() + what;
+}
+
 int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamasBlock>& blocks, bool single_file)
 {
     std::string raw;
@@ -273,7 +282,7 @@ int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamas
         return 1;
     int number = 0;
     if (status == CSsiStream::Status::kTooLong || qx::Scan(raw.c_str(), " file_version= %d", &number) != 1) {
-        qx::Desktop().Message("SSI File Error: file_version");
+        Fail(in, "SSI File Error: file_version");
         return 0;
     }
     if (single_file) {
@@ -281,11 +290,11 @@ int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamas
         if (status == CSsiStream::Status::kEnd)
             return 1;
         if (status == CSsiStream::Status::kTooLong || qx::Scan(raw.c_str(), " type= %d", &number) != 1) {
-            qx::Desktop().Message("SSI File Error: type");
+            Fail(in, "SSI File Error: type");
             return 0;
         }
         if (number != 0) {
-            qx::Desktop().Message("SSI File: Unexpected Node Type");
+            Fail(in, "SSI File: Unexpected Node Type");
             return 0;
         }
     }
@@ -295,7 +304,7 @@ int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamas
         if (status == CSsiStream::Status::kEnd)
             return 1;
         if (status == CSsiStream::Status::kTooLong) {
-            qx::Desktop().Message("File : Input format error");
+            Fail(in, "a line is longer than 2047 characters");
             return 0;
         }
         const std::string t = qx::Trim(raw);
@@ -318,11 +327,11 @@ int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamas
             continue;
         } else if (SsiKey(t, "regions=")) {
             if (qx::Scan(raw.c_str(), " regions= %d", &number) != 1) {
-                qx::Desktop().Message("SSI File Error: regions");
+                Fail(in, "SSI File Error: regions");
                 return 0;
             }
             if (number < 1 || number > kMaxRegions) {
-                qx::Desktop().Message("SSI File: Unexpected Number of Regions.");
+                Fail(in, "SSI File: Unexpected Number of Regions.");
                 return 0;
             }
             blocks.clear();
@@ -389,16 +398,16 @@ int CSSIFiles::ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& r
             continue;
         int number = 0;
         if (status == CSsiStream::Status::kTooLong || qx::Scan(raw.c_str(), kLines[n].pattern, &number) != 1) {
-            qx::Desktop().Message(kLines[n].message);
+            Fail(in, kLines[n].message);
             return 0;
         }
         if (n == 1 && number != 0) {
-            qx::Desktop().Message("SSI File: Unexpected Node Type");
+            Fail(in, "SSI File: Unexpected Node Type");
             return 0;
         }
         if (n == 4) {
             if (number < 1 || number > kMaxRegions) {
-                qx::Desktop().Message("SSI File: Unexpected Number of Regions.");
+                Fail(in, "SSI File: Unexpected Number of Regions.");
                 return 0;
             }
             regions = number;
@@ -411,7 +420,7 @@ int CSSIFiles::ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& r
         if (status == CSsiStream::Status::kEnd)
             return 1;
         if (status == CSsiStream::Status::kTooLong) {
-            qx::Desktop().Message("File : Input format error");
+            Fail(in, "a line is longer than 2047 characters");
             return 0;
         }
         const std::string t = qx::Trim(raw);
@@ -423,11 +432,11 @@ int CSSIFiles::ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& r
                 batch = SsiValue(t, "desc2=");
         } else if (SsiKey(t, "etch_cycles=")) {
             if (qx::Scan(raw.c_str(), " etch_cycles= %d", &count) != 1) {
-                qx::Desktop().Message("SSI File Error: etch_cycles");
+                Fail(in, "SSI File Error: etch_cycles");
                 return 0;
             }
             if (count < 1 || count > kMaxRegions) {
-                qx::Desktop().Message("SSI File: Unexpected Number of Etch cycles.");
+                Fail(in, "SSI File: Unexpected Number of Etch cycles.");
                 return 0;
             }
         } else if (SsiKey(t, "file_path=")) {
@@ -440,7 +449,7 @@ int CSSIFiles::ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& r
         }
     }
     if (count < 0) {
-        qx::Desktop().Message("SSI File: Undefined Number of Etch cycles.");
+        Fail(in, "SSI File: Undefined Number of Etch cycles.");
         return 0;
     }
     cycles = count;
@@ -454,7 +463,8 @@ int CSSIFiles::ParseEtchCycleHeader(CSsiStream& in, int& regions, double& etch_t
     for (;;) {
         const auto status = in.Line(raw);
         if (status != CSsiStream::Status::kLine) {
-            qx::Desktop().Message("File : Input format error");
+            Fail(in, status == CSsiStream::Status::kEnd ? "the file ends before the form-feed line of an etch cycle"
+                                                         : "a line is longer than 2047 characters");
             return 0;
         }
         if (!raw.empty() && raw[0] == '\f')
@@ -468,7 +478,7 @@ int CSSIFiles::ParseEtchCycleHeader(CSsiStream& in, int& regions, double& etch_t
     if (in.Line(raw) != CSsiStream::Status::kLine)
         return 1;
     if (qx::Scan(raw.c_str(), " file_version= %d", &number) != 1) {
-        qx::Desktop().Message("SSI File Error: file_version");
+        Fail(in, "SSI File Error: file_version");
         return 0;
     }
     for (int n = 0; n < 1000; ++n) {
@@ -476,27 +486,27 @@ int CSSIFiles::ParseEtchCycleHeader(CSsiStream& in, int& regions, double& etch_t
         if (status == CSsiStream::Status::kEnd)
             return 1;
         if (status == CSsiStream::Status::kTooLong) {
-            qx::Desktop().Message("File : Input format error");
+            Fail(in, "a line is longer than 2047 characters");
             return 0;
         }
         const std::string t = qx::Trim(raw);
         if (SsiKey(t, "etch_cycle=")) {
             if (qx::Scan(raw.c_str(), " etch_cycle= %d", &number) != 1) {
-                qx::Desktop().Message("SSI File Error: etch_cycle");
+                Fail(in, "SSI File Error: etch_cycle");
                 return 0;
             }
         } else if (SsiKey(t, "etch_timer=")) {
             if (qx::Scan(raw.c_str(), " etch_timer= %lg", &etch_time) != 1) {
-                qx::Desktop().Message("SSI File Error: etch_timer");
+                Fail(in, "SSI File Error: etch_timer");
                 return 0;
             }
         } else if (SsiKey(t, "regions=")) {
             if (qx::Scan(raw.c_str(), " regions= %d", &number) != 1) {
-                qx::Desktop().Message("SSI File Error: regions");
+                Fail(in, "SSI File Error: regions");
                 return 0;
             }
             if (number < 1 || number > kMaxRegions) {
-                qx::Desktop().Message("SSI File: Unexpected Number of Regions.");
+                Fail(in, "SSI File: Unexpected Number of Regions.");
                 return 0;
             }
             regions = number;
@@ -529,10 +539,10 @@ int CSSIFiles::ReadDepthProfile(CSsiStream& in, CVamasExp& header, std::vector<C
             block.SetExperimentalVariableValueAt(0, etch_time);
             if (ParseRegion(in, block, true) != 0)
                 read.push_back(std::move(block));
-            if (m_line_too_long) {
-                qx::Desktop().Message("File : Input format error");
+            else if (m_first_failure.empty())
+                m_first_failure = m_failure;
+            if (m_line_too_long)
                 return 0;
-            }
         }
     }
     return 1;
@@ -552,20 +562,27 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
         const auto status = in.Line(raw);
         if (status == CSsiStream::Status::kTooLong) {
             m_line_too_long = section;
+            Fail(in, "a line is longer than 2047 characters");
             return 0;
         }
-        if (status == CSsiStream::Status::kEnd)
+        if (status == CSsiStream::Status::kEnd) {
+            m_failure = "the file ends before the data of a region";
             return 0;
+        }
         const std::string t = qx::Trim(raw);
         double v = 0.0;
         if (SsiKey(t, "file_version=")) {
             int number = 0;
-            if (qx::Scan(raw.c_str(), "file_version= %d ", &number) != 1 || number != 2)
+            if (qx::Scan(raw.c_str(), "file_version= %d ", &number) != 1 || number != 2) {
+                Fail(in, "a region's \"file_version=\" is not 2, at the start of the line");
                 return 0;
+            }
             version = true;
         } else if (SsiKey(t, "type=")) {
-            if (qx::Scan(raw.c_str(), "type= %d ", &type) != 1)
+            if (qx::Scan(raw.c_str(), "type= %d ", &type) != 1) {
+                Fail(in, "a region's \"type=\" does not read");
                 return 0;
+            }
         } else if (section && SsiKey(t, "tech=unscanned")) {
             unscanned = true;
         } else if (section && SsiKey(t, "tech=scanned")) {
@@ -595,17 +612,25 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
         } else if (section && SsiKey(t, "res=")) {
             continue;
         } else if (SsiKey(t, "lo_be=")) {
-            if (qx::Scan(t.c_str(), " lo_be= %lg", &lower) != 1)
+            if (qx::Scan(t.c_str(), " lo_be= %lg", &lower) != 1) {
+                Fail(in, "\"lo_be=\" does not read");
                 return 0;
+            }
         } else if (SsiKey(t, "up_be=")) {
-            if (qx::Scan(t.c_str(), " up_be= %lg", &upper) != 1)
+            if (qx::Scan(t.c_str(), " up_be= %lg", &upper) != 1) {
+                Fail(in, "\"up_be=\" does not read");
                 return 0;
+            }
         } else if (SsiKey(t, "array_size=")) {
-            if (qx::Scan(t.c_str(), " array_size= %d", &points) != 1)
+            if (qx::Scan(t.c_str(), " array_size= %d", &points) != 1) {
+                Fail(in, "\"array_size=\" does not read");
                 return 0;
+            }
         } else if (SsiKey(t, "scan_total=")) {
-            if (qx::Scan(t.c_str(), " scan_total= %d", &scans) != 1)
+            if (qx::Scan(t.c_str(), " scan_total= %d", &scans) != 1) {
+                Fail(in, "\"scan_total=\" does not read");
                 return 0;
+            }
             if (section && scans < 1)
                 scans = 1;
         } else if (SsiKey(t, "time_total=")) {
@@ -644,8 +669,10 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
                 break;
         }
     }
-    if (!version)
+    if (!version) {
+        Fail(in, "the region's data start without its \"file_version=\" line");
         return 0;
+    }
 
     block.SetAbscissaUnits(kUnitsEV);
     block.SetNumberOfCorrespondingVariables(2);
@@ -670,13 +697,17 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
     // Binary values must all be there before anything is allocated.
     const int kind = section ? type - 10 : type;
     const unsigned char* binary = nullptr;
-    if (!section && (binary = in.Bytes(SsiValueSize(kind) * static_cast<std::size_t>(points))) == nullptr)
+    if (!section && (binary = in.Bytes(SsiValueSize(kind) * static_cast<std::size_t>(points))) == nullptr) {
+        m_failure = "the region file holds fewer values than its " + std::to_string(points) + " points";
         return 0;
+    }
     // Text values are read before anything is allocated, so a count beyond
     // the file claims no memory; the points that do not read stay 0.
     std::vector<double> text_values;
-    if (section && static_cast<std::size_t>(points) > in.Size())
-        return 0;  // more points than the file has characters
+    if (section && static_cast<std::size_t>(points) > in.Size()) {
+        Fail(in, "the region's " + std::to_string(points) + " points are more than the file has characters");
+        return 0;
+    }
     if (section) {
         double value = 0.0;
         while (static_cast<int>(text_values.size()) < points && in.Number(value))
@@ -687,8 +718,10 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
     double* intensity = nullptr;
     double* transmission = nullptr;
     if (block.GetOrdinateArray(0, n0, intensity) == 0 || block.GetOrdinateArray(1, n1, transmission) == 0 ||
-        n0 != points || n1 != points)
+        n0 != points || n1 != points) {
+        m_failure = "the region's " + std::to_string(points) + " points cannot be held";
         return 0;
+    }
     const double reference = energy - 285.0;
     for (int j = 0; j < points; ++j) {
         if (section) {
@@ -744,14 +777,19 @@ int CSSIFiles::ConvertSsi(std::string& path)
     const CImportSettings* settings = GetImportSettings();
     m_source_label_setting = settings != nullptr && settings->m_ssi_source_label;
 
+    const std::string header_name = qx::FileNamePart(stem) + ".mrs";
     std::string bytes;
-    if (!SsiReadFile(stem + ".mrs", bytes))
+    if (!SsiReadFile(stem + ".mrs", bytes)) {
+        TellConversionFailure(path, "its header " + header_name + " cannot be opened");
         return 0;
+    }
     std::vector<CVamasBlock> blocks;
     {
         CSsiStream in(std::move(bytes));
-        if (ParseHeader(in, header, blocks, false) == 0)
+        if (ParseHeader(in, header, blocks, false) == 0) {
+            TellConversionFailure(path, header_name + ": " + m_failure);
             return 0;
+        }
     }
     for (std::size_t i = 1; i <= blocks.size(); ++i)
         m_region_files.push_back(qx::Format("%zu.reg", i));
@@ -767,17 +805,24 @@ int CSSIFiles::ConvertSsi(std::string& path)
         block.SetBlockIdentifier(name);
         const std::string file = stem + "/" + name;
         std::string region;
-        if (!SsiReadFile(file, region))
-            continue;
-        CSsiStream in(std::move(region));
-        if (ParseRegion(in, block, false) == 0) {
-            qx::Desktop().Message("Failed to load file:\n\n" + file);
+        m_failure = "it cannot be opened";
+        bool parsed = SsiReadFile(file, region);
+        if (parsed) {
+            CSsiStream in(std::move(region));
+            parsed = ParseRegion(in, block, false) != 0;
+        }
+        if (!parsed) {
+            qx::Desktop().Message("Failed to load file:\n\n" + file + "\n\n" + m_failure);
             continue;
         }
         ++read;
     }
-    if (read == 0)
+    if (read == 0) {
+        TellConversionFailure(path, blocks.empty() ? header_name + " announces no region"
+                                                   : "no region file of its folder " + qx::FileNamePart(stem) +
+                                                         " could be read");
         return 0;
+    }
     const std::string output = SsiOutputPath(path);
     if (CVamasExp::WriteFile(output, header, read, blocks, -1) == 0) {
         qx::Desktop().Message("Failed to write VAMAS file");
@@ -796,30 +841,43 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
     if (depth_profile != 0)
         header.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::string bytes;
-    if (!SsiReadFile(path, bytes))
+    if (!SsiReadFile(path, bytes)) {
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
+    }
     CSsiStream in(std::move(bytes));
     std::vector<CVamasBlock> read;
+    m_first_failure.clear();
     if (depth_profile != 0) {
-        if (ReadDepthProfile(in, header, read) == 0)
+        if (ReadDepthProfile(in, header, read) == 0) {
+            TellConversionFailure(path, m_failure);
             return 0;
+        }
     } else {
         std::vector<CVamasBlock> blocks;
-        if (ParseHeader(in, header, blocks, true) == 0)
+        if (ParseHeader(in, header, blocks, true) == 0) {
+            TellConversionFailure(path, m_failure);
             return 0;
+        }
         // Sections that fail keep no block; the next section reads on from
         // where the failed one stopped.
         for (auto& block : blocks) {
             if (ParseRegion(in, block, true) != 0)
                 read.push_back(std::move(block));
+            else if (m_first_failure.empty())
+                m_first_failure = m_failure;
             if (m_line_too_long) {
-                qx::Desktop().Message("File : Input format error");
+                TellConversionFailure(path, m_failure);
                 return 0;
             }
         }
     }
-    if (read.empty())
+    if (read.empty()) {
+        TellConversionFailure(path, m_first_failure.empty() ? std::string("it holds no region")
+                                                            : "no region holds data it can read; the first: " +
+                                                                  m_first_failure);
         return 0;
+    }
     const std::string output = SsiOutputPath(path);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(read.size()), read, -1) == 0) {
         qx::Desktop().Message("Failed to write VAMAS file");

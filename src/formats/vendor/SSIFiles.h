@@ -28,12 +28,12 @@ public:
     int ConvertMrs(std::string& path, int depth_profile);
 
     // Header of either layout; 1 on success (also at an early end of the
-    // file), 0 after a message.
+    // file), 0 with the reason kept for the caller.
     int ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamasBlock>& blocks, bool single_file);
     // The profile header; `cycles` is -1 when the file ended inside it.
     int ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& regions, int& cycles);
     // One cycle header; `regions` and `etch_time` keep their values unless
-    // the header gives them. 0 after a message.
+    // the header gives them. 0 with the reason kept for the caller.
     int ParseEtchCycleHeader(CSsiStream& in, int& regions, double& etch_time);
     // One region file (binary values) or region section (text values) into
     // `block`; 1 when its data were read, 0 when the region failed.
@@ -64,10 +64,16 @@ private:
     int ReadDepthProfile(CSsiStream& in, CVamasExp& header, std::vector<CVamasBlock>& read);
     // Source label and energy of an excitation energy.
     void SetSource(CVamasBlock& block, double energy, bool section) const;
+    // What failed on the line `in` read last, for the caller to tell.
+    void Fail(const CSsiStream& in, const std::string& what);
 
     // The comment lines the header gives every block.
     std::vector<std::string> m_block_comments;
     bool m_source_label_setting = false;
     // A line beyond the limit in a region section ends the conversion.
     bool m_line_too_long = false;
+    // Why the last header, cycle or region failed, and where; the first
+    // region of a file that failed.
+    std::string m_failure;
+    std::string m_first_failure;
 };
