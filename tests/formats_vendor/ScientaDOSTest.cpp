@@ -95,18 +95,25 @@ TEST(ScientaDOS, FoldersInAnyCaseAndAnUnknownVariable)
 
 TEST(ScientaDOS, DamagedSetsKeepWhatWasRead)
 {
+    // Each message names the file of the set and the record that stopped it.
     const struct {
         const char* set;
         const char* chosen;
         int result, blocks;
-        const char* message;  // its start
+        const char* message;
         std::uintmax_t results_kept = 0;  // bytes of the results file left, 0: all
     } cases[] = {
-        {"short", "SPECIFIC/run3.dos", 1, 1, "File : Input format error"},
-        {"badcount", "SPECIFIC/run4.dos", 1, 1, "Failed to read RESULTS file:\n\n"},
-        {"set", "SPECIFIC/run1.dos", 1, 1, "File : Input format error", 384 + 220},  // cut inside the counts
-        {"truncated", "SPECIFIC/run5.dos", 0, 0, "File : Input format error"},
-        {"set", "SPECIFIC/missing.dos", 0, 0, "Failed to open file:\n\n"},
+        {"short", "SPECIFIC/run3.dos", 1, 1,
+         "run3.dos: REGIONS/run3 ends inside region record 2 of 2; the 1 block read before is written"},
+        {"badcount", "SPECIFIC/run4.dos", 1, 1,
+         "run4.dos: Failed to read RESULTS file: RESULTS/run4: result record 2 (region 1, step 1) does not give 1 to "
+         "4096 points; the 1 block read before is written"},
+        {"set", "SPECIFIC/run1.dos", 1, 1,
+         "run1.dos: RESULTS/run1 ends inside result record 2 (region 1, step 1); the 1 block read before is written",
+         384 + 220},  // cut inside the counts
+        {"truncated", "SPECIFIC/run5.dos", 0, 0,
+         "run5.dos: the experiment file SPECIFIC/run5 ends inside its 717-byte record"},
+        {"set", "SPECIFIC/missing.dos", 0, 0, "missing.dos: the experiment file SPECIFIC/missing cannot be opened"},
         {"set", "SPECIFIC/run1.do", 0, 0, nullptr},
         {"set", "RESULTS/run1.dos", 0, 0, nullptr},
     };
@@ -121,12 +128,8 @@ TEST(ScientaDOS, DamagedSetsKeepWhatWasRead)
         const std::string input = path;
         EXPECT_EQ(CScientaDOS().Convert(path), c.result);
         const auto messages = desktop->Messages();
-        if (c.message == nullptr) {
-            EXPECT_TRUE(messages.empty());
-        } else {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
-        }
+        EXPECT_EQ(messages,
+                  c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         if (c.result == 0) {
             EXPECT_EQ(path, input);
             continue;

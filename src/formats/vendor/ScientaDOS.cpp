@@ -1,7 +1,9 @@
 #include "formats/vendor/ScientaDOS.h"
 
+#include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
 #include "formats/lab/LabStream.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
@@ -26,6 +28,13 @@ std::string DosSiblingFolder(const fs::path& root, const char* name)
             return it->path().string();
     }
     return {};
+}
+
+// "RESULTS/run1": a file of the set named by its folder and name.
+std::string DosShownName(const std::string& path)
+{
+    const fs::path p(path);
+    return p.parent_path().filename().string() + "/" + p.filename().string();
 }
 
 double DosDouble(const unsigned char* bytes)
@@ -85,17 +94,28 @@ int CScientaDOS::Convert(std::string& path)
     m_header.SetInstrumentModelIdentifier("Scienta");
     m_block_count = 0;
     m_blocks.clear();
-    if (ReadExperimentFile((specific / name).string()) == 0)
+    if (ReadExperimentFile((specific / name).string()) == 0) {
+        TellConversionFailure(path, m_failure);
         return 0;
+    }
     m_header.SetExperimentalVariable(m_variable_label, m_variable_units);
     const std::string regions = DosSiblingFolder(root, "REGIONS"), results = DosSiblingFolder(root, "RESULTS");
     if (regions.empty() || results.empty()) {
-        qx::Desktop().Message("Failed to find the REGIONS and RESULTS folders beside:\n\n" + specific.string());
+        TellConversionFailure(path, "no REGIONS and RESULTS folders lie beside its SPECIFIC folder");
         return 0;
     }
     ReadRegionsAndResults((fs::path(regions) / name).string(), (fs::path(results) / name).string());
-    if (m_block_count == 0)
+    if (m_block_count == 0) {
+        if (m_failure.empty())
+            m_failure = "the set holds no result record";
+        TellConversionFailure(path, m_failure);
         return 0;
+    }
+    // Records read before a damaged one are written; the person is told.
+    if (!m_failure.empty())
+        qx::Desktop().Message(qx::FileNamePart(path) + ": " + m_failure +
+                              qx::Format("; the %d block%s read before %s written", m_block_count,
+                                         m_block_count == 1 ? "" : "s", m_block_count == 1 ? "is" : "are"));
     const std::string output = set + ".vms";
     if (CVamasExp::WriteFile(output, m_header, m_block_count, m_blocks, -1) == 0) {
         qx::Desktop().Message("Failed to write VAMAS file");
@@ -108,12 +128,14 @@ int CScientaDOS::Convert(std::string& path)
 int CScientaDOS::ReadExperimentFile(const std::string& path)
 {
     std::string bytes;
+    m_failure.clear();
     if (!CLabStream::ReadFileBytes(path, bytes)) {
-        qx::Desktop().Message("Failed to open file:\n\n" + path);
+        m_failure = "the experiment file " + DosShownName(path) + " cannot be opened";
         return 0;
     }
     if (bytes.size() < kExperimentRecordSize) {
-        qx::Desktop().Message("File : Input format error");
+        m_failure = "the experiment file " + DosShownName(path) + " ends inside its " +
+                    std::to_string(kExperimentRecordSize) + "-byte record";
         return 0;
     }
     const auto* r = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -159,25 +181,38 @@ int CScientaDOS::ReadExperimentFile(const std::string& path)
 
 int CScientaDOS::ReadRegionsAndResults(const std::string& regions_path, const std::string& results_path)
 {
+    m_failure.clear();
     std::string regions, results;
     for (const auto& [file, bytes] : {std::pair{&regions_path, &regions}, std::pair{&results_path, &results}}) {
         if (!CLabStream::ReadFileBytes(*file, *bytes)) {
-            qx::Desktop().Message("Failed to open file:\n\n" + *file);
+            m_failure = DosShownName(*file) + " cannot be opened";
             return 0;
         }
     }
     qx::CByteReader region_in(reinterpret_cast<const unsigned char*>(regions.data()), regions.size(), false);
     qx::CByteReader result_in(reinterpret_cast<const unsigned char*>(results.data()), results.size(), false);
+    int record = 0;
     for (int i = 0; i < m_region_count; ++i) {
         if (!ReadRegionRecord(region_in)) {
-            qx::Desktop().Message("File : Input format error");
+            m_failure = DosShownName(regions_path) + " ends inside region record " + std::to_string(i + 1) + " of " +
+                        std::to_string(m_region_count);
             return 0;
         }
         for (int j = 0; j < m_variable_count; ++j) {
+            ++record;
             const int read = ReadResultRecord(result_in, i, j);
+            if (read == kRecordCut) {
+                m_failure = DosShownName(results_path) +
+                            qx::Format(" ends inside result record %d (region %d, step %d)", record, i + 1, j);
+                return 0;
+            }
             if (read != 1) {
-                qx::Desktop().Message(read == kRecordCut ? "File : Input format error"
-                                                         : "Failed to read RESULTS file:\n\n" + results_path);
+                m_failure = "Failed to read RESULTS file: " + DosShownName(results_path) +
+                            qx::Format(m_block_count >= kMaxBlocks
+                                           ? ": result record %d (region %d, step %d) is past the %d blocks a set holds"
+                                           : ": result record %d (region %d, step %d) does not give 1 to %d points",
+                                       record, i + 1, j,
+                                       m_block_count >= kMaxBlocks ? kMaxBlocks : kMaxPoints);
                 return 0;
             }
         }

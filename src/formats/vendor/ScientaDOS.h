@@ -25,9 +25,10 @@ public:
     // or the write failed (`path` unchanged).
     int Convert(std::string& path);
 
-    // 1 when the record was read; 0 (with a message for a short file).
+    // 1 when the record was read; 0 with m_failure saying why.
     int ReadExperimentFile(const std::string& path);
-    // 1 when both files were read through, 0 after a message.
+    // 1 when both files were read through; 0 with m_failure saying what
+    // stopped the reading (empty after a bad record's own message).
     int ReadRegionsAndResults(const std::string& regions_path, const std::string& results_path);
     bool ReadRegionRecord(qx::CByteReader& in);
     // Builds one block; 0 for a bad point count or a full block table,
@@ -68,4 +69,6 @@ public:
     int m_scans = 0;
     double m_source_energy = 0.0;
     std::string m_source_label = "Al";
+    // What stopped the reading of the regions or results file, and where.
+    std::string m_failure;
 };
