@@ -118,14 +118,21 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
         EXPECT_NEAR(ScientaASCIIReadBack(path + ".vms")->GetBlock(0)->GetAbscissaStart(), c.start, 1e-9);
     }
     // A file without a data section, or with a first data line that does
-    // not read, fails with the message and writes nothing.
-    for (const std::string& text : {std::string("filename a, date\nregion name C\n"),
-                                    std::string("number of sweeps 1, X-ray energy 1486.6\nabc def\n")}) {
-        const std::string path = dir.Write("bad.sci", text);
+    // not read, fails with its reason and writes nothing.
+    const struct {
+        std::string text;
+        const char* message;
+    } bad[] = {{"filename a, date\nregion name C\n",
+                "bad.sci: it holds no region with data: no \"number of sweeps\" line gives the X-ray energy"},
+               {"number of sweeps 1, X-ray energy 1486.6\nabc def\n",
+                "bad.sci: line 2: the first data line of a region holds neither two numbers nor two numbers around one "
+                "separator"}};
+    for (const auto& c : bad) {
+        const std::string path = dir.Write("bad.sci", c.text);
         CScientaASCII reader;
         EXPECT_EQ(reader.ConvertSci(path), 0);
         EXPECT_FALSE(fs::exists(path + ".vms"));
-        EXPECT_EQ((*desktop).Messages().back(), "Failed to write VAMAS file");
+        EXPECT_EQ((*desktop).Messages().back(), c.message);
     }
     // A region whose step does not match is dropped; the next one is kept.
     std::string wrong = SciRegion("a", "O", 1486.6, 535, 5, 0.25);
@@ -141,7 +148,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
     EXPECT_EQ(ScientaASCIIValues(*owner->GetBlock(1)).size(), 3u);
     CScientaASCII none;
     EXPECT_EQ(none.ConvertSci(dir.Path("absent.sci")), 0);
-    EXPECT_EQ((*desktop).Messages().back(), "Failed to open file:\n\n" + dir.Path("absent.sci"));
+    EXPECT_EQ((*desktop).Messages().back(), "absent.sci: it cannot be opened");
 }
 
 std::string Rhw(const std::string& region, double hv, double first, int points)
@@ -177,20 +184,21 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
         EXPECT_NEAR(file.GetBlock(0)->GetAbscissaStart(), 1486.6 - 290, 1e-9);
         EXPECT_EQ(file.GetBlock(1)->m_analysis_source_label, "Al");  // 1300 eV names no source: the default stays
     }
-    // A file with neither an empty line nor data fails the folder.
+    // A file with neither an empty line nor data fails the folder; so do
+    // data numbers that do not read. The folder's file and the line are named.
     qx::CHeadlessDesktopScope desktop;
     dir.Write("c.txt", "nothing here\n");
     std::string path = dir.Path("a.rhw");
     CScientaASCII reader;
     EXPECT_EQ(reader.ConvertRhw(path), 0);
     EXPECT_EQ(path, dir.Path("a.rhw"));
-    EXPECT_EQ((*desktop).Messages(), (std::vector<std::string>(2, "Failed to write VAMAS file")));
-    // Data numbers that do not read: the reason, then the folder's message.
+    EXPECT_EQ((*desktop).Messages(),
+              std::vector<std::string>{"a.rhw: c.txt: it holds no data: no empty line comes before a data section"});
     desktop->Clear();
     dir.Write("c.txt", "region name C\n\n290 x\n");
     EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
     EXPECT_EQ((*desktop).Messages(),
-              (std::vector<std::string>{"File : Input format error", "Failed to write VAMAS file"}));
+              std::vector<std::string>{"a.rhw: c.txt: line 3: the four numbers that start the data do not read"});
 }
 
 // A folder file that cannot be opened (its full path is longer than the
@@ -282,6 +290,9 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
     std::string path = dir.Path("cut.nus");
     CScientaASCII reader;
     EXPECT_EQ(reader.ConvertNus(path), 0);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"cut.nus: cut.nus: line 19: the spectrum runs to the end of the file: no line ends "
+                                       "it before the flux values"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "formats/vendor/ScientaASCII.h"
 
+#include "convert/ConvertPaths.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/ScientaSource.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
@@ -138,11 +140,14 @@ int CScientaASCII::ConvertSci(const std::string& path)
         return 0;
     CVendorText in;
     if (!in.Open(path)) {
-        qx::Desktop().Message("Failed to open file:\n\n" + path);
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
     }
     if (ParseSci(in, path + ".vms") == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        if (m_failure.empty())
+            qx::Desktop().Message("Failed to write VAMAS file");
+        else
+            TellConversionFailure(path, m_failure);
         return 0;
     }
     return 1;
@@ -155,12 +160,22 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
     CVamasExp header;
     header.SetExperimentalVariable("Batch Index", kUnitsDimensionless);
     std::vector<CVamasBlock> blocks(1);
-    int count = 0;
+    int count = 0, dropped = 0;
     SciRegionState state;
     std::string raw;
+    m_failure.clear();
+    const auto fail = [this](const std::string& why) {
+        m_failure = why;
+        return 0;
+    };
     while (count < kMaxBlocks) {
-        if (!in.Line(raw))
-            return count > 0 ? CVamasExp::WriteFile(output, header, count, blocks, -1) : 0;
+        if (!in.Line(raw)) {
+            if (count > 0)
+                return CVamasExp::WriteFile(output, header, count, blocks, -1);
+            return fail(dropped > 0 ? "no region's first two abscissa values lie one step energy apart"
+                                    : "it holds no region with data: no \"number of sweeps\" line gives the X-ray "
+                                      "energy");
+        }
         const std::string line = qx::TrimLeft(raw);
         CVamasBlock& block = blocks[static_cast<std::size_t>(count)];
         if (SciBeginsWith(line, "energy type be")) {
@@ -211,10 +226,12 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
             char separator = 0;
             bool with_separator = false;
             if (!have)
-                return 0;
+                return fail("the file ends before the data of its last region");
             if (qx::Scan(first.c_str(), " %lg %lg ", &x0, &y0) != 2) {
                 if (qx::Scan(first.c_str(), " %lg %c %lg ", &x0, &separator, &y0) != 3)
-                    return 0;
+                    return fail("line " + std::to_string(in.LineNumber() - 1) +
+                                ": the first data line of a region holds neither two numbers nor two numbers around "
+                                "one separator");
                 with_separator = true;
             }
             if (!in.Number(x1) || (with_separator && !in.Char(separator)) || !in.Number(y1) ||
@@ -222,6 +239,7 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
                 // A region whose first step does not match its step energy
                 // is dropped; the next region starts afresh in its block.
                 block = CVamasBlock();
+                ++dropped;
                 continue;
             }
             block.SetAbscissaStart(correct ? hv - (1486.6 - (hv - x0)) : hv - x0);
@@ -229,14 +247,14 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
             std::vector<double> values{y0, y1};
             ReadSciPairs(in, with_separator, state.low, x1, values);
             if (!StoreSciValues(block, values))
-                return 0;
+                return fail("a region's values cannot be held");
             state.low = 0.0;
             ++count;
             if (count < kMaxBlocks)
                 blocks.emplace_back();
         }
     }
-    return 0;  // more regions than one VAMAS file holds
+    return fail("it holds more than " + std::to_string(kMaxBlocks) + " regions");
 }
 
 int CScientaASCII::ParseRhw(CVendorText& in, CVamasBlock& block)
@@ -248,8 +266,11 @@ int CScientaASCII::ParseRhw(CVendorText& in, CVamasBlock& block)
         const std::string line = qx::TrimLeft(raw);
         if (line.empty() || line == "\r") {
             double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-            if (!in.Number(x0) || !in.Number(y0) || !in.Number(x1) || !in.Number(y1))
+            if (!in.Number(x0) || !in.Number(y0) || !in.Number(x1) || !in.Number(y1)) {
+                m_failure =
+                    "line " + std::to_string(in.LineNumber()) + ": the four numbers that start the data do not read";
                 return kRhwFormatError;
+            }
             data = true;
             if (!SciStepMatches(x0, x1, state.step))
                 continue;
@@ -258,7 +279,10 @@ int CScientaASCII::ParseRhw(CVendorText& in, CVamasBlock& block)
             block.SetAbscissaIncrement(state.step);
             std::vector<double> values{y0, y1};
             ReadSciPairs(in, false, state.low, x1, values);
-            return StoreSciValues(block, values) ? 1 : 0;
+            if (StoreSciValues(block, values))
+                return 1;
+            m_failure = "its values cannot be held";
+            return 0;
         }
         if (SciBeginsWith(line, "filename")) {
             block.AddCommentLine(line);
@@ -287,6 +311,8 @@ int CScientaASCII::ParseRhw(CVendorText& in, CVamasBlock& block)
             }
         }
     }
+    if (!data)
+        m_failure = "it holds no data: no empty line comes before a data section";
     return data ? 1 : 0;
 }
 
@@ -297,19 +323,20 @@ int CScientaASCII::ReadRhwFile(const std::string& path, CVamasBlock& block)
     CVendorText in;
     if (!in.Open(path))
         return 1;  // not read: the block keeps what the folder set
-    const int result = ParseRhw(in, block);
-    if (result == 1)
-        return 1;
-    qx::Desktop().Message(result == kRhwFormatError ? "File : Input format error" : "Failed to write VAMAS file");
-    return 0;
+    m_failure.clear();
+    return ParseRhw(in, block) == 1 ? 1 : 0;
 }
 
 int CScientaASCII::ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux)
 {
     std::string line, identifier, comment, region;
+    const auto fail = [this, &in](const std::string& why) {
+        m_failure = "line " + std::to_string(in.LineNumber()) + ": " + why;
+        return 0;
+    };
     for (int n = 1; n <= 14; ++n) {
         if (!in.Line(line))
-            return 0;
+            return fail("the file ends inside its 14 header lines");
         line = qx::TrimRight(line);
         if (n == 3)
             identifier = line;
@@ -325,24 +352,24 @@ int CScientaASCII::ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock&
         region = qx::Trim(std::string_view(region).substr(0, mark - 1));
     double hv = 0.0, pass = 0.0, step = 0.0, unused = 0.0, time = 0.0;
     if (!in.Number(hv) || !in.Number(pass) || !in.Number(step) || !in.Number(unused) || !in.Number(time))
-        return 0;
+        return fail("the five numbers after the header (photon energy, pass energy, step, count, time) do not read");
     in.Line(line);  // the rest of the numbers' line
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     if (!in.Line(line) || qx::Scan(line.c_str(), " %lg %lg", &x0, &y0) != 2)
-        return 0;
+        return fail("the first data line does not hold two numbers");
     if (!in.Line(line) || qx::Scan(line.c_str(), " %lg %lg", &x1, &y1) != 2)
-        return 0;
+        return fail("the second data line does not hold two numbers");
     if (no_flux)
         step = x0 - x1;
     std::vector<double> values{y0, y1};
     for (;;) {
         double x = 0.0, y = 0.0;
         if (!in.Line(line))
-            return 0;  // the spectrum must end before the file does
+            return fail("the spectrum runs to the end of the file: no line ends it before the flux values");
         if (qx::Scan(line.c_str(), "%lg %lg", &x, &y) != 2)
             break;
         if (static_cast<int>(values.size()) == kMaxValues)
-            return 0;
+            return fail("the spectrum holds more than " + std::to_string(kMaxValues) + " values");
         values.push_back(y);
     }
     std::vector<double> flux_values;
@@ -352,18 +379,20 @@ int CScientaASCII::ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock&
         for (std::size_t i = 0; i < values.size(); ++i) {
             double v = 0.0;
             if (!in.Number(v))
-                return 0;
+                return fail("the flux values end after " + std::to_string(i) + " of the spectrum's " +
+                            std::to_string(values.size()));
             flux_values.push_back(v);
         }
     } else {
         for (int n = 0; n < 22; ++n) {
             if (!in.Line(line))
-                return 0;
+                return fail("the file ends inside the 22 lines before the flux values");
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             double x = 0.0, v = 0.0;
             if (!in.Number(x) || !in.Number(v))
-                return 0;
+                return fail("the flux values end after " + std::to_string(i) + " of the spectrum's " +
+                            std::to_string(values.size()));
             flux_values.push_back(v);
         }
     }
@@ -387,7 +416,10 @@ int CScientaASCII::ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock&
     }
     spectrum.SetTransitionLabel("");
     flux.SetTransitionLabel("Flux");
-    return StoreSciValues(spectrum, values) && StoreSciValues(flux, flux_values) ? 1 : 0;
+    if (StoreSciValues(spectrum, values) && StoreSciValues(flux, flux_values))
+        return 1;
+    m_failure = "its values cannot be held";
+    return 0;
 }
 
 int CScientaASCII::ReadNusFile(const std::string& path, CVamasBlock& spectrum, CVamasBlock& flux)
@@ -409,11 +441,8 @@ int CScientaASCII::ReadNusFile(const std::string& path, CVamasBlock& spectrum, C
     }
     if (!in.Open(path))
         return 1;
-    if (ParseNus(in, spectrum, flux, !has_flux) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
-    return 1;
+    m_failure.clear();
+    return ParseNus(in, spectrum, flux, !has_flux) == 0 ? 0 : 1;
 }
 
 int CScientaASCII::ConvertRhw(std::string& path)
@@ -470,7 +499,7 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
             read = ReadRhwFile(file, blocks[k]);
         }
         if (read == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+            TellConversionFailure(path, fs::path(file).filename().string() + ": " + m_failure);
             return 0;
         }
     }
@@ -478,7 +507,8 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
     // no VAMAS file holds: the conversion goes on without them.
     std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
     if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        TellConversionFailure(path, m_file_list.empty() ? "its folder holds no file to convert"
+                                                        : "no file of its folder could be opened");
         return 0;
     }
     const std::string output = path + ".vms";

@@ -14,7 +14,8 @@ class CScientaASCII {
 public:
     virtual ~CScientaASCII() = default;
 
-    // Converts `path` into path + ".vms"; 1 when written, 0 on failure.
+    // Converts `path` into path + ".vms"; 1 when written, 0 on failure with
+    // the reason told.
     int ConvertSci(const std::string& path);
     // Convert every file of the chosen file's folder into path + ".vms",
     // which then replaces `path`; 0 on failure with `path` unchanged.
@@ -35,6 +36,8 @@ public:
     static constexpr int kRhwFormatError = -1;
 
     std::vector<std::string> m_file_list;
+    // What the last file failed on, and where.
+    std::string m_failure;
 
 private:
     int ConvertFolder(std::string& path, bool nus);
