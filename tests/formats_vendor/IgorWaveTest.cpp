@@ -8,6 +8,7 @@
 #include "formats/FormatServices.h"
 #include "formats/vendor/TransFunctParameters.h"
 #include "platform/headless/DialogDriver.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
@@ -99,8 +100,9 @@ TEST(IgorWave, BinaryWavesOfBothByteOrders)
         // Binding scale 1486.6 - 280 falling by 0.1; 512 x 256 detector channels; 1:05 PM.
         {"v2_%s_1d.ibw", 1, 20, 1, true, true, 512.0 * 256.0 / 1048576.0, 1206.6, -0.1, "Kinetic Energy", "Al",
          1486.6, 3, 0.1, 2005, 3, 4, 13, 5},
-        // No detector keys: values as stored; three sweeps over three slices write one scan; 12:30 PM.
-        {"v5_%s_2d.ibw", 3, 10, 1, true, true, 1.0, 10.0, 0.02, "Kinetic Energy", "He I", 21.2, 1, 100.0, 2005, 3,
+        // No detector keys: counted as one of 1024 x 1024 channels; three sweeps over three slices write
+        // one scan; 12:30 PM.
+        {"v5_%s_2d.ibw", 3, 10, 1, true, true, 1.0 / 1048576.0, 10.0, 0.02, "Kinetic Energy", "He I", 21.2, 1, 100.0, 2005, 3,
          4, 12, 30},
         // A scan size gives a distance axis; four layers and no transmission; 12:10 AM.
         {"v5_%s_3d.ibw", 2, 5, 4, false, false, 1.0, 500.0, 0.002 * 1e6 / 4, "Distance", "Sync", 1489.0, 1, 1.0,
@@ -182,7 +184,8 @@ TEST(IgorWave, PackedExperimentsOfBothByteOrders)
         ASSERT_EQ(ReadAll(reader, Bytes(Fixture(name)), true), 2);
         ASSERT_EQ(reader.m_block_count, 4);
         const int points[] = {8, 6, 4, 4};
-        const double divisor[] = {1.0, 0.125, 1.0, 1.0};
+        // Valence has no detector keys (one channel); C1s 512 x 256 channels; Map a scan size.
+        const double divisor[] = {1.0 / 1048576.0, 0.125, 1.0, 1.0};
         const int slice[] = {0, 0, 0, 1};
         for (int b = 0; b < 4; ++b) {
             const auto v = Ordinates(reader.m_blocks[static_cast<std::size_t>(b)], 0);
@@ -405,6 +408,74 @@ std::vector<unsigned char> Replaced(std::vector<unsigned char> bytes, const std:
     return bytes;
 }
 
+// SES notes whose lines end in line feeds, or in carriage returns and line
+// feeds, and whose keys are spelt in another case, read like the notes SES
+// writes: the real wave's axis and intensities are the same.
+TEST(IgorWave, NotesWithOtherLineEndsAndKeySpellings)
+{
+    const auto good = Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw");
+    const std::size_t note_at = 3272, note_size = 696;  // a version-5 wave: the note size is at byte 12
+    CScientaIgor reference;
+    ASSERT_EQ(ReadAll(reference, good, false), 1);
+    const std::string note(good.begin() + note_at, good.begin() + note_at + note_size);
+    ASSERT_NE(note.find("\rLow Energy=138\r"), std::string::npos);
+    auto with_note = [&](std::string text) {
+        std::vector<unsigned char> bytes(good.begin(), good.begin() + note_at);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.insert(bytes.end(), good.begin() + note_at + note_size, good.end());
+        Put32(bytes, 12, static_cast<std::uint32_t>(text.size()));
+        Reseal(bytes);
+        return bytes;
+    };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    std::string lower = note;
+    for (const char* key : {"Detector First X-Channel=", "Detector Last X-Channel=", "Detector First Y-Channel=",
+                            "Detector Last Y-Channel=", "Low Energy=", "Energy Step=", "Excitation Energy=",
+                            "Energy Scale=", "Energy Unit=", "Region Name="})
+        lower = replaced(lower, key, qx::ToLower(key));
+    const struct {
+        const char* what;
+        std::string note;
+    } cases[] = {{"line feeds", replaced(note, "\r", "\n")},
+                 {"carriage returns and line feeds", replaced(note, "\r", "\r\n")},
+                 {"keys in lower case", lower},
+                 // The last line is read though no line end follows it.
+                 {"the window's last key on the last line",
+                  replaced(note, "\rDetector Last Y-Channel=398", "") + "\rDetector Last Y-Channel=398"}};
+    const CVamasBlock& want = reference.m_blocks[0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScientaIgor reader;
+        ASSERT_EQ(ReadAll(reader, with_note(c.note), false), 1) << reader.GetError();
+        ASSERT_EQ(reader.m_block_count, 1);
+        const CVamasBlock& b = reader.m_blocks[0];
+        EXPECT_EQ(Ordinates(b, 0), Ordinates(want, 0));
+        EXPECT_DOUBLE_EQ(b.GetAbscissaStart(), want.GetAbscissaStart());
+        EXPECT_DOUBLE_EQ(b.GetAbscissaIncrement(), want.GetAbscissaIncrement());
+        EXPECT_DOUBLE_EQ(b.m_source_energy, 520.0);
+        EXPECT_EQ(b.m_species_label, "Ag3d");
+    }
+}
+
+// A note without the detector window counts its values as from one of the
+// 1024 x 1024 channels, and the person is told so once.
+TEST(IgorWave, NoteWithoutDetectorChannelsIsTold)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CScientaIgor reader;
+    ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v5_le_2d.ibw")), false), 1);
+    ASSERT_EQ(reader.m_block_count, 3);
+    EXPECT_EQ(Ordinates(reader.m_blocks[2], 0).front(), Value(0, 2, 0, true) * 1048576.0);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"the note of the wave at byte 0 gives no detector channels (\"Detector First "
+                                       "X-Channel=\" and the others), so the intensities are counted as from one "
+                                       "channel of 1024 x 1024: multiplied by 1048576"});
+}
+
 // Damaged variants of the real SES wave: each is refused with what is wrong
 // and where, through the converter's entry and the dispatcher alike.
 TEST(IgorWave, DamagedRealWavesSayWhy)
@@ -529,6 +600,7 @@ TEST(IgorWave, FuzzSeeds)
 TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
 {
     qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
     std::string output = "unchanged";
     CScientaIgor reader;
     EXPECT_EQ(reader.ConvertIbw(nullptr, output), 0);
@@ -538,9 +610,20 @@ TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
     EXPECT_EQ(reader.ConvertIbw(cut.c_str(), output), 0);
     const std::string bad = dir.Write("bad.pxt", std::string("\x03\x00\x00\x00\xff\x00\x00\x00", 8) + "xx");
     EXPECT_EQ(reader.ConvertPxt(bad.c_str(), output), 0);
+    // A packed file of seven bytes holds no wave: that, not a write, failed.
+    const std::string tiny = dir.Write("tiny.pxt", std::string("\x03\x00\x05\x00\x01\x00\x00", 7));
+    EXPECT_EQ(reader.ConvertPxt(tiny.c_str(), output), 0);
     EXPECT_EQ(output, "unchanged");
     EXPECT_FALSE(fs::exists(cut + ".vms"));
     EXPECT_FALSE(fs::exists(bad + ".vms"));
+    EXPECT_FALSE(fs::exists(tiny + ".vms"));
+    EXPECT_EQ(desktop->Messages(),
+              (std::vector<std::string>{"missing.ibw: the file cannot be opened",
+                                        "cut.ibw: the file ends before its wave header (it holds 1 byte)",
+                                        "bad.pxt: the record at byte 0 says it holds 255 bytes, more than the file "
+                                        "has left",
+                                        "tiny.pxt: it holds no wave: the file ends before a wave record (record type "
+                                        "3), after 7 bytes"}));
 }
 
 }  // namespace

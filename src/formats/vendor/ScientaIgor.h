@@ -115,4 +115,6 @@ private:
     std::string m_error;
     bool m_first_wave = true;
     bool m_apply_transmission = false;
+    std::string m_input_name;  // the file converted, for messages
+    bool m_told_one_channel = false;
 };

@@ -2,11 +2,12 @@
 // and the SES note, one VAMAS block per slice.
 #include "formats/vendor/ScientaIgor.h"
 
+#include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/ScientaSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "vamas/ConversionOutputs.h"
 #include "vamas/OrdinateArena.h"
 
 #include <algorithm>
@@ -74,9 +75,10 @@ void IgorToDoubles(const unsigned char* in, std::size_t count, int type, bool bi
     }
 }
 
+// Keys and the words of values are matched in any letter case.
 bool NoteHas(const std::string& text, const char* key)
 {
-    return text.find(key) != std::string::npos;
+    return qx::FindNoCase(text, key) != std::string::npos;
 }
 
 // Number with decimal commas turned into points; false when none reads.
@@ -161,8 +163,8 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
         int h = 0, m = 0, s = 0;
         if (qx::Scan(value.c_str(), " %d : %d : %d", &h, &m, &s) == 3) {
             // 12 hour clock: 12:xx AM is 0:xx, 12:xx PM stays 12:xx.
-            const bool pm = value.find("PM", 1) != std::string::npos;
-            const bool am = value.find("AM", 1) != std::string::npos;
+            const bool pm = qx::FindNoCase(value, "PM", 1) != std::string::npos;
+            const bool am = qx::FindNoCase(value, "AM", 1) != std::string::npos;
             if (pm && h < 12)
                 h += 12;
             else if (am && h == 12)
@@ -250,8 +252,8 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
     std::string text = line;
     std::replace(text.begin(), text.end(), ',', '.');
     if (NoteHas(text, "ScanSize:")) {
-        const std::size_t at = text.find("ScanSize:");
-        qx::Scan(text.c_str() + at, "ScanSize: %lg", &note.scan_size);
+        const std::size_t at = qx::FindNoCase(text, "ScanSize:");
+        qx::Scan(text.c_str() + at + 9, " %lg", &note.scan_size);
     } else if (NoteHas(line, "Theta=")) {
         ReadNoteNumber(value, note.theta);
     } else if (NoteHas(line, "X-Axis=")) {
@@ -461,11 +463,17 @@ int CScientaIgor::ParseSesNote()
         return Refuse(0, "the note of the wave at byte " + std::to_string(m_wave_pos) + " holds only zero bytes");
     const std::string text(m_note.data() + start, std::strlen(m_note.data() + start));
 
+    // Lines end at a carriage return, a line feed or both; the text after
+    // the last line end is a line too.
     SesNote note;
     bool in_comments = false;
-    std::size_t from = 0;
-    for (std::size_t cr = text.find('\r'); cr != std::string::npos; from = cr + 1, cr = text.find('\r', from))
-        ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, cr - from)), in_comments);
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos)
+            end = text.size();
+        ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, end - from)), in_comments);
+        from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
     // The settings the axis and the intensities are made of must all be there.
     const std::string where = "the note of the wave at byte " + std::to_string(m_wave_pos) + " (from byte " +
                               std::to_string(m_note_pos + start) + ")";
@@ -515,14 +523,23 @@ int CScientaIgor::ParseSesNote()
     if (distance)
         increment = note.scan_size * 1e6 / static_cast<double>(per_slice - 1);
 
-    // Counts per detector area; no channel keys leave the values as they are.
+    // Counts per detector window, as a part of the 1024 x 1024 channels. A
+    // note without the window's keys counts one channel, which the person
+    // is told once, since SES notes give the window.
     double divisor = static_cast<double>(note.channels[3] - note.channels[2] + 1) *
                      static_cast<double>(note.channels[1] - note.channels[0] + 1) / 1048576.0;
-    if (std::fabs(divisor) < 1e-200 || !note.channel_key)
+    if (std::fabs(divisor) < 1e-200)
         divisor = 1.0;
     if (note.channels[0] == 1 && note.channels[1] == 1 && note.channels[2] == 1 && note.channels[3] == 1 &&
         note.scan_size != -1.0)
         divisor = 1.0;
+    if (!note.channel_key && note.scan_size == -1.0 && !m_told_one_channel) {
+        m_told_one_channel = true;
+        qx::Desktop().Message((m_input_name.empty() ? std::string() : m_input_name + ": ") +
+                              "the note of the wave at byte " + std::to_string(m_wave_pos) +
+                              " gives no detector channels (\"Detector First X-Channel=\" and the others), so the "
+                              "intensities are counted as from one channel of 1024 x 1024: multiplied by 1048576");
+    }
 
     const int points = static_cast<int>(per_slice);
     const std::size_t element = IgorElementSize(m_data_type);
@@ -618,13 +635,21 @@ void CScientaIgor::ResetConversion()
     m_first_wave = true;
     m_transmission_found = 0;
     m_note.clear();
+    m_told_one_channel = false;
 }
 
 int CScientaIgor::WriteResult(const char* path, std::string& output)
 {
-    const std::string target = qx::Trim(path) + ".vms";
-    if (CVamasExp::WriteFile(target, m_exp, m_block_count, m_blocks, -1) == 0)
+    if (m_block_count == 0) {
+        TellConversionFailure(path, "it holds no wave: the file ends before a wave record (record type 3), after " +
+                                        std::to_string(m_input.size()) + " bytes");
         return 0;
+    }
+    const std::string target = qx::Trim(path) + ".vms";
+    if (CVamasExp::WriteFile(target, m_exp, m_block_count, m_blocks, -1) == 0) {
+        qx::Desktop().Message("Failed to write VAMAS file");
+        return 0;
+    }
     output = target;
     return 1;
 }
@@ -634,11 +659,11 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
     if (path == nullptr || *path == '\0')
         return 0;
     // A refused file's reason goes to the conversion that runs.
-    const auto refused = [this](std::string why = {}) {
+    const auto refused = [this, path](std::string why = {}) {
         if (!why.empty())
             m_error = std::move(why);
         if (!m_error.empty())
-            CConversionOutputs::TellReason(m_error);
+            TellConversionFailure(path, m_error);
         return 0;
     };
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -653,6 +678,7 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
         return refused("the file cannot be read");
     ResetConversion();
     SetInput(std::move(bytes));
+    m_input_name = qx::FileNamePart(path);
     if (packed)
         m_apply_transmission = false;
     for (;;) {
@@ -665,7 +691,7 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
             // A binary wave that ends in its header.
             if (m_error.empty())
                 m_error = "the file ends before its wave header (it holds " + std::to_string(m_input.size()) +
-                          " bytes)";
+                          (m_input.size() == 1 ? " byte)" : " bytes)");
             return refused();
         }
         if (m_block_count >= kMaxBlocks)
