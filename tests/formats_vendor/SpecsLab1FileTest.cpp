@@ -232,15 +232,23 @@ TEST(SpecsLab1File, LineEndsAndBadInput)
         std::string text;
         const char* message;
     } cases[] = {
-        {"indented.exp", "region: 1\n  range: 100 200 0.5\n", "Failed to write VAMAS file"},
-        {"region.exp", "region: x\n", "Failed to write VAMAS file"},
-        {"count.exp", "region: 1\ndata: 0\n", "Failed to write VAMAS file"},
-        {"pass.exp", "region: 1\nea_const = fast\n", "Failed to write VAMAS file"},
-        {"date.exp", "measure_date: 1 2 3\n", "Failed to write VAMAS file"},
-        {"nodata.exp", "region: 1\n", "Failed to write VAMAS file"},
-        {"short.exp", "region: 1\ndata: 4\n1 2 3\n", "File : Input format error"},
-        {"token.exp", "region: 1\ndata: 2\n1 x\n", "File : Input format error"},
-        {"huge.exp", "region: 1\ndata: 2000000000\n1 2\n", "File : Input format error"},
+        {"indented.exp", "region: 1\n  range: 100 200 0.5\n",
+         "indented.exp: line 2: the line does not read as \"range: start end step\" from its first character"},
+        {"region.exp", "region: x\n", "region.exp: line 1: the line does not read as \"region: number\" from its first "
+                                      "character"},
+        {"count.exp", "region: 1\ndata: 0\n",
+         "count.exp: line 2: the line does not read as \"data:\" and a count of 1 or more from its first character"},
+        {"pass.exp", "region: 1\nea_const = fast\n", "pass.exp: line 2: the value of \"ea_const\" does not read as a "
+                                                     "number"},
+        {"date.exp", "measure_date: 1 2 3\n",
+         "date.exp: line 1: the line does not read as \"measure_date: day month year hours minutes\" from its first "
+         "character"},
+        {"nodata.exp", "region: 1\n", "nodata.exp: it holds no data section (a \"data:\" line and its values)"},
+        {"short.exp", "region: 1\ndata: 4\n1 2 3\n",
+         "short.exp: line 2: the data section ends after 3 of its 4 values"},
+        {"token.exp", "region: 1\ndata: 2\n1 x\n", "token.exp: line 2: the data section ends after 1 of its 2 values"},
+        {"huge.exp", "region: 1\ndata: 2000000000\n1 2\n",
+         "huge.exp: line 2: the data section ends after 2 of its 2000000000 values"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +262,7 @@ TEST(SpecsLab1File, LineEndsAndBadInput)
     qx::CHeadlessDesktopScope desktop;
     EXPECT_EQ(CSpecsLab1File().Convert(""), 0);
     EXPECT_EQ(CSpecsLab1File().Convert("/nonexistent/run.exp"), 0);
-    EXPECT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.exp: it cannot be opened"});
 }
 
 }  // namespace

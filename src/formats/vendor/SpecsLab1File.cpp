@@ -5,6 +5,7 @@
 #include "processing/ReadVamasFile.h"
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
+#include "formats/vendor/ConversionFailure.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
-// A data section ran out of numbers.
+// A data section ran out of numbers; what() says where.
 struct SpecsDataError : std::runtime_error {
-    SpecsDataError() : std::runtime_error("SpecsLab file: a short data section") {}
+    using std::runtime_error::runtime_error;
 };
 
 constexpr int kSpecsTechniqueISS = 6;
@@ -186,7 +187,7 @@ int CSpecsLab1File::Convert(const std::string& path)
         return 0;
     std::string text;
     if (!CLabStream::ReadFileBytes(path, text)) {
-        qx::Desktop().Message("Failed to open file:\n\n" + path);
+        TellConversionFailure(path, "it cannot be opened");
         return 0;
     }
     // Lines end at line feeds (a carriage return before one is dropped), or
@@ -200,16 +201,23 @@ int CSpecsLab1File::Convert(const std::string& path)
     in.SetText(std::move(text));
     std::string lower = qx::ToLower(qx::TrimRight(path));
     const bool raw = lower.size() >= 4 && lower.find(".raw") == lower.size() - 4;
+    m_failure.clear();
     try {
         if (ParseFile(in, path + ".vms", raw) == 0) {
-            qx::Desktop().Message("Failed to write VAMAS file");
+            if (m_failure.empty())
+                qx::Desktop().Message("Failed to write VAMAS file");
+            else
+                TellConversionFailure(path, m_failure);
             return 0;
         }
-    } catch (const SpecsDataError&) {
-        qx::Desktop().Message("File : Input format error");
+    } catch (const SpecsDataError& error) {
+        TellConversionFailure(path, error.what());
         return 0;
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
+        return 0;
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
         return 0;
     }
     return 1;
@@ -224,15 +232,27 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
     SpecsState s;
     SpecsRegion& r = s.region;
     std::string line, value;
+    m_failure.clear();
     while (in.Line(line)) {
         auto has = [&line](const char* key) { return qx::Contains(line, key); };
+        // What did not read on this line.
+        const auto fail = [this, &in](const std::string& why) {
+            m_failure = "line " + std::to_string(in.LineNumber() - 1) + ": " + why;
+            return 0;
+        };
+        const auto unread = [&fail](const char* key) {
+            return fail("the value of \"" + std::string(key) + "\" does not read as a number");
+        };
+        const auto unread_line = [&fail](const char* form) {
+            return fail("the line does not read as \"" + std::string(form) + "\" from its first character");
+        };
         double number = 0.0;
         if (has("#SPX") || has("endregion")) {
             continue;
         } else if (has("region:")) {
             int n = 0;
             if (qx::Scan(line.c_str(), "region: %d", &n) != 1)
-                return 0;
+                return unread_line("region: number");
             r = SpecsRegion();
             r.number = n;
         } else if (has("method:")) {
@@ -282,16 +302,16 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
                 r.source = anode;
         } else if (has("xrs_emission_current") || has("uvs_emission_current")) {
             if (!SpecsNumber(line, s.emission))
-                return 0;
+                return unread("emission_current");
         } else if (has("xrs_voltage") || has("uvs_voltage")) {
             if (!SpecsNumber(line, s.voltage))
-                return 0;
+                return unread("voltage");
         } else if (has("ig_energy")) {
             if (!SpecsNumber(line, r.ion_gun_energy))
-                return 0;
+                return unread("ig_energy");
         } else if (has("eg_energy")) {
             if (!SpecsNumber(line, r.electron_gun_energy))
-                return 0;
+                return unread("eg_energy");
             if (r.electron_gun_energy == 0.0 && s.technique == kTechniqueAESDir)
                 r.electron_gun_energy = 5000.0;
         } else if (has("ea_mode")) {
@@ -299,45 +319,48 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
                 r.mode = value;
         } else if (has("ea_const")) {
             if (!SpecsNumber(line, r.pass_energy))
-                return 0;
+                return unread("ea_const");
         } else if (has("ea_detector_U")) {
             if (!SpecsNumber(line, r.detector))
-                return 0;
+                return unread("ea_detector_U");
         } else if (has("ea_aperture")) {
             if (!SpecsNumber(line, r.aperture))
-                return 0;
+                return unread("ea_aperture");
         } else if (has("range:")) {
             double end = 0.0;
             if (qx::Scan(line.c_str(), "range: %lg %lg %lg", &r.start, &end, &r.increment) != 3)
-                return 0;
+                return unread_line("range: start end step");
         } else if (has("scans:")) {
             if (qx::Scan(line.c_str(), "scans: %d", &r.scans) != 1)
-                return 0;
+                return unread_line("scans: number");
         } else if (has("dwell:")) {
             if (qx::Scan(line.c_str(), "dwell: %lg", &r.dwell) != 1)
-                return 0;
+                return unread_line("dwell: time");
         } else if (has("pass:")) {
             if (qx::Scan(line.c_str(), "pass: %lg", &r.pass_energy) != 1)
-                return 0;
+                return unread_line("pass: energy");
         } else if (has("work_function:")) {
             if (qx::Scan(line.c_str(), "work_function: %lg", &number) != 1)
-                return 0;
+                return unread_line("work_function: energy");
         } else if (has("depth:")) {
             int depth = 0;
             if (qx::Scan(line.c_str(), "depth: %d", &depth) != 1)
-                return 0;
+                return unread_line("depth: number");
         } else if (has("measure_date:")) {
             int* d = s.date;
             if (qx::Scan(line.c_str(), "measure_date: %d %d %d %d %d ", &d[0], &d[1], &d[2], &d[3], &d[4]) != 5)
-                return 0;
+                return unread_line("measure_date: day month year hours minutes");
         } else if (has("enddata")) {
             continue;
         } else if (has("data:") || (has("original:") && raw)) {
             int count = 0;
-            if (qx::Scan(line.c_str(), has("data:") ? "data: %d" : "original: %d", &count) != 1 || count < 1)
-                return 0;
+            const bool data = has("data:");
+            if (qx::Scan(line.c_str(), data ? "data: %d" : "original: %d", &count) != 1 || count < 1)
+                return fail(std::string("the line does not read as \"") + (data ? "data:" : "original:") +
+                            "\" and a count of 1 or more from its first character");
             if (static_cast<int>(blocks.size()) >= kMaxBlocks - 1)
-                return 0;
+                return fail("more than " + std::to_string(kMaxBlocks - 1) + " data sections");
+            const long long section_line = in.LineNumber() - 1;
             CVamasBlock& block = blocks.emplace_back();
             block.SetTechnique(s.technique);
             block.SetAnalyserMode(0);
@@ -384,7 +407,8 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
             std::vector<double> counts;
             for (int i = 0; i < count; ++i) {
                 if (!in.Number(counts.emplace_back()))
-                    throw SpecsDataError();
+                    throw SpecsDataError("line " + std::to_string(section_line) + ": the data section ends after " +
+                                         std::to_string(i) + " of its " + std::to_string(count) + " values");
             }
             std::vector<double> transmission;
             if (!aperture.empty()) {
@@ -424,11 +448,11 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
             int size = 0;
             double* out = nullptr;
             if (block.GetOrdinateArray(0, size, out) == 0 || size != count)
-                return 0;
+                return fail("the data section's values cannot be held");
             std::copy(counts.begin(), counts.end(), out);
             if (!transmission.empty()) {
                 if (block.GetOrdinateArray(1, size, out) == 0 || size != count)
-                    return 0;
+                    return fail("the data section's values cannot be held");
                 std::copy(transmission.begin(), transmission.end(), out);
             }
 
@@ -454,7 +478,9 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
             block.SetExperimentalVariableValueAt(0, etch);
         }
     }
-    if (blocks.empty() || CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
+    if (blocks.empty()) {
+        m_failure = "it holds no data section (a \"data:\" line and its values)";
         return 0;
-    return 1;
+    }
+    return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0 ? 0 : 1;
 }

@@ -16,8 +16,8 @@ class CSpecsLab1File {
 public:
     virtual ~CSpecsLab1File() = default;
 
-    // Converts `path` into `path` + ".vms". 1 on success; 0 with a message
-    // for a file that cannot be read, a format failure or a failed write.
+    // Converts `path` into `path` + ".vms". 1 on success; 0 with the file
+    // named and what was wrong where, or "Failed to write VAMAS file".
     int Convert(const std::string& path);
 
     // Reads every line of `in` and writes the blocks; 1 after writing, 0 for
@@ -33,6 +33,9 @@ public:
     static std::string ReferenceFilePath(const std::string& help_path);
 
     static constexpr int kMaxBlocks = 4000;
+
+    // What the last parse failed on, and where; empty after a failed write.
+    std::string m_failure;
 
 private:
     std::unique_ptr<CVamasFile> m_reference;
