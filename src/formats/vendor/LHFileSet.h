@@ -16,9 +16,9 @@ public:
     virtual ~CLHFileSet() = default;
 
     // Converts the set named by `path` (with its options) into the path up
-    // to ".lhx" with ".vms" appended, which then replaces `path` once the
-    // members are read. 1 on success; 0 on failure, with the reason told
-    // when the members do not read (nothing written, `path` unchanged).
+    // to ".lhx" with ".vms" appended, which replaces `path` once the members
+    // are read. 1 on success; 0 when the members do not read (the reason
+    // told, nothing written, `path` unchanged) or when the write fails.
     int Convert(std::string& path);
 
     int ReadDescriptionFile(int index);
