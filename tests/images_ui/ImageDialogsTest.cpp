@@ -1,5 +1,5 @@
 // The small dialogs of the image pages: their exchange, ranges and the
-// program-wide values, which change only when OK is accepted.
+// program-wide values that two of them exchange directly.
 #include "images/ui/ChangeImageSize.h"
 #include "images/ui/ChemStatePeakModel.h"
 #include "images/ui/HillEquationDlg.h"
@@ -14,34 +14,44 @@
 
 namespace {
 
-TEST(ImageDialogs, HillParametersChangeOnlyOnOK)
+TEST(ImageDialogs, HillParametersAreTheProgramsValues)
 {
     qx::CHeadlessDesktopScope desktop;
     CHillEquationDlg::s_parameters = {1.0, 0.0};
-    {
-        CHillEquationDlg dialog;
-        desktop->QueueDialog([](qx::CDialogDriver& d) {
-            EXPECT_EQ(d.Text(CHillEquationDlg::kLength), "1");
-            d.SetText(CHillEquationDlg::kLength, "3");
-            d.Click(qx::IDCANCEL);
-        });
-        EXPECT_EQ(dialog.DoModal(), qx::IDCANCEL);
-        EXPECT_EQ(CHillEquationDlg::s_parameters.length, 1.0);
-    }
-    CHillEquationDlg dialog;
+    CHillEquationDlg cancelled;
     desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CHillEquationDlg::kLength), "1");
+        d.SetText(CHillEquationDlg::kLength, "3");
+        d.Click(qx::IDCANCEL);
+    });
+    EXPECT_EQ(cancelled.DoModal(), qx::IDCANCEL);
+    EXPECT_EQ(CHillEquationDlg::s_parameters.length, 1.0);
+    // An angle that is no number refuses OK after the length was stored.
+    CHillEquationDlg refused;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CHillEquationDlg::kLength, "2");
+        d.SetText(CHillEquationDlg::kAngle, "x");
+        d.Click(qx::IDOK);
+        EXPECT_FALSE(d.Ended());
+        d.Click(qx::IDCANCEL);
+    });
+    EXPECT_EQ(refused.DoModal(), qx::IDCANCEL);
+    EXPECT_EQ(CHillEquationDlg::s_parameters.length, 2.0);
+    EXPECT_EQ(CHillEquationDlg::s_parameters.angle_degrees, 0.0);
+    CHillEquationDlg accepted;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CHillEquationDlg::kLength), "2");
         d.SetText(CHillEquationDlg::kLength, "3");
         d.SetText(CHillEquationDlg::kAngle, "45");
         d.Click(qx::IDOK);
     });
-    EXPECT_EQ(dialog.DoModal(), qx::IDOK);
+    EXPECT_EQ(accepted.DoModal(), qx::IDOK);
     EXPECT_EQ(CHillEquationDlg::s_parameters.length, 3.0);
     EXPECT_EQ(CHillEquationDlg::s_parameters.angle_degrees, 45.0);
-    CHillEquationDlg next;
-    EXPECT_EQ(next.m_length, 3.0);
+    CHillEquationDlg::s_parameters = {1.0, 0.0};
 }
 
-TEST(ImageDialogs, ThresholdPercentageIsCheckedBeforeItIsKept)
+TEST(ImageDialogs, ThresholdPercentageRangeAndTheRefusedValue)
 {
     struct Case {
         const char* text;
@@ -61,10 +71,12 @@ TEST(ImageDialogs, ThresholdPercentageIsCheckedBeforeItIsKept)
                 d.Click(qx::IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), c.accepted ? qx::IDOK : qx::IDCANCEL);
-        // A refused value is not left in the program's percentage.
-        EXPECT_EQ(CImageThresholdLimit::s_threshold_percent, c.accepted ? std::stod(c.text) : 25.0);
+        // The exchange stores the value before its range is tested: a
+        // refused one stays in the program's percentage after Cancel.
+        EXPECT_EQ(CImageThresholdLimit::s_threshold_percent, std::stod(c.text));
         EXPECT_EQ(desktop->Messages().size(), c.accepted ? 0u : 1u);
     }
+    CImageThresholdLimit::s_threshold_percent = 0.0;
 }
 
 TEST(ImageDialogs, LookupRangeStepsAndExchange)

@@ -4,8 +4,7 @@
 
 images::CHillParameters CHillEquationDlg::s_parameters{1.0, 0.0};
 
-CHillEquationDlg::CHillEquationDlg()
-    : CDialog(218, "Hill Equation Parameters"), m_length(s_parameters.length), m_angle(s_parameters.angle_degrees)
+CHillEquationDlg::CHillEquationDlg() : CDialog(218, "Hill Equation Parameters")
 {
     AddStatic(-1, "Attenuation Length:");
     AddEdit(kLength);
@@ -19,14 +18,6 @@ CHillEquationDlg::CHillEquationDlg()
 
 void CHillEquationDlg::DoDataExchange(qx::CDataExchange& dx)
 {
-    qx::DDX_Text(dx, kLength, m_length);
-    qx::DDX_Text(dx, kAngle, m_angle);
-}
-
-void CHillEquationDlg::OnOK()
-{
-    if (!UpdateData(true))
-        return;
-    s_parameters = {m_length, m_angle};
-    EndDialog(qx::IDOK);
+    qx::DDX_Text(dx, kLength, s_parameters.length);
+    qx::DDX_Text(dx, kAngle, s_parameters.angle_degrees);
 }

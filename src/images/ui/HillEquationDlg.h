@@ -1,6 +1,6 @@
 // "Hill Equation Parameters": the attenuation length and emission angle of
-// the Hill overlayer equation, kept for the whole run. The values are taken
-// over only when OK is accepted.
+// the Hill overlayer equation, kept for the whole run. The exchange works on
+// the program's values themselves.
 #pragma once
 
 #include "images/ImageArithmetic.h"
@@ -12,11 +12,7 @@ public:
 
     CHillEquationDlg();
     void DoDataExchange(qx::CDataExchange& dx) override;
-    void OnOK() override;
 
     // The program's values (1 and 0 degrees at start).
     static images::CHillParameters s_parameters;
-
-    double m_length = 1.0;
-    double m_angle = 0.0;
 };

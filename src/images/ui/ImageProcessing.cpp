@@ -95,8 +95,11 @@ CImageProcessing::CImageProcessing(IImageContext* context)
     OnClicked(kSvdSort, [this] { OnPcaText(false); });
     OnClicked(kOrderImages, [this] { OnPcaText(true); });
     OnClicked(kCreateLineScan, [this] {
-        if (m_context && m_context->CreateImageLineScan())
-            m_context->InvalidateView(true);
+        images::CImageSource source;
+        if (!m_context || !m_context->GetImageSource(source))
+            return;
+        m_context->CreateImageLineScan();
+        m_context->InvalidateView(true);
     });
     OnClicked(kImagesFromPixelSpectra, [this] { OnImagesFromPixelSpectra(); });
     OnClicked(kQuickSvdSort, [this] { OnQuickSvdSort(); });

@@ -5,7 +5,7 @@
 double CImageThresholdLimit::s_threshold_percent = 0.0;
 
 CImageThresholdLimit::CImageThresholdLimit()
-    : CDialog(222, "Define Threshold for Image Quantification"), m_threshold(s_threshold_percent)
+    : CDialog(222, "Define Threshold for Image Quantification")
 {
     AddStatic(-1, "Enter percentage of the maximum intensity in each image,");
     AddStatic(-1, "below which pixels should be assign an intensity of minus one.");
@@ -19,14 +19,6 @@ CImageThresholdLimit::CImageThresholdLimit()
 
 void CImageThresholdLimit::DoDataExchange(qx::CDataExchange& dx)
 {
-    qx::DDX_Text(dx, kThreshold, m_threshold);
-    qx::DDV_MinMaxDouble(dx, m_threshold, 0.0, 100.0);
-}
-
-void CImageThresholdLimit::OnOK()
-{
-    if (!UpdateData(true))
-        return;
-    s_threshold_percent = m_threshold;
-    EndDialog(qx::IDOK);
+    qx::DDX_Text(dx, kThreshold, s_threshold_percent);
+    qx::DDV_MinMaxDouble(dx, s_threshold_percent, 0.0, 100.0);
 }

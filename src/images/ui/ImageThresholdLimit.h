@@ -1,6 +1,6 @@
 // "Define Threshold for Image Quantification": the percentage of each
 // image's maximum below which pixels count as missing, kept for the run.
-// The percentage is taken over only when it is accepted (0 to 100).
+// The exchange works on the program's percentage itself (0 to 100).
 #pragma once
 
 #include "platform/Dialog.h"
@@ -11,10 +11,7 @@ public:
 
     CImageThresholdLimit();
     void DoDataExchange(qx::CDataExchange& dx) override;
-    void OnOK() override;
 
     // The program's percentage (0 at start).
     static double s_threshold_percent;
-
-    double m_threshold = 0.0;
 };
