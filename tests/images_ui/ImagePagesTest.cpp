@@ -453,6 +453,15 @@ TEST(ImageProcessingPage, PeakModelCommandsStartTheViewsImages)
     CImageProcessing::s_use_peak_models = true;
 }
 
+TEST(ImageProcessingPage, CreateLineScanRepaintsWhetherOrNotALineWasDrawn)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(1, 3, 2);
+    SheetOn on(context, 0);
+    on.sheet.ProcessingPage().UserClick(CImageProcessing::kCreateLineScan);
+    EXPECT_EQ(context.invalidates, 1);
+}
+
 TEST(VamasInfoPage, OrderApertureImagesByFocusShowsTheSelectionInOrder)
 {
     qx::CHeadlessDesktopScope desktop;

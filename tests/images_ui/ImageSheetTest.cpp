@@ -37,13 +37,14 @@ struct FakeImageContext : IImageContext {
     bool DefineImageZone(bool circular) override
     {
         zones.push_back(circular);
-        return true;
+        return drawn;
     }
     bool PlaceImageLineScan(bool shift) override
     {
         lines.push_back(shift);
-        return true;
+        return drawn;
     }
+    bool drawn = true;  // a box or line was drawn on the tile
     std::pair<double, double> lut_limits{-1.0, -1.0};
     std::vector<bool> zones, lines;
 };
@@ -130,14 +131,21 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     EXPECT_EQ(page.GetDlgItemText(CImageScales::kGreenMax), "42");
     EXPECT_EQ(context.tile.m_overlay_green_max, 7.0);
 
-    // The zone and the line-scan line go to the view.
-    const int rescales = context.rescales;
-    page.UserClick(CImageScales::kDefineZone);
-    EXPECT_EQ(context.zones, std::vector<bool>{false});
-    EXPECT_EQ(context.rescales, rescales + 1);
-    page.UserClick(CImageScales::kSetPosition);
-    page.UserClick(CImageScales::kShiftPosition);
-    EXPECT_EQ(context.lines, (std::vector<bool>{false, true}));
+    // The zone and the line-scan line go to the view, which is rescaled or
+    // repainted afterwards whether or not anything was drawn.
+    for (bool drawn : {true, false}) {
+        context.drawn = drawn;
+        context.zones.clear();
+        context.lines.clear();
+        const int rescales = context.rescales, invalidates = context.invalidates;
+        page.UserClick(CImageScales::kDefineZone);
+        EXPECT_EQ(context.zones, std::vector<bool>{false});
+        EXPECT_EQ(context.rescales, rescales + 1);
+        page.UserClick(CImageScales::kSetPosition);
+        page.UserClick(CImageScales::kShiftPosition);
+        EXPECT_EQ(context.lines, (std::vector<bool>{false, true}));
+        EXPECT_EQ(context.invalidates, invalidates + 2);
+    }
     sheet.DestroyWindow();
 }
 

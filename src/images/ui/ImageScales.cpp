@@ -93,8 +93,10 @@ CImageScales::CImageScales(IImageContext* context) : CPropertyPage(211, "Colour 
     OnClicked(kOrderFalseColours, [this] { OnOrderFalseColours(); });
     OnClicked(kAddFalseColour, [this] { OnAddFalseColour(); });
     OnClicked(kDefineZone, [this] {
-        if (m_context && m_context->DefineImageZone(false))
-            m_context->RescaleAllTiles();
+        if (!m_context)
+            return;
+        m_context->DefineImageZone(false);
+        m_context->RescaleAllTiles();
     });
     OnClicked(kCalc, [this] { OnCalc(); });
     OnClicked(kSetPosition, [this] { OnPlaceLine(false); });
@@ -250,8 +252,10 @@ void CImageScales::OnAddFalseColour()
 
 void CImageScales::OnPlaceLine(bool shift)
 {
-    if (m_context && m_context->PlaceImageLineScan(shift))
-        m_context->InvalidateView(true);
+    if (!m_context)
+        return;
+    m_context->PlaceImageLineScan(shift);
+    m_context->InvalidateView(true);
 }
 
 void CImageScales::OnCalc()
