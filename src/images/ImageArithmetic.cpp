@@ -1,7 +1,6 @@
 #include "images/ImageArithmetic.h"
 
 #include "platform/StringUtil.h"
-#include "vamas/VamasVocabulary.h"
 
 #include <cmath>
 
@@ -67,7 +66,7 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
     }
     CVamasBlock* a = file->GetBlock(tile_blocks[0]);
     CVamasBlock* b = file->GetBlock(tile_blocks[1]);
-    if (a == nullptr || b == nullptr || a == b)
+    if (a == nullptr || b == nullptr)
         return result;
     const int variables = a->GetNumberOfCorrespondingVariables();
     // The pairs that do not match end silently.
@@ -93,13 +92,6 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
         if (na != nb)
             return result;
         used.push_back(v);
-    }
-    // Equal pixel counts in other shapes would pair unrelated pixels.
-    int wa = 0, ha = 0, wb = 0, hb = 0;
-    if (file->GetExperiment().GetExperimentMode() == kModeMAPSV && a->GetImageDimensions(wa, ha) &&
-        b->GetImageDimensions(wb, hb) && (wa != wb || ha != hb)) {
-        result.message = "Images must have the same width and height.";
-        return result;
     }
     BeginInPlace(*a, HistoryLine(code, tile_blocks[0], tile_blocks[1], hill));
     const double pi = 4.0 * std::atan(1.0);

@@ -17,6 +17,7 @@
 #include "shell/CommandServerLink.h"
 #include "shell/ElementLink.h"
 #include "shell/ImageLink.h"
+#include "images/ImageDisplay.h"
 #include "shell/QuantLink.h"
 #include "shell/SimsLink.h"
 #include "shell/ReportLink.h"
@@ -254,5 +255,6 @@ private:
     CImageLink m_image_link{*this};
     std::unique_ptr<CImagePhSheet> m_image_sheet;
     std::vector<std::unique_ptr<CImagePhSheet>> m_closed_image_sheets;
+    CImageDisplay m_image_display;  // a palette picture of one image block
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

@@ -75,15 +75,11 @@ TEST(ImageArithmetic, RefusalsChangeNothing)
     images::CInPlaceResult r = images::ImageArithmetic(file.get(), {0}, 0);
     EXPECT_FALSE(r.changed);
     EXPECT_TRUE(r.refresh);
-    // Mismatched sizes end silently; images of other shapes are told.
+    // Mismatched sizes end silently.
     r = images::ImageArithmetic(file.get(), {0, 3}, 0);
     EXPECT_FALSE(r.changed);
     EXPECT_TRUE(r.message.empty());
     EXPECT_FALSE(r.refresh);
-    auto shapes = MakeImageFile({Img(4, 2), Img(2, 4)});
-    r = images::ImageArithmetic(shapes.get(), {0, 1}, 0);
-    EXPECT_EQ(r.message, "Images must have the same width and height.");
-    EXPECT_EQ(Values(*shapes->GetBlock(0)), TestImage(4, 2));
     EXPECT_EQ(Values(*file->GetBlock(0)), TestImage(3, 3));
     EXPECT_TRUE(History(*file->GetBlock(0)).empty());
     // Division by an all-zero image runs and leaves a as it was.
@@ -96,6 +92,20 @@ TEST(ImageArithmetic, RefusalsChangeNothing)
     EXPECT_EQ(Values(*zero->GetBlock(0)), (std::vector<double>{1, 2, 3, 4}));
     EXPECT_EQ(History(*zero->GetBlock(0)).size(), 2u);
     EXPECT_FALSE(images::ImageArithmetic(file.get(), {0, 9}, 0).changed);
+}
+
+TEST(ImageArithmetic, AnyTwoBlocksOfEqualCountsPointByPoint)
+{
+    // Equal pixel counts in other shapes, and a block shown twice in the tile.
+    auto shapes = MakeImageFile({{4, 1, {1, 2, 3, 4}}, {2, 2, {10, 20, 30, 40}}});
+    images::CInPlaceResult r = images::ImageArithmetic(shapes.get(), {0, 1}, images::kImageSum);
+    EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(Values(*shapes->GetBlock(0)), (std::vector<double>{11, 22, 33, 44}));
+    r = images::ImageArithmetic(shapes.get(), {1, 1}, images::kImageProduct);
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(Values(*shapes->GetBlock(1)), (std::vector<double>{100, 400, 900, 1600}));
+    EXPECT_EQ(History(*shapes->GetBlock(1)), std::vector<std::string>{"calc Image Processing: vb1 x vb1"});
 }
 
 TEST(ImageProportion, SharesTheReferenceByPositiveValues)

@@ -522,6 +522,22 @@ TEST(ImageProcessingPage, HillEquationAsksOnlyWhenTheTileHoldsTwoOperands)
     CHillEquationDlg::s_parameters = kept;
 }
 
+TEST(ImageProcessingPage, ArithmeticWithoutAFileOnlyRedrawsTheTiles)
+{
+    struct NoFile : PagesContext {
+        bool GetImageSource(images::CImageSource&) override { return false; }
+    };
+    qx::CHeadlessDesktopScope desktop;
+    NoFile context;
+    context.file = images_test::MakeImageFile({images_test::Img(2, 2), images_test::Img(2, 2)});
+    context.tile = {0, 1};
+    SheetOn on(context, 0);
+    on.sheet.ProcessingPage().UserClick(CImageProcessing::kSum);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_EQ(context.invalidates, 1);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), images_test::TestImage(2, 2));
+}
+
 TEST(ImageProcessingPage, PcaOrderingCommandsRecordTheirTextOnSuccess)
 {
     qx::CHeadlessDesktopScope desktop;

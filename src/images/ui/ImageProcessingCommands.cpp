@@ -47,8 +47,12 @@ void CImageProcessing::ImageArithmetic(int code)
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!Input(source, blocks))
+    if (!Input(source, blocks)) {
+        // A view whose document has no file still has its tiles redrawn.
+        if (m_context && !source.file && m_context->GetActiveTileBlockIndices(blocks))
+            Refresh(true);
         return;
+    }
     if (code == kProportion) {
         if (!m_context->HasBrowser()) {
             CImagePhSheet::ShowMessage("Please enter one and only one image in the Active Tile.");
