@@ -581,6 +581,29 @@ TEST(ImageProcessingPage, PcaOrderingCommandsRecordTheirTextOnSuccess)
     CImageProcessing::s_factors = settings;
 }
 
+TEST(ImageProcessingPage, FactorAnalysisRepaintsOnlyImageFiles)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const images::CFactorSettings settings = CImageProcessing::s_factors;
+    for (int mode : {2, 0}) {
+        PagesContext context = MakeContext(4, 6, 5);
+        for (int b = 1; b < 4; ++b) {
+            std::vector<double> v = images_test::TestImage(6, 5);
+            for (std::size_t i = 0; i < v.size(); ++i)
+                v[i] = v[i] * (1.0 + 0.3 * b) + std::sin(0.7 * static_cast<double>(i) * b);
+            SetValues(*context.file->GetBlock(b), v);
+        }
+        context.file->GetExperiment().SetExperimentMode(mode);
+        SheetOn on(context, 0);
+        on.sheet.ProcessingPage().UserSetText(CImageProcessing::kFactors, "2");
+        on.sheet.ProcessingPage().UserClick(CImageProcessing::kNipals);
+        EXPECT_EQ(History(*context.file->GetBlock(3)), std::vector<std::string>{"PCA data NIPALS 0 12 2 NPL"});
+        EXPECT_EQ(context.rescales, 1) << mode;
+        EXPECT_EQ(context.invalidates, mode == 2 ? 1 : 0) << mode;
+    }
+    CImageProcessing::s_factors = settings;
+}
+
 TEST(ColourScalesPage, CalcPutsAClipLineInFrontOfTheRememberedText)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -29,18 +29,18 @@
 
 void CImageProcessing::FactorAnalyseImageSet(int code)
 {
+    ReadPage();
     images::CImageSource source;
     std::vector<int> blocks;
     if (!Input(source, blocks))
         return;
-    ReadPage();
     bool refresh = false;
     {
         qx::WaitCursor wait;
         refresh = images::FactorAnalyseBlocks(source.file, blocks, code, s_factors, source.documents);
     }
     if (refresh)
-        Refresh(true);
+        Refresh(IsImageFile(source.file));
 }
 
 void CImageProcessing::ImageArithmetic(int code)
@@ -271,23 +271,23 @@ void CImageProcessing::OnPredictOpSByColumn()
         refresh = images::FactorAnalyseBlocks(source.file, column, -9, s_factors, source.documents) || refresh;
     }
     if (refresh)
-        Refresh(true);
+        Refresh(IsImageFile(source.file));
 }
 
 void CImageProcessing::OnQuickSvdSort()
 {
+    ReadPage();
     images::CImageSource source;
     std::vector<int> blocks;
     if (!Input(source, blocks))
         return;
-    ReadPage();
     bool refresh = false;
     {
         qx::WaitCursor wait;
         refresh = images::QuickSVDSort(source.file, blocks, s_factors);
     }
     if (refresh)
-        Refresh(true);
+        Refresh(IsImageFile(source.file));
 }
 
 void CImageProcessing::OnImagesFromPixelSpectra()
