@@ -45,20 +45,26 @@ CInPlaceResult Run(CVamasFile* file, const std::vector<int>& tile_blocks, int co
         return result;
     }
     // Block by block; a block that is no image ends the run silently, the
-    // blocks before it filtered (and drawn again).
+    // blocks before it filtered. The tiles are drawn again after a full run,
+    // and after a stop when they show filtered blocks.
+    bool stopped = false;
     for (int index : tile_blocks) {
         CVamasBlock* block = file->GetBlock(index);
-        if (block == nullptr)
+        if (block == nullptr) {
+            stopped = true;
             break;
+        }
         block->SaveOriginalData();
         CImage image;
-        if (!GetImage(*block, -1, image))
+        if (!GetImage(*block, -1, image)) {
+            stopped = true;
             break;
+        }
         block->InsertHistoryEntry(-1, history);
         RunKernel(image, code, fraction);
         result.changed = true;
     }
-    result.refresh = result.changed;
+    result.refresh = !stopped || result.changed;
     return result;
 }
 

@@ -77,6 +77,10 @@ TEST(ImageSmoothing, ABlockThatIsNoImageEndsTheRunSilently)
     EXPECT_FALSE(none.changed);
     EXPECT_FALSE(none.refresh);
     EXPECT_EQ(Values(*first->GetBlock(1)), TestImage(4, 4));
+    // A run that did not stop draws the tiles again, also over an empty tile
+    // or without a file.
+    EXPECT_TRUE(images::FilterImages(first.get(), {}, 2).refresh);
+    EXPECT_TRUE(images::FilterImageOutliers(nullptr, {0}, 5, 70.0).refresh);
 }
 
 std::vector<double> Spiked(double value)

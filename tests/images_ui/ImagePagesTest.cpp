@@ -797,8 +797,10 @@ TEST(ImageQuantificationPage, OutlierFiltersRunAsOftenAsTheTypedIterationCount)
         CVamasBlock& block = *context.file->GetBlock(0);
         block.ClearProcessingHistory();
         page.UserSetText(CImageTransCorrection::kIterations, c.typed);
+        const int invalidates = context.invalidates;
         page.UserClick(c.button);
         EXPECT_EQ(History(block), std::vector<std::string>(c.lines, "calc Image Filter Outliers [70]")) << c.typed;
+        EXPECT_GT(context.invalidates, invalidates) << "the view is repainted";
     }
     CImageTransCorrection::m_iterations = iterations;
 }

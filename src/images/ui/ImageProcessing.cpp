@@ -163,6 +163,16 @@ bool CImageProcessing::Input(images::CImageSource& source, std::vector<int>& blo
            m_context->GetActiveTileBlockIndices(blocks);
 }
 
+bool CImageProcessing::InputOrRefresh(images::CImageSource& source, std::vector<int>& blocks)
+{
+    if (Input(source, blocks))
+        return true;
+    // A view whose document has no file still has its tiles redrawn.
+    if (m_context && !source.file && m_context->GetActiveTileBlockIndices(blocks))
+        Refresh(true);
+    return false;
+}
+
 void CImageProcessing::Refresh(bool repaint)
 {
     if (!m_context)

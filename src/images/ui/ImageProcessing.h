@@ -119,6 +119,9 @@ public:
 private:
     // The active view's source and tile blocks; false when either is missing.
     bool Input(images::CImageSource& source, std::vector<int>& blocks);
+    // The same, but a view with an active tile whose document has no file
+    // has its tiles redrawn (and false is returned).
+    bool InputOrRefresh(images::CImageSource& source, std::vector<int>& blocks);
     static bool IsImageFile(const CVamasFile* file);
     // Shows an operation's message; refreshes the views when it asks.
     void Finish(const images::CInPlaceResult& result);

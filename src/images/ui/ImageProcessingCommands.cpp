@@ -47,12 +47,8 @@ void CImageProcessing::ImageArithmetic(int code)
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!Input(source, blocks)) {
-        // A view whose document has no file still has its tiles redrawn.
-        if (m_context && !source.file && m_context->GetActiveTileBlockIndices(blocks))
-            Refresh(true);
+    if (!InputOrRefresh(source, blocks))
         return;
-    }
     if (code == kProportion) {
         if (!m_context->HasBrowser()) {
             CImagePhSheet::ShowMessage("Please enter one and only one image in the Active Tile.");
@@ -110,7 +106,7 @@ void CImageProcessing::FilterImages(int code)
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!Input(source, blocks))
+    if (!InputOrRefresh(source, blocks))
         return;
     qx::WaitCursor wait;
     Finish(images::FilterImages(source.file, blocks, code));

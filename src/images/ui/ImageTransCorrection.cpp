@@ -266,12 +266,15 @@ void CImageTransCorrection::OnApplyTransmissionFile()
 
 void CImageTransCorrection::FilterImages(int code)
 {
-    images::CImageSource source;
-    std::vector<int> blocks;
-    if (!Input(source, blocks, 1))
-        return;
     if (!UpdateData(true) && code != 6)
         return;
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!m_context || !m_context->GetActiveTileBlockIndices(blocks))
+        return;
+    // A document without a file: the tiles are drawn again all the same.
+    if (!m_context->GetImageSource(source))
+        source.file = nullptr;
     // The iteration count as just read from the page.
     if (m_iterations < 1)
         m_iterations = 1;
@@ -283,8 +286,9 @@ void CImageTransCorrection::FilterImages(int code)
     }
     CImagePhSheet::ShowMessage(result.message);
     if (result.refresh) {
-        m_context->UpdateProcessingSheet();
         m_context->RescaleAllTiles();
+        m_context->InvalidateView(true);
+        m_context->UpdateProcessingSheet();
     }
 }
 
