@@ -190,7 +190,7 @@ bool ImagesFromSelectedSpectra(const CImageSource& source, const std::vector<int
         }
     }
     const int height = static_cast<int>(blocks.size());
-    if (reference == nullptr || width <= 0 || channels <= 0 || static_cast<long long>(width) * height > kMaxPixels)
+    if (reference == nullptr || width <= 0 || channels <= 0)
         return false;
     return BuildChannelImages(source, *reference, blocks, width, height, channels,
                               [width](const CVamasBlock&, int m, int v) -> long long {
