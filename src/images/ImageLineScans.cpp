@@ -102,7 +102,7 @@ int CreateLineScans(const CImageSource& source, const std::vector<int>& blocks)
     double unused = 0.0;
     first.GetFieldOfView(field_of_view, unused);
     const std::vector<Zone> zones = ReadZones(first);
-    if (zones.empty() || static_cast<int>(zones.size()) > kMaxLineScanZones)
+    if (static_cast<int>(zones.size()) > kMaxLineScanZones)
         return 0;
     const long long total = static_cast<long long>(images.size()) * static_cast<long long>(zones.size());
     if (total > CVamasFile::kMaxBlocks)

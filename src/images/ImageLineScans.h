@@ -11,8 +11,9 @@ namespace images {
 // Most zones that one line scan takes.
 constexpr int kMaxLineScanZones = 1000;
 
-// Images of one size in a "MAPSV" file; a zone narrower than 3 pixels, more
-// than kMaxLineScanZones zones or no zone at all fail the whole operation (0).
+// Images of one size in a "MAPSV" file; a zone narrower than 3 pixels or
+// more than kMaxLineScanZones zones fail the whole operation (0). Without a
+// zone the new document has no blocks.
 int CreateLineScans(const CImageSource& source, const std::vector<int>& blocks);
 
 }  // namespace images

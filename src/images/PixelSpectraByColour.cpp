@@ -72,10 +72,7 @@ bool PixelSpectraByLUTColour(const CImageSource& source, const std::vector<int>&
                         block.CopyHeaderFrom(*row, file.GetExperiment(), 1, 0, 0, 0);
                         block.SetTransitionLabel(qx::Format("%d", k));
                         block.SetSampleIdentifier(qx::Format("LUT %d", k) + row->GetSampleIdentifier());
-                        const long long variables = count + (abscissa ? 1 : 0);
-                        if (variables > 100000)
-                            return false;
-                        block.SetNumberOfCorrespondingVariables(static_cast<int>(variables));
+                        block.SetNumberOfCorrespondingVariables(static_cast<int>(count) + (abscissa ? 1 : 0));
                         block.AllocateOrdinates(points);
                         block.SetActiveVariableIndex(0);
                         block.SetAbscissaFromVariable(0);

@@ -114,7 +114,6 @@ TEST(ImageLineScans, Refusals)
         {"unreadable zone", {Img(8, 8)}, {"Image ZONE ( a , 0 ) ( 4 , 2 )"}, 2, {0}},
         {"images of different sizes", {Img(8, 8), Img(8, 7)}, {good}, 2, {0, 1}},
         {"not an image set", {Img(8, 8)}, {good}, 0, {0}},
-        {"no zone", {Img(8, 8)}, {}, 2, {0}},
         {"missing block", {Img(8, 8)}, {good}, 2, {0, 3}},
         {"no blocks", {Img(8, 8)}, {good}, 2, {}},
         {"too many zones", {Img(8, 8)}, std::vector<std::string>(1001, good), 2, {0}},
@@ -129,6 +128,12 @@ TEST(ImageLineScans, Refusals)
         EXPECT_EQ(images::CreateLineScans(Source(*file, documents), c.blocks), 0);
         EXPECT_TRUE(documents.files.empty());
     }
+    // Without a zone the new document holds no spectra.
+    auto none = MakeImageFile({Img(8, 8)});
+    Documents empty;
+    ASSERT_EQ(images::CreateLineScans(Source(*none, empty), {0}), 1);
+    EXPECT_EQ(empty.Last().GetNumberOfBlocks(), 0);
+    EXPECT_EQ(empty.titles[0], "sample_LineScan");
     // No document opens: nothing is delivered.
     auto file = MakeImageFile({Img(8, 8)});
     file->GetBlock(0)->InsertHistoryEntry(-1, good);
