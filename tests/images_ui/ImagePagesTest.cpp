@@ -604,6 +604,23 @@ TEST(ImageProcessingPage, FactorAnalysisRepaintsOnlyImageFiles)
     CImageProcessing::s_factors = settings;
 }
 
+TEST(ImageQuantificationPage, ChargeCorrectionRepaintsAndNeedsABrowser)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(4, 2, 1);
+    context.tile = {0};
+    context.selected = {1, 2, 3};
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    context.browser = false;
+    page.UserClick(CImageTransCorrection::kChargeCorrect);
+    EXPECT_EQ(context.rescales + context.invalidates, 0);
+    context.browser = true;
+    page.UserClick(CImageTransCorrection::kChargeCorrect);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_EQ(context.invalidates, 1);
+}
+
 TEST(ColourScalesPage, CalcPutsAClipLineInFrontOfTheRememberedText)
 {
     qx::CHeadlessDesktopScope desktop;

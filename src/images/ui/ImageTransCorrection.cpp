@@ -296,9 +296,16 @@ void CImageTransCorrection::OnChargeCorrectImages()
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!m_context || !m_context->GetImageSource(source) || !source.file)
+    if (!m_context)
         return;
-    if (m_context->HasBrowser() && m_context->GetActiveTileBlockIndices(blocks)) {
+    // A document without a file: only the view is repainted.
+    if (!m_context->GetImageSource(source) || !source.file) {
+        m_context->InvalidateView(true);
+        return;
+    }
+    if (!m_context->HasBrowser())
+        return;
+    if (m_context->GetActiveTileBlockIndices(blocks)) {
         images::CInPlaceResult result;
         {
             qx::WaitCursor wait;
@@ -309,6 +316,7 @@ void CImageTransCorrection::OnChargeCorrectImages()
             m_context->UpdateProcessingSheet();
     }
     m_context->RescaleAllTiles();
+    m_context->InvalidateView(true);
 }
 
 void CImageTransCorrection::PreviewCommentLines(CVamasFile& file, int index, const std::vector<std::string>& lines,
