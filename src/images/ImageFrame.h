@@ -23,7 +23,8 @@ class IImageDocuments {
 public:
     virtual ~IImageDocuments() = default;
     // A new unsaved document titled `title` that owns `file`; false when no
-    // document opens (the file is then dropped).
+    // document opens (the file is then dropped). Without a file the new
+    // document is empty, under its default title.
     virtual bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) = 0;
 };
 

@@ -78,9 +78,11 @@ bool CImageLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::st
 {
     CQuorXPSApp* app = GetQuorXPSApp();
     IApplicationShell* shell = app ? app->GetShell() : nullptr;
-    CQuorXPSDoc* doc = (file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
+    CQuorXPSDoc* doc = shell ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
     if (doc == nullptr)
         return false;
+    if (!file)
+        return true;
     if (!title.empty())
         doc->SetTitle(title);
     if (file->GetFileName().empty())

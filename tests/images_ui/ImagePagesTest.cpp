@@ -621,6 +621,24 @@ TEST(ImageQuantificationPage, ChargeCorrectionRepaintsAndNeedsABrowser)
     EXPECT_EQ(context.invalidates, 1);
 }
 
+TEST(ImageQuantificationPage, ProfileStatisticsOfOneImageOpensAnEmptyDocument)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(2, 3, 2);
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    context.tile = {0};
+    EXPECT_TRUE(page.ProfileImageStatistics());
+    ASSERT_EQ(context.documents.files.size(), 1u);
+    EXPECT_EQ(context.documents.files[0], nullptr);
+    context.tile = {0, 1};
+    page.UserClick(CImageTransCorrection::kProfileStatistics);
+    ASSERT_EQ(context.documents.files.size(), 2u);
+    ASSERT_NE(context.documents.files[1], nullptr);
+    EXPECT_EQ(context.documents.files[1]->GetNumberOfBlocks(), 4);
+    EXPECT_NE(context.documents.titles[1].find("-stats"), std::string::npos) << context.documents.titles[1];
+}
+
 TEST(ColourScalesPage, CalcPutsAClipLineInFrontOfTheRememberedText)
 {
     qx::CHeadlessDesktopScope desktop;

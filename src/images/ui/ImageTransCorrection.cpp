@@ -373,14 +373,22 @@ bool CImageTransCorrection::ProfileImageStatistics()
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!Input(source, blocks, 2) || !source.documents)
+    if (!m_context || !m_context->GetImageSource(source) || !source.file || !source.documents)
         return false;
-    const std::time_t now = std::time(nullptr);
-    std::tm when{};
-    localtime_r(&now, &when);
-    const std::string name = images::StatisticsFileName(source.file->GetFileName(), when);
-    std::unique_ptr<CVamasFile> file = images::BuildImageStatisticsFile(*source.file, blocks, name);
-    return file && source.documents->OpenNewDocument(std::move(file), name);
+    std::unique_ptr<CVamasFile> file;
+    std::string name;
+    if (m_context->GetActiveTileBlockIndices(blocks) && blocks.size() >= 2) {
+        const std::time_t now = std::time(nullptr);
+        std::tm when{};
+        localtime_r(&now, &when);
+        name = images::StatisticsFileName(source.file->GetFileName(), when);
+        file = images::BuildImageStatisticsFile(*source.file, blocks, name);
+    }
+    // Fewer than two images, or an image without statistics: the new
+    // document stays empty.
+    if (!file)
+        return source.documents->OpenNewDocument(nullptr, "");
+    return source.documents->OpenNewDocument(std::move(file), name);
 }
 
 void CImageTransCorrection::OnDefineImageByZones()

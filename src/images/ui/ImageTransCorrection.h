@@ -73,7 +73,8 @@ public:
     void OnCalcFalseColourStDev();
     void OnDefinedImageQuantTable();
     // A new document of the statistics of the active tile's images against
-    // their label values; false when none opened.
+    // their label values, left empty when the tile holds fewer than two
+    // images or an image has no statistics; false when none opened.
     bool ProfileImageStatistics();
     void OnDefineImageByZones();
     void OnChargeCorrectImages();
