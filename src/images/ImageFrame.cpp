@@ -4,6 +4,7 @@
 #include "vamas/VamasVocabulary.h"
 
 #include <chrono>
+#include <limits>
 
 namespace images {
 
@@ -108,8 +109,9 @@ bool SetUpResultImage(CVamasFile& result, int result_index, const CVamasFile& so
 {
     CVamasBlock* block = result.GetBlock(result_index);
     const CVamasBlock* from = source.GetBlock(source_index);
+    // A block's values are counted in an int.
     if (block == nullptr || from == nullptr || width <= 0 || height <= 0 ||
-        static_cast<long long>(width) * height > kMaxPixels)
+        static_cast<long long>(width) * height > std::numeric_limits<int>::max())
         return false;
     block->CopyHeaderFrom(*from, source.GetExperiment(), result_index, 0, 0, 0);
     block->SetNumberOfCorrespondingVariables(1);

@@ -12,7 +12,7 @@
 
 namespace images {
 
-// Largest grid that an operation allocates.
+// Largest grid of the operations whose source images are limited in size.
 constexpr long long kMaxPixels = 10000000;
 // Divisors and factors at or below this size count as zero.
 constexpr double kTiny = 1e-200;
@@ -76,7 +76,8 @@ std::unique_ptr<CVamasFile> NewResultFile(const CVamasFile& source, int blocks);
 
 // Result block `result_index` set up from source block `source_index`: its
 // header fields, one variable "Intensity" of width x height values (zero) and
-// the source's label-variable value. False when the sizes are out of range.
+// the source's label-variable value. False when a size is not positive or
+// their product does not fit a block.
 bool SetUpResultImage(CVamasFile& result, int result_index, const CVamasFile& source, int source_index, int width,
                       int height);
 

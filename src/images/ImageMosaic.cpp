@@ -67,8 +67,8 @@ void PasteImageIntoMosaic(double* mosaic, const CMapGrid& g, const CVamasBlock& 
     const int my = in.height;
     const double px = fx / (mx - 1) / 1000.0;
     const double py = fy / (my - 1) / 1000.0;
-    const double u = (mx - 1) / 2 + 0.5;
-    const double v = (my - 1) / 2 + 0.5;
+    const double u = (mx - 1) / 2.0 + 0.5;
+    const double v = (my - 1) / 2.0 + 0.5;
     const double left = p.x - u * px;
     const double right = p.x + (mx - 1 - u) * px;
     const double bottom = p.y - v * py;

@@ -161,12 +161,15 @@ int MAFNoiseReduceImages2x2(const CImageSource& source, const std::vector<int>& 
     auto result = NewResultFile(*source.file, static_cast<int>(4 * blocks.size()));
     if (!result)
         return 0;
-    // Everything is computed before an image changes.
-    std::vector<std::vector<double>> reduced(blocks.size());
+    // Image by image, as the 3 x 3 form: a failure ends the run and the
+    // images before it keep their new values.
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const CVamasBlock* block = source.file->GetBlock(blocks[i]);
+        CVamasBlock* block = source.file->GetBlock(blocks[i]);
+        if (block == nullptr)
+            return 0;
+        BeginInPlace(*block, "calc MAF Noise Reduced Image");
         CImage in;
-        if (block == nullptr || !GetImage(*block, 0, in) || !QuarterableImage(in))
+        if (!GetImage(*block, 0, in) || in.width < 4 || in.height < 4)
             return 0;
         const int w = in.width - 1, h = in.height - 1;
         std::vector<std::vector<double>> columns = FourColumns(in, true, w, h);
@@ -175,26 +178,15 @@ int MAFNoiseReduceImages2x2(const CImageSource& source, const std::vector<int>& 
             return 0;
         // Each pixel takes its window's new value; the last column and row
         // repeat the ones before them, the last pixel keeps its value.
-        std::vector<double>& out = reduced[i];
-        out.assign(in.values, in.values + in.Count());
         for (int y = 0; y < in.height; ++y)
             for (int x = 0; x < in.width; ++x) {
                 if (x == w && y == h)
                     continue;
                 const int cx = std::min(x, w - 1), cy = std::min(y, h - 1);
-                out[static_cast<long long>(y) * in.width + x] = columns[0][static_cast<long long>(cy) * w + cx];
+                in.At(x, y) = columns[0][static_cast<long long>(cy) * w + cx];
             }
     }
-    if (!DeliverResult(source, std::move(result), "_MAF"))
-        return 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        CVamasBlock& block = *source.file->GetBlock(blocks[i]);
-        BeginInPlace(block, "calc MAF Noise Reduced Image");
-        CImage image;
-        GetImage(block, 0, image);
-        std::copy(reduced[i].begin(), reduced[i].end(), image.values);
-    }
-    return 1;
+    return DeliverResult(source, std::move(result), "_MAF") ? 1 : 0;
 }
 
 int MAFSplitImages(const CImageSource& source, const std::vector<int>& blocks)

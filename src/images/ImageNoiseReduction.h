@@ -11,9 +11,10 @@ namespace images {
 // window's top-left column is projected on the matrix's dominant left
 // singular vector and written to the window's centre. The border pixels keep
 // their values. Needs a "MAPSV" file and images of at least 6 x 6 pixels
-// (at most kMaxPixels). Every image is checked and reduced before any is
-// written: on failure (0) nothing changes. History "calc MAF Noise Reduced
-// Image x9". Returns 1 on success.
+// (at most kMaxPixels), treated in order, each with the history line "calc
+// MAF Noise Reduced Image x9" before its checks: at the first failure (0)
+// the images before it keep their new values and the rest are untouched.
+// Returns 1 on success.
 int MAFNoiseReduceImages(CVamasFile* file, const std::vector<int>& blocks);
 
 // The reduction of one image of width x height values (both at least 3):
@@ -31,8 +32,9 @@ bool ProjectOnDominantFactor(std::vector<std::vector<double>>& columns, bool eve
 // 4i .. 4i + 3 of (W - 1) x (H - 1) pixels in a new "_MAF" document, and
 // each image takes its new first column in place (the last column and row
 // repeat their neighbours, the last pixel keeps its value; history "calc
-// MAF Noise Reduced Image"). "MAPSV" images of at least 4 x 4; nothing
-// changes unless the document opens. 1 on success.
+// MAF Noise Reduced Image"), in order as the 3 x 3 form: a failure, or no
+// document, leaves the images treated before it changed. "MAPSV" images of
+// at least 4 x 4. 1 on success.
 int MAFNoiseReduceImages2x2(const CImageSource& source, const std::vector<int>& blocks);
 
 // Each image split by pixel parity into four (W div 2) x (H div 2) images,

@@ -1,8 +1,10 @@
 #include "images/ImageStatistics.h"
 
+#include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace images {
@@ -26,6 +28,13 @@ CImageStats StatsOf(const std::vector<double>& v)
         squares += (x - s.mean) * (x - s.mean);
     s.deviation = std::sqrt(squares / static_cast<double>(v.size() - 1));
     return s;
+}
+
+// "LUT %d #Pixels %d: " and the statistics of `values`.
+std::string LutLine(int index, const std::vector<double>& values)
+{
+    return qx::Format("LUT %d #Pixels %d: ", index, static_cast<int>(values.size())) +
+           FormatImageStatistics(StatsOf(values));
 }
 
 }  // namespace
@@ -65,14 +74,95 @@ int ZoneStatistics(const CVamasFile* file, int block, const std::vector<int>& la
                 values.push_back(image.values[k]);
         if (values.size() <= 2)
             continue;
-        const CImageStats s = StatsOf(values);
-        lines.push_back(qx::Format("%s\tLUT %d #Pixels %d: ", b->GetBlockIdentifier().c_str(), zone,
-                                   static_cast<int>(values.size())) +
-                        FormatImageStatistics(s));
-        means.push_back(s.mean);
+        lines.push_back(b->GetBlockIdentifier() + "\t" + LutLine(zone, values));
+        means.push_back(StatsOf(values).mean);
         ++reported;
     }
     return reported;
+}
+
+bool CalculateLutStatistics(const CVamasFile* file, int block, std::vector<std::string>& texts,
+                            std::vector<qx::COLORREF>& colours)
+{
+    texts.clear();
+    colours.clear();
+    const CVamasBlock* b = file ? file->GetBlock(block) : nullptr;
+    CImage image;
+    if (b == nullptr || !GetImage(*b, -1, image) || image.Count() < 2)
+        return false;
+    const long long n = image.Count();
+    double lo = 1e200, hi = -1e200;
+    for (long long k = 0; k < n; ++k) {
+        lo = std::min(lo, image.values[k]);
+        hi = std::max(hi, image.values[k]);
+    }
+    // An image of one value is all level 0.
+    const auto level = [lo, hi](double v) {
+        return hi > lo ? std::clamp(static_cast<int>(255.0 * (v - lo) / (hi - lo)), 0, 255) : 0;
+    };
+
+    // The pixels inside any zone whose corners lie inside the image.
+    std::vector<unsigned char> in_zone(static_cast<std::size_t>(n), 0);
+    bool zoned = false;
+    qx::CPoint a, c;
+    CVamasBlock::ResetImageZoneIterator();
+    while (b->GetNextImageZone(a, c))
+        if (CImageZoneMap::BoxInside(a.x, a.y, c.x, c.y, image.width, image.height)) {
+            zoned = true;
+            for (int y = a.y; y <= c.y; ++y)
+                std::fill_n(in_zone.begin() + static_cast<std::ptrdiff_t>(y) * image.width + a.x, c.x - a.x + 1, 1);
+        }
+    CVamasBlock::ResetImageZoneIterator();
+    while (b->GetNextImageCZone(a, c))
+        if (CImageZoneMap::BoxInside(a.x, a.y, c.x, c.y, image.width, image.height)) {
+            zoned = true;
+            const int cx = (a.x + c.x) / 2, cy = (a.y + c.y) / 2;
+            const int rx = (c.x - a.x + 1) / 2, ry = (c.y - a.y + 1) / 2;
+            for (int y = a.y; y <= c.y; ++y) {
+                int left = 0, right = 0;
+                if (CImageZoneMap::EllipseRow(cx, cy, rx, ry, y, a.x, c.x, left, right))
+                    std::fill_n(in_zone.begin() + static_cast<std::ptrdiff_t>(y) * image.width + left,
+                                right - left + 1, 1);
+            }
+        }
+
+    // Range t of the history covers the levels of its bounds; a later range
+    // takes over the levels it shares with an earlier one.
+    std::array<int, 256> range_of{};
+    range_of.fill(-1);
+    std::array<qx::COLORREF, 256> colour_of{};
+    for (int l = 0; l < 256; ++l)
+        colour_of[static_cast<std::size_t>(l)] = qx::RGB(l, l, l);
+    int ranges = 0;
+    double lower = 0.0, upper = 0.0;
+    qx::COLORREF colour = 0;
+    CVamasBlock::ResetImageLutIterator();
+    for (; b->GetNextImageLut(lower, upper, colour); ++ranges) {
+        const int l1 = level(lower), l2 = level(upper);
+        for (int l = std::min(l1, l2); l <= std::max(l1, l2); ++l) {
+            range_of[static_cast<std::size_t>(l)] = ranges;
+            colour_of[static_cast<std::size_t>(l)] = colour;
+        }
+    }
+
+    std::vector<int> range(static_cast<std::size_t>(n), -1);
+    colours.resize(static_cast<std::size_t>(n));
+    for (long long k = 0; k < n; ++k) {
+        const int l = level(image.values[k]);
+        const bool coloured = in_zone[static_cast<std::size_t>(k)] || !zoned;
+        range[static_cast<std::size_t>(k)] = coloured ? range_of[static_cast<std::size_t>(l)] : -1;
+        colours[static_cast<std::size_t>(k)] = coloured ? colour_of[static_cast<std::size_t>(l)] : qx::RGB(l, l, l);
+    }
+    std::vector<double> values;
+    for (int t = 0; t < ranges; ++t) {
+        values.clear();
+        for (long long k = 0; k < n; ++k)
+            if (range[static_cast<std::size_t>(k)] == t)
+                values.push_back(image.values[k]);
+        if (values.size() > 2)
+            texts.push_back(LutLine(t, values));
+    }
+    return true;
 }
 
 std::string ZoneQuantificationTable(const CVamasFile* file, const std::vector<int>& blocks,

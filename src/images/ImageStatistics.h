@@ -4,6 +4,7 @@
 #pragma once
 
 #include "images/ImageFrame.h"
+#include "platform/Colour.h"
 
 namespace images {
 
@@ -24,6 +25,16 @@ std::string FormatImageStatistics(const CImageStats& stats);
 // number of zones reported; 0 when the image is not of the map's size.
 int ZoneStatistics(const CVamasFile* file, int block, const std::vector<int>& labels, int width, int height,
                    std::vector<std::string>& lines, std::vector<double>& means, bool positive_only = true);
+
+// The look-up colouring of the block's image (its active variable) by its
+// "Image ZONE", "Image CZONE" and "Image LUT" lines: each value's level
+// 0..255 between the image's extremes takes the colour of the last range
+// whose bounds' levels hold it (its own grey without one), within the zones
+// when the image has any (outside them its grey). One colour per pixel, and
+// a line "LUT %d #Pixels %d: Mean: ..." per range of more than 2 pixels.
+// False for fewer than 2 values or values that do not fill the grid.
+bool CalculateLutStatistics(const CVamasFile* file, int block, std::vector<std::string>& texts,
+                            std::vector<qx::COLORREF>& colours);
 
 // "%Concentration" table of the zone means of the images (at least 2): per
 // zone, each image's share of the zone's total in percent, then its zone

@@ -20,6 +20,10 @@ bool ApplyTransmissionFile(const CVamasFile& transmission, CVamasFile& data)
     std::vector<Pending> pending;
     for (int b = 0; b < data.GetNumberOfBlocks(); ++b) {
         const CVamasBlock& block = *data.GetBlock(b);
+        int n = 0;
+        const double* v = nullptr;
+        if (!block.GetOrdinateArray(0, n, v) || v == nullptr)
+            return false;
         double source_energy = 0.0;
         block.GetSourceEnergy(source_energy);
         const double energy = source_energy - block.GetExperimentalVariableValueAt(0);
@@ -33,17 +37,14 @@ bool ApplyTransmissionFile(const CVamasFile& transmission, CVamasFile& data)
         const CVamasBlock& lo = *transmission.GetBlock(upper - 1);
         const double e_hi = hi.GetExperimentalVariableValueAt(0);
         const double e_lo = lo.GetExperimentalVariableValueAt(0);
-        if (!(std::fabs(e_hi - e_lo) > kTiny))
+        if (!(e_hi - e_lo > kTiny))
             return false;
-        int n = 0;
         int n_hi = 0;
         int n_lo = 0;
-        const double* v = nullptr;
         const double* t_hi = nullptr;
         const double* t_lo = nullptr;
-        if (!block.GetOrdinateArray(0, n, v) || !hi.GetOrdinateArray(0, n_hi, t_hi) ||
-            !lo.GetOrdinateArray(0, n_lo, t_lo) || v == nullptr || t_hi == nullptr || t_lo == nullptr || n != n_hi ||
-            n != n_lo)
+        if (!hi.GetOrdinateArray(0, n_hi, t_hi) || !lo.GetOrdinateArray(0, n_lo, t_lo) || t_hi == nullptr ||
+            t_lo == nullptr || n != n_hi || n != n_lo)
             return false;
         const double w = (energy - e_lo) / (e_hi - e_lo);
         Pending p{b, std::vector<double>(v, v + n)};
@@ -69,7 +70,7 @@ bool ApplyTransmissionFile(const CVamasFile& transmission, CVamasFile& data)
     return true;
 }
 
-void CommitCorrectedData(CVamasFile& file)
+bool CommitCorrectedData(CVamasFile& file)
 {
     for (int b = 0; b < file.GetNumberOfBlocks(); ++b) {
         CVamasBlock& block = *file.GetBlock(b);
@@ -78,10 +79,13 @@ void CommitCorrectedData(CVamasFile& file)
         int m = 0;
         const double* current = nullptr;
         double* saved = nullptr;
-        if (static_cast<const CVamasBlock&>(block).GetOrdinateArray(v, n, current) &&
-            block.GetOriginalOrdinateArray(v, m, saved) && current != nullptr && saved != nullptr && n == m)
+        if (!static_cast<const CVamasBlock&>(block).GetOrdinateArray(v, n, current) ||
+            !block.GetOriginalOrdinateArray(v, m, saved) || current == nullptr || saved == nullptr)
+            return false;
+        if (n == m)
             std::copy(current, current + n, saved);
     }
+    return true;
 }
 
 bool ShiftPixelSpectrum(std::vector<double>& values, const std::vector<double>& energies, double shift)

@@ -14,12 +14,13 @@ namespace images {
 // it; an image without such a pair is left alone. Each corrected block keeps
 // its values from before and gets the transmission file's path as a comment.
 // False, with nothing changed, when the transmission file has fewer than 2
-// blocks, two neighbouring energies are equal, array lengths differ or a
-// transmission falls below 1e-200.
+// blocks, a data block has no values, the two energies of a pair do not
+// rise, array lengths differ or a transmission falls below 1e-200.
 bool ApplyTransmissionFile(const CVamasFile& transmission, CVamasFile& data);
 // The current values of each block's active variable become its saved
-// values from before processing, where both exist with the same length.
-void CommitCorrectedData(CVamasFile& file);
+// values from before processing, where both have the same length; false at
+// the first block where either is missing (the blocks after it are left).
+bool CommitCorrectedData(CVamasFile& file);
 
 // Moves a pixel spectrum (values v at energies e) by `shift`: the new value
 // at e is the old spectrum at e - shift, linear between the energies and up

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace images {
 
@@ -110,9 +111,11 @@ bool MakeBandLineScan(const CImageSource& source, const std::vector<int>& blocks
     if (!source.file || !CheckImages(*source.file, blocks, width, height))
         return false;
     const long long span = std::llabs(static_cast<long long>(x2) - x1);
-    const int n = span > 3 ? static_cast<int>(std::min<long long>(std::llabs(static_cast<long long>(x2) - x1 + 1),
-                                                                  kMaxPixels))
-                           : kLineScanPoints;
+    const long long points = span > 3 ? std::llabs(static_cast<long long>(x2) - x1 + 1) : kLineScanPoints;
+    // A block's values are counted in an int.
+    if (points > std::numeric_limits<int>::max())
+        return false;
+    const int n = static_cast<int>(points);
     double fx = kUnset, fy = kUnset;
     source.file->GetBlock(blocks[0])->GetFieldOfView(fx, fy);
     double start = 0.0, step = 1.0;

@@ -118,7 +118,7 @@ bool ReadSeries(const CVamasFile& file, const std::vector<int>& images, CSeries&
         series.labels.push_back(label);
     }
     series.blocks[0]->GetTotalDwellTime(series.dwell);
-    return WithinPixelLimit(series.width, series.height) && series.height <= CVamasFile::kMaxBlocks;
+    return series.height <= CVamasFile::kMaxBlocks;
 }
 
 // The images of a regular or numbered series, image by image in the order
@@ -164,9 +164,9 @@ bool WalkSeries(const CVamasFile& file, const std::vector<int>& images, bool ste
             return false;
         }
     }
-    // Larger grids are refused: their pixel spectra would not fit in memory.
+    // One block per row: a file holds at most kMaxBlocks.
     return series.width >= 1 && series.height >= 1 && series.dwell >= kTiny &&
-           WithinPixelLimit(series.width, series.height) && series.height <= CVamasFile::kMaxBlocks;
+           series.height <= CVamasFile::kMaxBlocks;
 }
 
 std::unique_ptr<CVamasFile> NewPixelFile(int rows)

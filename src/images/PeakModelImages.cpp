@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <numbers>
 
 namespace images {
@@ -21,8 +23,6 @@ namespace images {
 namespace {
 
 constexpr double kPeakModelSmall = 1e-100;
-// Values of a run kept in memory at most (Q x N doubles).
-constexpr long long kPeakModelMaxValues = 100000000;
 constexpr int kPeakModelFermiIterations = 200;
 
 enum : int {
@@ -220,10 +220,18 @@ double FitFigureOfMerit(const CVamasBlock& block)
 
 bool CPeakModelImages::AllocateValues()
 {
-    const long long total = m_pixels * m_images;
-    if (total <= 0 || total > kPeakModelMaxValues || m_images > CVamasFile::kMaxBlocks || m_pixels > kMaxPixels)
+    // Each image is a block, whose values are counted in an int; the table's
+    // size comes from the file's counts, so a table that cannot be had makes
+    // nothing rather than ending the program.
+    if (m_pixels <= 0 || m_images <= 0 || m_pixels > std::numeric_limits<int>::max() ||
+        m_images > static_cast<long long>(m_values.max_size()) / m_pixels)
         return false;
-    m_values.assign(static_cast<std::size_t>(total), 0.0);
+    try {
+        m_values.assign(static_cast<std::size_t>(m_pixels * m_images), 0.0);
+    } catch (const std::bad_alloc&) {
+        m_values.clear();
+        return false;
+    }
     return true;
 }
 

@@ -53,7 +53,7 @@ class CPeakModelImages {
 public:
     // Region, component or Fermi-edge mode over `lines` (row blocks of
     // `file`) with `reference`'s model. False when there is nothing to make
-    // (no rows, no pixels, no images, or too many values).
+    // (no rows, no pixels, no images) or the value table cannot be had.
     bool Begin(CVamasBlock& reference, CVamasFile& file, const std::vector<int>& lines, int mode);
     // The false-colour variant: each pixel is fitted with the model of the
     // spectrum of its class in `spectra` (class -1: spectrum 0). False with
@@ -74,7 +74,7 @@ public:
     double Value(int q, long long n) const { return m_values[static_cast<std::size_t>(q * m_pixels + n)]; }
 
 private:
-    // The value table, Q x N zeros; false when empty or too large.
+    // The value table, Q x N zeros; false when empty or not to be had.
     bool AllocateValues();
     void RecordComponents(const CVamasBlock& block, const CVamasBlock& energy_source, long long n);
     void ProcessPixel(CVamasBlock& block, long long n);

@@ -79,6 +79,21 @@ TEST(ImageGridLineScans, FieldOfViewStepsAndRefusedSets)
     EXPECT_EQ(documents.files.back()->GetBlock(0)->GetAbscissaIncrement(), 1.0);
 }
 
+TEST(ImageGridLineScans, ABandKeepsTheWidthDrawnBeyondTheImage)
+{
+    // 10,000,001 columns from column 0 of a 4 x 3 image: the column sums of
+    // its two lower rows, then zeros to the band's end.
+    auto file = images_test::MakeImageFile({images_test::Img(4, 3)});
+    images_test::Documents documents;
+    ASSERT_TRUE(images::MakeBandLineScan(images_test::Source(*file, documents), {0}, 0, 1, 10000000, 2));
+    const std::vector<double> band = images_test::Values(*documents.Last().GetBlock(0));
+    ASSERT_EQ(band.size(), 10000001u);
+    const std::vector<double> image = images_test::TestImage(4, 3);
+    for (std::size_t c = 0; c < 4; ++c)
+        EXPECT_EQ(band[c], image[4 + c] + image[8 + c]);
+    EXPECT_EQ(band.back(), 0.0);
+}
+
 TEST(ImageGridLineScans, ProfileSamplesTheNearestPixelAndMarksOutsideSamples)
 {
     auto file = GridScanImages(6, 5);

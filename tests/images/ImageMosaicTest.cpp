@@ -73,6 +73,25 @@ TEST(ImageMosaic, OneSquareImageAndOverlaps)
     }
 }
 
+TEST(ImageMosaic, AnImageSpansFromHalfItsColumnsBeforeItsCentre)
+{
+    // 4 x 4 pixels of 0.1 mm (300 um over 3 pitches) at (0, 0): the image
+    // spans X0 - 2 pitches to X0 + 1 pitch, -0.2 to 0.1 mm of the mosaic's
+    // -0.165 to 0.165 mm, whatever the parity of its side.
+    auto file = MakeImageFile({{4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}});
+    file->GetBlock(0)->SetFieldOfView(300.0, 300.0);
+    file->GetBlock(0)->AddCommentLine("( 0 m , 0 m , 0 m )  Angle: 0 degrees");
+    Documents docs;
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}));
+    ExpectSize(*docs.Last().GetBlock(0), 1024, 1028);
+    const std::vector<double> v = Values(*docs.Last().GetBlock(0));
+    const std::size_t row = 514;  // image row 2
+    EXPECT_EQ(v[row * 1024 + 0], 9.0);
+    EXPECT_EQ(v[row * 1024 + 822], 11.0);
+    EXPECT_EQ(v[row * 1024 + 823], 0.0);
+    EXPECT_EQ(v[row * 1024 + 1023], 0.0);
+}
+
 TEST(ImageMosaic, Refusals)
 {
     Documents docs;

@@ -142,14 +142,20 @@ TEST(ImageNoiseReduction, TwoByTwoWindowsAndParitySplits)
     }
     ExpectNear(Values(*file->GetBlock(1)), TestImage(6, 5), 0.0);
 
-    // Images below 4 x 4, or no document: nothing changes.
+    // Image by image: an image below 4 x 4 ends the run with 0 after its
+    // history line, and the image before it keeps its new values; so does an
+    // image whose document does not open.
     auto small = MakeImageFile({Img(5, 4), Img(3, 8)});
     EXPECT_EQ(images::MAFNoiseReduceImages2x2(Source(*small, docs), {0, 1}), 0);
+    ExpectNear(Values(*small->GetBlock(0)), reduced, 1e-9);
+    ExpectNear(Values(*small->GetBlock(1)), TestImage(3, 8), 0.0);
+    EXPECT_EQ(History(*small->GetBlock(1)), std::vector<std::string>{"calc MAF Noise Reduced Image"});
     EXPECT_EQ(images::MAFSplitImages(Source(*small, docs), {1}), 0);
     docs.refuse = true;
-    EXPECT_EQ(images::MAFNoiseReduceImages2x2(Source(*small, docs), {0}), 0);
-    ExpectNear(Values(*small->GetBlock(0)), TestImage(5, 4), 0.0);
-    EXPECT_TRUE(History(*small->GetBlock(0)).empty());
+    auto refused = MakeImageFile({Img(5, 4)});
+    EXPECT_EQ(images::MAFNoiseReduceImages2x2(Source(*refused, docs), {0}), 0);
+    ExpectNear(Values(*refused->GetBlock(0)), reduced, 1e-9);
+    EXPECT_EQ(docs.files.size(), 2u);
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ TEST(ImageReplicate, RepeatedPixelsAndCollectionTime)
     EXPECT_EQ(images::ReplicateImagePixels(2, Source(*edge, documents), {0}), 1);
     EXPECT_EQ(images::ReplicateImagePixels(2, Source(*edge, documents), {1}), 0);
     EXPECT_EQ(images::ReplicateImagePixels(17, Source(*wide, documents), {0}), 0);
+    // A result of 3200 x 3200, more pixels than the sources of other size
+    // changes may have, is within the limit of 4096 a side.
+    auto small = MakeImageFile({Img(200, 200)});
+    ASSERT_EQ(images::ReplicateImagePixels(16, Source(*small, documents), {0}), 1);
+    ExpectSize(*documents.Last().GetBlock(0), 3200, 3200);
 }
 
 TEST(ImageChessBoard, SixteenLabelledTiles)

@@ -36,6 +36,54 @@ TEST(ImageStatistics, ZonesWithMoreThanTwoPixels)
     EXPECT_EQ(images::ZoneStatistics(file.get(), 0, kLabels, 3, 4, lines, means), 0);
 }
 
+TEST(ImageStatistics, LookUpColouringAndRangeStatistics)
+{
+    // Values 0..9 on levels 0, 28, 56, 85, 113, 141, 170, 198, 226, 255.
+    auto file = MakeImageFile({{5, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {2, 3, {-9, -8, -7, -6, 5, 10}}});
+    CVamasBlock& image = *file->GetBlock(0);
+    std::vector<std::string> texts;
+    std::vector<qx::COLORREF> colours;
+    ASSERT_TRUE(images::CalculateLutStatistics(file.get(), 0, texts, colours));
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(colours[2], qx::RGB(56, 56, 56));
+    EXPECT_EQ(colours[9], qx::RGB(255, 255, 255));
+
+    // The second range takes value 3 from the first; the third (value 9
+    // alone) gives no line, and the fourth keeps its number.
+    const qx::COLORREF red = qx::RGB(255, 0, 0), green = qx::RGB(0, 255, 0), blue = qx::RGB(0, 0, 255);
+    image.InsertHistoryEntry(-1, "Image LUT 0 , 3 RGB(255,0,0)");
+    image.InsertHistoryEntry(-1, "Image LUT 2.5 , 5 RGB(0,255,0)");
+    image.InsertHistoryEntry(-1, "Image LUT 8.9 , 9 RGB(0,0,255)");
+    image.InsertHistoryEntry(-1, "Image LUT 6 , 8 RGB(9,9,9)");
+    ASSERT_TRUE(images::CalculateLutStatistics(file.get(), 0, texts, colours));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "LUT 0 #Pixels 3: Mean: 1     St Dev: 1     Min: 0     Max 2",
+                         "LUT 1 #Pixels 3: Mean: 4     St Dev: 1     Min: 3     Max 5",
+                         "LUT 3 #Pixels 3: Mean: 7     St Dev: 1     Min: 6     Max 8"}));
+    EXPECT_EQ(colours, (std::vector<qx::COLORREF>{red, red, red, green, green, green, qx::RGB(9, 9, 9),
+                                                  qx::RGB(9, 9, 9), qx::RGB(9, 9, 9), blue}));
+
+    // With a zone only its pixels are coloured; the others keep their grey.
+    image.InsertHistoryEntry(-1, "Image ZONE (1,1) (0,0)");
+    image.InsertHistoryEntry(-1, "Image ZONE (3,0) (7,1)");  // beyond the image: ignored
+    ASSERT_TRUE(images::CalculateLutStatistics(file.get(), 0, texts, colours));
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(colours[1], red);
+    EXPECT_EQ(colours[6], qx::RGB(9, 9, 9));
+    EXPECT_EQ(colours[2], qx::RGB(56, 56, 56));
+    EXPECT_EQ(colours[3], qx::RGB(85, 85, 85));
+
+    // A range of negative values reports its own maximum.
+    file->GetBlock(1)->InsertHistoryEntry(-1, "Image LUT -9 , -6 RGB(1,1,1)");
+    ASSERT_TRUE(images::CalculateLutStatistics(file.get(), 1, texts, colours));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "LUT 0 #Pixels 4: Mean: -7.5     St Dev: 1.29099     Min: -9     Max -6");
+    // Not an image of its grid: nothing.
+    auto single = MakeImageFile({{1, 1, {3}}});
+    EXPECT_FALSE(images::CalculateLutStatistics(single.get(), 0, texts, colours));
+    EXPECT_TRUE(colours.empty());
+}
+
 TEST(ImageStatistics, ConcentrationTablePerZone)
 {
     auto file = MakeImageFile({{4, 3, std::vector<double>(12, 3.0)}, {4, 3, std::vector<double>(12, 1.0)}});

@@ -45,7 +45,7 @@ TEST(ApplyTransmission, InterpolatesBetweenNeighbours)
     data->GetBlock(0)->GetCommentLines(comments);
     EXPECT_EQ(comments.back(), "trans.vms");
     // Committed: the corrected values become the values to restore.
-    images::CommitCorrectedData(*data);
+    EXPECT_TRUE(images::CommitCorrectedData(*data));
     data->GetBlock(0)->RestoreOriginalData();
     EXPECT_EQ(Values(*data->GetBlock(0)), (std::vector<double>{6, 4}));
 }
@@ -61,6 +61,11 @@ TEST(ApplyTransmission, AFailurePartOfTheWayChangesNothing)
     // A transmission file of one block.
     auto one = MakeImageFile({{2, 1, {1, 1}}});
     EXPECT_FALSE(images::ApplyTransmissionFile(*one, *data));
+    // A data block without values, even one below every transmission energy.
+    auto empty = Data({150});
+    ASSERT_TRUE(empty->SetNumberOfBlocks(2));
+    EXPECT_FALSE(images::ApplyTransmissionFile(*transmission, *empty));
+    EXPECT_EQ(Values(*empty->GetBlock(0)), (std::vector<double>{12, 12}));
 }
 
 TEST(ChargeCorrection, ShiftsEachPixelSpectrum)
