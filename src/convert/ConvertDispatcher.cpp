@@ -330,6 +330,7 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
     CConversionOutputs outputs(input);
     CInputFilter filter(m_filter_settings);
     int result = 0;
+    bool reader_said = false;
     // No reader's failure, however it ends, ends the program.
     try {
         result = Dispatch(filter, path, listFileOnly, filterOption);
@@ -356,6 +357,7 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
         result = 0;
         const std::string& written = outputs.GetWriteFailure();
         const std::string& told = outputs.GetReason();
+        reader_said = !written.empty() || !filter.m_error_text.empty() || !told.empty();
         // The reader's own message box, where it showed one, was the reason.
         if (!written.empty())
             m_reason = name + ": its VAMAS file could not be written: " + written;
@@ -369,8 +371,9 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
     }
     if (!path.empty())
         path = outputs.Actual(path);
-    // A file with nothing in it: that is the reason, whatever a reader made of it.
-    if (result == 0 && !m_reason.empty() && IsEmptyFile(input))
+    // A file with nothing in it: that is the reason, unless the reader gave its
+    // own (a file that only names its folder may well be empty).
+    if (result == 0 && !reader_said && !m_reason.empty() && IsEmptyFile(input))
         m_reason = name + ": the file is empty";
     if (result != 0 && !filter.m_warning_text.empty())
         m_last_notes.push_back(name + ": " + filter.m_warning_text);

@@ -1,5 +1,6 @@
 #include "formats/lab/LabText.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -62,8 +63,7 @@ int TellFailure(const std::string& selected, const std::string& file, const std:
     const std::string name = qx::FileNamePart(file);
     const std::string text =
         (name.empty() || name == qx::FileNamePart(selected) ? reason : name + ", " + reason) + ", so no VAMAS file was written";
-    if (!CConversionOutputs::TellReason(text))
-        qx::Desktop().Message(qx::FileNamePart(selected) + ": " + text);
+    TellConversionFailure(selected, text);
     return 0;
 }
 

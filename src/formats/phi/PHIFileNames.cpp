@@ -1,5 +1,6 @@
 #include "formats/phi/PHIFileNames.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
@@ -101,12 +102,6 @@ std::string PHISourceLabel(int technique, double energy)
     return "Sync";
 }
 
-void TellPHIFailure(const std::string& input, const std::string& reason)
-{
-    if (!CConversionOutputs::TellReason(reason))
-        qx::Desktop().Message(qx::FileNamePart(input) + ": " + reason);
-}
-
 void TellPHILeftOut(const std::string& note)
 {
     if (!CConversionOutputs::TellNote(note))
@@ -146,7 +141,7 @@ int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count
 {
     const std::string input = ParsePHIPathOptions(path).file;
     if (count == 0) {
-        TellPHIFailure(input, qx::EndsWithNoCase(input, ".asc")
+        TellConversionFailure(input, qx::EndsWithNoCase(input, ".asc")
                                   ? std::string("it cannot be opened")
                                   : "its folder holds no PHI ASCII (\".asc\") file");
         return 0;
@@ -155,12 +150,12 @@ int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count
     for (int u = 0; u < count; ++u) {
         std::string reason;
         if (!read(u, last_block, reason)) {
-            TellPHIFailure(input, reason.empty() ? std::string("it is not a PHI ASCII file") : reason);
+            TellConversionFailure(input, reason.empty() ? std::string("it is not a PHI ASCII file") : reason);
             return 0;
         }
     }
     if (last_block < 0) {
-        TellPHIFailure(input, "its files hold no spectrum");
+        TellConversionFailure(input, "its files hold no spectrum");
         return 0;
     }
     if (closing != nullptr)
@@ -168,7 +163,7 @@ int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count
     std::string reason;
     if (!WritePHIVamasFile(output, header, last_block + 1, blocks, reason)) {
         if (!reason.empty())
-            TellPHIFailure(input, reason);
+            TellConversionFailure(input, reason);
         return 0;
     }
     path = output;

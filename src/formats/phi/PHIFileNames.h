@@ -38,10 +38,6 @@ std::string PHIFolderOf(const std::string& path);
 class CVamasBlock;
 class CVamasExp;
 
-// Tells the conversion why the files of `input` could not be converted
-// ("b.asc, line 9: Unknown Region Table: ..."), or, with no conversion
-// running, shows it after the input's name.
-void TellPHIFailure(const std::string& input, const std::string& reason);
 // Tells the conversion of a file or block it leaves out; with no
 // conversion running, shows it.
 void TellPHILeftOut(const std::string& note);

@@ -1,5 +1,6 @@
 #include "formats/phi/PHIFile_1.h"
 
+#include "convert/ConversionFailure.h"
 #include "formats/phi/PHIFileNames.h"
 #include "formats/phi/PHITextReader.h"
 #include "convert/ConvertPaths.h"
@@ -415,14 +416,14 @@ int CPHIFile_1::Convert(std::string& path, int mode)
     if (mode == 1) {
         m_file_names.push_back(options.file);
         if (!ReadErsFile(header, blocks)) {
-            TellPHIFailure(options.file, m_failure.empty() ? std::string("it is not a PHI ASCII file") : m_failure);
+            TellConversionFailure(options.file, m_failure.empty() ? std::string("it is not a PHI ASCII file") : m_failure);
             return 0;
         }
         const std::string output = PHIOutputName(path, ".ers", options);
         std::string reason;
         if (!WritePHIVamasFile(output, header, static_cast<int>(blocks.size()), blocks, reason)) {
             if (!reason.empty())
-                TellPHIFailure(options.file, reason);
+                TellConversionFailure(options.file, reason);
             return 0;
         }
         path = output;

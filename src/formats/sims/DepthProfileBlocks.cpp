@@ -1,5 +1,6 @@
 #include "formats/sims/DepthProfileBlocks.h"
 
+#include "convert/ConversionFailure.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -28,7 +29,7 @@ int RunProfileConversion(const std::string& path, const ProfileParser& parser)
         if (parser(text, path + ".vms", &why))
             return 1;
         if (!why.empty())
-            sims::ReportFailure(path, why);
+            TellConversionFailure(path, why);
         else
             qx::Desktop().Message("Failed to write VAMAS file");
     } catch (const std::exception&) {

@@ -112,12 +112,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return !file.bad();
 }
 
-void ReportFailure(const std::string& input, const std::string& why)
-{
-    if (!CConversionOutputs::TellReason(why))
-        qx::Desktop().Message(qx::FileNamePart(input) + ": " + why);
-}
-
 std::string Quoted(const std::string& line)
 {
     std::string text = line;

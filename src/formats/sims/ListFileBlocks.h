@@ -39,10 +39,6 @@ std::vector<CVamasBlock> LutBlocks(int entries);
 void CalibrateFromPairs(CVamasBlock& block, const std::vector<double>& masses, const std::vector<double>& bins);
 // The whole file as bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-// A conversion of `input` that failed for `why` ("line 3: ..."): the
-// running conversion is given the reason, or the person reads
-// "<file name>: <why>".
-void ReportFailure(const std::string& input, const std::string& why);
 // A line of the file quoted in a reason, cut at 60 characters.
 std::string Quoted(const std::string& line);
 // The first additional parameter whose label contains `label`.

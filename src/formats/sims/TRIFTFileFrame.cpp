@@ -4,6 +4,7 @@
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "images/ImageZoneMap.h"
 #include "platform/DesktopServices.h"
@@ -27,7 +28,7 @@ int TriftGuarded(const std::string& input, std::string& refusal, F&& reader)
         if (reader() != 0)
             return 1;
         if (!refusal.empty())
-            sims::ReportFailure(input, refusal);
+            TellConversionFailure(input, refusal);
         else
             qx::Desktop().Message("Failed to write VAMAS file");
     } catch (const std::ios_base::failure&) {

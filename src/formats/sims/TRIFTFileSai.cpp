@@ -3,6 +3,7 @@
 // images, LUT spectra, depth profiles and layer spectra.
 #include "formats/sims/TRIFTFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "images/ImageZoneMap.h"
 #include "platform/DesktopServices.h"
@@ -93,7 +94,7 @@ int RunSaiOperation(CTRIFTFile& reader, std::string& refusal, std::string& folde
             if (refusal.empty())
                 qx::Desktop().Message("Failed to write VAMAS file");
             else
-                sims::ReportFailure(directory, refusal);
+                TellConversionFailure(directory, refusal);
             return 0;
         }
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 // subfiles of a 32-byte header and Y values), read as a map of subfiles or
 // as one spectrum, and ToF time-spectrum files (time resolution, channel
 // count, 16-bit counts). No magic number: each reader's checks decide.
+#include "convert/ConversionFailure.h"
 #include "formats/ByteReader.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/SeriesFolder.h"
@@ -182,7 +183,7 @@ int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*re
     }
     if (!result) {
         if (report && !m_refusal.empty())
-            sims::ReportFailure(path, m_refusal);
+            TellConversionFailure(path, m_refusal);
         else if (report)
             qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
@@ -362,7 +363,7 @@ int CTRIFTFile::ConvertKgc(std::string& path)
     std::vector<CVamasBlock> blocks(files.size());
     for (std::size_t l = 0; l < files.size(); ++l) {
         if (!LoadSpcBlock(files[l].path, header, blocks, static_cast<int>(l))) {
-            sims::ReportFailure(path, "its SPC file " + qx::FileNamePart(files[l].path) +
+            TellConversionFailure(path, "its SPC file " + qx::FileNamePart(files[l].path) +
                                           " could not be read, so no VAMAS file was written");
             return 0;
         }

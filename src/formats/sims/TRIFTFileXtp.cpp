@@ -3,6 +3,7 @@
 // chosen only names the directory.
 #include "formats/sims/TRIFTFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "formats/ByteReader.h"
 #include "formats/sims/EventStream.h"
 #include "formats/sims/ListFileBlocks.h"
@@ -190,7 +191,7 @@ int CTRIFTFile::ConvertXtp(std::string& path)
         Refuse("no \"Depth<n>\" folder beside it holds an \"Image<m>.xtspc\" list file");
     if (list.empty() || WriteSaiSumSpectrum(list, output, folder, highest, depths) == 0) {
         if (!m_refusal.empty())
-            sims::ReportFailure(input, m_refusal);
+            TellConversionFailure(input, m_refusal);
         else
             qx::Desktop().Message("Failed to write VAMAS file");
         return 0;

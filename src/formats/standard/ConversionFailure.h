@@ -1,6 +1,7 @@
 // How the standard-format converters tell why a conversion wrote nothing.
 #pragma once
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "vamas/ConversionOutputs.h"
@@ -16,8 +17,7 @@ namespace standard_formats {
 // file's name; without one, a message box does. Returns 0.
 inline int TellFailure(const std::string& selected, const std::string& reason)
 {
-    if (!CConversionOutputs::TellReason(reason))
-        qx::Desktop().Message(qx::FileNamePart(selected) + ": " + reason);
+    TellConversionFailure(selected, reason);
     return 0;
 }
 

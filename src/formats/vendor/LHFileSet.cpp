@@ -1,7 +1,7 @@
 #include "formats/vendor/LHFileSet.h"
 
 #include "convert/ConvertPaths.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -3,7 +3,7 @@
 #include "formats/vendor/PlinexFile.h"
 
 #include "settings/ImportSettings.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"

@@ -2,7 +2,7 @@
 // library file of format 0 (ten lines per entry).
 #include "formats/vendor/PlinexFile.h"
 
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"

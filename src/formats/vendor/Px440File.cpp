@@ -1,7 +1,7 @@
 #include "formats/vendor/Px440File.h"
 
 #include "formats/ByteReader.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/lab/LabStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"

@@ -3,7 +3,7 @@
 #include "formats/ByteReader.h"
 #include "formats/lab/LabStream.h"
 #include "convert/ConvertPaths.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"

@@ -3,7 +3,7 @@
 #include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
 #include "formats/lab/LabStream.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 

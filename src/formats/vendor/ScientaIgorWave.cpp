@@ -4,7 +4,7 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/vendor/ScientaSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"

@@ -5,7 +5,7 @@
 #include "processing/ReadVamasFile.h"
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"

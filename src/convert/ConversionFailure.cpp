@@ -1,4 +1,4 @@
-#include "formats/vendor/ConversionFailure.h"
+#include "convert/ConversionFailure.h"
 
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
