@@ -52,6 +52,7 @@ public:
     void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
                              bool deselect) override;
     void Repaint() override;
+    bool IsControlKeyDown() const override { return m_browser.IsControlKeyDown(); }
 
 private:
     void FillGrid();

@@ -57,7 +57,7 @@ void CMainFrame::AddViewCommands()
                    const CQuorXPSView* view = ActiveQuorXPSView();
                    ui.Enable(view && view->HasSavedTileList(CQuorXPSView::kUserSlot));
                });
-    AddCommand(cmd::kExpandAbscissa, on_view([](CQuorXPSView& v) { v.ExpandAbscissaScale(v.m_control_down); }));
+    AddCommand(cmd::kExpandAbscissa, on_view([](CQuorXPSView& v) { v.ExpandAbscissaScale(v.IsControlDown()); }));
     AddCommand(cmd::kResetProcessing, [this] { ResetActiveTileProcessing(); });
     AddCommand(cmd::kCopyToNewColumn, [this] { CopySelectionToNewColumn(); });
     AddCommand(cmd::kSpectraFromOverlaidRegions, [this] {

@@ -259,7 +259,7 @@ void CQuorXPSView::ExpandAbscissaScale(bool control_down)
         const double factor = control_down ? 0.9 : 1.1;
         tile->StepAbscissa(file, dc.get(), 0.0, 1, 0, 0.1, 0, 0, 0);
         if (tile->m_use_log_scale && tile->m_min_ordinate < 0.0)
-            tile->m_zero_baseline = 1;
+            tile->m_zero_baseline = DefaultTileDisplay.m_zero_baseline = 1;
         tile->ExpandAbscissa(file, dc.get(), factor, 0, 1, 1);
     }
     Invalidate();

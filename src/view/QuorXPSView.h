@@ -155,6 +155,9 @@ public:
     void OnKeyUp(int key, qx::Modifiers modifiers) override;
     // The Ctrl key as last pressed or released over the view.
     bool m_control_down = false;
+    // The Ctrl key that the view's commands read: the browser's, which sees
+    // every key of the main window; the view's own without a browser.
+    bool IsControlDown() const;
     // Normalisation of the active tile: none, normalised, independent
     // ranges; with the display switch on, its normalisation options.
     void ToggleNormalise();

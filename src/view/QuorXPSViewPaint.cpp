@@ -168,7 +168,9 @@ void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
         message.DrawSlideShowBitmap(&dc);
         return;
     }
-    const qx::COLORREF old_colour = dc.SetTextColor(kMessageTextColour);
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const qx::COLORREF old_colour =
+        dc.SetTextColor(settings ? settings->m_default_font_colour : kMessageTextColour);
     // Wrapped to the view's width less a margin either side, so a long message shows whole.
     const int margin = visible.Width() / 20;
     visible.InflateRect(-margin, 0);

@@ -3,6 +3,7 @@
 #include "app/AppOpenBrowsers.h"
 #include "commands/CommandIds.h"
 #include "vamas/VamasFile.h"
+#include "view/SelectionSource.h"
 #include "view/ViewSheets.h"
 
 #include <algorithm>
@@ -31,19 +32,19 @@ void CQuorXPSView::RegisterZoomCommands()
     AddCommand(cmd::kStepRight, [this] { StepActiveTile(0.5, true); });
     AddCommand(cmd::kStepLeftKeepOrdinate, [this] { StepActiveTile(-0.5, false); });
     AddCommand(cmd::kStepRightKeepOrdinate, [this] { StepActiveTile(0.5, false); });
-    AddCommand(cmd::kAutoscaleOrdinate, [this] { OnAutoscaleOrdinate(m_control_down); });
+    AddCommand(cmd::kAutoscaleOrdinate, [this] { OnAutoscaleOrdinate(IsControlDown()); });
     AddCommand(cmd::kExpandInterval, [this] {
         WithActiveTile([this](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
-            t.ExpandAbscissa(f, dc, m_control_down ? 0.8 : 1.2, 1, 0, 0);
+            t.ExpandAbscissa(f, dc, IsControlDown() ? 0.8 : 1.2, 1, 0, 0);
         });
     });
     AddCommand(cmd::kExpandIntervalKeepOrdinate, [this] {
         WithActiveTile([this](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
-            t.ExpandAbscissa(f, dc, m_control_down ? 0.9 : 1.1, 0, 1, 1);
+            t.ExpandAbscissa(f, dc, IsControlDown() ? 0.9 : 1.1, 0, 1, 1);
         });
     });
-    AddCommand(cmd::kExpandOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? -0.1 : 0.1, -1); });
-    AddCommand(cmd::kReduceOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? 0.1 : -0.1, 1); });
+    AddCommand(cmd::kExpandOrdinate, [this] { ScaleActiveOrdinate(IsControlDown() ? -0.1 : 0.1, -1); });
+    AddCommand(cmd::kReduceOrdinate, [this] { ScaleActiveOrdinate(IsControlDown() ? 0.1 : -0.1, 1); });
     AddCommand(cmd::kToggleZeroBaseline, [this] {
         if (WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
                 t.m_zero_baseline = !t.m_zero_baseline;
@@ -167,7 +168,7 @@ void CQuorXPSView::OnAutoscaleOrdinate(bool repeat_for_labels)
 
 void CQuorXPSView::ScaleActiveOrdinate(double step, int offset_change)
 {
-    const bool lower_too = m_control_down;
+    const bool lower_too = IsControlDown();
     WithActiveTile([step, offset_change, lower_too](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
         if (t.m_independent_intensity_range) {
             t.StepPercentageOffset(offset_change);
@@ -177,6 +178,11 @@ void CQuorXPSView::ScaleActiveOrdinate(double step, int offset_change)
         }
         t.StepAbscissa(f, dc, 0.0, 0, 1, step, 0, 1, lower_too ? 1 : 0);
     });
+}
+
+bool CQuorXPSView::IsControlDown() const
+{
+    return m_browser ? m_browser->IsControlKeyDown() : m_control_down;
 }
 
 // The browsers of every open document follow the keys (Ctrl changes what

@@ -30,6 +30,8 @@ public:
     virtual void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
                                      bool select, bool deselect) = 0;
     virtual void Repaint() = 0;
+    // The Ctrl key as the browsers track it for every key of the main window.
+    virtual bool IsControlKeyDown() const { return false; }
     // Clears the selection and selects `blocks` in order.
     virtual void SelectOnly(const std::vector<int>& blocks) {}
     // Selects `block`, or deselects it when it is selected, and repaints.

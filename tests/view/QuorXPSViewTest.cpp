@@ -3,6 +3,7 @@
 // tile refresh and block-index services.
 #include "ViewTestSupport.h"
 #include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "platform/ImageBuffer.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "view/QuorXPSView.h"
@@ -71,8 +72,12 @@ TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTiles)
 }
 
 // A long message wraps inside the view with a margin either side, centred.
+// The message is wrapped to the pane: on one centred line a reader's message
+// wider than the pane lost its start and its end.
 TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredAndWrapsInTheView)
 {
+    CScopedSettings settings;
+    settings.m_default_font_colour = qx::RGB(10, 20, 30);  // the message text colour
     HostedView h(0);
     h.document.error = "The file could not be read.";
     const std::vector<qx::DrawCall> calls = h.host.Paint();
@@ -80,6 +85,7 @@ TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredAndWrapsInTheView)
     ASSERT_NE(text, calls.end());
     EXPECT_EQ(text->text, "The file could not be read.");
     EXPECT_EQ(text->flags, unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_WORDBREAK | qx::DT_NOPREFIX));
+    EXPECT_EQ(text->text_colour, qx::RGB(10, 20, 30));
     qx::CRect page = calls.front().rect;
     page.NormalizeRect();
     qx::CRect shown = text->rect;
@@ -87,6 +93,28 @@ TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredAndWrapsInTheView)
     EXPECT_EQ(shown.left - page.left, page.Width() / 20) << "a margin on the left";
     EXPECT_EQ(page.right - shown.right, page.Width() / 20) << "and on the right";
     EXPECT_EQ(h.view.GetTileCount(), 0);
+}
+
+TEST(QuorXPSView, ExpandingTheIntervalReadsCtrlFromTheBrowsersAndLogScalesTakeAZeroBaseline)
+{
+    view_test::DefaultTileGuard guard;
+    HostedView h(2, {0, 1});
+    CTileDisplay& tile = h.view.m_tiles[0];
+    const double width = tile.m_max_abscissa - tile.m_min_abscissa;
+    h.browser.control = true;  // held while another pane has the keys
+    ASSERT_TRUE(h.view.OnCmdMsg(32823));
+    EXPECT_NEAR(tile.m_max_abscissa - tile.m_min_abscissa, 0.8 * width, 1e-9 * width);
+
+    // A log ordinate that keeps a negative minimum (no zoom level to rescale
+    // from) switches the zero baseline on in the tile and for new tiles.
+    tile.m_zoom_stack.clear();
+    tile.m_use_log_scale = 1;
+    tile.m_min_ordinate = -5.0;
+    tile.m_zero_baseline = 0;
+    CQuorXPSView::DefaultTileDisplay.m_zero_baseline = 0;
+    h.view.ExpandAbscissaScale(h.view.IsControlDown());
+    EXPECT_EQ(tile.m_zero_baseline, 1);
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_zero_baseline, 1);
 }
 
 TEST(QuorXPSView, WithoutAFileOrAnErrorTheTileMessagePictureFillsTheView)

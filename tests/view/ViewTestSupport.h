@@ -60,6 +60,8 @@ public:
     }
     void Repaint() override { ++repaints; }
     void ToggleBlockSelection(int block) override { toggled.push_back(block); }
+    bool IsControlKeyDown() const override { return control; }
+    bool control = false;  // Ctrl as the browsers track it
     std::vector<int> toggled;
     std::vector<int> selected;
     std::vector<int> in_selection_order;  // empty: as `selected`
