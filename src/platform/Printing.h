@@ -28,6 +28,8 @@ struct PrintRequest {
     bool preview = false;
     bool direct = false;         // no print dialog (also set by the printable)
     std::string pdf_path;        // print into this PDF file instead of a printer
+    std::string title;           // the document's title: the job's name and the PDF's title
+    std::string pdf_proposal;    // the file the print dialog proposes for printing to a PDF file
 };
 
 // Runs the page loop: OnBeginPrinting, then for each page from from_page to

@@ -21,23 +21,19 @@ CQuorXPSView* CImageLink::View() const
 bool CImageLink::GetActiveTileDisplay(CTileDisplay& tile)
 {
     const CQuorXPSView* view = View();
-    const CTileDisplay* active = view ? view->GetActiveTile() : nullptr;
-    if (!active)
+    if (!view)
         return false;
-    tile = *active;
+    view->GetActiveTileDisplay(tile);
     return true;
 }
 
 bool CImageLink::SetActiveTileDisplay(const CTileDisplay& tile)
 {
     CQuorXPSView* view = View();
-    CTileDisplay* active = view ? view->GetActiveTile() : nullptr;
-    if (!active)
+    if (!view || !view->SetActiveTileDisplay(tile))
         return false;
-    *active = tile;
     // The image is drawn again with the new settings.
-    active->ReleaseImageCache();
-    CQuorXPSView::SetDefaultTileDisplay(tile, false);
+    view->GetActiveTile()->ReleaseImageCache();
     return true;
 }
 

@@ -370,6 +370,11 @@ public:
     // also take its ordinate range.
     void ApplyTileDisplayToAllTiles(bool include_active, bool copy_ordinate_range);
     void OnApplyTileDisplayToAll();
+    // A copy of the active tile, or of a default tile when there is none.
+    void GetActiveTileDisplay(CTileDisplay& tile) const;
+    // The active tile becomes `tile` and new tiles take its look (the
+    // default's annotation-tables setting kept); false without an active tile.
+    bool SetActiveTileDisplay(const CTileDisplay& tile);
     // Apply (or OK) in the tile display sheet: the edited shape lists to the
     // active tile; the sheet into the active tile, or with "Apply To All
     // Tiles" into every tile (ranges per second and energies moved by each
@@ -621,7 +626,8 @@ private:
     TileDrawSwitches PageSwitches(int* regions_inactive = nullptr) const;
     // The document's files as the tiles' status line tells them.
     TileStatusSource StatusSource() const;
-    // Draws a tile and its status line, as every paint, print and picture does.
+    // Draws a tile and its status line, as every paint does (prints and
+    // pictures draw the tile alone).
     void DrawTileWithStatus(CTileDisplay& tile, qx::CDrawContext& dc, CVamasFile* file, int active,
                             const TileDrawSwitches& switches);
     // Page tiles take ranges from the data, inset tiles rebuild block displays.

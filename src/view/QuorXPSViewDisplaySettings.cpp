@@ -82,6 +82,23 @@ void CQuorXPSView::OnApplyTileDisplay(CTileDisplayPropSh& sheet)
     SetActiveTile(-1, 0, 1);
 }
 
+void CQuorXPSView::GetActiveTileDisplay(CTileDisplay& tile) const
+{
+    static const CTileDisplay no_tile;
+    const CTileDisplay* active = GetActiveTile();
+    tile = active ? *active : no_tile;
+}
+
+bool CQuorXPSView::SetActiveTileDisplay(const CTileDisplay& tile)
+{
+    CTileDisplay* active = GetActiveTile();
+    if (!active)
+        return false;
+    *active = tile;
+    SetDefaultTileDisplay(tile, true);
+    return true;
+}
+
 void CQuorXPSView::SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour)
 {
     CTileDisplay* tile = GetActiveTile();

@@ -80,10 +80,11 @@ double CQuorXPSView::EnergySortValue(const CVamasBlock& block)
     if (lower == "bv" || lower == "vb" || lower == "valence band" || lower == "valence")
         return kSortLast;
     const std::string compact = WithoutBlanks(lower);
+    // The number that starts the text after "=", as "%lg" reads it ("ke=1200ev" gives 1200).
     double value = 0.0;
-    if (compact.rfind("ke=", 0) == 0 && qx::ParseDouble(compact.substr(3), value))
+    if (compact.rfind("ke=", 0) == 0 && qx::ParseDoublePrefix(compact.substr(3), value))
         return value;
-    if (compact.rfind("be=", 0) == 0 && qx::ParseDouble(compact.substr(3), value)) {
+    if (compact.rfind("be=", 0) == 0 && qx::ParseDoublePrefix(compact.substr(3), value)) {
         double source = 0.0;
         if (!block.GetSourceEnergy(source))
             source = 0.0;
@@ -219,10 +220,6 @@ void CQuorXPSView::LayOutOnePerTile(std::vector<int> blocks, bool replace, bool 
 {
     CVamasFile* file = nullptr;
     GetVamasFile(file);
-    // Indices the current file does not hold are dropped.
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                [file](int b) { return !file || b < 0 || b >= file->GetNumberOfBlocks(); }),
-                 blocks.end());
     if (prepare_first)
         PreparePage();
     // The tiles are measured and placed only: the whole view is painted after.
@@ -266,9 +263,6 @@ void CQuorXPSView::LayOutInActiveTile(std::vector<int> blocks, bool replace, boo
 {
     CVamasFile* file = nullptr;
     GetVamasFile(file);
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                [file](int b) { return !file || b < 0 || b >= file->GetNumberOfBlocks(); }),
-                 blocks.end());
     int reference = -1;
     if (!replace && HasActiveTile()) {
         const std::vector<int> shown = m_tiles[m_active_tile].GetBlockIndices();
@@ -334,11 +328,7 @@ void CQuorXPSView::LayOutRows(const std::vector<std::vector<int>>& rows, bool ap
         for (int i = 0; i < r; ++i) {
             m_tiles.push_back(NewTile());
             m_tiles.back().m_parent_tile_index = -1;
-            std::vector<int> blocks = rows[i];
-            blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                        [file](int b) { return !file || b >= file->GetNumberOfBlocks(); }),
-                         blocks.end());
-            SetUpTile(existing + i, page_tiles + i, dc.get(), file, blocks, true, true, true, -1);
+            SetUpTile(existing + i, page_tiles + i, dc.get(), file, rows[i], true, true, true, -1);
         }
         SetActiveTile(0, 0, 0);
     }

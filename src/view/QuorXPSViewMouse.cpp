@@ -187,13 +187,15 @@ void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
         m_calibration_drag = 1;
         InvalidateActiveDataArea();
     }
-    if (!m_sheets || tile->IsTableOrSlideGeometry())
+    if (!m_sheets)
         return;
-    if (m_sheets->IsComponentsPageActive()) {
+    // Tables and slide shows have no regions or components to pick.
+    const bool plot = !tile->IsTableOrSlideGeometry();
+    if (plot && m_sheets->IsComponentsPageActive()) {
         BeginComponentPick(*tile, file, flags);
         return;
     }
-    if (m_sheets->IsRegionsPageActive() && !m_sheets->IsAnnotationHistoryPageActive()) {
+    if (plot && m_sheets->IsRegionsPageActive() && !m_sheets->IsAnnotationHistoryPageActive()) {
         CQuantRegion* region = nullptr;
         qx::CRect band;
         int kind = 0;
@@ -519,9 +521,7 @@ void CQuorXPSView::OnRButtonDown(qx::Modifiers flags, qx::CPoint point)
             return;
         }
         if (flags.ctrl && !flags.shift) {
-            CVamasFile* file = nullptr;
-            if (GetVamasFile(file) && m_tiles[i].ZoomOut(file, dc.get()))
-                Invalidate();
+            OnZoomOut();
             return;
         }
     }
@@ -631,10 +631,27 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     CBlockTransform transform;
     auto dc = PreparedClientDC();
     if (box && dc && ImageReadoutText(point, true, m_readout_text)) {
-        // The tiles keep no profile transform: the sheet gets no profile positions.
         FitReadout(*box, *dc, m_readout_text);
-        if (m_sheets)
-            m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
+        if (m_sheets) {
+            // With the histogram shown, the columns of the press and the cursor
+            // read as intensities on it; with the line scan, their rows as
+            // heights on the profile. The colour scales page takes them as limits.
+            double press = 0.0, now = 0.0;
+            const CTileDisplay* tile = GetActiveTile();
+            int press_column = 0, press_row = 0, column = 0, row = 0;
+            std::optional<double> ignored;
+            if (tile && (tile->m_histogram_active || tile->m_display_linescan) &&
+                GetImagePixelAt(m_press_device, press_column, press_row, ignored) &&
+                GetImagePixelAt(point, column, row, ignored)) {
+                const CTransform& profile = tile->m_histogram_transform;
+                const auto height = [tile, &profile](int r) {
+                    return profile.ClientToY(static_cast<int>(tile->m_image_transform.ClientToY(r)));
+                };
+                press = tile->m_histogram_active ? profile.ClientToX(press_column) : height(press_row);
+                now = tile->m_histogram_active ? profile.ClientToX(column) : height(row);
+            }
+            m_sheets->UpdateImageProcessingSheet(m_readout_text, press, now);
+        }
         return;
     }
     if (!box || !dc || !GetActiveTileTransform(transform) || m_press_x == kUnsetMarker)

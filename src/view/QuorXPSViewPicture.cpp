@@ -334,7 +334,7 @@ void CQuorXPSView::DrawPicturePage(qx::CDrawContext& dc, CVamasFile* file, const
     switches.main_frame = 0;
     switches.fill_background = fill_background ? 1 : 0;
     for (int index : tiles)
-        DrawTileWithStatus(m_tiles[index], dc, file, 0, switches);
+        m_tiles[index].Draw(&dc, file, 0, switches);
 }
 
 bool CQuorXPSView::SavePageMetafilesForFile(const std::string& path, bool rescale)
@@ -463,7 +463,7 @@ bool CQuorXPSView::DrawAllPagesPicture(const std::string& path, bool fill, const
     switches.main_frame = 0;
     switches.fill_background = fill ? 1 : 0;
     for (CTileDisplay& tile : m_tiles)
-        DrawTileWithStatus(tile, dc, file, 0, switches);
+        tile.Draw(&dc, file, 0, switches);
     RelayoutTiles();
     Invalidate();
     const bool finished = svg->Finish();
@@ -539,10 +539,10 @@ void CQuorXPSView::DrawActiveTilePicture(qx::CDrawContext& dc, CVamasFile* file,
     qx::CRect rect;
     if (CTileFormat(1).GetTileRectWithMargins(0, qx::CPoint(0, 0), vertical, frame.layout.cx, height, rect, 1, 1))
         LayoutPictureTile(active, dc, file, &rect);
-    DrawTileWithStatus(m_tiles[active], dc, file, 0, switches);
+    m_tiles[active].Draw(&dc, file, 0, switches);
     for (int i : over) {
         LayoutPictureTile(i, dc, file, m_tiles[i].m_parent_tile_index >= 0 ? nullptr : &m_tiles[i].m_tile_rect);
-        DrawTileWithStatus(m_tiles[i], dc, file, 0, switches);
+        m_tiles[i].Draw(&dc, file, 0, switches);
     }
 }
 
@@ -671,7 +671,7 @@ void CQuorXPSView::DrawScreenPageOfActiveTile(qx::CDrawContext& dc, CVamasFile* 
             else
                 LayoutPictureTile(i, dc, file, inset ? nullptr : &m_tiles[i].m_tile_rect);
             m_tiles[i].UpdateKeyAnnotation(file, &dc);
-            DrawTileWithStatus(m_tiles[i], dc, file, 0, switches);
+            m_tiles[i].Draw(&dc, file, 0, switches);
         }
     }
 }

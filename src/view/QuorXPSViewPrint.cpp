@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 
 namespace {
 // Paper margins in logical units: left and right, top and bottom.
@@ -29,6 +30,23 @@ std::string DatePrinted()
     if (std::strftime(text, sizeof text, "%c", &local) == 0)
         text[0] = '\0';
     return std::string("Date printed: ") + text;
+}
+
+// The job's title and the PDF the print dialog proposes: the document's title,
+// and its file's folder (the working folder for a file not saved yet) and
+// name with ".pdf".
+void DescribePrintJob(const IViewDocument& document, qx::PrintRequest& request)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(document.GetPathName());
+    request.title = document.GetDocumentTitle();
+    if (request.title.empty())
+        request.title = path.filename().string();
+    if (path.empty())
+        return;
+    std::error_code ignored;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::current_path(ignored);
+    request.pdf_proposal = (folder / path.stem()).string() + ".pdf";
 }
 
 // The application's logo picture, printed whatever its size; null without one.
@@ -126,7 +144,7 @@ void CQuorXPSView::PrintPage(qx::CDrawContext& dc, const qx::CPrintInfo& info)
             tile.m_tile_rect.OffsetRect(0, -offset);
             tile.CalcLayout(&dc, file);
             tile.PrepareBlockTransforms(&dc, file);
-            DrawTileWithStatus(tile, dc, file, 0, switches);
+            tile.Draw(&dc, file, 0, switches);  // no status line on paper
             tile.m_tile_rect.OffsetRect(0, offset);
         }
     }
@@ -174,6 +192,8 @@ int CQuorXPSView::PrintView(bool preview)
     qx::PrintRequest request;
     request.preview = preview;
     request.direct = m_print_direct != 0;
+    if (m_view_document)
+        DescribePrintJob(*m_view_document, request);
     const int pages = qx::Desktop().Print(*this, request);
     CQuorXPSApp::RestoreFPControl();
     // A cancelled job never reached OnEndPrinting.
@@ -190,6 +210,7 @@ bool CQuorXPSView::PrintToPdf(const std::string& path)
     qx::PrintRequest request;
     request.direct = true;
     request.pdf_path = path;
+    DescribePrintJob(*m_view_document, request);
     const int pages = qx::Desktop().Print(*this, request);
     CQuorXPSApp::RestoreFPControl();
     m_print_direct = 0;

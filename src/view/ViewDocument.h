@@ -15,6 +15,8 @@ public:
     virtual std::string GetErrorText() const = 0;
     // The full path of the document's VAMAS file; empty for none.
     virtual std::string GetPathName() const = 0;
+    // The document's title (the name its window shows).
+    virtual std::string GetDocumentTitle() const { return {}; }
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
     virtual void UpdateAllViews() = 0;

@@ -116,6 +116,9 @@ TEST(QuorXPSViewLayout, OrderByEnergyWithinEachRow)
     h.view.OrderBlocksByEnergy(ordered);
     EXPECT_EQ(ordered, (std::vector<int>{3, 4, 1, 2, 0, 5, 6})) << "equal values keep browser order; rows stay";
     EXPECT_DOUBLE_EQ(CQuorXPSView::EnergySortValue(*file.GetBlock(2)), 1486.6 - 284.6);
+    Label(file, 4, "KE=1300 eV");  // the number that starts the text, as "%lg" reads it
+    EXPECT_DOUBLE_EQ(CQuorXPSView::EnergySortValue(*file.GetBlock(4)), 1300.0);
+    Label(file, 4, "Other");
 
     h.view.OnCmdMsg(cmd::kOrderByEnergy);
     EXPECT_EQ(h.view.GetTileCount(), 7);

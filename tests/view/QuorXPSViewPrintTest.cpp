@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,26 @@ TEST(QuorXPSViewPrint, EveryPagePrintsItsBandWithHeaderAndFootnote)
     EXPECT_EQ(f.h.view.m_print_direct, 0);
 }
 
+// The status line the window writes on a tile (the sheets' pages, a second
+// file) is not printed.
+TEST(QuorXPSViewPrint, PagesCarryNoStatusLine)
+{
+    PrintFixture f;
+    view_test::CTestSheets sheets;
+    sheets.regions = sheets.history = true;
+    f.h.view.SetViewSheets(&sheets);
+    const auto status = [](const std::vector<qx::DrawCall>& calls) {
+        return std::count_if(calls.begin(), calls.end(), [](const qx::DrawCall& c) {
+            return c.op == "TextOut" && c.text.find("Region INACTIVE") != std::string::npos;
+        });
+    };
+    EXPECT_GT(status(f.h.host.Paint()), 0) << "the window shows it";
+    ASSERT_EQ(f.h.view.PrintView(false), 3);
+    for (const auto& page : f.desktop->PrintedPages())
+        EXPECT_EQ(status(page), 0);
+    f.h.view.SetViewSheets(nullptr);
+}
+
 TEST(QuorXPSViewPrint, HeaderRulesOneJobPageFileNameOffLogoAndNoFileName)
 {
     {
@@ -148,6 +169,25 @@ TEST(QuorXPSViewPrint, PrintCommandsGoThroughTheSameJob)
         if (c.kind == "Print" || c.kind == "PrintSetup")
             kinds.push_back(c.kind + ":" + std::to_string(c.a));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Print:3", "Print:3", "PrintSetup:0"}));
+}
+
+// A job is named after the document, and printing to a PDF file proposes
+// the document's folder and name (the working folder for an unsaved one).
+TEST(QuorXPSViewPrint, TheJobCarriesTheDocumentsTitleAndProposesItsPdf)
+{
+    const auto job = [](const std::vector<qx::DesktopCall>& calls) {
+        const auto print = std::find_if(calls.rbegin(), calls.rend(), [](const qx::DesktopCall& c) { return c.kind == "Print"; });
+        return print == calls.rend() ? qx::DesktopCall{} : *print;
+    };
+    PrintFixture f;
+    f.h.document.path = "/data/runs/survey.vms";
+    ASSERT_EQ(f.h.view.PrintView(false), 3);
+    EXPECT_EQ(job(f.desktop->Calls()).caption, "survey.vms");
+    EXPECT_EQ(job(f.desktop->Calls()).folder, "/data/runs/survey.pdf");
+    f.h.document.path = "regions_vb_regions.vms";  // a derived document, not saved
+    ASSERT_EQ(f.h.view.PrintView(true), 3);
+    EXPECT_EQ(job(f.desktop->Calls()).caption, "regions_vb_regions.vms");
+    EXPECT_EQ(job(f.desktop->Calls()).folder, (std::filesystem::current_path() / "regions_vb_regions.pdf").string());
 }
 
 // A page whose drawing fails, with a standard exception or with a transform

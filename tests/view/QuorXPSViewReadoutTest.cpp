@@ -58,4 +58,26 @@ TEST(QuorXPSViewReadout, ImageTilesReadTheSpectrumIndexAndIntensity)
     ASSERT_EQ(sheets.texts.size(), 3u);
     EXPECT_EQ(sheets.texts[2].find("Intensity"), std::string::npos) << sheets.texts[2];
     mouse(qx::MouseKind::LeftUp, at(7, 5));
+    EXPECT_EQ(sheets.positions[1], (std::pair<double, double>(0.0, 0.0))) << "no histogram, no line scan";
+
+    // With the histogram shown, the columns of the press and the cursor read
+    // as intensities along it; with the line scan, the rows as heights on
+    // the profile (through the image's drawing scale).
+    tile->m_histogram_active = 1;
+    tile->m_histogram_transform = CTransform(qx::CPoint(0, 8), qx::CPoint(12, 0), CDataPoint(100.0, 0.0), CDataPoint(220.0, 50.0));
+    mouse(qx::MouseKind::LeftDown, at(3, 2));
+    mouse(qx::MouseKind::Move, at(7, 5));
+    mouse(qx::MouseKind::LeftUp, at(7, 5));
+    EXPECT_EQ(sheets.positions.back(), (std::pair<double, double>(130.0, 170.0)));
+    tile->m_histogram_active = 0;
+    tile->m_display_linescan = 1;
+    tile->m_histogram_transform = CTransform(qx::CPoint(0, h), qx::CPoint(w, 0), CDataPoint(0.0, 10.0), CDataPoint(w, 90.0));
+    mouse(qx::MouseKind::LeftDown, at(3, 2));
+    mouse(qx::MouseKind::Move, at(7, 5));
+    mouse(qx::MouseKind::LeftUp, at(7, 5));
+    const auto height = [&](int row) {
+        return tile->m_histogram_transform.ClientToY(static_cast<int>(tile->m_image_transform.ClientToY(row)));
+    };
+    EXPECT_EQ(sheets.positions.back(), (std::pair<double, double>(height(2), height(5))));
+    EXPECT_NE(height(2), height(5));
 }

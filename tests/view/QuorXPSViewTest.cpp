@@ -34,11 +34,12 @@ int CountOp(const std::vector<qx::DrawCall>& calls, const std::string& op)
 
 TEST(QuorXPSView, InitialUpdateLaysTheSelectionOutOnePerTileAndMarksTheBrowser)
 {
-    HostedView h(4, {2, 0, 7});  // block 7 does not exist
-    ASSERT_EQ(h.view.GetTileCount(), 2);
+    HostedView h(4, {2, 0, 7});  // block 7 does not exist: its tile draws no block
+    ASSERT_EQ(h.view.GetTileCount(), 3);
     std::vector<int> blocks;
     ASSERT_TRUE(h.view.GetTileBlockIndices(1, blocks));
     EXPECT_EQ(blocks, std::vector<int>{0});
+    EXPECT_FALSE(h.host.Paint().empty());
     EXPECT_EQ(h.browser.marked, std::vector<int>{2});
     EXPECT_EQ(h.browser.marked_colours.size(), 1u);
     CVamasBlock* block = nullptr;
@@ -330,6 +331,29 @@ std::vector<std::string> QuorXPSViewTexts(const std::vector<qx::DrawCall>& calls
 }
 
 }  // namespace
+
+// The pages' copy of the active tile and its way back; without an active
+// tile the copy is a default tile's and nothing is written back.
+TEST(QuorXPSView, TheActiveTileDisplayIsCopiedOutAndBack)
+{
+    view_test::DefaultTileGuard guard;
+    HostedView h(2, {0, 1});
+    CTileDisplay copy;
+    h.view.GetActiveTileDisplay(copy);
+    EXPECT_EQ(copy.GetBlockIndices(), std::vector<int>{0});
+    copy.m_line_width = 5;
+    copy.m_draw_annot_tables = 1;
+    CQuorXPSView::DefaultTileDisplay.m_draw_annot_tables = 0;
+    ASSERT_TRUE(h.view.SetActiveTileDisplay(copy));
+    EXPECT_EQ(h.view.m_tiles[0].m_line_width, 5);
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_line_width, 5) << "new tiles take the look";
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_draw_annot_tables, 0) << "the default keeps its annotation tables";
+
+    h.view.m_active_tile = 9;
+    h.view.GetActiveTileDisplay(copy);
+    EXPECT_TRUE(copy.GetBlockIndices().empty()) << "a default tile";
+    EXPECT_FALSE(h.view.SetActiveTileDisplay(copy));
+}
 
 TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
 {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace view_test {
@@ -94,7 +95,11 @@ public:
     void SelectQuantificationRows(int, int, bool) override {}
     void UpdateSheets() override {}
     bool TakeDifferentDocumentActivated() override { return false; }
-    void UpdateImageProcessingSheet(const std::string& text, double, double) override { texts.push_back(text); }
+    void UpdateImageProcessingSheet(const std::string& text, double x, double y) override
+    {
+        texts.push_back(text);
+        positions.push_back({x, y});
+    }
     bool ReportAllFilesConcentration(int kind, std::string& text) override
     {
         report_kinds.push_back(kind);
@@ -106,6 +111,7 @@ public:
     bool calibration = false, elements = false, sims = false;
     std::vector<std::vector<double>> calibrations, boxes, cycles;  // what the pages received
     std::vector<std::string> texts;  // image-processing read-outs
+    std::vector<std::pair<double, double>> positions;  // and the two values passed with each
     std::string report = "Atomic Concentration [%]";
     std::vector<int> report_kinds;
     std::vector<std::string> shown_reports;

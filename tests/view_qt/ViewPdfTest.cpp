@@ -9,9 +9,14 @@
 #include "platform/qt/QtDesktop.h"
 #include "vamas/VamasFile.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,40 @@ TEST(QuorXPSViewPdf, ThreePagesWithHeaderAndFootnoteText)
     }
     if (const char* out = std::getenv("QUORXPS_VIEW_PDF_PNG"); out && HaveTool("pdftoppm"))
         RunCommand("pdftoppm -r 60 -png '" + pdf + "' '" + std::string(out) + "/view_page'");
+}
+
+// The PDF carries the document's title; the print dialog proposes the
+// document's folder and name for printing to a file (its own proposal was
+// print.pdf in the working folder). QUORXPS_VIEW_PDF_PNG=<folder> keeps a
+// picture of the dialog.
+TEST(QuorXPSViewPdf, TheDocumentNamesThePdfAndTheFileProposed)
+{
+    PdfFixture f;
+    QTemporaryDir dir;
+    f.h.document.path = dir.path().toStdString() + "/survey.vms";
+    if (HaveTool("pdfinfo")) {
+        const std::string pdf = dir.path().toStdString() + "/out.pdf";
+        ASSERT_TRUE(f.h.view.PrintToPdf(pdf));
+        EXPECT_NE(RunCommand("pdfinfo '" + pdf + "'").find("Title:           survey.vms"), std::string::npos);
+    }
+    QString proposed;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen)
+            return;
+        seen = true;
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            proposed = file->text();
+        if (const char* out = std::getenv("QUORXPS_VIEW_PDF_PNG"))
+            dialog->grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/print_dialog.png"));
+        dialog->reject();
+    });
+    poll.start(50);
+    EXPECT_EQ(f.h.view.PrintView(false), -1) << "cancelled";
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(proposed, dir.path() + QStringLiteral("/survey.pdf"));
 }
 
 TEST(QuorXPSViewPdf, AFolderThatCannotBeWrittenGivesAMessageAndKeepsWhatIsThere)

@@ -19,7 +19,8 @@ class IImageContext {
 public:
     virtual ~IImageContext() = default;
 
-    // A copy of the active tile's settings; false when there is no active tile.
+    // A copy of the active tile's settings (a default tile's when the view has
+    // no active tile); false without a spectrum view.
     virtual bool GetActiveTileDisplay(CTileDisplay& tile) = 0;
     // Writes the settings to the active tile and makes them the default tile
     // settings; false when there is no active tile.

@@ -356,7 +356,8 @@ int CHeadlessDesktop::Print(IPrintable& printable, const PrintRequest& request)
     target.Flush();
     if (pages == 0)
         m_printed.clear();
-    Record({"Print", request.pdf_path, "", {}, {}, pages, info.direct ? 1 : 0});
+    // The job's title as the caption, the PDF the dialog would propose as the folder.
+    Record({"Print", request.pdf_path, request.title, {}, {}, pages, info.direct ? 1 : 0, request.pdf_proposal});
     return pages;
 }
 

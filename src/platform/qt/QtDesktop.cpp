@@ -537,6 +537,8 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
     if (printer == nullptr)
         return -1;
     const QtPrintModule& module = *CQtPrintModuleLoader::Get();
+    const QString title = ToQString(request.title);
+    module.set_document(*printer, title);
     if (!request.pdf_path.empty()) {
         // Into a temporary file beside the target, renamed over it when complete.
         const QString target = ToQString(request.pdf_path);
@@ -544,6 +546,7 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
         int pages = 0;
         {
             const std::unique_ptr<QPagedPaintDevice> pdf(module.new_pdf_printer(temp, printer->pageLayout()));
+            module.set_document(*pdf, title);
             pages = RunJob(printable, info, *pdf);
         }
         if (pages <= 0) {
@@ -569,7 +572,8 @@ int CQtDesktop::Print(IPrintable& printable, const PrintRequest& request)
     }
     if (!info.direct) {
         const CModalScope modal;
-        if (!module.print_dialog(*printer, DialogParent(), info.min_page, info.max_page, info.from_page, info.to_page))
+        if (!module.print_dialog(*printer, DialogParent(), info.min_page, info.max_page, info.from_page, info.to_page,
+                                 ToQString(request.pdf_proposal)))
             return -1;
     }
     return RunJob(printable, info, *printer);

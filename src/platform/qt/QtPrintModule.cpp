@@ -2,6 +2,7 @@
 // libquorxps_print.so, it links those libraries and nothing of the program.
 #include "platform/qt/QtPrintModule.h"
 
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -31,10 +32,21 @@ bool PageSetup(QPagedPaintDevice& printer, QWidget* parent)
     return dlg.exec() == QDialog::Accepted;
 }
 
-bool PrintDialog(QPagedPaintDevice& device, QWidget* parent, int min_page, int max_page, int& from, int& to)
+void SetDocument(QPagedPaintDevice& printer, const QString& title)
+{
+    static_cast<QPrinter&>(printer).setDocName(title);
+}
+
+bool PrintDialog(QPagedPaintDevice& device, QWidget* parent, int min_page, int max_page, int& from, int& to,
+                 const QString& pdf_file)
 {
     auto& printer = static_cast<QPrinter&>(device);
     QPrintDialog dlg(&printer, parent);
+    // The dialog's own proposal is "print.pdf" in the working folder (or the
+    // file of the last job): the document's folder and name instead.
+    if (!pdf_file.isEmpty())
+        if (auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(pdf_file);
     dlg.setMinMax(min_page, max_page);
     dlg.setFromTo(min_page, max_page);
     if (dlg.exec() != QDialog::Accepted)
@@ -69,6 +81,6 @@ QPaintDevice* NewSvg(QIODevice& output, const QSize& size, int dpi, const QStrin
 extern "C" const qx::qt::QtPrintModule* quorxps_print_module()
 {
     static const qx::qt::QtPrintModule table{qx::qt::kPrintModuleVersion, NewPrinter, NewPdfPrinter, PageSetup,
-                                             PrintDialog, Preview, NewSvg};
+                                             SetDocument, PrintDialog, Preview, NewSvg};
     return &table;
 }

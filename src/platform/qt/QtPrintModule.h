@@ -17,7 +17,7 @@ class QWidget;
 namespace qx::qt {
 
 // Raised whenever the table below changes.
-inline constexpr int kPrintModuleVersion = 1;
+inline constexpr int kPrintModuleVersion = 2;
 
 struct QtPrintModule {
     int version;
@@ -27,11 +27,15 @@ struct QtPrintModule {
     QPagedPaintDevice* (*new_pdf_printer)(const QString& path, const QPageLayout& layout);
     // The page setup dialog on `printer`: true when accepted.
     bool (*page_setup)(QPagedPaintDevice& printer, QWidget* parent);
+    // The document a job on `printer` prints: its title names the job and
+    // becomes the title of a PDF written by it.
+    void (*set_document)(QPagedPaintDevice& printer, const QString& title);
     // The print dialog on `printer` for pages `min_page`..`max_page`: false
     // when cancelled; a page range chosen comes back in from and to, else
-    // they are left as they are.
+    // they are left as they are. A non-empty `pdf_file` is the file it
+    // proposes for printing to a PDF file.
     bool (*print_dialog)(QPagedPaintDevice& printer, QWidget* parent, int min_page, int max_page, int& from,
-                         int& to);
+                         int& to, const QString& pdf_file);
     // The print preview of `printer`, `paint` drawing each request.
     void (*preview)(QPagedPaintDevice& printer, QWidget* parent, const std::function<void(QPagedPaintDevice&)>& paint);
     // An SVG generator writing into `output` (open for writing), `size` pixels
