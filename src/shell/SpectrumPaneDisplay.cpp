@@ -96,15 +96,7 @@ void CSpectrumPane::EditPageTileFormat()
 
 void CSpectrumPane::UsePageFormat(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_formats.size()))
-        return;
-    m_page_format = m_formats[static_cast<size_t>(index)];
-    m_format_index = index;
-    const int tiles = GetTileCount();
-    const int per_page = m_page_format.GetTileCount();
-    SetPageCount(per_page > 0 ? (tiles + per_page - 1) / per_page : tiles + 1);
-    RelayoutTiles();
-    Invalidate();
+    UseTileFormat(index);
 }
 
 void CSpectrumPane::EditPrintFootnote()

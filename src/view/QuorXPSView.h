@@ -404,6 +404,9 @@ public:
     // The page of the active tile lends its tiles' looks to every page.
     void ApplyPageFormatToScrolledList();
     void StepTileFormatIndex(bool forward);
+    // Entry `index` of the twenty formats becomes the page tile format and
+    // the current entry; the pages follow the page tiles, laid out again.
+    void UseTileFormat(int index);
 
     // ---- Tile list editing and inset tiles (QuorXPSViewTileList.cpp) ---------
     // A copy of the active tile as a page tile (before the first inset).

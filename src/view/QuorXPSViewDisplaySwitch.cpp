@@ -45,7 +45,9 @@ void CQuorXPSView::RunDisplaySwitch(bool toggle)
                 for (CTileDisplay& t : m_tiles)
                     t.ClearToggleLabel();
                 chosen.StoreColoursInSettings();
-                SetDefaultTileDisplay(*tile, false);
+                // New tiles take all the chosen tile's settings, also those
+                // changed on the switch that are no options of it.
+                SetDefaultTileDisplay(chosen, false);
                 RescaleAllTiles(false);
             }
         } else {

@@ -258,6 +258,17 @@ void CQuorXPSView::ApplyPageFormatToScrolledList()
     Invalidate();
 }
 
+void CQuorXPSView::UseTileFormat(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_formats.size()))
+        return;
+    m_page_format = m_formats[static_cast<std::size_t>(index)];
+    m_format_index = index;
+    UpdatePageCountForTiles();
+    RelayoutTiles();
+    Invalidate();
+}
+
 void CQuorXPSView::StepTileFormatIndex(bool forward)
 {
     if (forward) {

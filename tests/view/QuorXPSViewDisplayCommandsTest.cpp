@@ -150,16 +150,22 @@ TEST(QuorXPSViewDisplaySwitch, OneTilePerOptionFlipsForAllAndLeavingRestoresTheP
         EXPECT_TRUE(tile.m_toggle_label.empty());
         EXPECT_EQ(tile.m_use_log_scale, before);
     }
-    // Yes: the tile the user came from takes the chosen options, the others keep theirs.
+    // Yes: the tile the user came from takes the chosen options, the others
+    // keep theirs; new tiles take all the chosen tile's settings.
+    view_test::DefaultTileGuard guard;
     h.view.OnCmdMsg(cmd::kDisplaySwitch);
     h.view.SetActiveTile(log_option, 0, 0);
     h.view.ToggleDisplaySwitchOption();
+    h.view.m_tiles[log_option].m_line_width = 6;  // changed on the switch, no option of it
+    h.view.RefreshDisplaySwitch();
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     h.view.OnCmdMsg(cmd::kDisplaySwitch);
     ASSERT_EQ(h.view.GetTileCount(), 3);
     EXPECT_EQ(h.view.m_tiles[1].m_use_log_scale, !before);
     EXPECT_EQ(h.view.m_tiles[0].m_use_log_scale, before);
     EXPECT_EQ(h.view.m_tiles[2].m_use_log_scale, before);
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_use_log_scale, !before);
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_line_width, 6);
 }
 
 // Gives block `index` `count` variables, variable v holding v + 1 everywhere.

@@ -208,6 +208,14 @@ TEST(QuorXPSViewSavedTiles, FormatStepsWrapAndAShortPageLendsNoFormat)
     h.view.ApplyPageFormatToScrolledList();
     EXPECT_EQ(h.view.m_tiles[4].m_line_width, 9) << "tile 4 takes the look of tile 0";
     EXPECT_NE(h.view.m_tiles[5].m_line_width, 9);
+
+    // The page format sheet's choice: the pages count the page tiles only.
+    h.view.m_tiles[5].m_parent_tile_index = 0;  // five page tiles and an inset
+    h.view.m_formats[3] = CTileFormat(5);
+    h.view.UseTileFormat(3);
+    EXPECT_EQ(h.view.m_format_index, 3);
+    EXPECT_EQ(h.view.m_page_format.GetTileCount(), 5);
+    EXPECT_EQ(h.view.m_page_count, 1);
 }
 
 // A document with a main and a second file; the browser selects as told.
