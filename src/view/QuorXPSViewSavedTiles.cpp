@@ -87,13 +87,10 @@ void CQuorXPSView::RestoreTileList(int slot, int block)
                         lowest = b;
                 if (lowest < 0 || !file->GetBlock(lowest))
                     continue;
+                // An index shifted past the file's end draws no block.
                 for (int& b : blocks)
                     if (b >= 0)
                         b = b + block - lowest;
-                // Indices shifted past the file's end are dropped.
-                blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                            [file](int b) { return b >= file->GetNumberOfBlocks(); }),
-                             blocks.end());
                 m_tiles[i].SetBlockIndices(blocks);
                 RebuildTile(i, dc.get(), file);
                 Rezoom(m_tiles[i], file, dc.get());

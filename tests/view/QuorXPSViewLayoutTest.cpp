@@ -161,6 +161,9 @@ TEST(QuorXPSViewSavedTiles, LastUsedUserSlotAndBlockShift)
     EXPECT_FALSE(h.view.HasSavedTileList(6));
     h.view.RestoreTileList(0, 10);
     EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{10, 11}, {10, 11}}));
+    h.view.RestoreTileList(0, 11);
+    EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{11, 12}, {11, 12}})) << "past the end: no block drawn";
+    EXPECT_FALSE(h.host.Paint().empty());
     h.view.OnCmdMsg(kRestoreTileFormat);
     EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{3, 4}, {7, 8}}));
     EXPECT_EQ(CQuorXPSView::ClipboardImageWidth, 600) << "the user slot brings its picture size";
