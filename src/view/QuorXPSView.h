@@ -441,7 +441,7 @@ public:
     // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
     // VAMAS text on the clipboard is saved where the user chooses and opened;
     // other text goes through ClipboardTextConverter into a new document (or
-    // `target`). Text that is neither gives a message.
+    // `target`). Text that is neither is left alone.
     void PasteVamasFromClipboard(CQuorXPSDoc* target);
     // VAMAS text into the scratch file, opened as a new document.
     void PasteVamasFileFromClipboard();

@@ -52,12 +52,6 @@ bool WriteText(const std::string& path, const std::string& text)
     writer.Write(text);
     return writer.Commit();
 }
-
-void NotVamasMessage()
-{
-    qx::Desktop().Message("The clipboard holds no VAMAS text: its first line must be\n" + std::string(kVamasIdentifier),
-                          qx::MsgButtons::Ok, qx::MsgIcon::Warning);
-}
 }  // namespace
 
 bool CQuorXPSView::IsVamasText(const std::string& text) { return text.rfind(kVamasIdentifier, 0) == 0; }
@@ -81,12 +75,11 @@ void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
         OpenAppVamasDocument(*path);
         return;
     }
-    // Column text of other instruments, when a converter is installed.
+    // Column text of other instruments, when a converter is installed; text
+    // that gives no block ends the paste.
     std::unique_ptr<CVamasFile> converted = ClipboardTextConverter ? ClipboardTextConverter(text) : nullptr;
-    if (!converted || converted->GetNumberOfBlocks() == 0) {
-        NotVamasMessage();
+    if (!converted || converted->GetNumberOfBlocks() == 0)
         return;
-    }
     CQuorXPSDoc* document = target ? target : CQuorXPSDoc::From(NewAppVamasDocument());
     if (!document)
         return;
@@ -103,10 +96,8 @@ void CQuorXPSView::PasteVamasFileFromClipboard()
     if (path.empty())
         return;
     const std::string text = ClipboardText();
-    if (!IsVamasText(text)) {
-        NotVamasMessage();
-        return;
-    }
+    if (!IsVamasText(text))
+        return;  // only VAMAS text is taken
     if (!WriteText(path, text)) {
         qx::Desktop().Message("Could not write the file\n" + path, qx::MsgButtons::Ok, qx::MsgIcon::Error);
         return;

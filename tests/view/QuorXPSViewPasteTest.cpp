@@ -88,7 +88,7 @@ TEST(QuorXPSViewPaste, VamasTextAfterBlankLinesIsSavedAsChosenAndOpened)
     EXPECT_TRUE(f.desktop->Messages().empty());
 }
 
-TEST(QuorXPSViewPaste, TextThatIsNotVamasGivesAMessageAndChangesNothing)
+TEST(QuorXPSViewPaste, TextThatIsNotVamasChangesNothing)
 {
     PasteFixture f;
     for (const std::string& text : {std::string("vamas surface chemical analysis standard data transfer format 1988 may 4\n"),
@@ -97,7 +97,7 @@ TEST(QuorXPSViewPaste, TextThatIsNotVamasGivesAMessageAndChangesNothing)
         f.desktop->SetClipboardText(text);
         f.h.view.OnCmdMsg(cmd::kPaste);
         f.h.view.OnCmdMsg(cmd::kPasteIsoFile);
-        EXPECT_EQ(f.desktop->Messages().size(), 2u) << text;
+        EXPECT_TRUE(f.desktop->Messages().empty()) << text;
         EXPECT_TRUE(f.shell.opened.empty());
         EXPECT_FALSE(std::filesystem::exists(f.app.GetTempFilePath()));
     }
