@@ -43,7 +43,7 @@ CQuorXPSView* SpectrumViewOf(CQuorXPSDoc& doc)
 }
 
 // Applies the tile-format companion, then writes the pages as pictures next
-// to the target ("<name>_Page001-of-002.svg") and prints them to the default
+// to the target ("<name>_Page001-of-2.svg") and prints them to the default
 // printer, as the batch settings ask.
 void LayOutBatchPages(CQuorXPSView& view, const std::string& tff, const std::string& target, const CQuorXPSApp& app)
 {

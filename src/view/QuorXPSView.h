@@ -225,19 +225,16 @@ public:
     // ---- Pictures and the clipboard (QuorXPSViewPicture.cpp) -----------------
     // Pictures are SVG (vector) or PNG (bitmap). The tiles are laid out for
     // the picture and afterwards for the window again.
-    // One SVG file per page, "<base>_Page001-of-002.svg" in `folder`; the
+    // One SVG file per page, "<base>_Page001-of-2.svg" in `folder`; the
     // picture rectangle (pixels) is `rect` when it has a height, else the
     // client area. False when nothing or not every page could be written.
     bool SavePageMetafiles(const std::string& folder, const std::string& base, bool rescale, const qx::CRect& rect,
                            std::vector<std::string>* written = nullptr);
-    // The same pages as PNG images of the client size.
-    bool SavePageImages(const std::string& folder, const std::string& base,
-                        std::vector<std::string>* written = nullptr);
     // Splits the path at its last '/' into folder and base name.
     bool SavePageMetafilesForFile(const std::string& path, bool rescale);
     // All pages in one SVG file, 640 x 800 pixels a page.
     bool SaveAllPagesMetafile(const std::string& path);
-    // The "Save Picture" command: SVG pages, or PNG pages for a ".png" name.
+    // The "Save Picture" command: one SVG file per page.
     void SavePicture();
     void GetNormalizedClientRect(qx::CRect& rect) const;
     // Clipboard: the active tile, all pages, the screen page of the active tile as a bitmap.
@@ -678,8 +675,6 @@ private:
     static void FillPictureBackground(qx::CDrawContext& dc, const qx::CRect& logical, qx::COLORREF colour);
     // A tile at `rect`, or an inset placed in its parent (null `rect`), laid out on `dc`.
     void LayoutPictureTile(int index, qx::CDrawContext& dc, CVamasFile* file, const qx::CRect* rect);
-    bool SavePagePictures(const std::string& folder, const std::string& base, bool rescale, const qx::CRect& rect,
-                          bool png, std::vector<std::string>* written);
     void DrawPicturePage(qx::CDrawContext& dc, CVamasFile* file, const std::vector<int>& tiles,
                          const PictureFrame& frame, const std::string& footnote, bool rescale, bool fill_background);
     bool DrawAllPagesPicture(const std::string& path, bool fill, const qx::CRect& picture);

@@ -146,8 +146,12 @@ void CQuorXPSView::GetNormalizedClientRect(qx::CRect& rect) const { rect = Norma
 
 qx::COLORREF CQuorXPSView::PictureBackground() const
 {
+    // Without an active tile, the default tile background of the display settings.
     const CTileDisplay* tile = GetActiveTile();
-    return tile ? tile->m_colour_background : kDefaultPictureBackground;
+    if (tile)
+        return tile->m_colour_background;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->m_tile_background_colour : kDefaultPictureBackground;
 }
 
 std::string CQuorXPSView::PictureFootnote() const
@@ -222,23 +226,11 @@ void CQuorXPSView::FillPictureBackground(qx::CDrawContext& dc, const qx::CRect& 
 
 std::string CQuorXPSView::PagePictureName(const std::string& base, int page, int pages, const std::string& extension)
 {
-    return base + qx::Format("_Page%.3d-of-%.3d", page, pages) + extension;
+    return base + qx::Format("_Page%.3d-of-%d", page, pages) + extension;
 }
 
 bool CQuorXPSView::SavePageMetafiles(const std::string& folder, const std::string& base, bool rescale,
                                      const qx::CRect& rect, std::vector<std::string>* written)
-{
-    return SavePagePictures(folder, base, rescale, rect, false, written);
-}
-
-bool CQuorXPSView::SavePageImages(const std::string& folder, const std::string& base,
-                                  std::vector<std::string>* written)
-{
-    return SavePagePictures(folder, base, false, qx::CRect(), true, written);
-}
-
-bool CQuorXPSView::SavePagePictures(const std::string& folder, const std::string& base, bool rescale,
-                                    const qx::CRect& rect, bool png, std::vector<std::string>* written)
 {
     CVamasFile* file = nullptr;
     if (folder.empty() || !m_view_document || !GetVamasFile(file) || IsWorkerRunning())
@@ -264,37 +256,25 @@ bool CQuorXPSView::SavePagePictures(const std::string& folder, const std::string
         GetPageTiles(page, first, last, tiles);
         if (tiles.empty())
             continue;
-        const std::string path = dir + PagePictureName(base, page + 1, m_page_count, png ? ".png" : ".svg");
+        const std::string path = dir + PagePictureName(base, page + 1, m_page_count, ".svg");
         bool ok = false;
-        if (png) {
-            qx::CImageBuffer image;
-            if (image.Create(frame.pixels.cx, frame.pixels.cy)) {
-                auto dc = qx::Desktop().CreateImageContext(image, frame.dpi);
-                if (dc) {
-                    DrawPicturePage(*dc, file, tiles, frame, footnote, false, true);
-                    ok = qx::Desktop().SaveImage(image, path);
-                }
-            }
-        } else {
-            qx::CDrawContext* measure = nullptr;
-            auto probe = qx::Desktop().CreateMeasureContext();
-            if (probe) {
-                probe->SetMapMode(DrawingMapMode());
-                measure = probe.get();
-            }
-            const int th = measure ? FootnoteHeight(*measure, footnote) : 0;
-            qx::PictureSpec spec;
-            spec.path = path;
-            spec.dpi = frame.dpi;
-            spec.title = base;
-            spec.frame_himetric = frame.himetric;
-            if (th > 0)
-                spec.frame_himetric.cy += static_cast<int>(2.0 * th * frame.himetric.cy / frame.layout.cy);
-            auto svg = qx::Desktop().CreatePicture(spec);
-            if (svg) {
-                DrawPicturePage(svg->Context(), file, tiles, frame, footnote, rescale, true);
-                ok = svg->Finish();
-            }
+        qx::CDrawContext* measure = nullptr;
+        auto probe = qx::Desktop().CreateMeasureContext();
+        if (probe) {
+            probe->SetMapMode(DrawingMapMode());
+            measure = probe.get();
+        }
+        const int th = measure ? FootnoteHeight(*measure, footnote) : 0;
+        qx::PictureSpec spec;
+        spec.path = path;
+        spec.dpi = frame.dpi;
+        spec.title = base;
+        spec.frame_himetric = frame.himetric;
+        if (th > 0)
+            spec.frame_himetric.cy += static_cast<int>(2.0 * th * frame.himetric.cy / frame.layout.cy);
+        if (auto svg = qx::Desktop().CreatePicture(spec)) {
+            DrawPicturePage(svg->Context(), file, tiles, frame, footnote, rescale, true);
+            ok = svg->Finish();
         }
         if (ok && written)
             written->push_back(path);
@@ -350,13 +330,17 @@ void CQuorXPSView::SavePicture()
     CVamasFile* file = nullptr;
     if (!m_view_document || !GetVamasFile(file))
         return;
+    // The file's name with its extension replaced (kept whole without one).
     std::string name = "yourfile.svg";
     std::string folder, current;
-    if (SplitPath(file->GetFileName(), folder, current) && !current.empty())
-        name = WithoutExtension(current) + ".svg";
+    if (SplitPath(file->GetFileName(), folder, current)) {
+        name = current;
+        if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+            name = name.substr(0, dot) + ".svg";
+    }
     qx::FileDialogSpec spec;
     spec.title = "Save Picture";
-    spec.filter = "SVG Picture (*.svg)|*.svg|PNG Image (*.png)|*.png|All Files (*.*)|*.*||";
+    spec.filter = "SVG Picture (*.svg)|*.svg|All Files (*.*)|*.*||";
     spec.default_name = name;
     spec.default_ext = "svg";
     const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);
@@ -365,10 +349,7 @@ void CQuorXPSView::SavePicture()
     std::string chosen_folder, chosen_name;
     if (!SplitPath(*chosen, chosen_folder, chosen_name))
         return;
-    const bool png = qx::EndsWithNoCase(chosen_name, ".png");
-    const bool ok = png ? SavePageImages(chosen_folder, WithoutExtension(chosen_name))
-                        : SavePageMetafiles(chosen_folder, WithoutExtension(chosen_name), true, qx::CRect());
-    if (!ok)
+    if (!SavePageMetafiles(chosen_folder, WithoutExtension(chosen_name), true, qx::CRect()))
         qx::Desktop().Message("Could not write the picture files in\n" + chosen_folder, qx::MsgButtons::Ok,
                               qx::MsgIcon::Error);
 }

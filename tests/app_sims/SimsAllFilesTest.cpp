@@ -199,7 +199,7 @@ TEST_F(SimsAllFiles, PrintAndPicturesOfEveryWindow)
         pictures.push_back(call.text);
     std::vector<std::string> expected;
     for (const char* name : {"a.vms", "b.vms(002)", "b.vms(001)"})
-        for (const char* page : {"_Page001-of-002.svg", "_Page002-of-002.svg"})
+        for (const char* page : {"_Page001-of-2.svg", "_Page002-of-2.svg"})
             expected.push_back(m_dir.Path(std::string(name) + page));
     EXPECT_EQ(pictures, expected);
     EXPECT_FALSE(m_app.m_emf_all_in_progress);

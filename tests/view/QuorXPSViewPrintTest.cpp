@@ -235,7 +235,7 @@ TEST(QuorXPSViewPicture, SavePictureWritesOneSvgPerPageNamedAfterTheChoice)
         if (c.kind == "Picture")
             pictures.push_back(c.text);
     }
-    EXPECT_EQ(pictures, (std::vector<std::string>{"/tmp/out/peaks_Page001-of-002.svg", "/tmp/out/peaks_Page002-of-002.svg"}));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"/tmp/out/peaks_Page001-of-2.svg", "/tmp/out/peaks_Page002-of-2.svg"}));
     EXPECT_TRUE(f.desktop->Messages().empty());
 
     std::vector<int> first, last, tiles;
@@ -252,7 +252,9 @@ TEST(QuorXPSViewPicture, SavePictureWritesOneSvgPerPageNamedAfterTheChoice)
     EXPECT_FALSE(f.h.view.SavePageMetafiles("", "x", true, qx::CRect()));
     for (const qx::DesktopCall& c : f.desktop->Calls())
         EXPECT_NE(c.kind, "Picture");
-    EXPECT_EQ(CQuorXPSView::PagePictureName("spectra", 2, 3, ".svg"), "spectra_Page002-of-003.svg");
+    // The page count unpadded: "_Page%.3d-of-%d".
+    EXPECT_EQ(CQuorXPSView::PagePictureName("spectra", 2, 3, ".svg"), "spectra_Page002-of-3.svg");
+    EXPECT_EQ(CQuorXPSView::PagePictureName("spectra", 12, 120, ".svg"), "spectra_Page012-of-120.svg");
 }
 
 TEST(QuorXPSViewPicture, ClipboardCopiesPlaceSvgAndBitmaps)
@@ -271,6 +273,12 @@ TEST(QuorXPSViewPicture, ClipboardCopiesPlaceSvgAndBitmaps)
     EXPECT_EQ(f.desktop->ClipboardImage().Height(), client.cy);
     EXPECT_FALSE(f.app.m_bitmap_copy_in_progress);
     EXPECT_FALSE(f.app.m_emf_copy_in_progress);
+
+    // Without an active tile: the page filled with the default tile background.
+    f.app.m_tile_background_colour = qx::RGB(10, 20, 30);
+    f.h.view.m_active_tile = 9;
+    f.h.view.OnCmdMsg(cmd::kCopyPageOfTiles);
+    EXPECT_EQ(f.desktop->ClipboardImage().GetPixel(5, 5), qx::RGB(10, 20, 30));
 }
 
 struct ImageSizeCase {
