@@ -2,6 +2,7 @@
 // unit-mass split and the mass spectra of ToF time-bin spectra, and the ISS
 // geometry of the active tile's blocks.
 #include "shell/MainFrame.h"
+#include "shell/DataOpsLink.h"
 
 #include "dataops/MergeVamasFiles.h"
 #include "commands/CommandIds.h"
@@ -114,7 +115,8 @@ void CMainFrame::SplitIntoUnitMassSpectra()
     const std::string title = CUnitMassSplit::ResultTitle(file->GetFileName(), &path);
     merged->BuildSpectralRegionList();
     merged->RenumberBlocks();
-    m_sims_link.OpenNewDocument(std::move(merged), title);
+    // Titled "<name>_unit_amu", its file "<name>_unit_amu.vms" with no folder: not saved yet.
+    CDataOpsLink::OpenNewDocument(std::move(merged), title, path);
 }
 
 void CMainFrame::MassBinsFromTimeBins()

@@ -42,8 +42,7 @@ std::string RegionsName(const std::string& path, const std::tm& when)
 
 void CQuorXPSView::RegisterImageCommands()
 {
-    AddCommand(cmd::kSpectraFromRegions, [this] { CreateSpectraFromRegions(); },
-               [this](qx::CCmdUI& ui) { ui.Enable(HasActiveTile()); });
+    AddCommand(cmd::kSpectraFromRegions, [this] { CreateSpectraFromRegions(); });
 }
 
 void CQuorXPSView::CreateSpectraFromRegions()

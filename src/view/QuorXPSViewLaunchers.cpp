@@ -182,12 +182,15 @@ bool CQuorXPSView::RunBrowserOperations(PropagationChoice& choice)
         *flags[k] = choice.options[k] != 0;
     CBrowserOperations::QuantificationChoice() = choice.report_mode;
     dialog.m_source_text = choice.source_text;
-    // The propagation goes to the blocks the view lists.
-    dialog.m_block_ids.clear();
-    dialog.m_file_labels.clear();
-    for (const auto& [block, file] : choice.blocks) {
-        dialog.m_block_ids.push_back(block);
-        dialog.m_file_labels.push_back(file);
+    // The dialog lists the selection of every open file's browser; a view
+    // whose browser is none of them lists its own selection.
+    if (dialog.m_block_ids.empty()) {
+        for (const auto& [block, file] : choice.blocks) {
+            dialog.m_block_ids.push_back(block);
+            dialog.m_file_labels.push_back(file);
+        }
+    } else {
+        choice.all_match = dialog.m_all_match;
     }
     if (dialog.DoModal() != qx::IDOK)
         return false;

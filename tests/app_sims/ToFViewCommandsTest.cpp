@@ -6,6 +6,7 @@
 #include "formats/sims/TRIFTFile.h"
 #include "formats_sims/SimsFixtures.h"
 #include "pages/elements/MSThresholdDlg.h"
+#include "pages/sims/MSToFSplitAMUDlg.h"
 #include "pages/sims/NoMassBinsDlg.h"
 #include "pages/sims/KoreProfileParamDlg.h"
 #include "platform/DesktopServices.h"
@@ -301,3 +302,23 @@ TEST_F(ToFViewCommands, BrowserTimeToMassOpensTheMassSpectraOfTheSelection)
     ASSERT_NE(masses, nullptr);
     ASSERT_EQ(masses->GetNumberOfBlocks(), 1);
 }
+
+namespace {
+
+// The unit-mass split opens an unsaved document titled after the file, its
+// file named so with ".vms" and no folder.
+TEST_F(ToFViewCommands, UnitMassSpectraOpenAsAnUnsavedDocumentNamedAfterTheFile)
+{
+    const std::string path = m_dir.Path("tof run.vms");
+    WriteToFSpectrum(path, 5000);
+    ASSERT_TRUE(Start(path));
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    ASSERT_TRUE(Main().RouteCommand(32954));
+    ASSERT_EQ(DocumentCount(), 2);
+    EXPECT_EQ(Doc(1)->GetTitle(), "tof run_unit_amu");
+    ASSERT_NE(Doc(1)->GetVamasFile(), nullptr);
+    EXPECT_EQ(Doc(1)->GetVamasFile()->GetFileName(), "tof run_unit_amu.vms");
+    EXPECT_GT(Doc(1)->GetVamasFile()->GetNumberOfBlocks(), 1);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // selection (the dialog's choice, its questions, Stop midway with no thread
 // left) and Paste and Fit's preconditions.
 #include "ViewTestSupport.h"
+#include "../browser/BrowserTestFiles.h"
+#include "browser/BrowserView.h"
 #include "app/QuorXPSApp.h"
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "commands/CommandIds.h"
@@ -183,6 +185,30 @@ TEST(QuorXPSViewLauncher, QuestionsAndCancelStopThePropagation)
     f.desktop->QueueAnswer(qx::MsgAnswer::No);
     f.h.view.PropagateToSelection();
     EXPECT_EQ(f.desktop->Messages().back(), "Warning: Propagate options are active.\n\nContinue?");
+    EXPECT_EQ(f.WithRegions(), 0);
+}
+
+// With the browsers of open files the dialog lists all their selections, and
+// a block of another transition among them asks before regions are copied.
+TEST(QuorXPSViewLauncher, TheDialogListsTheSelectionOfEveryOpenFile)
+{
+    PropagationFixture f;
+    CVamasFile other_file;
+    browser_test::MakeGridFile(other_file, 6);
+    browser_test::FileDocument other_document;
+    other_document.file = &other_file;
+    CBrowserView other(&other_document);
+    other.Rebuild();  // its first row selected: C 1s, O 1s, N 1s
+    CQuorXPSView::ChoosePropagation = CQuorXPSView::RunBrowserOperations;
+    f.desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.List(CBrowserOperations::kListId).GetItemCount(), 3);
+        d.Click(CBrowserOperations::kRegionsId);
+        d.Click(qx::IDOK);
+    });
+    f.desktop->QueueAnswer(qx::MsgAnswer::No);
+    f.h.view.PropagateToSelection();
+    ASSERT_EQ(f.desktop->Messages().size(), 1u);
+    EXPECT_EQ(f.desktop->Messages()[0].rfind("You are about to propagate regions/components to spectra", 0), 0u);
     EXPECT_EQ(f.WithRegions(), 0);
 }
 
