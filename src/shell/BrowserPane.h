@@ -24,7 +24,6 @@ class CBrowserPane : private CBrowserPaneLink,
                      public IExportHost {
 public:
     // The export commands the pane runs for its frame.
-    static const std::vector<int>& ExportCommands();
     // The commands it passes to the spectrum view beside it.
     static const std::vector<int>& SpectrumViewCommands();
 

@@ -8,20 +8,14 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-const std::vector<int>& CBrowserPane::ExportCommands()
-{
-    static const std::vector<int> ids = {cmd::kSaveTabAscii, cmd::kCopySpectra,  cmd::kCopyPeakModel,
-                                         cmd::kSaveMultiPak, cmd::kSaveSeparate, cmd::kSaveSimpleVamas,
-                                         cmd::kSaveQuases,   cmd::kSaveRFormat};
-    return ids;
-}
-
 void CBrowserPane::AddExportCommands()
 {
     const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
     AddCommand(cmd::kSaveTabAscii, [this] { CTabExportCommands::SaveTabSpacedAsciiFile(*this, ""); }, has_file);
-    AddCommand(cmd::kCopySpectra, [this] { CTabExportCommands::CopySpectraToClipboard(*this); }, has_file);
-    AddCommand(cmd::kCopyPeakModel, [this] { CTabExportCommands::CopyPeakModelToClipboard(*this); }, has_file);
+    // The clipboard copies stay enabled; without a file they copy nothing.
+    const auto always = [](qx::CCmdUI& ui) { ui.Enable(true); };
+    AddCommand(cmd::kCopySpectra, [this] { CTabExportCommands::CopySpectraToClipboard(*this); }, always);
+    AddCommand(cmd::kCopyPeakModel, [this] { CTabExportCommands::CopyPeakModelToClipboard(*this); }, always);
     AddCommand(cmd::kSaveMultiPak, [this] { CBlockFileExports::SaveMultiPakFiles(*this); }, has_file);
     AddCommand(cmd::kSaveSeparate, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 0); }, has_file);
     AddCommand(cmd::kSaveSimpleVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 1); }, has_file);

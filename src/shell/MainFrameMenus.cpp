@@ -204,7 +204,7 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
                             Sep(),
                             Cmd("Step Slice Up\tCtrl+Page Up", cmd::kStepSliceUp),
                             Cmd("Step Slice Down\tCtrl+Page Dn", cmd::kStepSliceDown),
-                            Cmd("Reset Slice Index\tCtrl+Home", cmd::kResetSlices),
+                            Cmd("Reset Slice Index\t Ctrl+Home", cmd::kResetSlices),
                             Cmd("Step Ordinate Up\tShft+Page Up", cmd::kStepOrdinateUp),
                             Cmd("Step Ordinate Down\tShft+Page Dn", cmd::kStepOrdinateDown),
                             Cmd("Reset Ordinate Index\tShft+Home", cmd::kResetOrdinateIndex),

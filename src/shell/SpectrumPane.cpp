@@ -12,23 +12,6 @@ CSpectrumPane::CSpectrumPane() : m_link(*this)
     AddDisplayCommands();
     if (ToFProfileReaders == nullptr)
         ToFProfileReaders = &CTriftProfileReaders::Instance();
-    // The browser beside the view runs the exports, whichever pane is active.
-    for (const int id : CBrowserPane::ExportCommands())
-        AddCommand(id, [this, id] {
-            if (CBrowserPane* browser = BrowserPane())
-                browser->OnCmdMsg(id);
-        }, [this](qx::CCmdUI& ui) {
-            if (CBrowserPane* browser = BrowserPane())
-                browser->OnUpdateCmdUI(ui);
-            else
-                ui.Enable(false);
-        });
-}
-
-CBrowserPane* CSpectrumPane::BrowserPane() const
-{
-    qx::CFrameWnd* frame = GetParentFrame();
-    return frame ? dynamic_cast<CBrowserPane*>(frame->GetPane(1)) : nullptr;
 }
 
 CSpectrumPane::~CSpectrumPane()

@@ -68,7 +68,6 @@ public:
 
 private:
     void Connect();
-    CBrowserPane* BrowserPane() const;
     void AddDisplayCommands();
     // The preset `index` becomes the page format; the tiles are laid out again.
     void UsePageFormat(int index);

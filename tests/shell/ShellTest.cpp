@@ -1139,7 +1139,7 @@ TEST_F(Shell, FactorAnalysisToolBarCommandsActOnTheActiveTile)
     EXPECT_EQ(line, "PCA Eigenanalysis 2 -3 0 1");
 }
 
-TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)
+TEST_F(Shell, BrowserExportsRunFromTheBrowserAndTheViewWritesItsTiles)
 {
     ASSERT_TRUE(Start({Example()}));
     qx::CFrameWnd* frame = Main().GetActiveFrame();
@@ -1150,17 +1150,20 @@ TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)
     ASSERT_FALSE(selected.empty());
 
     // From the browser: the selection's spectra as tab-spaced text.
-    for (const int id : CBrowserPane::ExportCommands())
+    frame->SetActiveView(browser);
+    for (const int id : {32811, 32835, 32864, 32868, 32871, 32897, 32962, 32963})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     ASSERT_TRUE(Main().RouteCommand(32868));
     ASSERT_TRUE(m_desktop.ClipboardText().has_value());
     EXPECT_NE(m_desktop.ClipboardText()->find('\t'), std::string::npos);
 
-    // From the spectrum view: the greyed exports are enabled and reach the
-    // browser; the tiles' blocks are written to the chosen file.
+    // From the spectrum view the browser's file exports are greyed (its
+    // clipboard copies stay); the tiles' blocks are written to the chosen file.
     frame->SetActiveView(view);
     ASSERT_EQ(Main().GetActiveView(), view);
-    for (const int id : {32811, 32864})
+    for (const int id : {32811, 32835, 32864, 32871, 32897, 32962})
+        EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
+    for (const int id : {32868, 32963})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     const std::string path = m_dir.Path("tiles.txt");
     m_desktop.QueueSaveFile(path);
