@@ -9,6 +9,15 @@
 
 int CQuorXPSView::SplitTileCount = 10;
 
+namespace {
+// Tiles are placed anew after an edit of the list: no cached image stays.
+void ReleaseImageCaches(std::vector<CTileDisplay>& tiles)
+{
+    for (CTileDisplay& tile : tiles)
+        tile.ReleaseImageCache();
+}
+}  // namespace
+
 int CQuorXPSView::PageTileInsertionPoint() const
 {
     for (int i = 0; i < GetTileCount(); ++i)
@@ -31,6 +40,7 @@ void CQuorXPSView::AddTile()
 {
     if (!HasActiveTile())
         return;
+    ReleaseImageCaches(m_tiles);
     CTileDisplay copy = m_tiles[m_active_tile];
     if (!m_tiles.empty())
         copy.MatchFirstTileComment(m_tiles.front());
@@ -60,6 +70,7 @@ bool CQuorXPSView::SplitActiveTile(int parts)
     auto dc = PreparedClientDC();
     if (!dc)
         return false;
+    ReleaseImageCaches(m_tiles);
     const CTileDisplay original = m_tiles[m_active_tile];
     const bool time_bins = block->IsToFTimeBinSpectrum() != 0;
     double x1 = original.m_min_abscissa, x2 = original.m_max_abscissa;
@@ -126,6 +137,7 @@ bool CQuorXPSView::InsertInset(bool sibling)
     auto dc = PreparedClientDC();
     if (!dc)
         return false;
+    ReleaseImageCaches(m_tiles);
     CTileDisplay inset = m_tiles[parent];
     const int placed = sibling ? inset.SetInsetAtZoomBoxWithSizeOf(m_tiles[parent], m_tiles[active])
                                : inset.SetInsetFromZoomBox(m_tiles[parent]);
@@ -183,6 +195,7 @@ bool CQuorXPSView::DeleteActiveTile(bool ask)
         qx::Desktop().MessageBox("Remove Tile?", qx::kProgramName, qx::MsgButtons::YesNo, qx::MsgIcon::Question) !=
             qx::MsgAnswer::Yes)
         return false;
+    ReleaseImageCaches(m_tiles);
     m_tiles.erase(m_tiles.begin() + removed);
     for (CTileDisplay& tile : m_tiles)
         if (tile.m_parent_tile_index > removed)

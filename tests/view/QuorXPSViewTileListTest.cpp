@@ -75,8 +75,10 @@ TEST(QuorXPSViewTileList, AddTileGoesBeforeTheInsetsAndRenumbersTheirParents)
     h.view.m_tiles[3].m_parent_tile_index = 1;
     h.view.RelayoutTiles();
     h.view.SetActiveTile(1, 0, 0);
+    h.view.m_tiles[0].m_image_cached = 1;
     h.view.AddTile();
     EXPECT_EQ(Parents(h.view), (std::vector<int>{-1, -1, -1, 0, 1}));
+    EXPECT_EQ(h.view.m_tiles[0].m_image_cached, 0) << "every tile draws its image anew";
     std::vector<int> blocks;
     h.view.GetTileBlockIndices(2, blocks);
     EXPECT_EQ(blocks, std::vector<int>{1}) << "a copy of the active tile";
