@@ -5,6 +5,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ void CQuorXPSView::RescaleTile(int index, qx::CDrawContext* dc, CVamasFile* file
         tile.SetBlocks(index, dc, file, tile.GetBlockIndices(), 1, -1);
     else
         tile.CalcRanges(index, dc, file, 1);
+    tile.ReleaseImageCache();
 }
 
 void CQuorXPSView::RescaleActiveTile()
@@ -58,6 +60,9 @@ void CQuorXPSView::RescaleActiveTile()
     auto dc = PreparedClientDC();
     RescaleTile(m_active_tile, dc.get(), file);
     Invalidate();
+    // The open quantification sheet shows the active block anew, no row chosen.
+    if (m_sheets)
+        m_sheets->SelectQuantificationRows(-1, -1, false);
 }
 
 void CQuorXPSView::RescaleAllTiles(bool relabel)

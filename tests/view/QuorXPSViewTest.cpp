@@ -277,6 +277,22 @@ TEST(QuorXPSView, RelayoutRescaleAndLineWidths)
     EXPECT_DOUBLE_EQ(hi, 1300.0);
 }
 
+// Rescaling draws images anew (an inset's too) and shows the active block in
+// the open quantification sheet with no row chosen.
+TEST(QuorXPSView, RescalingDropsCachedImagesAndRefreshesTheQuantificationSheet)
+{
+    HostedView h(2, {0, 1});
+    view_test::CTestSheets sheets;
+    h.view.SetViewSheets(&sheets);
+    h.view.m_tiles[1].m_parent_tile_index = 0;
+    h.view.m_tiles[1].m_image_cached = 1;
+    h.view.RescaleAllTiles(false);
+    EXPECT_EQ(h.view.m_tiles[1].m_image_cached, 0);
+    h.view.RescaleActiveTile();
+    EXPECT_EQ(sheets.rows, (std::vector<std::vector<int>>{{-1, -1, 0}}));
+    h.view.SetViewSheets(nullptr);
+}
+
 TEST(QuorXPSView, ActiveTileToggles)
 {
     HostedView h(1, {0});

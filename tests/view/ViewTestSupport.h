@@ -92,7 +92,10 @@ public:
     {
         cycles.push_back({point, start, end});
     }
-    void SelectQuantificationRows(int, int, bool) override {}
+    void SelectQuantificationRows(int region, int component, bool refresh) override
+    {
+        rows.push_back({region, component, refresh ? 1 : 0});
+    }
     void UpdateSheets() override {}
     bool TakeDifferentDocumentActivated() override { return false; }
     void UpdateImageProcessingSheet(const std::string& text, double x, double y) override
@@ -110,6 +113,7 @@ public:
     bool regions = false, history = false, calculator = false, components = false;
     bool calibration = false, elements = false, sims = false;
     std::vector<std::vector<double>> calibrations, boxes, cycles;  // what the pages received
+    std::vector<std::vector<int>> rows;  // quantification rows chosen: region, component, refresh
     std::vector<std::string> texts;  // image-processing read-outs
     std::vector<std::pair<double, double>> positions;  // and the two values passed with each
     std::string report = "Atomic Concentration [%]";
