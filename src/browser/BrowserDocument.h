@@ -12,6 +12,8 @@ public:
     virtual ~IBrowserDocument() = default;
     // The document's current file, or null.
     virtual CVamasFile* GetVamasFile() = 0;
+    // Which of the document's files is current: 0 the main file, 1 the second.
+    virtual int GetFileIndex() const { return 0; }
     // Blocks were deleted or reordered: mark the document modified, have the
     // row labels initialised again (the order may have changed) and update
     // every view.

@@ -76,14 +76,16 @@ void CBrowserGridView::RebuildView()
 {
     m_browser.Rebuild();
     FillGrid();
-    // The spectrum view shows the new selection: a row per tile for
-    // static depth profiles with spatial variation, else a block per tile.
+    // The spectrum view shows the new selection: a row per tile for the
+    // document's second file and for static depth profiles with spatial
+    // variation, else a block per tile.
     const CVamasFile* file = m_browser.GetVamasFile();
     if (m_spectrum == nullptr || file == nullptr)
         return;
+    const IBrowserDocument* document = m_browser.GetDocument();
     std::vector<int> selected;
     if (m_browser.GetSelectedBlocks(selected, false) > 0) {
-        if (file->GetExperiment().GetExperimentMode() == kModeSDPSV)
+        if (file->GetExperiment().GetExperimentMode() == kModeSDPSV || (document && document->GetFileIndex() == 1))
             m_spectrum->DisplayTilesByRow(selected);
         else
             m_spectrum->DisplayOnePerTile(selected, true);

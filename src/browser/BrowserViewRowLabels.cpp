@@ -61,6 +61,9 @@ void CBrowserView::ApplyStoredRowLabels()
                     label = lines.front();
             }
         }
+        // Otherwise the file the block was copied from (empty when it was not copied).
+        if (label.empty())
+            label = block->GetOriginFileName();
         file->SetRowLabel(r, label);
         SetListLabel(r, label);
     }

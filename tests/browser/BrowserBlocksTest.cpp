@@ -218,6 +218,20 @@ TEST(BrowserBlocks, RowLabelsAreStoredAndEditedInPlace)
     view.OnUpdate(nullptr, 0);
     EXPECT_EQ(grid.GetItemText(0, 0), "Reference");
 
+    // The order may have changed: No labels the rows from the first comment
+    // line, or from the file a block was copied from when it has none.
+    document.file.GetBlock(0)->AddCommentLine("sputtered");
+    document.file.GetBlock(1)->SetOriginFileName("/data/copied.vms");
+    document.order_changed = true;
+    document.reinitialise = true;
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(grid.GetItemText(0, 0), "sputtered");
+    EXPECT_EQ(document.file.GetRowLabel(1), "/data/copied.vms");
+    EXPECT_EQ(document.file.GetRowLabel(2), "");
+    EXPECT_FALSE(document.order_changed || document.reinitialise);
+
     // Click a label, double-click it twice: the label editor opens.
     view.GridLeftClick(1, 0, {});
     view.GridLeftDoubleClick(1, 0);

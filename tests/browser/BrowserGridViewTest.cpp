@@ -200,6 +200,27 @@ struct FakeSpectrumView : IBrowserSpectrumView {
 };
 }  // namespace
 
+// A rebuild shows the first row one block per tile, a row per tile when the
+// document shows its second file.
+TEST_F(BrowserGridViewTest, ARebuildShowsTheSecondFileARowPerTile)
+{
+    struct SecondFileDocument : FileDocument {
+        int GetFileIndex() const override { return index; }
+        int index = 0;
+    };
+    SecondFileDocument second;
+    second.file = &file;
+    CBrowserGridView browser(&second);
+    FakeSpectrumView spectrum;
+    browser.SetSpectrumView(&spectrum);
+    browser.OnUpdate(nullptr, 0);
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(spectrum.by_row);
+    second.index = 1;
+    browser.OnUpdate(nullptr, 0);
+    EXPECT_TRUE(spectrum.by_row);
+}
+
 TEST_F(BrowserGridViewTest, StepsAndMovesFollowTheActiveTile)
 {
     FakeSpectrumView spectrum;
