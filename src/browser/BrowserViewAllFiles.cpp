@@ -165,11 +165,10 @@ int CBrowserView::SelectLineshapeBlocksAllFiles()
         if (file == nullptr)
             continue;
         std::vector<int> blocks;
-        for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
-            const std::string& id = file->GetBlock(b)->GetBlockIdentifier();
-            if (!id.empty() && (id.front() == '%' || id.front() == '&'))
+        // Mode 3 tests the block's own identifier: "%" or "&" after leading blanks.
+        for (int b = 0; b < file->GetNumberOfBlocks(); ++b)
+            if (const CVamasBlock* block = file->GetBlock(b); block != nullptr && block->Matches(block, 3) != 0)
                 blocks.push_back(b);
-        }
         view->SelectBlocks(blocks, false);
         view->SelectionChanged();
         if (view->on_display_selection)

@@ -88,20 +88,23 @@ bool CBrowserView::SelectMatchingBlocksAllFiles(int match_mode)
     }
     if (static_cast<int>(representatives.size()) > kMaxMatchRepresentatives)
         return false;
-    for (CBrowserView* view : AllBrowserViews()) {
-        CVamasFile* other = view->GetVamasFile();
-        if (other == nullptr)
-            continue;
-        std::vector<int> matches = QualifyingBlocks(*other, [&](CVamasBlock& b) {
-            for (const CVamasBlock* r : representatives)
-                if (b.Matches(r, match_mode) != 0)
-                    return true;
-            return false;
-        });
-        if (!matches.empty())
-            view->SelectBlocks(matches, false);
-        view->SelectionChanged();
+    // One representative after the other, so that the selection order
+    // follows the representatives.
+    const std::vector<CBrowserView*> views = AllBrowserViews();
+    for (const CVamasBlock* r : representatives) {
+        for (CBrowserView* view : views) {
+            CVamasFile* other = view->GetVamasFile();
+            if (other == nullptr)
+                continue;
+            const std::vector<int> matches =
+                QualifyingBlocks(*other, [&](CVamasBlock& b) { return b.Matches(r, match_mode) != 0; });
+            if (!matches.empty())
+                view->SelectBlocks(matches, false);
+        }
     }
+    for (CBrowserView* view : views)
+        if (view->GetVamasFile() != nullptr)
+            view->SelectionChanged();
     return true;
 }
 

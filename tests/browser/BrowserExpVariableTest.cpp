@@ -533,7 +533,7 @@ TEST(BrowserAllFiles, LineshapeBlocksAndTheSelectionShownInEveryFile)
     MakeRows(first.file, {0, 1, 2});
     MakeRows(second.file, {0, 1});
     first.file.GetBlock(1)->SetBlockIdentifier("%GL(30)");
-    second.file.GetBlock(0)->SetBlockIdentifier("&ref");
+    second.file.GetBlock(0)->SetBlockIdentifier("  &ref");  // leading blanks do not count
     second.file.GetBlock(1)->SetBlockIdentifier("C%");
     struct Shown : FakeSpectrum {
         std::vector<int> shown;

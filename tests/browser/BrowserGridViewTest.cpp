@@ -163,6 +163,15 @@ TEST_F(BrowserGridViewTest, SelectionCommandsByPropertyAndMatch)
     view.OnCmdMsg(32930);
     EXPECT_EQ(view.GetSelectedBlocks().size(), 6u);
     EXPECT_EQ(other.GetSelectedBlocks(), (std::vector<int>{1, 4, 7, 10, 13, 16}));
+    // Each species in turn, in the order of the browser: O 1s before C 1s
+    // here, so the O 1s blocks were picked first.
+    other.GetBrowser().ClearSelection(true);
+    view.GridLeftClick(0, 2, {});
+    view.GridLeftClick(1, 1, {.ctrl = true});
+    view.OnCmdMsg(32930);
+    std::vector<int> picked;
+    other.GetBrowser().GetSelectedBlocks(picked, true);
+    EXPECT_EQ(picked, (std::vector<int>{1, 4, 7, 10, 13, 16, 0, 3, 6, 9, 12, 15}));
     view.OnCmdMsg(32929);
     EXPECT_EQ(other.GetSelectedBlocks().size(), 18u);
 }
