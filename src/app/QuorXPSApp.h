@@ -39,6 +39,7 @@ public:
     // The file data line shapes read when parsed without a file of their
     // own: the shell sets it to the document it opened last.
     void SetCurrentFilePath(const std::string& path);
+    const std::string& GetCurrentFilePath() const { return m_current_file_path; }
 
     // --- Names derived from the install root ----------------------------
     // On Linux there is no help file beside the program: the root is a path

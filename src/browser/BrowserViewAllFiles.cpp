@@ -228,6 +228,7 @@ int CBrowserView::CopyBlocks(bool processed_only, bool update_views)
         return 0;
     created->SetPath(m_document->GetDocumentTitle());
     created->RenumberBlocks();
+    app->SetCurrentFilePath(created->GetFileName());
     if (!m_document->TakeMainVamasFile(created))
         return 0;
     finish();

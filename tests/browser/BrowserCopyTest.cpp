@@ -191,6 +191,7 @@ TEST(CopyBlocks, IntoADocumentWithoutFileTakesTheSourcesVariable)
     const CVamasFile& file = *empty.file;
     EXPECT_EQ(file.GetNumberOfBlocks(), 3);
     EXPECT_EQ(file.GetFileName(), "Untitled1");
+    EXPECT_EQ(app.GetCurrentFilePath(), "Untitled1");
     EXPECT_EQ(file.GetExperiment().GetExperimentMode(), 4);
     std::string label;
     file.GetLabelVariableName(label);
