@@ -43,10 +43,10 @@ CBrowserView::~CBrowserView()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void CBrowserView::ClearSelectionAllBrowsers()
+void CBrowserView::ClearSelectionAllBrowsers(bool reset_header_clicks)
 {
     for (CBrowserView* view : AllBrowserViews()) {
-        view->ClearSelection(true);
+        view->ClearSelection(reset_header_clicks);
         view->SelectionChanged();
     }
 }

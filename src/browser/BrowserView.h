@@ -99,8 +99,9 @@ public:
     // Ctrl tracking, passed to every browser.
     void OnKeyDown(int virtual_key);
     void OnKeyUp(int virtual_key);
-    // Clears the selection of every browser and their header clicks.
-    static void ClearSelectionAllBrowsers();
+    // Clears the selection of every browser; with the flag also their
+    // header clicks.
+    static void ClearSelectionAllBrowsers(bool reset_header_clicks);
     // Every browser of the process, for the operations on all open files.
     static std::vector<CBrowserView*>& AllBrowserViews();
     // Runs on_selection_changed.

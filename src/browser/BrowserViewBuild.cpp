@@ -195,7 +195,7 @@ void CBrowserView::Rebuild()
     // command server opens touches no other browser.
     const CQuorXPSApp* app = GetQuorXPSApp();
     if (app != nullptr && !app->m_server_opening_file)
-        ClearSelectionAllBrowsers();
+        ClearSelectionAllBrowsers(true);
     else
         ClearSelection(true);
     ApplyDisplayOptions();

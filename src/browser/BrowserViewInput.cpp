@@ -36,7 +36,7 @@ void CBrowserView::OnLeftClick(int list_row, int list_column, bool shift, bool c
         if (shift) {
             ClearSelection(false);
         } else {
-            ClearSelectionAllBrowsers();
+            ClearSelectionAllBrowsers(false);
             OnKeyUp(17);  // a Ctrl release missed by every browser ends here
         }
         m_row_label_clicks.clear();
@@ -80,11 +80,7 @@ void CBrowserView::OnColumnClick(int list_column)
         ++m_header_click_count;
     m_last_header_column = column;
     if (!ctrl) {
-        // Clearing every browser resets the count this click just set.
-        const int count = m_header_click_count;
-        ClearSelectionAllBrowsers();
-        m_last_header_column = column;
-        m_header_click_count = count;
+        ClearSelectionAllBrowsers(false);
         m_header_clicks.clear();
     }
     if (column >= 0) {

@@ -92,6 +92,12 @@ TEST_F(BrowserInput, PlainClickClearsEveryBrowserCtrlClickKeepsThem)
     view.OnLeftClick(1, 1, false, false);
     EXPECT_TRUE(Selected(other).empty());
     EXPECT_EQ(Selected(view), (std::vector<int>{3}));
+    // Clicks elsewhere leave a browser's header count alone.
+    other.OnColumnClick(2);
+    view.OnLeftClick(1, 1, false, false);
+    view.OnColumnClick(3);
+    other.OnColumnClick(2);
+    EXPECT_EQ(Selected(other), (std::vector<int>{1, 7, 13}));
 
     // Ctrl held in one browser is seen by all; a plain click releases it.
     view.OnKeyDown(17);
