@@ -7,6 +7,7 @@
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasFile.h"
 
 namespace {
@@ -173,8 +174,13 @@ void CBrowserGridView::AddBrowserCommands()
     AddCommand(
         cmd::kToggleRowLabels,
         [this] {
-            if (CVamasFile* file = m_browser.GetVamasFile())
-                RebuildKeepingSelection([file] { file->m_row_label_mode = file->m_row_label_mode != 0 ? 0 : 1; });
+            CVamasFile* file = m_browser.GetVamasFile();
+            if (file == nullptr)
+                return;
+            RebuildKeepingSelection([file] { file->m_row_label_mode = file->m_row_label_mode != 0 ? 0 : 1; });
+            // Files made later start in the same mode.
+            if (CImportSettings* settings = GetImportSettings())
+                settings->m_row_label_mode = file->m_row_label_mode;
         },
         [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
 

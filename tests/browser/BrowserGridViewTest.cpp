@@ -128,6 +128,14 @@ TEST_F(BrowserGridViewTest, DisplaySwitchesKeepTheSelectionInRowOrder)
     // Without header clicks only the order state goes back to 0.
     view.OnCmdMsg(32999);
     EXPECT_EQ(file.GetExperiment().GetBrowserOrderState(), 0);
+
+    // Row-label edit mode: the file's, and the mode files made later start in.
+    view.OnCmdMsg(32866);
+    EXPECT_EQ(file.GetRowLabelMode(), 1);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(0).title, "Sample Identifier");
+    EXPECT_EQ(CVamasFile().GetRowLabelMode(), 1);
+    view.OnCmdMsg(32866);
+    EXPECT_EQ(CVamasFile().GetRowLabelMode(), 0);
 }
 
 TEST_F(BrowserGridViewTest, UpdateHandlersEnableWhatWorks)
