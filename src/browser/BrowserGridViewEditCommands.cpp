@@ -263,7 +263,7 @@ bool CBrowserGridView::ApplySampleIdDialog(int code, const CEditSampleIdDlg& dlg
             return false;
         CBrowserView::SetEscapeDepthAllFiles(5, dlg.m_mfp_exponent);
         CBrowserView::SetEscapeDepthAllFiles(6, dlg.m_escape_depth_type);
-        m_spectrum->RefreshAllTiles();
+        m_spectrum->RescaleActiveTile();
         return true;
     case CEditSampleIdDlg::kEndAlign:
         if (!qx::Desktop().Ask("This operation will alter the Element/Transition fields and set the SampleId to the "

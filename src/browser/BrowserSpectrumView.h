@@ -21,6 +21,8 @@ public:
     virtual void RefreshAllTiles() = 0;
     // Rebuilds every tile's header from its blocks, after identifiers changed.
     virtual void RefreshTileHeaders() {}
+    // Rescales the active tile and shows the quantification of its block anew.
+    virtual void RescaleActiveTile() {}
     // The blocks the active tile shows, in tile order.
     virtual std::vector<int> GetActiveTileBlocks() = 0;
 };

@@ -250,11 +250,12 @@ public:
     // `processed_only`) copies the blocks selected in all files into the
     // document's file, or into a new file that the document takes; tells the
     // document and, with `update_views`, updates its views. 1 when copied.
-    int CopyBlocks(bool processed_only, bool update_views);
+    int CopyBlocks(bool processed_only, bool update_views) { return CopyBlocks(processed_only, update_views, true); }
     // After "Append Blocks": appends copies of the selected blocks to the
     // file, the processed data alone ("Pr:" identifiers) or with their
     // analysis (transitions numbered with one new copy number); the number
-    // appended. Without a file it copies as CopyBlocks does.
+    // appended. Without a file it copies as CopyBlocks does, into a file
+    // whose variable is always "Exp Variable".
     int AppendSelectedBlocks();
 
     // --- Experimental-variable operations (BrowserViewExpVariable.cpp) ------
@@ -292,6 +293,9 @@ public:
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }
 
 private:
+    // CopyBlocks; a new file's variable takes the source's label name when
+    // `source_label` and exactly one open file has blocks to give.
+    int CopyBlocks(bool processed_only, bool update_views, bool source_label);
     const CBrowserColumn* FindBlockCell(int block, const CBrowserItem** row) const;
     int CollectRow(int block, std::vector<int>& blocks, bool selected_only) const;
     int CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const;

@@ -185,7 +185,7 @@ int CBrowserView::DisplaySelectionAllFiles()
     return 1;
 }
 
-int CBrowserView::CopyBlocks(bool processed_only, bool update_views)
+int CBrowserView::CopyBlocks(bool processed_only, bool update_views, bool source_label)
 {
     CQuorXPSApp* app = GetQuorXPSApp();
     if (m_document == nullptr || app == nullptr)
@@ -220,7 +220,7 @@ int CBrowserView::CopyBlocks(bool processed_only, bool update_views)
             first_selected = source.file;
     }
     std::string name;
-    if (with_file == 1 && first_selected != nullptr && first_selected->GetLabelVariableName(name) && name != "None")
+    if (source_label && with_file == 1 && first_selected != nullptr && first_selected->GetLabelVariableName(name) && name != "None")
         label = name;
     created->GetExperiment().SetExperimentalVariable(label, kUnitsDimensionless);
     created->GetExperiment().SetExperimentMode(8);
@@ -241,7 +241,7 @@ int CBrowserView::AppendSelectedBlocks()
         return 0;
     CVamasFile* file = GetVamasFile();
     if (file == nullptr)
-        return CopyBlocks(false, true);
+        return CopyBlocks(false, true, false);
     CCopyAppendDlg dlg;
     if (dlg.DoModal() != qx::IDOK)
         return 0;

@@ -164,6 +164,12 @@ void CBrowserPane::RefreshTileHeaders()
     }
 }
 
+void CBrowserPane::RescaleActiveTile()
+{
+    if (CQuorXPSView* view = SpectrumView())
+        view->RescaleActiveTile();
+}
+
 std::vector<int> CBrowserPane::GetActiveTileBlocks()
 {
     std::vector<int> blocks;

@@ -80,6 +80,7 @@ private:
     void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) override;
     void RefreshAllTiles() override;
     void RefreshTileHeaders() override;
+    void RescaleActiveTile() override;
     std::vector<int> GetActiveTileBlocks() override;
 
     const CVamasFile* m_shown_file = nullptr;

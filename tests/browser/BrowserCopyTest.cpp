@@ -218,6 +218,24 @@ TEST(CopyBlocks, IntoADocumentWithoutFileTakesTheSourcesVariable)
     EXPECT_FALSE(none.file);
 }
 
+// The right button's copy into a document without file names the variable
+// "Exp Variable" whatever the source's is.
+TEST(CopyBlocks, TheRightButtonsCopyNamesItsOwnVariable)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    Source source("/data/s.vms", {0, 3, 2});
+    BrowserCopyDocument empty;
+    CBrowserView view(&empty);
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    ASSERT_EQ(view.AppendSelectedBlocks(), 1);
+    ASSERT_TRUE(empty.file);
+    EXPECT_EQ(empty.file->GetNumberOfBlocks(), 3);
+    std::string label;
+    empty.file->GetLabelVariableName(label);
+    EXPECT_EQ(label, "Exp Variable");
+}
+
 namespace {
 
 // The sequence counter, read through the label it appends.

@@ -82,6 +82,8 @@ struct FakeSpectrum : IBrowserSpectrumView {
     void RefreshAllTiles() override {}
     int header_refreshes = 0;
     void RefreshTileHeaders() override { ++header_refreshes; }
+    int rescales = 0;
+    void RescaleActiveTile() override { ++rescales; }
     std::vector<int> GetActiveTileBlocks() override { return active; }
 };
 }  // namespace
@@ -343,6 +345,16 @@ TEST(BrowserEditCommands, SourceFieldsAndIdentifiersOfTheSelection)
     std::vector<int> selected;
     view.GetBrowser().GetSelectedBlocks(selected, false);
     EXPECT_EQ(selected, (std::vector<int>{0, 2}));
+
+    // Escape-depth settings after the confirmation; the active tile is rescaled.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CEditSampleIdDlg::kMfpExponentId, "0.75");
+        d.Click(CEditSampleIdDlg::kApplyEscapeDepthId);
+    });
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    view.OnCmdMsg(32917);
+    EXPECT_EQ(document.file.GetBlock(2)->GetMfpExponent(), 0.75);
+    EXPECT_EQ(spectrum.rescales, 1);
 }
 
 TEST(BrowserEditCommands, AlignNamesBlocksByTheirBindingEnergy)
