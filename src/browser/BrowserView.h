@@ -156,8 +156,8 @@ public:
     void LoadSelectionColours();
 
     // --- Background (BrowserViewDraw.cpp) ------------------------------------
-    // The pictures behind the list: the message shown while the document has
-    // no file (the settings folder's message picture) and the corner logo.
+    // Pictures behind the list in place of the settings folder's message
+    // picture (shown while the document has no file) and the program's logo.
     static void SetBackgroundPictures(qx::CImageBuffer no_file, qx::CImageBuffer logo);
     // Where a picture of `size` goes in `client`: scaled to fit, keeping its
     // aspect, when it is larger than the client area or `stretch` (a

@@ -10,6 +10,7 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -191,6 +192,31 @@ qx::CImageBuffer& CornerLogo()
     static qx::CImageBuffer logo;
     return logo;
 }
+
+// The program's logo at the corner's size on `background`; empty when the
+// desktop draws none.
+const qx::CImageBuffer& ProgramLogo(qx::COLORREF background)
+{
+    constexpr int kLogoWidth = 106;
+    constexpr int kLogoHeight = 122;
+    static qx::CImageBuffer logo;
+    static std::optional<qx::COLORREF> drawn_on;
+    if (drawn_on == background)
+        return logo;
+    drawn_on = background;
+    logo.Create(kLogoWidth, kLogoHeight, background);
+    if (!qx::HasDesktop() || !qx::Desktop().DrawProgramLogo(logo))
+        logo.Clear();
+    return logo;
+}
+
+qx::COLORREF BrowserBackgroundColour()
+{
+    qx::COLORREF colour = qx::RGB(220, 255, 220);
+    if (const CDisplaySettings* settings = GetDisplaySettings())
+        settings->GetBrowserBackgroundColour(colour);
+    return colour;
+}
 }  // namespace
 
 void CBrowserView::SetBackgroundPictures(qx::CImageBuffer no_file, qx::CImageBuffer logo)
@@ -230,7 +256,8 @@ void CBrowserView::DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& clien
 
 void CBrowserView::DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& client) const
 {
-    const qx::CImageBuffer& logo = CornerLogo();
+    // The logo given, else the program's.
+    const qx::CImageBuffer& logo = CornerLogo().IsEmpty() ? ProgramLogo(BrowserBackgroundColour()) : CornerLogo();
     if (logo.Width() < 1 || logo.Height() < 1)
         return;
     const qx::CRect fitted = FitPicture({logo.Width(), logo.Height()}, client, dc.IsPrinting());
@@ -241,10 +268,7 @@ void CBrowserView::DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& clien
 
 void CBrowserView::DrawBackground(qx::CDrawContext& dc, const qx::CRect& client) const
 {
-    qx::COLORREF colour = qx::RGB(220, 255, 220);
-    if (const CDisplaySettings* settings = GetDisplaySettings())
-        settings->GetBrowserBackgroundColour(colour);
-    dc.FillSolidRect(client, colour);
+    dc.FillSolidRect(client, BrowserBackgroundColour());
     if (m_scrolling)
         return;
     DrawNoFileBitmap(dc, client);

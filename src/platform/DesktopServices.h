@@ -123,6 +123,9 @@ public:
     virtual bool SaveImage(const CImageBuffer& image, const std::string& path) { return false; }
     // Any image file the desktop reads (BMP, PNG...).
     virtual std::optional<CImageBuffer> LoadImage(const std::string& path);
+    // The program's logo, as large as fits, centred over what `image`
+    // holds; false when the desktop has none.
+    virtual bool DrawProgramLogo(CImageBuffer& image) { return false; }
 
     // ---- Printing.
     virtual bool PrintSetup() { return false; }

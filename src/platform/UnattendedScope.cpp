@@ -104,6 +104,7 @@ public:
     std::unique_ptr<IPicture> CreatePicture(const PictureSpec& spec) override { return In().CreatePicture(spec); }
     bool SaveImage(const CImageBuffer& image, const std::string& path) override { return In().SaveImage(image, path); }
     std::optional<CImageBuffer> LoadImage(const std::string& path) override { return In().LoadImage(path); }
+    bool DrawProgramLogo(CImageBuffer& image) override { return In().DrawProgramLogo(image); }
     bool PrintSetup() override { return !CUnattendedScope::IsActive() && In().PrintSetup(); }
     int Print(IPrintable& printable, const PrintRequest& request) override
     {

@@ -126,6 +126,39 @@ TEST(BrowserGridWidget, PaintsTheBrowserBackgroundBelowTheRows)
     EXPECT_EQ(image.pixel(below) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
 }
 
+TEST(BrowserGridWidget, ShowsTheProgramsLogoInTheLowerRightCorner)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedBrowser h;
+    ASSERT_TRUE(h.widget);
+    h.app.m_browser_background_colour = qx::RGB(10, 200, 30);
+    h.document.file.SetNumberOfBlocks(4);
+    h.hosted.view.OnUpdate(nullptr, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.hosted.top));
+    h.widget->viewport()->update();
+    QApplication::processEvents();
+    const QImage image = h.hosted.top.grab().toImage();
+    if (const char* folder = std::getenv("QUORXPS_BROWSER_PICTURES"); folder && *folder)
+        image.save(QDir(folder).filePath("browser-logo.png"));
+    // The logo's box: 106 x 122 ending at 99 % of the viewport; its middle
+    // shows the logo, its surroundings the background.
+    const QWidget* viewport = h.widget->viewport();
+    const double ratio = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) {
+        const QPoint p = viewport->mapTo(&h.hosted.top, QPoint(x, y));
+        return image.pixel(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio)) & 0xFFFFFF;
+    };
+    const QRgb background = qRgb(10, 200, 30) & 0xFFFFFF;
+    const int right = viewport->width() * 99 / 100;
+    const int bottom = viewport->height() * 99 / 100;
+    int logo = 0;
+    for (int y = bottom - 100; y < bottom - 20; y += 4)
+        for (int x = right - 90; x < right - 15; x += 4)
+            logo += pixel(x, y) != background ? 1 : 0;
+    EXPECT_GT(logo, 100);
+    EXPECT_EQ(pixel(right - 130, bottom - 60), background);
+}
+
 TEST(BrowserGridWidget, ASecondDoubleClickOnARowLabelOpensItsEditorInEditMode)
 {
     test::CQtTestDesktopScope desktop;

@@ -11,6 +11,7 @@
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtSheetHost.h"
 #include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtIcons.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "platform/qt/QtPrintModule.h"
 #include "platform/qt/QtPrintModuleLoader.h"
@@ -515,6 +516,20 @@ std::optional<CImageBuffer> CQtDesktop::LoadImage(const std::string& path)
             dst[x] = 0xFF000000u | (src[x] & 0x00FFFFFFu);
     }
     return image;
+}
+
+bool CQtDesktop::DrawProgramLogo(CImageBuffer& image)
+{
+    const QIcon logo = LoadProgramIcon("quorxps");
+    if (logo.isNull() || image.IsEmpty())
+        return false;
+    QImage target(reinterpret_cast<uchar*>(image.Data()), image.Width(), image.Height(),
+                  static_cast<qsizetype>(image.Width()) * 4, QImage::Format_RGB32);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int side = std::min(image.Width(), image.Height());
+    logo.paint(&painter, QRect((image.Width() - side) / 2, (image.Height() - side) / 2, side, side));
+    return true;
 }
 
 bool CQtDesktop::PrintSetup()

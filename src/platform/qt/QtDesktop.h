@@ -48,6 +48,7 @@ public:
     std::unique_ptr<IPicture> CreatePicture(const PictureSpec& spec) override;
     bool SaveImage(const CImageBuffer& image, const std::string& path) override;
     std::optional<CImageBuffer> LoadImage(const std::string& path) override;
+    bool DrawProgramLogo(CImageBuffer& image) override;
     bool PrintSetup() override;
     int Print(IPrintable& printable, const PrintRequest& request) override;
     void Post(std::function<void()> task) override;
