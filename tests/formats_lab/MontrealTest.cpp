@@ -79,10 +79,10 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         // it holds no spectrum.
         std::string why;
     } cases[] = {
-        {Montreal(1, 1, "Mg K alpha"), 1, "Mg"},
-        {Montreal(1, 1, "Magnesium"), 1, "Al"},
-        {Montreal(1, 1, "Al and Mg"), 1, "Al"},
-        {Montreal(1, 1, "Al", 4, "290 NAN"), 1, "Al"},
+        {Montreal(1, 1, "Mg K alpha"), 1, "Mg", ""},
+        {Montreal(1, 1, "Magnesium"), 1, "Al", ""},
+        {Montreal(1, 1, "Al and Mg"), 1, "Al", ""},
+        {Montreal(1, 1, "Al", 4, "290 NAN"), 1, "Al", ""},
         {Montreal(1, 1, "Al", 4, "290 x"), 0, nullptr, "case.mtl: line 16: the data line is not two numbers"},
         {Montreal(1, 1, "Al", 4, "290"), 0, nullptr, "case.mtl: line 16: the data line is not two numbers"},
         {Montreal(1, 1).substr(0, Montreal(1, 1).size() - 3), 0, nullptr,
@@ -94,7 +94,7 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         {"Title: cut\nSource: Al\n", 0, nullptr, "no spectra"},  // ends inside the header: nothing written
         {Montreal(1, 0), 0, nullptr, "no spectra"},                 // no sets
         {CutBefore(Montreal(2, 1), "Data of window", 1), 0, nullptr, "no spectra"},
-        {CutBefore(Montreal(2, 50), "Data of window", 3), 1, "Al"},  // ends early: the blocks reached
+        {CutBefore(Montreal(2, 50), "Data of window", 3), 1, "Al", ""},  // ends early: the blocks reached
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));

@@ -109,7 +109,7 @@ TEST_F(ProcessingShell, F8OpensTheSheetOverTheActiveView)
     // The browser's selection reaches the sheet.
     auto* browser = dynamic_cast<CBrowserPane*>(Main().GetActiveFrame()->GetPane(1));
     ASSERT_TRUE(browser);
-    CBrowserView::ClearSelectionAllBrowsers();
+    CBrowserView::ClearSelectionAllBrowsers(false);
     browser->Browser().SelectBlocks({1, 2}, false);
     std::vector<int> selection;
     ASSERT_TRUE(sheet->GetBrowserSelection(selection));

@@ -410,7 +410,7 @@ TEST_F(QtDrawing, PicturesAsSvgAndPrintingToPdf)
 
     CTwoPages pages;
     const std::string pdf = QDir(dir.path()).filePath("report.pdf").toStdString();
-    EXPECT_EQ(qx::Desktop().Print(pages, qx::PrintRequest{false, true, pdf}), 2);
+    EXPECT_EQ(qx::Desktop().Print(pages, qx::PrintRequest{false, true, pdf, "", ""}), 2);
     EXPECT_TRUE(pages.printing);
     EXPECT_GE(pages.dpi, 300.0);
     QFile out(QString::fromStdString(pdf));

@@ -80,7 +80,7 @@ TEST(QtOutput, PdfTracesHaveQuarterPointLinesAndScreenLengthDots)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("trace.pdf");
     CTracePage page;
-    ASSERT_EQ(qx::Desktop().Print(page, qx::PrintRequest{false, true, path.toStdString()}), 1);
+    ASSERT_EQ(qx::Desktop().Print(page, qx::PrintRequest{false, true, path.toStdString(), "", ""}), 1);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = PdfContent(file.readAll());

@@ -179,7 +179,7 @@ TEST(QtStandardDialogs, PrintPreviewDrawsThePages)
     test::CQtTestDesktopScope desktop;
     CPages pages;
     OnModal<QPrintPreviewDialog>([](QPrintPreviewDialog* dlg) { dlg->reject(); });
-    EXPECT_EQ(qx::Desktop().Print(pages, qx::PrintRequest{true, false, {}}), 3);
+    EXPECT_EQ(qx::Desktop().Print(pages, qx::PrintRequest{true, false, {}, {}, {}}), 3);
     EXPECT_GE(pages.printed, 3);
     EXPECT_TRUE(pages.preview);
 }
