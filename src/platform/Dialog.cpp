@@ -3,6 +3,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogHost.h"
+#include "platform/FormLayout.h"
 #include "platform/ReleaseHost.h"
 #include "platform/StringUtil.h"
 #include "platform/ModalScope.h"
@@ -532,18 +533,20 @@ void CDialog::InitDialog()
     const bool default_focus = OnInitDialog();
     if (!default_focus || m_focus != 0 || !m_host)
         return;
-    // The first control that takes input; a read-only text is shown, not
-    // entered: before one, the default button (else the next control) takes it.
+    // The first control in reading order that takes input; a read-only text
+    // is shown, not entered: before one, the default button (else the next
+    // control) takes it.
     const auto takes_focus = [](const CDialogControl& c) {
         const ControlKind k = c.decl.kind;
         return c.enabled && c.visible && k != ControlKind::Static && k != ControlKind::GroupBox &&
                k != ControlKind::Progress;
     };
     const auto read_only_text = [](const CDialogControl& c) { return c.decl.kind == ControlKind::Edit && c.read_only; };
-    const auto find = [this](auto&& accept) -> const CDialogControl* {
-        for (const auto& c : m_controls)
-            if (accept(*c))
-                return c.get();
+    const std::vector<std::size_t> order = ReadingOrder(m_template);
+    const auto find = [&](auto&& accept) -> const CDialogControl* {
+        for (std::size_t i : order)
+            if (i < m_controls.size() && accept(*m_controls[i]))
+                return m_controls[i].get();
         return nullptr;
     };
     const CDialogControl* first = find(takes_focus);

@@ -1,5 +1,8 @@
 #include "platform/FormLayout.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace qx {
 namespace {
 
@@ -227,6 +230,125 @@ bool IsTallField(const ControlDecl& decl)
 FormNode PlanFormLayout(const DialogTemplate& t)
 {
     return CPlanner(t).Plan();
+}
+
+bool IsPlacedLayout(const DialogTemplate& t)
+{
+    return t.size.cx > 0 && t.size.cy > 0 &&
+           std::all_of(t.controls.begin(), t.controls.end(), [](const ControlDecl& d) { return d.HasPosition(); });
+}
+
+namespace {
+
+bool Frames(const CRect& outer, const CRect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
+// Placed controls: each group box holds the controls it frames most closely.
+class CPlacedReader {
+public:
+    explicit CPlacedReader(const DialogTemplate& t) : m_t(t), m_children(t.controls.size() + 1)
+    {
+        for (std::size_t i = 0; i < t.controls.size(); ++i)
+            if (!IsSpinBuddy(t, i))
+                m_children[Frame(i) + 1].push_back(i);
+    }
+
+    void Read(std::vector<std::size_t>& out) const { Read(-1, out); }
+
+private:
+    // The smallest group box around control `i` (-1: none); of two boxes
+    // with one rectangle, the one declared first frames the other.
+    int Frame(std::size_t i) const
+    {
+        const CRect& r = m_t.controls[i].rect;
+        int best = -1;
+        for (std::size_t g = 0; g < m_t.controls.size(); ++g) {
+            const CRect& f = m_t.controls[g].rect;
+            if (g == i || m_t.controls[g].kind != ControlKind::GroupBox || !Frames(f, r) || (f == r && g > i))
+                continue;
+            if (best < 0 || Area(f) < Area(m_t.controls[static_cast<std::size_t>(best)].rect))
+                best = static_cast<int>(g);
+        }
+        return best;
+    }
+    static long long Area(const CRect& r) { return static_cast<long long>(r.Width()) * r.Height(); }
+
+    void Read(int parent, std::vector<std::size_t>& out) const
+    {
+        std::vector<std::size_t> units = m_children[static_cast<std::size_t>(parent + 1)];
+        const auto& c = m_t.controls;
+        std::sort(units.begin(), units.end(), [&](std::size_t a, std::size_t b) {
+            return std::tie(c[a].rect.top, c[a].rect.left, a) < std::tie(c[b].rect.top, c[b].rect.left, b);
+        });
+        std::vector<std::vector<std::size_t>> rows;
+        int middle = 0;  // twice the middle of the row's shortest member
+        for (std::size_t u : units) {
+            const CRect& r = c[u].rect;
+            if (rows.empty() || 2 * r.top >= middle) {
+                rows.emplace_back();
+                middle = r.top + r.bottom;
+            }
+            rows.back().push_back(u);
+            middle = std::min(middle, r.top + r.bottom);
+        }
+        for (std::vector<std::size_t>& row : rows) {
+            std::sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) {
+                return std::tie(c[a].rect.left, c[a].rect.top, a) < std::tie(c[b].rect.left, c[b].rect.top, b);
+            });
+            for (std::size_t u : row) {
+                out.push_back(u);
+                if (IsSpinBuddy(m_t, u + 1))
+                    out.push_back(u + 1);
+                if (c[u].kind == ControlKind::GroupBox)
+                    Read(static_cast<int>(u), out);
+            }
+        }
+    }
+
+    const DialogTemplate& m_t;
+    std::vector<std::vector<std::size_t>> m_children;  // by framing group box + 1 (0: the dialog)
+};
+
+void ReadForm(const FormNode& node, std::vector<std::size_t>& out)
+{
+    const auto add = [&out](int index) {
+        if (index >= 0)
+            out.push_back(static_cast<std::size_t>(index));
+    };
+    if (node.kind == FormNode::Kind::Field) {
+        add(node.label);
+        add(node.control);
+        add(node.spin);
+    } else if (node.kind == FormNode::Kind::Group) {
+        add(node.control);
+    }
+    for (const FormNode& child : node.children)
+        ReadForm(child, out);
+}
+
+}  // namespace
+
+std::vector<std::size_t> ReadingOrder(const DialogTemplate& t)
+{
+    std::vector<std::size_t> order;
+    if (IsPlacedLayout(t))
+        CPlacedReader(t).Read(order);
+    else
+        ReadForm(PlanFormLayout(t), order);
+    // Whatever the plan left out keeps its place at the end, each control once.
+    std::vector<bool> seen(t.controls.size(), false);
+    std::vector<std::size_t> unique;
+    for (std::size_t i : order)
+        if (i < seen.size() && !seen[i]) {
+            seen[i] = true;
+            unique.push_back(i);
+        }
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        if (!seen[i])
+            unique.push_back(i);
+    return unique;
 }
 
 }  // namespace qx

@@ -36,4 +36,15 @@ bool IsTallField(const ControlDecl& decl);
 
 FormNode PlanFormLayout(const DialogTemplate& t);
 
+// Whether every control has a position in dialog units (else: a form).
+bool IsPlacedLayout(const DialogTemplate& t);
+
+// Every control's index in reading order, the order Tab visits them. Placed
+// controls: rows top to bottom (a control whose top lies above the middle of
+// a row's shortest member joins that row), left to right within a row; a
+// group box is read where it stands, the controls it frames right after it.
+// A form: the order of its plan (a label, then its field; columns one after
+// the other; the button row last). A buddy spin follows its edit.
+std::vector<std::size_t> ReadingOrder(const DialogTemplate& t);
+
 }  // namespace qx

@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 QX_LAYOUT_DIALOG(Limits, [] { return std::make_unique<test::CLimitsDlg>(); });
@@ -156,7 +159,10 @@ private:
     test::CQtTestDesktopScope m_desktop;
 };
 
-TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
+// Opens every registered dialog, and every page of every registered sheet,
+// in its active window, and calls `check` with the window, the entry's name
+// and the page (from 1; 0 for a dialog).
+void ForEachRegisteredWindow(const std::function<void(QDialog* window, const std::string& name, int page)>& check)
 {
     ASSERT_FALSE(test::LayoutRegistry().empty());
     for (const test::LayoutEntry& entry : test::LayoutRegistry()) {
@@ -165,10 +171,9 @@ TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
             auto dialog = entry.dialog();
             ASSERT_TRUE(dialog->Create());
             QDialog* window = test::QtWindowOf(*dialog);
-            QApplication::processEvents();
-            for (const std::string& fault : LayoutFaults(window))
-                ADD_FAILURE() << entry.name << ": " << fault;
-            SavePng(window, entry.name);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            check(window, entry.name, 0);
             dialog->DestroyWindow();
             continue;
         }
@@ -177,18 +182,31 @@ TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
         auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(s.sheet->Host());
         ASSERT_TRUE(host);
         QDialog* window = test::QtWindowOf(host);
-        QApplication::processEvents();
-        const QSize first = window->size();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         for (int i = 0; i < s.sheet->GetPageCount(); ++i) {
             ASSERT_TRUE(s.sheet->SetActivePage(i));
             QApplication::processEvents();
-            EXPECT_EQ(window->size(), first) << entry.name << ": the window changed size on page " << i + 1;
-            for (const std::string& fault : LayoutFaults(window))
-                ADD_FAILURE() << entry.name << " page " << i + 1 << ": " << fault;
-            SavePng(window, entry.name + "_page" + std::to_string(i + 1));
+            check(window, entry.name, i + 1);
         }
         s.sheet->DestroyWindow();
     }
+}
+
+TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
+{
+    QSize first_page;
+    ForEachRegisteredWindow([&](QDialog* window, const std::string& name, int page) {
+        if (page == 1) {
+            first_page = window->size();
+        } else if (page > 1) {
+            EXPECT_EQ(window->size(), first_page) << name << ": the window changed size on page " << page;
+        }
+        const std::string where = page > 0 ? name + " page " + std::to_string(page) : name;
+        for (const std::string& fault : LayoutFaults(window))
+            ADD_FAILURE() << where << ": " << fault;
+        SavePng(window, page > 0 ? name + "_page" + std::to_string(page) : name);
+    });
 }
 
 // The check itself finds the faults it is there for.
@@ -213,6 +231,52 @@ TEST_F(DialogLayout, TheCheckFindsOverlapsCutLabelsAndOversizedWindows)
     EXPECT_TRUE(has("overlaps"));
     EXPECT_TRUE(has("is cut"));
     EXPECT_TRUE(has("exceeds 1024 x 768"));
+}
+
+// The control `w` belongs to (a spin box's edit, a combo box's line), or `w`
+// itself for the sheet's own widgets.
+QWidget* ControlOf(QWidget* w)
+{
+    for (QWidget* c = w; c; c = c->parentWidget())
+        if (c->property("qx_control_id").isValid())
+            return c;
+    return w;
+}
+
+// What Tab misses or visits twice in `window`, from the widget with the
+// keyboard round to it again.
+std::vector<std::string> TabFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    QWidget* start = QApplication::focusWidget();
+    if (!start || start->window() != window)
+        return {"nothing in the window has the keyboard"};
+    std::map<QWidget*, int> visits;
+    for (int step = 0; step < 400; ++step) {
+        ++visits[ControlOf(QApplication::focusWidget())];
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->property("qx_control_id").isValid() || !w->isVisible() || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const std::string name = std::string(w->metaObject()->className()) + " " +
+                                 std::to_string(w->property("qx_control_id").toInt());
+        if (visits[w] != 1)
+            faults.push_back(name + " visited " + std::to_string(visits[w]) + " times");
+    }
+    return faults;
+}
+
+// Tab visits every control a window shows, each once, and comes round.
+TEST_F(DialogLayout, TabVisitsEveryControlOfEveryRegisteredWindowOnce)
+{
+    ForEachRegisteredWindow([](QDialog* window, const std::string& name, int page) {
+        for (const std::string& fault : TabFaults(window))
+            ADD_FAILURE() << name << (page > 0 ? " page " + std::to_string(page) : std::string()) << ": " << fault;
+    });
 }
 
 }  // namespace

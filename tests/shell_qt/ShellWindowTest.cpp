@@ -305,6 +305,57 @@ TEST_F(ShellWindow, ViewStatusBarHidesAndShowsTheStatusBar)
     EXPECT_TRUE(Window()->statusBar()->isVisible());
 }
 
+// The buttons of bar `id` that the user cannot see: hidden behind the bar's
+// extension menu, or outside the window.
+std::vector<std::string> ButtonsOutOfView(qx::qt::CQtMainWindowHost* host, int id)
+{
+    std::vector<std::string> out;
+    QToolBar* bar = host->ToolBar(id);
+    QWidget* window = bar->window();
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()) ||
+            !window->rect().contains(QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
+            out.push_back(action->toolTip().toStdString());
+    }
+    return out;
+}
+
+// A bar the user shows is set out where all its buttons are seen: beside the
+// bars before it when there is room, else on a row of its own.
+TEST_F(ShellWindow, EveryButtonOfTheBarsShownIsInView)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    auto* host = dynamic_cast<qx::qt::CQtMainWindowHost*>(main->Host());
+    Window()->showNormal();
+    Window()->setGeometry(0, 0, 1920, 1080);
+    QTest::qWait(50);
+    main->RouteCommand(cmd::kSimsBar);  // View > SIMS Bar
+    // Another through the tool-bar area's own menu.
+    host->ToolBar(cmd::kProcessingShortcutBar)->toggleViewAction()->trigger();
+    QTest::qWait(50);
+    const std::vector<int> shown = {cmd::kMainToolBar, cmd::kOptionsBar, cmd::kSimsBar, cmd::kProcessingShortcutBar};
+    for (const int width : {1920, 1400}) {
+        SCOPED_TRACE(width);
+        Window()->resize(width, 1080);
+        QTest::qWait(50);
+        int rows_bottom = 0;
+        for (const int id : shown) {
+            SCOPED_TRACE(id);
+            QToolBar* bar = host->ToolBar(id);
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(ButtonsOutOfView(host, id), std::vector<std::string>{});
+            rows_bottom = std::max(rows_bottom, bar->geometry().bottom());
+        }
+        EXPECT_LT(rows_bottom, Window()->centralWidget()->geometry().top()) << "the bars take rows above the documents";
+    }
+    main->RouteCommand(cmd::kSimsBar);
+    EXPECT_FALSE(host->ToolBar(cmd::kSimsBar)->isVisible());
+    EXPECT_EQ(ButtonsOutOfView(host, cmd::kProcessingShortcutBar), std::vector<std::string>{});
+}
+
 // Qt's warnings while a test runs.
 class WarningLog {
 public:

@@ -553,18 +553,33 @@ QSize CQtControlSet::Build()
         if (c.decl.id != 0 && c.decl.id != -1)
             m_widgets[c.decl.id] = w;
     }
-    const bool absolute = t.size.cx > 0 && t.size.cy > 0 && std::all_of(m_order.begin(), m_order.end(), [](const auto& p) {
-        return p.first->decl.HasPosition();
-    });
     for (auto& [control, widget] : m_order)
         Apply(*control, widget);
-    m_absolute = absolute;
-    if (!absolute)
-        return LayoutForm();
+    m_absolute = IsPlacedLayout(t);
     // A resized container tells the dialog its new size, which may move controls.
-    if (!m_measuring)
+    if (m_absolute && !m_measuring)
         m_container->installEventFilter(this);
-    return LayoutAbsolute();
+    const QSize size = m_absolute ? LayoutAbsolute() : LayoutForm();
+    if (!m_measuring) {
+        const std::vector<QWidget*> stops = TabStops();
+        for (std::size_t k = 1; k < stops.size(); ++k)
+            QWidget::setTabOrder(stops[k - 1], stops[k]);
+    }
+    return size;
+}
+
+std::vector<QWidget*> CQtControlSet::TabStops() const
+{
+    std::vector<QWidget*> stops;
+    if (!m_dialog)
+        return stops;
+    for (const std::size_t index : ReadingOrder(m_dialog->Template())) {
+        QWidget* w = At(static_cast<int>(index));
+        // A buddy spin shares its edit's widget.
+        if (w && (w->focusPolicy() & Qt::TabFocus) && std::find(stops.begin(), stops.end(), w) == stops.end())
+            stops.push_back(w);
+    }
+    return stops;
 }
 
 QSize CQtControlSet::Measure(CDialog& dialog, const QFont& font)

@@ -43,6 +43,9 @@ public:
     static QSizeF DialogUnit(const QFont& font);
     void Update(int id);
     void Focus(int id);
+    // The widgets Tab visits, in the dialog's reading order (ReadingOrder in
+    // FormLayout.h); Build chains them so.
+    std::vector<QWidget*> TabStops() const;
     QWidget* Widget(int id) const;
     // The dialog is going away: no widget touches it (or its controls) again.
     void Detach();

@@ -240,6 +240,11 @@ void CQtListWidget::paintEvent(QPaintEvent*)
             painter.drawRect(r.adjusted(0, 0, -1, -1));
         }
     }
+    // The keyboard is here but on no row (an empty list, or none chosen yet): the whole list shows it.
+    if (hasFocus() && (m_list->GetFocusedRow() < 0 || m_list->GetFocusedRow() >= m_list->GetItemCount())) {
+        painter.setPen(QPen(text, 1, Qt::DotLine));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void CQtListWidget::resizeEvent(QResizeEvent* event)
@@ -294,8 +299,10 @@ void CQtListWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CQtListWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_list)
+    if (!m_list) {
+        event->ignore();
         return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int focus = std::max(0, m_list->GetFocusedRow());
@@ -310,17 +317,33 @@ void CQtListWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End: target = m_list->GetItemCount() - 1; break;
     default: break;
     }
-    if (target >= 0 || event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) {
+    const bool navigates = target >= 0 || event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+    if (navigates)
         m_list->KeyNavigate(std::max(0, target), shift, ctrl);
-    }
     if (on_key)
         on_key(ToVirtualKey(event->key()), ToModifiers(event->modifiers()), true);
+    else if (!navigates)
+        event->ignore();  // in a dialog: Escape and Enter are the dialog's
+}
+
+void CQtListWidget::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CQtListWidget::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void CQtListWidget::keyReleaseEvent(QKeyEvent* event)
 {
     if (on_key)
         on_key(ToVirtualKey(event->key()), ToModifiers(event->modifiers()), false);
+    else
+        event->ignore();
 }
 
 }  // namespace qx::qt

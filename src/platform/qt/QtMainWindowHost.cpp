@@ -146,6 +146,12 @@ protected:
         if (!m_host)
             event->accept();  // it did: the window closes now (and the event loop may end)
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMainWindow::resizeEvent(event);
+        if (m_host)
+            m_host->ArrangeToolBarRows();
+    }
     QMenu* createPopupMenu() override
     {
         if (m_host)
@@ -230,13 +236,42 @@ QToolBar* CQtMainWindowHost::MakeToolBar(std::size_t index)
     m_bars[index].bar = bar;
     if (spec.visible)
         FillToolBar(index);
-    else
-        connect(bar, &QToolBar::visibilityChanged, this, [this, index](bool visible) {
-            if (visible)
-                FillToolBar(index);
-        });
+    // Shown from the program or from the tool-bar area's own menu.
+    connect(bar, &QToolBar::visibilityChanged, this, [this, index](bool visible) {
+        if (visible)
+            FillToolBar(index);
+        ArrangeToolBarRows();
+    });
     bar->setVisible(spec.visible);
+    ArrangeToolBarRows();
     return bar;
+}
+
+void CQtMainWindowHost::ArrangeToolBarRows()
+{
+    if (!m_main)
+        return;
+    const QMargins margins = m_main->contentsMargins();
+    const int room = m_main->width() - margins.left() - margins.right();
+    // Bars are set out in the window's order; a break goes before each that
+    // starts a row (a hidden bar has none: the next one would start a row).
+    int used = -1;
+    for (const MadeBar& made : m_bars) {
+        if (made.bar == nullptr)
+            continue;
+        bool wanted = false;
+        if (!made.bar->isHidden()) {
+            const int width = made.bar->sizeHint().width();
+            wanted = used >= 0 && used + width > room;
+            used = (wanted || used < 0 ? 0 : used) + width;
+        }
+        if (m_main->toolBarBreak(made.bar) == wanted)
+            continue;
+        if (wanted)
+            m_main->insertToolBarBreak(made.bar);
+        else
+            m_main->removeToolBarBreak(made.bar);
+    }
 }
 
 QLabel* CQtMainWindowHost::Pane(int id) const
@@ -544,6 +579,7 @@ void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
     if (visible)
         FillToolBar(index);
     bar->setVisible(visible);
+    ArrangeToolBarRows();
 }
 
 void CQtMainWindowHost::StatusBarVisibilityChanged()

@@ -63,6 +63,10 @@ public:
     QToolBar* ToolBar(int id);
     // Makes every bar not made yet.
     void MakeToolBars();
+    // A shown bar that does not fit in the row of the bars before it starts
+    // a row of its own, so that its buttons are seen rather than folded into
+    // the bar's extension menu.
+    void ArrangeToolBarRows();
     QLabel* Pane(int id) const;
     // Runs the idle-time updates now (tool-bar states, status panes).
     void Idle();

@@ -25,6 +25,11 @@ void CQtPageHost::ControlChanged(int id)
     m_controls->Update(id);
 }
 
+std::vector<QWidget*> CQtPageHost::TabStops() const
+{
+    return m_controls->TabStops();
+}
+
 void CQtPageHost::SetFocus(int id)
 {
     m_controls->Focus(id);

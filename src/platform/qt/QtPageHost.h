@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -32,6 +33,8 @@ public:
     void SetFocus(int id) override;
     void Show(bool) override {}
     QSize NeededSize() const { return m_size; }
+    // The page's widgets in the order Tab visits them.
+    std::vector<QWidget*> TabStops() const;
 
 private:
     std::unique_ptr<CQtControlSet> m_controls;

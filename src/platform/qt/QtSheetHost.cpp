@@ -13,10 +13,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
-
-#include <algorithm>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace qx::qt {
 
@@ -159,7 +160,17 @@ IDialogHost* CQtSheetHost::CreatePageHost(CPropertyPage& page, int index)
     if (!m_tabs || index < 0 || index >= m_tabs->count())
         return nullptr;
     m_page_created = true;
-    return new CQtPageHost(page, m_tabs->widget(index));
+    auto* host = new CQtPageHost(page, m_tabs->widget(index));
+    // Tab reads the row of tabs, the page, then the sheet's buttons.
+    std::vector<QWidget*> chain{m_tabs->tabBar()};
+    for (QWidget* stop : host->TabStops())
+        chain.push_back(stop);
+    for (QPushButton* button : {m_ok, m_cancel, m_apply})
+        if (button)
+            chain.push_back(button);
+    for (std::size_t k = 1; k < chain.size(); ++k)
+        QWidget::setTabOrder(chain[k - 1], chain[k]);
+    return host;
 }
 
 void CQtSheetHost::ShowPage(int index)
