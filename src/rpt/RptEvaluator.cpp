@@ -89,10 +89,9 @@ std::vector<std::string> ItemReferences(const IRptItemSource& source)
         for (int c = 0; c < components; ++c)
             for (const std::string& key : Keywords())
                 names.push_back(qx::Format("vb%d;%s;c%d", b, key.c_str(), c));
-    }
-    for (int b = 0; b < blocks; ++b)
         for (const std::string& key : Keywords())
             names.push_back(qx::Format("vb%d;%s;v%d", b, key.c_str(), 0));
+    }
     return names;
 }
 

@@ -130,7 +130,7 @@ TEST(RptEvaluator, FilesWithoutBlocksOrLines)
     EXPECT_EQ(report, "kept");
 }
 
-TEST(RptEvaluator, ItemReferencesListRegionsComponentsThenBlocks)
+TEST(RptEvaluator, ItemReferencesListEachBlocksRegionsComponentsThenTheBlock)
 {
     CFakeItems file;
     file.blocks = 2;
@@ -141,8 +141,9 @@ TEST(RptEvaluator, ItemReferencesListRegionsComponentsThenBlocks)
     EXPECT_EQ(names[0], "vb0;INTENSITY;r0");
     EXPECT_EQ(names[k], "vb0;INTENSITY;c0");
     EXPECT_EQ(names[2 * k - 1], "vb0;PASS_ENERGY;c0");
-    EXPECT_EQ(names[2 * k], "vb1;INTENSITY;r0");
-    EXPECT_EQ(names[4 * k], "vb0;INTENSITY;v0");
+    EXPECT_EQ(names[2 * k], "vb0;INTENSITY;v0");
+    EXPECT_EQ(names[3 * k - 1], "vb0;PASS_ENERGY;v0");
+    EXPECT_EQ(names[3 * k], "vb1;INTENSITY;r0");
     EXPECT_EQ(names.back(), "vb1;PASS_ENERGY;v0");
 }
 
