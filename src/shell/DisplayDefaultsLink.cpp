@@ -2,6 +2,11 @@
 
 #include "shell/FontDefaultsFile.h"
 #include "shell/PageFormatFile.h"
+#include "pages/annotations/AnnotCompsPage.h"
+#include "pages/annotations/AnnotPeakLabelsPage.h"
+#include "pages/annotations/AnnotQuantPage.h"
+#include "pages/annotations/AnnotRegionsPage.h"
+#include "pages/annotations/AnnotTextPage.h"
 #include "reports/FullReportView.h"
 #include "reports/QReportView.h"
 #include "tiles/TileDisplay.h"
@@ -22,6 +27,44 @@ std::vector<CTileFormat>& PageFormats()
     if (CQuorXPSView::TileFormatPresets.empty())
         CQuorXPSView::InitTileFormatPresets();
     return CQuorXPSView::TileFormatPresets;
+}
+
+using Fonts = CFontDefaultsFile::TableFonts;
+
+// The class-wide fonts (and colours) of the annotation pages and report
+// views, in the table of the font file.
+Fonts& GatherClassFonts()
+{
+    Fonts& fonts = CFontDefaultsFile::ClassFonts();
+    const auto take = [&fonts](int entry, const AnnotationPageStyle& style) {
+        fonts[static_cast<std::size_t>(entry)] = {style.font, style.colour};
+    };
+    take(CFontDefaultsFile::kText, CAnnotTextPage::Kept().style);
+    take(CFontDefaultsFile::kRegionTable, CAnnotRegionsPage::Style());
+    take(CFontDefaultsFile::kCompsTable, CAnnotCompsPage::Kept().style);
+    take(CFontDefaultsFile::kQuantTable, CAnnotQuantPage::Kept().style);
+    fonts[CFontDefaultsFile::kRegionReport].font = CFullReportView::RegionsFont();
+    fonts[CFontDefaultsFile::kComponentReport].font = CFullReportView::ComponentsFont();
+    fonts[CFontDefaultsFile::kCustomReport].font = CQReportView::GetCustomReportFont();
+    return fonts;
+}
+
+// The table back into the classes: the text entry serves the text and the
+// peak-label pages.
+void StoreClassFonts(const Fonts& fonts)
+{
+    const auto give = [&fonts](int entry, AnnotationPageStyle& style) {
+        style.font = fonts[static_cast<std::size_t>(entry)].font;
+        style.colour = fonts[static_cast<std::size_t>(entry)].colour;
+    };
+    give(CFontDefaultsFile::kText, CAnnotTextPage::Kept().style);
+    give(CFontDefaultsFile::kText, CAnnotPeakLabelsPage::Kept().style);
+    give(CFontDefaultsFile::kRegionTable, CAnnotRegionsPage::Style());
+    give(CFontDefaultsFile::kCompsTable, CAnnotCompsPage::Kept().style);
+    give(CFontDefaultsFile::kQuantTable, CAnnotQuantPage::Kept().style);
+    CFullReportView::RegionsFont() = fonts[CFontDefaultsFile::kRegionReport].font;
+    CFullReportView::ComponentsFont() = fonts[CFontDefaultsFile::kComponentReport].font;
+    CQReportView::SetCustomReportFont(fonts[CFontDefaultsFile::kCustomReport].font);
 }
 
 }  // namespace
@@ -53,16 +96,11 @@ void CDisplayDefaultsLink::ReadSettingsFiles(const std::string& directory)
     CTileSettingsFile::Read(InFolder(directory, "Settings.txt"), DefaultTile(), picture);
     CQuorXPSView::ClipboardImageWidth = picture.width;
     CQuorXPSView::ClipboardImageHeight = picture.height;
-    CFontDefaultsFile::Read(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
+    // Entries the file leaves out keep the classes' own fonts.
+    Fonts& fonts = GatherClassFonts();
+    CFontDefaultsFile::Read(InFolder(directory, "Font.txt"), DefaultTile(), fonts);
+    StoreClassFonts(fonts);
     CQuorXPSView::HasDefaultTileDisplay = true;
-    // The report views print with the fonts the file gave.
-    const CFontDefaultsFile::TableFonts& fonts = CFontDefaultsFile::ClassFonts();
-    if (!fonts[CFontDefaultsFile::kRegionReport].font.face.empty())
-        CFullReportView::RegionsFont() = fonts[CFontDefaultsFile::kRegionReport].font;
-    if (!fonts[CFontDefaultsFile::kComponentReport].font.face.empty())
-        CFullReportView::ComponentsFont() = fonts[CFontDefaultsFile::kComponentReport].font;
-    if (!fonts[CFontDefaultsFile::kCustomReport].font.face.empty())
-        CQReportView::SetCustomReportFont(fonts[CFontDefaultsFile::kCustomReport].font);
     CPageFormatFile::Read(InFolder(directory, "PageTileFormat.txt"), PageFormats());
 }
 
@@ -73,10 +111,7 @@ void CDisplayDefaultsLink::WriteSettingsFile(const std::string& directory)
 
 void CDisplayDefaultsLink::WriteFontFile(const std::string& directory)
 {
-    CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kRegionReport].font = CFullReportView::RegionsFont();
-    CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kComponentReport].font = CFullReportView::ComponentsFont();
-    CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kCustomReport].font = CQReportView::GetCustomReportFont();
-    CFontDefaultsFile::Write(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
+    CFontDefaultsFile::Write(InFolder(directory, "Font.txt"), DefaultTile(), GatherClassFonts());
 }
 
 void CDisplayDefaultsLink::WritePageFormatFile(const std::string& directory)

@@ -1,8 +1,8 @@
 // Font.txt of the settings folder: 13 entries of a label line and a font
 // line (a font token, for most entries a colour token after it). Six
 // entries are fonts of the default tile display; the others are the
-// class-wide fonts of the annotation pages and report views, kept here for
-// those classes to take.
+// class-wide fonts of the annotation pages and report views, which the
+// display defaults link gathers into this table and stores back.
 #pragma once
 
 #include "platform/Colour.h"

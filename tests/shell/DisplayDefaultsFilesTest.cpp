@@ -1,6 +1,13 @@
 // The settings keyword file, the fonts file and the page-format file of the settings
 // folder: reading rules, the writer's lines and round trips.
+#include "shell/DisplayDefaultsLink.h"
 #include "shell/FontDefaultsFile.h"
+#include "pages/annotations/AnnotCompsPage.h"
+#include "pages/annotations/AnnotPeakLabelsPage.h"
+#include "pages/annotations/AnnotQuantPage.h"
+#include "pages/annotations/AnnotRegionsPage.h"
+#include "pages/annotations/AnnotTextPage.h"
+#include "reports/FullReportView.h"
 #include "shell/PageFormatFile.h"
 #include "shell/TileSettingsFile.h"
 #include "platform/StringUtil.h"
@@ -11,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -233,6 +241,48 @@ TEST(FontDefaultsFile, ElevenEntriesGiveEveryTableTheRegionTableFontAndAFullFile
     EXPECT_EQ(CFontDefaultsFile::Text(read_tile, read_tables), CFontDefaultsFile::Text(tile, tables));
     EXPECT_EQ(read_tables[CFontDefaultsFile::kQuantTable].font.face, "Mono");
     EXPECT_NE(CFontDefaultsFile::Text(tile, tables).find("Vertical Font\r\n Font("), std::string::npos);
+}
+
+// The settings folder's Font.txt reaches the annotation pages' and report
+// views' class-wide fonts; the file written holds theirs.
+TEST(FontDefaultsFile, SettingsFolderSetsAndSavesThePagesClassWideFonts)
+{
+    const AnnotationPageStyle text = CAnnotTextPage::Kept().style, peaks = CAnnotPeakLabelsPage::Kept().style,
+                              regions = CAnnotRegionsPage::Style(), comps = CAnnotCompsPage::Kept().style,
+                              quant = CAnnotQuantPage::Kept().style;
+    const qx::LogFont region_report = CFullReportView::RegionsFont();
+    const CTileDisplay tile = CDisplayDefaultsLink::DefaultTile();
+    qxtest::CTempDir dir;
+    // Seven entries: the comps and quant tables take the region table's font.
+    std::string file;
+    for (int entry = 1; entry <= 7; ++entry)
+        file += "Label\r\n" + qx::Format(" Font(%d,0,400,0,Face%d) RGB(%d,2,3)\r\n", 10 + entry, entry, entry);
+    dir.Write("Font.txt", file);
+    CDisplayDefaultsLink link([] { return true; });
+    link.ReadSettingsFiles(dir.Path(""));
+    EXPECT_EQ(CAnnotTextPage::Kept().style.font.face, "Face6");
+    EXPECT_EQ(CAnnotTextPage::Kept().style.colour, qx::RGB(6, 2, 3));
+    EXPECT_EQ(CAnnotPeakLabelsPage::Kept().style.font.height, -16);
+    EXPECT_EQ(CAnnotRegionsPage::Style().font.face, "Face7");
+    EXPECT_EQ(CAnnotCompsPage::Kept().style.font.face, "Face7");
+    EXPECT_EQ(CAnnotQuantPage::Kept().style.colour, qx::RGB(7, 2, 3));
+    EXPECT_EQ(CFullReportView::RegionsFont(), region_report) << "an entry the file lacks keeps the class's font";
+
+    CAnnotQuantPage::Kept().style.font.face = "Chosen";
+    CAnnotQuantPage::Kept().style.colour = qx::RGB(40, 50, 60);
+    link.WriteFontFile(dir.Path(""));
+    std::ifstream in(dir.Path("Font.txt"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Annotate Font (Defined by Quant Table Font)\r\n Font(17,0,400,0,Chosen) RGB(40,50,60)\r\n"),
+              std::string::npos)
+        << written;
+
+    CAnnotTextPage::Kept().style = text;
+    CAnnotPeakLabelsPage::Kept().style = peaks;
+    CAnnotRegionsPage::Style() = regions;
+    CAnnotCompsPage::Kept().style = comps;
+    CAnnotQuantPage::Kept().style = quant;
+    CDisplayDefaultsLink::DefaultTile() = tile;
 }
 
 }  // namespace
