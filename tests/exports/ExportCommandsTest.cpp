@@ -156,6 +156,24 @@ TEST_F(ExportCommands, EmptySelectionWritesTheHeaderAndEmptyTables)
     EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
+// A block whose background does not fit its data stops the export: the
+// tables before it stay in a new file; an earlier file is kept whole.
+TEST_F(ExportCommands, AFailingWriterLeavesItsTablesInANewFileAndKeepsAnEarlierOne)
+{
+    m_host.m_file.GetBlock(0)->m_background = std::make_unique<std::vector<double>>(1, 0.0);
+    const std::string fresh = m_dir.Path("fresh.txt");
+    Choose(CTabSpacedExportDlg::kColumnsOfTables);
+    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, fresh, 0, ""), 0);
+    EXPECT_EQ(m_desktop.Messages().back(), CTabExportCommands::kWriteFailed);
+    EXPECT_EQ(ReadAll(fresh), Expected('\t', CTabSpacedExportDlg::kColumnsOfTables, {2}));
+
+    const std::string earlier = m_dir.Write("earlier.txt", "earlier");
+    Choose(CTabSpacedExportDlg::kColumnsOfTables);
+    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, earlier, 0, ""), 0);
+    EXPECT_EQ(ReadAll(earlier), "earlier");
+    EXPECT_EQ(m_desktop.Messages().size(), 2u);
+}
+
 TEST_F(ExportCommands, BadInputs)
 {
     // A folder that does not exist.

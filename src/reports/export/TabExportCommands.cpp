@@ -122,12 +122,14 @@ int CTabExportCommands::ExportTab(IExportHost& host, const std::string& path, in
                 }
             }
         }
-        if (written == 0) {
+        // A writer that stops leaves what it wrote in a new file; an
+        // earlier file is never replaced by a part of an export.
+        if (written == 0)
             Tell(kWriteFailed);
-        } else if (written == 1 || !earlier_file) {
+        if (written == 1 || !earlier_file) {
             out.Flush();
             keep = writer.Commit();
-            if (!keep)
+            if (!keep && written != 0)
                 Tell(kStreamFailed);
         }
         if (file == nullptr || written == 0 || (written == 1 && !keep))
