@@ -76,8 +76,9 @@ int CQuorXPSApp::ReadIntoElementLibrary(const std::string& path, int type)
         if (!scratch.IsValid() || !convert)
             return 0;
         const std::string output = scratch.Path(type == kLibPZR ? "QuorPZR.lib" : "QuorSSI.lib");
-        if (convert(type, path, output) != 1)
-            return 0;
+        // The conversion's result is not tested: what it wrote is loaded (a
+        // failure it reported may leave the entries read before it).
+        convert(type, path, output);
         return lib.LoadLibrary(output);
     }
     case kLibSimpleTable:

@@ -4,6 +4,7 @@
 
 #include "VendorFixtures.h"
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "settings/Settings.h"
 #include "convert/ConvertDispatcher.h"
 #include "fit/Component.h"
@@ -757,29 +758,42 @@ TEST(PlinexFile, LibraryExport)
 
     EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("empty.txt", ""), dir.Path("empty.lib")), 1);
     EXPECT_EQ(labtest::Bytes(dir.Path("empty.lib")), "0\n");
-    // Failures name the dump and the line, and leave the earlier library
-    // file as it was.
+    // Failures name the dump and the line; the library file holds the
+    // entries read before the failure.
+    const std::string first = "1 = XPS\n37 = C 1s\n242 = 1\n251 = 284.8\n241 = 0.5\n3080 = F_REFER_TO_XRAY_AL\n247 = {\n"
+                              "3113 = C\n3114 = 1s\n}\n";
+    const std::string first_lines = "C\n1s\nC 1s\n1\nBE\n284.8\n1\nGL(30)\n0.5\nAl\n";
     const struct {
         const char* name;
         std::string text;
         const char* message;
-    } bad[] = {{"letters key", "x = 1\n", "bad.txt: line 1: the entry \"x\" has no number before its \"=\""},
-               {"no closing line end", "1 = XPS\n247 = {\n3113 = C\n3114 = 1s\n}",
-                "bad.txt: line 5: the file ends inside a value, before its line end"},
-               {"number", "241 = abc\n", "bad.txt: line 1: a number does not read"}};
+        std::string library;
+    } bad[] = {{"letters key", "x = 1\n", "bad.txt: line 1: the entry \"x\" has no number before its \"=\"", "0\n"},
+               {"no closing line end", first + "1 = XPS\n247 = {\n3113 = O\n3114 = 1s\n}",
+                "bad.txt: line 15: the file ends inside a value, before its line end", "0\n" + first_lines},
+               {"number", first + "241 = abc\n", "bad.txt: line 11: a number does not read", "0\n" + first_lines}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope quiet;
         const std::string lib = dir.Write("old.lib", "old");
         EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("bad.txt", c.text), lib), 0);
         EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
-        EXPECT_EQ(labtest::Bytes(lib), "old");
+        EXPECT_EQ(labtest::Bytes(lib), c.library);
     }
     // The element library loads the export through the format services.
     qx::RegisterFormatServices();
     CQuorXPSApp app;
     ASSERT_EQ(app.LoadElementLibrary(vendortest::Fixture("plinex/library.txt"), CQuorXPSApp::kLibPZR), 1);
     EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibPZR), 0);
+    {
+        // A dump cut before its last closing line loads the entries before it.
+        qx::CHeadlessDesktopScope quiet;
+        ASSERT_EQ(app.LoadElementLibrary(dir.Write("cut.txt", first + "1 = XPS\n247 = {\n3113 = O\n3114 = 1s\n}"),
+                                         CQuorXPSApp::kLibPZR),
+                  1);
+        ASSERT_EQ(app.GetElementLibrary()->m_entries.size(), 1u);
+        EXPECT_EQ(app.GetElementLibrary()->m_entries[0].m_name, "C 1s");
+    }
     // A dump that cannot be opened writes no library and says so.
     qx::CHeadlessDesktopScope quiet;
     EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Path("gone.txt"), dir.Path("gone.lib")), 0);

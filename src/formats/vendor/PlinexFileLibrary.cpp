@@ -20,26 +20,28 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
     // The dump's own line ends, whatever an earlier conversion read.
     in.SetTerminator(in.DetectTerminator());
     std::string library;
+    int result = 1;
     try {
         if (WriteLibraryEntries(in, library) == 0) {
             TellConversionFailure(path, m_failure);
-            return 0;
+            result = 0;
         }
     } catch (const CPlinexStream::Failure& failure) {
         TellConversionFailure(path, failure.Where());
-        return 0;
+        result = 0;
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
-        return 0;
+        result = 0;
     } catch (...) {
         qx::Desktop().Message("System : Unknown error");
-        return 0;
+        result = 0;
     }
+    // The entries read before a failure stay in the library file.
     qx::CAtomicFileWriter writer(output);
     if (writer.Open()) {
         writer.Write(library);
         if (writer.Commit())
-            return 1;
+            return result;
     }
     qx::Desktop().Message("Failed to write library file");
     return 0;
