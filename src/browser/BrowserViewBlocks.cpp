@@ -94,5 +94,7 @@ int CBrowserView::ReorderBlocks(IBrowserDocument* document, int order)
     for (int p : positions)
         reordered.push_back(std::move(file->m_blocks[static_cast<size_t>(p)]));
     file->m_blocks = std::move(reordered);
+    // Each block keeps the index of the place it now holds.
+    file->RenumberBlocks();
     return 1;
 }

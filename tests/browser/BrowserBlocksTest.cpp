@@ -103,6 +103,8 @@ TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
         CBrowserView view(&document);
         EXPECT_EQ(view.ReorderBlocks(&document, c.order), 1);
         EXPECT_EQ(Identifiers(document.file), c.expected);
+        for (int i = 0; i < document.file.GetNumberOfBlocks(); ++i)
+            EXPECT_EQ(document.file.GetBlock(i)->GetBlockIndex(), i);
     }
 
     // Row-label clicks on list rows 2 then 0 (the two rows of value 30, as
