@@ -94,7 +94,7 @@ TEST(WaferSiteExport, SiteTablesAndMergedTables)
     CPHIBinaryFile phi;
     ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 1));
     EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2/b.csv")),
-              "Filename: b.csv,\r\n\r\n,Site#,site3,,\r\n,Positon[mm],\"3,2\",\r\nSpecies,BE[eV],int[cps],\r\n"
+              "Filename: W2/b.csv,\r\n\r\n,Site#,site3,,\r\n,Positon[mm],\"3,2\",\r\nSpecies,BE[eV],int[cps],\r\n"
               "C1s ,290,500,\r\nC1s ,289,600,\r\n\r\n");
     // Mode 4 fails at the sub-folder without spectrum files ("empty", after W10 and W2 in text order),
     // keeping the tables written before it, and says why.
@@ -246,6 +246,48 @@ TEST(WaferSiteExport, TablesReadTheConvertedFileNotAnUnrelatedOneOfItsName)
     const std::string table = WaferSiteExportContents(dir.Path("lot/S.csv"));
     EXPECT_NE(table.find("\"1,2\""), std::string::npos) << table;
     EXPECT_NE(table.find("C1s,290,500,"), std::string::npos) << table;
+}
+
+}  // namespace
+
+namespace {
+
+// A site whose regions are C1s then O1s, and a second C1s when asked.
+std::string SiteWithBadRegion(bool second_c1s)
+{
+    std::vector<std::string> header = {"SOFH", "Technique: XPS", "XraySource: Al 1486.6", "StagePosition: 1 2 0 0 0",
+                                       "AcqFilename: C:\\acq\\s.pdt"};
+    header.push_back(second_c1s ? "NoSpectralReg: 3" : "NoSpectralReg: 2");
+    header.push_back(Region("C1s", 2, -1, 290, 289, 0.1, 20));
+    header.push_back(Region("O1s", 1, -1, 530, 530, 0.1, 20));
+    std::vector<Entry> entries = {Entry{1, 1, 2, 1, 1, "f8", {50, 60}}, Entry{1, 2, 1, 1, 1, "f8", {70}}};
+    if (second_c1s) {
+        header.push_back(Region("C1s", 1, -1, 280, 280, 0.1, 20));
+        entries.push_back(Entry{1, 3, 1, 1, 1, "f8", {80}});
+    }
+    return Build(header, entries);
+}
+
+TEST(WaferSiteExport, ATableThatCannotGoOnKeepsWhatItHolds)
+{
+    CScopedSettings settings;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    fs::create_directories(dir.Path("lot/S"));
+    dir.Write("lot/S/a.spe", SiteWithBadRegion(false));
+    dir.Write("lot/S/b.spe", SiteWithBadRegion(true));
+    dir.Write("lot/S/c.spe", SiteWithBadRegion(false));
+    CPHIBinaryFile phi;
+    // b holds C1s twice: the table ends at b's cell of the first C1s line.
+    const std::string head = ",Site#,a,,b,,c,,\r\n"
+                             ",Positon[mm],\"1,2\",Positon[mm],\"1,2\",Positon[mm],\"1,2\",\r\n"
+                             "Species,BE[eV],int[cps],BE[eV],int[cps],BE[eV],int[cps],\r\n"
+                             "C1s,290,50,";
+    ASSERT_TRUE(phi.ConvertOpDirectory(dir.Write("lot/x.op2", ""), 2));
+    EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/S.csv")), "Filename: S.csv,\r\n\r\n" + head);
+    ASSERT_TRUE(phi.ConvertOpDirectory(dir.Write("lot/x.op3", ""), 3));
+    EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/lot.csv")),
+              "Filename: lot.csv\r\n\r\nFilename: S.csv,\r\n\r\n" + head);
 }
 
 }  // namespace

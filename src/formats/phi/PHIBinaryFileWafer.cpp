@@ -40,6 +40,16 @@ std::string FileName(const std::string& path)
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
+// The path of `path` from the chosen folder: its sub-folder and name.
+std::string FromChosenFolder(const std::string& path)
+{
+    const std::size_t sep = path.find_last_of("/\\");
+    if (sep == std::string::npos || sep == 0)
+        return path;
+    const std::size_t folder = path.find_last_of("/\\", sep - 1);
+    return folder == std::string::npos ? path : path.substr(folder + 1);
+}
+
 // The converted file's name without its ".vms".
 std::string Stem(const std::string& path)
 {
@@ -176,7 +186,7 @@ bool CPHIBinaryFile::ExportSiteTable(const std::string& converted, const std::st
     const std::size_t dot = converted.rfind('.');
     const std::string table = (dot == std::string::npos ? converted : converted.substr(0, dot)) + ".csv";
     const CSiteInfo info = SiteInfo(file);
-    std::string text = "Filename: " + FileName(table) + ",\r\n\r\n";
+    std::string text = "Filename: " + FromChosenFolder(table) + ",\r\n\r\n";
     text += ",Site#," + (info.acquisition.empty() ? site : info.acquisition) + ",,\r\n";
     text += ",Positon[mm],\"" + info.stage + "\",\r\n";
     text += "Species,BE[eV],int[cps],\r\n";
@@ -186,8 +196,11 @@ bool CPHIBinaryFile::ExportSiteTable(const std::string& converted, const std::st
         const std::string name = Label(block, true);
         if (IsXrf(name))
             continue;
-        if (!SiteValues(block, energies, intensities))
+        // The table ends here, keeping what it holds.
+        if (!SiteValues(block, energies, intensities)) {
+            WriteTable(table, text, m_table_error);
             return false;
+        }
         for (std::size_t i = 0; i < energies.size(); ++i)
             text += name + "," + Number(energies[i]) + "," + Number(intensities[i]) + ",\r\n";
         text += "\r\n";
@@ -242,38 +255,51 @@ bool CPHIBinaryFile::ExportFolderTable(const std::string& folder, const std::str
         text += "BE[eV],int[cps],";
     text += "\r\n";
     std::vector<std::vector<double>> energies(m_vamas_files.size()), intensities(m_vamas_files.size());
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        std::vector<bool> present(m_vamas_files.size(), false);
-        for (std::size_t k = 0; k < m_vamas_files.size(); ++k) {
+    std::vector<bool> present(m_vamas_files.size(), false);
+    const auto cell = [&](std::size_t k, int i) {
+        return present[k] && static_cast<std::size_t>(i) < energies[k].size()
+                   ? Number(energies[k][static_cast<std::size_t>(i)]) + "," +
+                         Number(intensities[k][static_cast<std::size_t>(i)]) + ","
+                   : std::string(",,");
+    };
+    // A table that cannot go on ends where it stands, keeping what it holds:
+    // a file with two blocks of one name, or a block without values or
+    // dwell time, stops it at that file's cell of the name's first line.
+    bool complete = true;
+    for (std::size_t n = 0; n < names.size() && complete; ++n) {
+        std::fill(present.begin(), present.end(), false);
+        for (std::size_t k = 0; k < m_vamas_files.size() && complete; ++k) {
             const CVamasFile& file = *m_vamas_files[k];
             int found = 0;
             for (int b = 0; b < file.GetNumberOfBlocks(); ++b) {
                 const CVamasBlock& block = *file.GetBlock(b);
                 if (Label(block, false) != names[n])
                     continue;
-                if (++found > 1 || !SiteValues(block, energies[k], intensities[k]))
-                    return false;
+                if (++found > 1 || !SiteValues(block, energies[k], intensities[k])) {
+                    text += names[n] + ",";
+                    for (std::size_t j = 0; j < k; ++j)
+                        text += cell(j, 0);
+                    complete = false;
+                    break;
+                }
                 present[k] = true;
             }
         }
+        if (!complete)
+            break;
         for (int i = 0; i < counts[n]; ++i) {
             text += names[n] + ",";
-            for (std::size_t k = 0; k < m_vamas_files.size(); ++k) {
-                if (present[k] && static_cast<std::size_t>(i) < energies[k].size())
-                    text += Number(energies[k][static_cast<std::size_t>(i)]) + "," +
-                            Number(intensities[k][static_cast<std::size_t>(i)]) + ",";
-                else
-                    text += ",,";
-            }
+            for (std::size_t k = 0; k < m_vamas_files.size(); ++k)
+                text += cell(k, i);
             text += "\r\n";
         }
         text += "\r\n";
     }
     if (section != nullptr) {
         *section += text;
-        return true;
+        return complete;
     }
-    return WriteTable(table_path, text, m_table_error);
+    return WriteTable(table_path, text, m_table_error) && complete;
 }
 
 bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std::string& table_path)
@@ -411,8 +437,8 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
         case 3:
             if (!m_converted_files.empty()) {
                 std::string section;
-                if (ExportFolderTable(name, table, &section))
-                    combined += section;
+                ExportFolderTable(name, table, &section);
+                combined += section;
             }
             break;
         case 4:
