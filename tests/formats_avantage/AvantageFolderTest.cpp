@@ -406,7 +406,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
 TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
 {
     // v/s1/a.vms: block 0 is "C" of "Sample 1", block 1 has "not specified"
-    // as its sample; v/s2/b.vms is a second file.
+    // as its sample; v/s2/b.vms and v/s2/.c.vms are two more files.
     std::unique_ptr<CVamasFile> example =
         OpenVamasFile(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
     ASSERT_TRUE(example);
@@ -418,6 +418,8 @@ TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
     fs::create_directories(dir.Path("v/s2"));
     ASSERT_TRUE(example->Write(dir.Path("v/s1/a.vms")));
     ASSERT_TRUE(example->Write(dir.Path("v/s2/b.vms")));
+    // A hidden VAMAS file is opened too.
+    ASSERT_TRUE(example->Write(dir.Path("v/s2/.c.vms")));
     const std::string stored = Bytes(dir.Path("v/s1/a.vms"));
 
     CQuorXPSApp app;
@@ -428,7 +430,7 @@ TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
         int flag;
         std::vector<std::string> opened;
     } cases[] = {
-        {"v/any.vvg", 0, {dir.Path("v/s1/a.vms"), dir.Path("v/s2/b.vms")}},
+        {"v/any.vvg", 0, {dir.Path("v/s1/a.vms"), dir.Path("v/s2/.c.vms"), dir.Path("v/s2/b.vms")}},
         {"v/s1/any.bvg", 1, {dir.Path("v/s1/a.vms")}},
     };
     for (const auto& c : cases) {

@@ -6,10 +6,13 @@
 #include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -119,9 +122,19 @@ int CVGAvantage::ConvertVamasFolder(const std::string& path, int flag)
         return 0;
     m_block_files.clear();
     constexpr std::size_t kMaxFiles = 4000;
-    for (const std::string& place : places)
-        for (const lab::CEntry& file : lab::Files(place, ".vms", false, kMaxFiles - m_block_files.size()))
-            m_block_files.push_back(file.path);
+    // Every VAMAS file of the place, hidden ones too.
+    for (const std::string& place : places) {
+        std::vector<std::string> names;
+        for (const qx::CFolderEntry& entry : qx::ListFolder(place))
+            if (!entry.directory && qx::EndsWithNoCase(entry.name, ".vms"))
+                names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            if (m_block_files.size() >= kMaxFiles)
+                break;
+            m_block_files.push_back(lab::Join(place, name));
+        }
+    }
     IApplicationShell* shell = GetAppShell();
     for (const std::string& file : m_block_files) {
         if (shell == nullptr || OpenAppVamasDocument(file) == nullptr)
