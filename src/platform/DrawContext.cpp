@@ -53,6 +53,21 @@ T CDrawContext::Exchange(T& field, const T& value, bool rescale)
     return old;
 }
 
+bool CDrawContext::FitTextToWidth(std::string& text, int width, int margin)
+{
+    if (text.empty() || GetTextExtent(text).cx + margin <= width)
+        return true;
+    const int dots = GetTextExtent("...").cx;
+    for (std::size_t n = text.size() - 1; n >= 1; --n) {
+        if (GetTextExtent(std::string_view(text).substr(0, n)).cx + margin + dots <= width) {
+            text = text.substr(0, n) + "...";
+            return false;
+        }
+    }
+    text = ".";
+    return false;
+}
+
 Pen CDrawContext::SelectPen(const Pen& pen)
 {
     return Exchange(m_state.pen, pen);

@@ -234,6 +234,9 @@ public:
     virtual int DrawText(std::string_view text, CRect& r, unsigned flags) = 0;
     virtual CSize GetTextExtent(std::string_view text) = 0;
     virtual TextMetrics GetTextMetrics() = 0;
+    // Shortens `text` to its longest start that fits `width` with "..." and
+    // `margin` pixels added ("." where no start fits); true when it fitted whole.
+    bool FitTextToWidth(std::string& text, int width, int margin);
 
     // RGB image stretched into `dest` (logical) without smoothing.
     virtual void StretchImage(const CImageBuffer& image, const CRect& dest) = 0;

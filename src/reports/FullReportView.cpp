@@ -179,7 +179,7 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
         std::string text = CellText(item.row, c);
         if (text.empty())
             continue;
-        const bool fits = CQReportView::FitTextToWidth(dc, text, cell.Width(), c == 0 ? 4 : 12);
+        const bool fits = dc.FitTextToWidth(text, cell.Width(), c == 0 ? 4 : 12);
         cell.left += 2;
         cell.right -= 2;
         unsigned flags = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;

@@ -165,21 +165,6 @@ std::string CQReportView::CellText(int row, int column) const
     return qx::Format("%g", value);
 }
 
-bool CQReportView::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin)
-{
-    if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
-        return true;
-    const int dots = dc.GetTextExtent("...").cx;
-    for (std::size_t n = text.size() - 1; n >= 1; --n) {
-        if (dc.GetTextExtent(std::string_view(text).substr(0, n)).cx + margin + dots <= width) {
-            text = text.substr(0, n) + "...";
-            return false;
-        }
-    }
-    text = ".";
-    return false;
-}
-
 void CQReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item)
 {
     const qx::COLORREF window = qx::Desktop().GetSysColour(qx::SysColour::Window);
@@ -193,7 +178,7 @@ void CQReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         std::string text = CellText(item.row, c);
         if (c == 0) {
             dc.FillSolidRect(cell, background);
-            FitTextToWidth(dc, text, cell.Width(), 4);
+            dc.FitTextToWidth(text, cell.Width(), 4);
             cell.left += 2;
             cell.right -= 2;
             if (!text.empty())
@@ -203,7 +188,7 @@ void CQReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         if (text.empty())
             continue;
         unsigned flags = kFlags;
-        if (FitTextToWidth(dc, text, cell.Width(), 12)) {
+        if (dc.FitTextToWidth(text, cell.Width(), 12)) {
             const qx::ListAlign align = list.GetColumn(c).align;
             flags |= align == qx::ListAlign::Right ? qx::DT_RIGHT : align == qx::ListAlign::Centre ? qx::DT_CENTER : 0u;
         }

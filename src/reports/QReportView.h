@@ -44,7 +44,6 @@ public:
 
     // Shortens `text` with "..." to fit `width` less `margin` in `dc`; "."
     // when not even one character fits. True when it fitted unchanged.
-    static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
     // Sizes the columns of a report list to their headings and values (the
     // cells keep the margin the row drawing fits texts with); the window's
     // remaining width goes to the last column, left-aligned.

@@ -139,30 +139,6 @@ TEST(ElListCtrl, LeftClickTogglesTheElementAndUsesUpTheMark)
     });
 }
 
-TEST(ElListCtrl, TextsAreFittedToTheirCells)
-{
-    qx::CRecordingDrawContext dc;
-    const int w = dc.GetTextExtent("Carbon").cx;
-    struct Case {
-        std::string text;
-        int width;
-        std::string fitted;
-        bool unchanged;
-    };
-    const int dots = dc.GetTextExtent("...").cx;
-    const Case cases[] = {
-        {"Carbon", w + 4, "Carbon", true},
-        {"", 0, "", true},
-        {"Carbonate", dc.GetTextExtent("Car").cx + dots + 4, "Car...", false},
-        {"Carbon", 2, ".", false},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        EXPECT_EQ(CElListCtrl::FitTextToWidth(dc, text, c.width, 4), c.unchanged) << c.text;
-        EXPECT_EQ(text, c.fitted);
-    }
-}
-
 TEST(ElListCtrl, MarkedLineFramesEveryLineOfItsElement)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -134,21 +134,6 @@ TEST_F(RegionsListFixture, FillShowsTheActiveBlockTransposed)
     EXPECT_EQ(Cell(0, 1), long_name.substr(0, 255));
 }
 
-TEST_F(RegionsListFixture, FitTextToWidthShortensWithDots)
-{
-    qx::CRecordingDrawContext dc;
-    const int char_width = dc.GetTextExtent("W").cx;
-    std::string text = "Shirley";
-    EXPECT_TRUE(CRegionsList::FitTextToWidth(dc, text, 1000, 12));
-    EXPECT_EQ(text, "Shirley");
-    text = "A long background name";
-    EXPECT_FALSE(CRegionsList::FitTextToWidth(dc, text, dc.GetTextExtent("A long...").cx + 12, 12));
-    EXPECT_EQ(text, "A long...");
-    text = "Shirley";
-    EXPECT_FALSE(CRegionsList::FitTextToWidth(dc, text, char_width / 2, 12));
-    EXPECT_EQ(text, ".");
-}
-
 TEST_F(RegionsListFixture, CellEditorWalksRowsAndColumns)
 {
     AddRegions({"A", "B", "C"});

@@ -185,6 +185,34 @@ TEST(DrawContext, RecordingContextPaintsFillsPixelsAndImagesIntoItsTarget)
     EXPECT_EQ(target.GetPixel(6, 0), qx::RGB(40, 50, 60));
 }
 
+TEST(DrawContext, FitTextToWidthKeepsTheLongestStartThatFitsWithDots)
+{
+    qx::CRecordingDrawContext dc;
+    const int one = dc.GetTextExtent("a").cx;
+    const int dots = dc.GetTextExtent("...").cx;
+    struct Case {
+        std::string text;
+        int width;
+        int margin;
+        std::string result;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"abcdef", 6 * one + 12, 12, "abcdef", true},
+        {"abcdef", 6 * one + 11, 12, "ab...", false},
+        {"", 0, 12, "", true},
+        {"abcdefgh", 3 * one + 12 + dots, 12, "abc...", false},
+        {"Carbonate", dc.GetTextExtent("Car").cx + dots + 4, 4, "Car...", false},
+        {"abcdef", one + 12 + dots - 1, 12, ".", false},
+        {"a", 0, 12, ".", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(dc.FitTextToWidth(text, c.width, c.margin), c.fits) << c.text << " " << c.width;
+        EXPECT_EQ(text, c.result) << c.text << " " << c.width;
+    }
+}
+
 TEST(ImageBuffer, RefusesBadSizesAndReadsOutOfRangePixelsAsBlack)
 {
     qx::CImageBuffer image;

@@ -209,26 +209,6 @@ TEST(QReportView, ColumnsFitTheirHeadingsAndValues)
     EXPECT_EQ(list.GetColumn(4).align, qx::ListAlign::Left) << "and shows its values from its left edge";
 }
 
-TEST(QReportView, FitTextToWidth)
-{
-    qx::CRecordingDrawContext dc;
-    const int one = dc.GetTextExtent("a").cx;
-    const int dots = dc.GetTextExtent("...").cx;
-    struct Case {
-        std::string text;
-        int width;
-        std::string result;
-        bool fits;
-    };
-    for (const Case& c : {Case{"abcdef", 6 * one + 12, "abcdef", true}, Case{"", 0, "", true},
-                          Case{"abcdefgh", 3 * one + 12 + dots, "abc...", false},
-                          Case{"abcdef", one + 12 + dots - 1, ".", false}, Case{"a", 0, ".", false}}) {
-        std::string text = c.text;
-        EXPECT_EQ(CQReportView::FitTextToWidth(dc, text, c.width, 12), c.fits) << c.text << " " << c.width;
-        EXPECT_EQ(text, c.result) << c.text << " " << c.width;
-    }
-}
-
 TEST(QReportView, RowsShadedAlternately)
 {
     CustomReport report;

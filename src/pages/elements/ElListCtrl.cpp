@@ -105,22 +105,6 @@ std::string CElListCtrl::LibraryCellText(const CElementLib* library, int row, in
     return text;
 }
 
-bool CElListCtrl::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin)
-{
-    if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
-        return true;
-    const int dots = dc.GetTextExtent("...").cx;
-    for (std::size_t k = text.size() - 1; k >= 1; --k) {
-        const std::string cut = text.substr(0, k);
-        if (dc.GetTextExtent(cut).cx + margin + dots <= width) {
-            text = cut + "...";
-            return false;
-        }
-    }
-    text.assign(1, '.');
-    return false;
-}
-
 void CElListCtrl::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
 {
     if (!m_list)
@@ -135,7 +119,7 @@ void CElListCtrl::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     dc.FillSolidRect(qx::CRect(label.left, item.rect.top, item.rect.right, item.rect.bottom), window);
 
     std::string text = CellText(row, 0).substr(0, kMaxCellText);
-    FitTextToWidth(dc, text, label.Width(), 4);
+    dc.FitTextToWidth(text, label.Width(), 4);
     qx::CRect text_rect(label.left + 2, label.top, label.right - 2, label.bottom);
     dc.DrawText(text, text_rect, qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_LEFT | qx::DT_NOPREFIX | qx::DT_NOCLIP);
 
@@ -155,7 +139,7 @@ void CElListCtrl::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         if (cell_text.empty())
             continue;
         unsigned align = qx::DT_LEFT;
-        if (FitTextToWidth(dc, cell_text, cell.Width(), 12)) {
+        if (dc.FitTextToWidth(cell_text, cell.Width(), 12)) {
             const qx::ListAlign a = m_list->GetColumn(c).align;
             align = a == qx::ListAlign::Right ? qx::DT_RIGHT : a == qx::ListAlign::Centre ? qx::DT_CENTER : qx::DT_LEFT;
         }

@@ -48,7 +48,6 @@ public:
     // The text of field `column` of index position `row`, " " outside the
     // index; "row , column" without a library or for a text too long for a cell.
     static std::string LibraryCellText(const CElementLib* library, int row, int column);
-    static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item);
 
     virtual void OnLButtonDown(int row);

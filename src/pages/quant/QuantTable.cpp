@@ -202,23 +202,6 @@ void CQuantTable::MoveEditor(bool next_row)
     m_list->Invalidate();
 }
 
-bool CQuantTable::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin)
-{
-    if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
-        return true;
-    const int dots = dc.GetTextExtent("...").cx;
-    std::string shortened = text;
-    while (!shortened.empty()) {
-        shortened.pop_back();
-        if (!shortened.empty() && dc.GetTextExtent(shortened).cx + dots + margin <= width) {
-            text = shortened + "...";
-            return false;
-        }
-    }
-    text = ".";
-    return false;
-}
-
 void CQuantTable::PaintCell(qx::CDrawContext& dc, const qx::CRect& r, unsigned fill, unsigned frame)
 {
     dc.FillSolidRect(r, fill);
@@ -238,7 +221,7 @@ void CQuantTable::DrawCellText(qx::CDrawContext& dc, std::string text, const qx:
 {
     if (text.empty())
         return;
-    const bool fits = FitTextToWidth(dc, text, r.Width(), margin);
+    const bool fits = dc.FitTextToWidth(text, r.Width(), margin);
     qx::CRect t(r.left + inset, r.top, r.right - inset, r.bottom);
     dc.DrawText(text, t,
                 (fits && centre ? qx::DT_CENTER : qx::DT_LEFT) | qx::DT_SINGLELINE | qx::DT_VCENTER |

@@ -42,7 +42,6 @@ public:
     // "A".."Z", then "AA", "AB" .. for item `index`.
     static std::string ColumnCaption(int index);
     // Shortens `text` with "..." to fit `width` less `margin`; false when shortened.
-    static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
     // The width a table asks for when its sheet opens, in average characters:
     // room for the row labels and four regions (three components) at the
     // column widths of InsertColumns.
