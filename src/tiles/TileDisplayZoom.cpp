@@ -24,11 +24,11 @@ bool MakeWindow(double x1, double y1, double x2, double y2, CTransform& out)
     }
 }
 
-// Pushes [x1, x2] back inside [lo, hi] with its width kept; `upper_first`
-// chooses which end is tested first.
-void KeepInside(double& x1, double& x2, double lo, double hi, bool upper_first)
+// Pushes [x1, x2] back inside [lo, hi], the moved end pulling the other
+// to width `w`; `upper_first` chooses which end is tested first. A
+// time-of-flight window stepped in mass keeps the time-bin width it had.
+void KeepInside(double& x1, double& x2, double w, double lo, double hi, bool upper_first)
 {
-    const double w = x2 - x1;
     auto upper = [&] {
         if (x2 > hi) {
             x2 = hi;
@@ -203,7 +203,7 @@ int CTileDisplay::StepAbscissa(CVamasFile* file, qx::CDrawContext* dc, double st
     if (m_zoom_stack.empty())
         return 1;
     if (!exact)
-        KeepInside(x1, x2, m_zoom_stack.front().GetDataXMin(), m_zoom_stack.front().GetDataXMax(), step > 0.0);
+        KeepInside(x1, x2, w, m_zoom_stack.front().GetDataXMin(), m_zoom_stack.front().GetDataXMax(), step > 0.0);
     return ZoomTo(file, dc, x1, x2, autoscale, keep_ordinate, fraction, no_lower_margin, exact, raise_minimum);
 }
 
@@ -212,6 +212,7 @@ int CTileDisplay::StepMass(CVamasFile* file, qx::CDrawContext* dc, double step, 
 {
     if (std::fabs(step) < 1e-200)
         return 0;
+    const double w = std::fabs(m_max_abscissa - m_min_abscissa);
     double x1 = m_min_abscissa + step;
     double x2 = m_max_abscissa + step;
     const CVamasBlock* first = FirstBlock(file);
@@ -225,7 +226,7 @@ int CTileDisplay::StepMass(CVamasFile* file, qx::CDrawContext* dc, double step, 
     }
     if (m_zoom_stack.empty())
         return 1;
-    KeepInside(x1, x2, m_zoom_stack.front().GetDataXMin(), m_zoom_stack.front().GetDataXMax(), true);
+    KeepInside(x1, x2, w, m_zoom_stack.front().GetDataXMin(), m_zoom_stack.front().GetDataXMax(), true);
     return ZoomTo(file, dc, x1, x2, autoscale, keep_ordinate, fraction, 0, 0, 0);
 }
 
@@ -243,7 +244,7 @@ int CTileDisplay::SetAbscissaInterval(CVamasFile* file, qx::CDrawContext* dc, do
         double x2 = first->MassToTimeBin(first->TimeBinToMass(m_min_abscissa) + f);
         if (!std::isfinite(x2))
             return 1;
-        KeepInside(x1, x2, m_zoom_stack.front().GetDataXMin(), m_zoom_stack.front().GetDataXMax(), true);
+        KeepInside(x1, x2, x2 - x1, m_zoom_stack.front().GetDataXMin(), m_zoom_stack.front().GetDataXMax(), true);
         return ZoomTo(file, dc, x1, x2, autoscale, keep_ordinate, fraction, 0, 0, 0);
     }
     double energy = 0.0;

@@ -65,6 +65,34 @@ TEST(TileZoom, StepAndExpandStayInsideTheFullRange)
     }
 }
 
+// A time-of-flight spectrum steps its window in mass; a window pushed back
+// against the end of the full range keeps the time-bin width it had.
+TEST(TileZoom, TimeOfFlightStepsKeepTheWindowWidthAtTheEnd)
+{
+    RampTile r;
+    CVamasBlock& block = r.file.m_blocks[0];
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAbscissaLabel("Time Bin");
+    block.SetToFMassCalibration(1e-4, 0.5, 0.1);
+    ASSERT_TRUE(block.IsToFTimeBinSpectrum());
+    r.tile.SetBlocks(0, &r.dc, &r.file, {0}, 1);
+    ASSERT_NEAR(r.tile.m_max_abscissa, 1000.0, 1e-9);
+    struct Case {
+        bool mass;
+        double step;
+    };
+    // Stepped in mass, 800 .. 900 ends beyond bin 1000 with a narrower window.
+    for (const Case& c : {Case{false, 1.5}, Case{true, 70.0}}) {
+        r.Window(800, 900);
+        if (c.mass)
+            r.tile.StepMass(&r.file, &r.dc, c.step, 0, 1, 0.0);
+        else
+            r.tile.StepAbscissa(&r.file, &r.dc, c.step, 0, 1, 0.0, 0, 0, 0);
+        EXPECT_NEAR(r.tile.m_max_abscissa, 1000.0, 1e-9) << c.mass;
+        EXPECT_NEAR(r.tile.m_min_abscissa, 900.0, 1e-9) << c.mass;
+    }
+}
+
 TEST(TileZoom, AutoscaleMargins)
 {
     RampTile r;
