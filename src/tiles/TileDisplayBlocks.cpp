@@ -259,9 +259,12 @@ int CTileDisplay::SetBlocks(int tile_index, qx::CDrawContext* dc, CVamasFile* fi
         if (!first)
             return 0;
         const double t_new = DwellOr(file, blocks[0], 1.0);
-        const double t_old = GetCurrentDwellTime(file);
-        // A reference block that is not XPS or UPS has no dwell time here
-        // (t_old 0): the ordinate range is left as it is.
+        // The previous reference block's dwell time, 1 when it has none; a
+        // reference block that is not XPS or UPS leaves the range as it is.
+        const bool reference_in_range = m_current_block >= 0 && m_current_block < static_cast<int>(m_blocks.size());
+        const int reference = reference_in_range ? m_blocks[m_current_block].GetBlockIndex() : -1;
+        const bool photoemission = reference_in_range && IsPhotoemission(file->GetBlock(reference));
+        const double t_old = photoemission ? DwellOr(file, reference, 1.0) : 0.0;
         if (t_new > 1e-200 && t_old > 1e-200) {
             m_min_ordinate *= t_new / t_old;
             m_max_ordinate *= t_new / t_old;

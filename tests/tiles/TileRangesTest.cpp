@@ -106,6 +106,30 @@ TEST(TileRanges, CountsPerSecondScalesByDwellTime)
     EXPECT_NEAR(b.GetDataYMax(), 4.0 * a.GetDataYMax(), 1e-9 * std::fabs(a.GetDataYMax()));
 }
 
+// A new reference block keeps a counts-per-second window in counts per
+// second; an XPS reference without a dwell time counts as one second.
+TEST(TileRanges, NewReferenceBlockKeepsTheCountsPerSecondWindow)
+{
+    CVamasFile file;
+    const auto counts = tile_test::PeakCounts(51, 500.0, 0.5, 100.0);
+    tile_test::AddXpsBlock(file, counts, 1186.6, 1.0, "2 s", 1486.6, 2);
+    tile_test::AddXpsBlock(file, counts, 1186.6, 1.0, "4 s", 1486.6, 4);
+    tile_test::AddXpsBlock(file, counts, 1186.6, 1.0, "no dwell time", 1486.6, 0);
+    double unused = 0.0;
+    ASSERT_FALSE(file.m_blocks[2].GetTotalDwellTime(unused));
+    MetricContext dc;
+    for (const auto& [previous, factor] : {std::pair{0, 2.0}, std::pair{2, 4.0}}) {
+        CTileDisplay tile;
+        tile_test::LayOut(tile, dc, file, {previous});
+        ASSERT_EQ(tile.m_ordinate_type, 0);
+        tile.m_min_ordinate = 10.0;
+        tile.m_max_ordinate = 100.0;
+        ASSERT_EQ(tile.SetBlocks(0, &dc, &file, {1}, 0), 1);
+        EXPECT_NEAR(tile.m_min_ordinate, 10.0 * factor, 1e-9) << previous;
+        EXPECT_NEAR(tile.m_max_ordinate, 100.0 * factor, 1e-9) << previous;
+    }
+}
+
 TEST(TileRanges, ManyBlocksAndLayoutBands)
 {
     for (int n : {1, 10, 100}) {
