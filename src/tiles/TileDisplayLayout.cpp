@@ -5,6 +5,7 @@
 
 #include "annotations/Annotate.h"
 #include "geometry/TransformException.h"
+#include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 #include "settings/DisplaySettings.h"
@@ -30,6 +31,12 @@ int TextHeight(qx::CDrawContext* dc, const qx::LogFont& font, const char* sample
 }
 
 int OffsetPlotCounter = 0;
+
+// The desktop's own selection colour, or the fixed one without a desktop.
+qx::COLORREF DesktopColour(qx::SysColour which)
+{
+    return qx::HasDesktop() ? qx::GetSysColour(which) : qx::DefaultSysColour(which);
+}
 
 // A block's label value places it in depth when it is a number and set.
 bool TileLayoutHasDepthValue(double v) { return std::isfinite(v) && v != CVamasBlock::kUnset; }
@@ -432,13 +439,13 @@ int CTileDisplay::MatchFirstTileComment(const CTileDisplay& first)
 qx::COLORREF CTileDisplay::GetHighlightColour()
 {
     const CDisplaySettings* settings = GetDisplaySettings();
-    return settings ? settings->m_selection_colours[2] : qx::RGB(0, 120, 215);
+    return settings ? settings->m_selection_colours[2] : DesktopColour(qx::SysColour::Highlight);
 }
 
 qx::COLORREF CTileDisplay::GetHighlightTextColour()
 {
     const CDisplaySettings* settings = GetDisplaySettings();
-    return settings ? settings->m_selection_colours[3] : qx::RGB(255, 255, 255);
+    return settings ? settings->m_selection_colours[3] : DesktopColour(qx::SysColour::HighlightText);
 }
 
 void CTileDisplay::ToggleAbscissaType() { m_abscissa_type = m_abscissa_type == 1 ? 0 : 1; }

@@ -1,5 +1,7 @@
 // The tile record: defaults, copies, the contrast colour, tick styles and
 // the small setters and toggles.
+#include "platform/DesktopServices.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "tiles/TileDisplay.h"
 
@@ -26,6 +28,32 @@ TEST(TileRecord, ConstructorDefaultsAndApplicationColours)
     EXPECT_EQ(tile.m_max_ordinate, 100000.0);
     EXPECT_EQ(tile.m_zoom_position, -1);
     EXPECT_EQ(tile.m_log_scale_toggle, 35);
+}
+
+// An active tile's header is highlighted in the settings' selection colours,
+// or in the desktop's own when no settings are installed.
+TEST(TileRecord, HighlightColoursFromTheSettingsOrTheDesktop)
+{
+    struct Desktop : qx::CHeadlessDesktop {
+        qx::COLORREF GetSysColour(qx::SysColour which) override
+        {
+            if (which == qx::SysColour::Highlight)
+                return qx::RGB(1, 2, 3);
+            return which == qx::SysColour::HighlightText ? qx::RGB(4, 5, 6) : qx::DefaultSysColour(which);
+        }
+    } desktop;
+    qx::IDesktopServices* previous = qx::InstalledDesktop();
+    qx::SetDesktop(&desktop);
+    EXPECT_EQ(CTileDisplay::GetHighlightColour(), qx::RGB(1, 2, 3));
+    EXPECT_EQ(CTileDisplay::GetHighlightTextColour(), qx::RGB(4, 5, 6));
+    {
+        CScopedSettings settings;
+        settings.m_selection_colours[2] = qx::RGB(7, 8, 9);
+        settings.m_selection_colours[3] = qx::RGB(10, 11, 12);
+        EXPECT_EQ(CTileDisplay::GetHighlightColour(), qx::RGB(7, 8, 9));
+        EXPECT_EQ(CTileDisplay::GetHighlightTextColour(), qx::RGB(10, 11, 12));
+    }
+    qx::SetDesktop(previous);
 }
 
 TEST(TileRecord, ContrastColour)
