@@ -194,8 +194,6 @@ int CTileDisplay::DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int acti
     const int bw = m_image_bitmap.IsEmpty() ? w : m_image_bitmap.Width();
     const int bh = m_image_bitmap.IsEmpty() ? h : m_image_bitmap.Height();
     const int sx = device_rect.Width(), sy = device_rect.Height();
-    if (sx < 1 || sy < 1)
-        return 0;
     const int mx = static_cast<int>(0.075 * sx), my = static_cast<int>(0.075 * sy);
     double o = 1.0;
     int iw = w, ih = h;

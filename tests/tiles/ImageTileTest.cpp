@@ -127,6 +127,21 @@ TEST(ImageTile, BadImagesBuildNothing)
     EXPECT_EQ(tile.BuildImageBitmap(nullptr, 0, nullptr, 0, 1, 0), 0);
 }
 
+// A tile squeezed to no width or no height draws its image at no size and
+// still succeeds, its ranges following the drawn image.
+TEST(ImageTile, ATileOfNoSizeDrawsAnImageOfNoSize)
+{
+    auto file = MakeImageFile(4, 4, {[](int x, int y) { return x + y; }});
+    for (const qx::CRect rect : {qx::CRect(0, -1000, 0, 0), qx::CRect(0, 0, 1600, 0)}) {
+        CTileDisplay tile = ImageTile(1);
+        tile.m_tile_rect = rect;
+        MetricContext dc;
+        EXPECT_EQ(tile.DrawImageTile(&dc, file.get(), 0, 1), 1);
+        EXPECT_EQ(tile.m_max_abscissa, 0.0);
+        EXPECT_EQ(tile.m_max_ordinate, 0.0);
+    }
+}
+
 TEST(ImageTile, LutBandsZonesAndRecordingIntoTheZoneMap)
 {
     auto file = MakeImageFile(10, 10, {[](int x, int y) { return 10.0 * y + x; }});
