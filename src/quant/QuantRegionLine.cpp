@@ -95,8 +95,16 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
         region.SetParameter(6, start_offset);
     if (n >= 6)
         region.SetParameter(7, end_offset);
-    if (n != 4 && n != 6 && n != 10)
+    if (n != 4 && n != 6 && n != 10) {
+        // A malformed group keeps what it read, the cross section included.
+        if (n >= 7)
+            region.m_b = b;
+        if (n >= 8)
+            region.m_c = c;
+        if (n >= 9)
+            region.m_d = d;
         return 0;
+    }
     if (n == 4) {
         region.SetParameter(6, 0.0);
         region.SetParameter(7, 0.0);

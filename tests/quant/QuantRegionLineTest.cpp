@@ -57,16 +57,18 @@ TEST(QuantRegionLine, ReadsCurrentAndOlderLines)
          3, 4, "O", 16, 1},
         {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 3 2 3 1 2 3 4 (*  *) 16 7", 1, 525, 540, 0.78, 3, 2, 3, 1, 2, 3, 4,
          "NoTag", 16, 0},
-        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
-        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3 4", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
-        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3 4 5 6", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
-        {"QUOR region (*O 1s*) (*Linear*)", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
+        // A malformed number group fails and keeps the values read before it.
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2", 0, 525, 540, 0.78, 1, 2, 0, 299, 542, 275, 9.3, "NoTag", 0, 0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3 4", 0, 525, 540, 0.78, 1, 2, 3, 4, 542, 275, 9.3, "NoTag", 0,
+         0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3 4 5 6", 0, 525, 540, 0.78, 1, 2, 3, 4, 5, 6, 9.3, "NoTag", 0,
+         0},
+        {"QUOR region (*O 1s*) (*Linear*)", 0, 100, 80, 1, 1, 0, 0, 299, 542, 275, 9.3, "NoTag", 0, 0},
     };
     for (const Case& c : cases) {
         CQuantRegion r;
+        r.SetAverageWidth(1);
         EXPECT_EQ(ReadRegionComment(r, c.line), c.ok) << c.line;
-        if (!c.ok)
-            continue;
         double b = 0, cc = 0, d = 0, t0 = 0;
         r.GetCrossSection(b, cc, d, t0);
         EXPECT_EQ(r.GetName(), "O 1s");
@@ -83,7 +85,9 @@ TEST(QuantRegionLine, ReadsCurrentAndOlderLines)
         EXPECT_EQ(t0, c.t0) << c.line;
         EXPECT_EQ(r.GetTag(), c.tag) << c.line;
         EXPECT_EQ(r.GetMass(), c.mass) << c.line;
-        EXPECT_EQ(r.GetAverageWidthMode(), c.mode) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(r.GetAverageWidthMode(), c.mode) << c.line;
+        }
     }
 }
 
