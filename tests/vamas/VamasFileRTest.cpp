@@ -99,13 +99,30 @@ TEST_F(VamasFileR, ImagesBecomeStructuresWithTheirDimensions)
     EXPECT_NE(out.find("64 32 7 63 \n"), std::string::npos) << out;
 }
 
-TEST_F(VamasFileR, NothingToExportOrAFailedExportLeavesNoFile)
+// A refused code stops the export: a new file keeps the lists written so far,
+// an existing file is left as it was.
+TEST(VamasFileRStop, AStoppedExportKeepsWhatWasWrittenButNeverReplacesAFile)
 {
+    CScopedSettings settings;
+    CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
-    EXPECT_FALSE(file.WriteR(m_dir / "empty.txt", {}));
+    EXPECT_FALSE(file.WriteR(dir / "empty.txt", {}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "empty.txt"));
+
     file.GetBlock(1)->SetTechnique(14);
-    EXPECT_FALSE(file.WriteR(m_dir / "bad.txt", {0, 1}));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "empty.txt"));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "bad.txt"));
+    EXPECT_FALSE(file.WriteR(dir / "bad.txt", {0, 1}));
+    const std::string text = ReadText(dir / "bad.txt");
+    EXPECT_NE(text.find("region_0000=list(\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Spectrum=c(\r\n"), std::string::npos) << "block 0 is written whole";
+    const std::size_t second = text.find("region_0001=list(\r\n");
+    ASSERT_NE(second, std::string::npos);
+    const std::string tail = text.substr(second);
+    EXPECT_NE(tail.find("number_of_hours_in_advance_of_Greenwich_Mean_Time="), std::string::npos);
+    EXPECT_EQ(tail.substr(tail.size() - 4), "),\r\n") << "ends with the comment list: " << tail;
+    EXPECT_EQ(tail.find("technique"), std::string::npos) << tail;
+
+    WriteText(dir / "kept.txt", "earlier export\n");
+    EXPECT_FALSE(file.WriteR(dir / "kept.txt", {0, 1}));
+    EXPECT_EQ(ReadText(dir / "kept.txt"), "earlier export\n");
 }
