@@ -417,8 +417,8 @@ TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
     block.AddCommentLine("LENS_MODE_NAME : Hybrid : 1");
     GetPHILensModeTransmissionFileName(block, path, "PHI 5000/VP", help);
     EXPECT_EQ(path, "/prog/QuorXPS.PHI/TF_PHI 5000_VP_Hybrid.vms");
-    GetTHTTransmissionFileName(block, path, "../../etc/x\n\x01", help);
-    EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_.._.._etc_x___Hybrid.vms");
+    GetTHTTransmissionFileName(block, path, "../../etc/x\x01", help);
+    EXPECT_EQ(path, "/prog/QuorXPS.THT/TF_.._.._etc_x\x01_Hybrid.vms") << "only path characters are replaced";
 
     help = "/prog/QUORXPS.HLP";
     GetPHITransmissionFileName(block, path, name, help);

@@ -21,14 +21,10 @@ std::string HelpStem(const std::string& help)
 }
 
 // A file-name text from file content: the characters that a path gives a
-// meaning to, and control characters, become '_'.
+// meaning to become '_'.
 std::string ValidName(std::string text)
 {
     CVamasBlock::MakeValidFileName(text);
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '_';
-    }
     return text;
 }
 
