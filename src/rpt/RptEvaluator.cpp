@@ -56,6 +56,38 @@ int FormulaDecimals(const std::string& line, const CRptDecimals& decimals)
     return decimals.result;
 }
 
+// The item references written in `line` that name a block, region or
+// component the file does not have: added to the file's own names, they read
+// as the item source's undefined value instead of failing the formula.
+std::vector<std::string> WithReferencesOfLine(const std::vector<std::string>& names, const std::string& line)
+{
+    std::vector<std::string> all = names;
+    const auto digits = [&line](std::size_t at) {
+        std::size_t end = at;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9')
+            ++end;
+        return end;
+    };
+    for (std::size_t at = line.find("vb"); at != std::string::npos; at = line.find("vb", at + 1)) {
+        std::size_t end = digits(at + 2);
+        if (end == at + 2 || end >= line.size() || line[end] != ';')
+            continue;
+        for (const std::string& key : rpt::Keywords()) {
+            const std::size_t kind = end + 1 + key.size();
+            if (line.compare(end + 1, key.size(), key) != 0 || kind + 1 >= line.size() || line[kind] != ';' ||
+                (line[kind + 1] != 'r' && line[kind + 1] != 'c' && line[kind + 1] != 'v'))
+                continue;
+            const std::size_t last = digits(kind + 2);
+            if (last == kind + 2)
+                continue;
+            const std::string reference = line.substr(at, last - at);
+            if (std::find(all.begin(), all.end(), reference) == all.end())
+                all.push_back(reference);
+        }
+    }
+    return all;
+}
+
 std::string FormatValue(double value, int places)
 {
     if (places >= 0 && places <= 8)
@@ -155,7 +187,7 @@ bool EvaluateRptForFile(const IRptItemSource* source, bool first_file, const std
         } else {
             CRptCalculator calc(*source);
             calc.SetExpression(line);
-            if (!calc.Evaluate(names)) {
+            if (!calc.Evaluate(names.empty() ? names : WithReferencesOfLine(names, line))) {
                 report += "Error in Formula: " + line + separator;
                 continue;
             }

@@ -83,6 +83,9 @@ TEST(RptEvaluator, LineRulesOverTwoFiles)
          "Error in Formula: vb0;INTENSITY;r0 +\t\r\nError in Formula: vb0;INTENSITY;r0 +\t\r\n"},
         {"an item of a missing region shows its marker value", {"vb0;INTENSITY;r0*0 + vb0;MASS;r0"},
          "1e+237\t\r\n1e+237\t\r\n"},
+        {"items of a block, region or component the file lacks read as the marker value",
+         {"vb3;INTENSITY;r0", "vb0;RSF;r5 * 0 + 2", "vb0;MASS;c4 * 0 + vb0;FWHM;v0 * 0 + 3"},
+         "1e+237\t2\t3\t\r\n1e+237\t2\t3\t\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReportOver(c.lines, {&a, &b}), c.expected) << c.what;
