@@ -96,13 +96,19 @@ TEST_F(ToFViewCommands, MassIntervalWidthsInTurnAndStepsOfOneMassUnit)
     MassWindow(m1, m2);
     EXPECT_NEAR(m1, start + 1.0, 0.01);
     EXPECT_NEAR(m2 - m1, 5.0, 0.01);
-    // Steps left past the start of the data stop there (the window keeps
-    // its width in time bins, which is wider in mass at the start).
+    // Steps left past the start of the data stop there; the window keeps
+    // the width in time bins it had before the step, which spans fewer mass
+    // units at the start.
     ASSERT_TRUE(Main().RouteCommand(32888));
+    double t1 = 0.0, t2 = 0.0;
+    ASSERT_TRUE(View()->GetActiveTile()->GetAbscissaRange(t1, t2));
     ASSERT_TRUE(Main().RouteCommand(32888));
     MassWindow(m1, m2);
     EXPECT_NEAR(m1, start, 1e-6);
-    EXPECT_GT(m2 - m1, 4.99);
+    EXPECT_LT(m2 - m1, 4.99);
+    double u1 = 0.0, u2 = 0.0;
+    ASSERT_TRUE(View()->GetActiveTile()->GetAbscissaRange(u1, u2));
+    EXPECT_NEAR(u2 - u1, t2 - t1, 1e-6);
 }
 
 TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
