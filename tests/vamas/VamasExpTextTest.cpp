@@ -289,6 +289,18 @@ TEST(VamasExpText, MetadataLinesFeedTheFileObject)
     EXPECT_EQ(description, "Sample A");
 }
 
+TEST(VamasExpText, ASpatialAreaCountFromTheFileIsBounded)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const std::string text = Join({"I", "M", "O", "E", "2", "NoSpatialArea: 2147483647 ",
+                                   "SourceAnalyserAngle: Not Specified", "NORM", "REGULAR", "0", "0", "0", "0", "0", "0"});
+    CVamasFile file;
+    CVamasExp e;
+    ReadHeader(text, e, file);
+    EXPECT_EQ(file.GetNumberOfSpatialAreas(), CVamasFile::kMaxBlocks);
+    EXPECT_EQ(e.GetNumberOfCommentLines(), 2);
+}
+
 TEST(VamasExpText, MissingAngleGainsALineOrIsOfferedOnce)
 {
     const std::string text = Join({"I", "M", "O", "E", "1", "plain", "NORM", "REGULAR", "0", "0", "0", "0", "0", "0"});
