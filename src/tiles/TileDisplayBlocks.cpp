@@ -264,7 +264,8 @@ int CTileDisplay::SetBlocks(int tile_index, qx::CDrawContext* dc, CVamasFile* fi
         const bool reference_in_range = m_current_block >= 0 && m_current_block < static_cast<int>(m_blocks.size());
         const int reference = reference_in_range ? m_blocks[m_current_block].GetBlockIndex() : -1;
         const bool photoemission = reference_in_range && IsPhotoemission(file->GetBlock(reference));
-        const double t_old = photoemission ? DwellOr(file, reference, 1.0) : 0.0;
+        const double dwell = GetCurrentDwellTime(file);
+        const double t_old = photoemission ? (dwell > 1e-200 ? dwell : 1.0) : 0.0;
         if (t_new > 1e-200 && t_old > 1e-200) {
             m_min_ordinate *= t_new / t_old;
             m_max_ordinate *= t_new / t_old;
