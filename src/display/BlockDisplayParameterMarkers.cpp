@@ -146,7 +146,9 @@ int CBlockDisplay::DrawHighlightArea(qx::CDrawContext* dc, const CVamasBlock& bl
     dc->FillPath();
     dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, m_spectrum_colour});
     dc->SelectBrush(qx::SolidBrush(m_spectrum_colour));
-    DrawComponentMarkerSymbols(dc, block, *component, subtracted, m_spectrum_colour, by_comp_index, true, true);
+    // Markers first, then the position line over them.
+    DrawComponentMarkerSymbols(dc, block, *component, subtracted, m_spectrum_colour, by_comp_index, false, true);
+    DrawComponentMarkerSymbols(dc, block, *component, subtracted, m_spectrum_colour, by_comp_index, true, false);
     dc->SelectPen(old_pen);
     dc->SelectBrush(old_brush);
     return 1;

@@ -346,6 +346,9 @@ TEST_F(ResidualDrawing, ParameterMarkersAndHighlight)
     s.display.DrawComponentHighlight(&s.file, &dc, 0, &comps[0], 0, 0);
     EXPECT_GE(dc.CallsOf("FillPath").size(), 1u);
     EXPECT_EQ(dc.CallsOf("FillPath")[0].brush.colour, qx::RGB(0, 0, 0));
+    ASSERT_EQ(dc.CallsOf("LineTo").size(), 1u);
+    EXPECT_EQ(dc.Calls().back().op, "LineTo") << "the position line is drawn over the markers";
+    EXPECT_EQ(dc.Calls().back().pen.colour, s.display.m_spectrum_colour);
     dc.ClearCalls();
     CComponent tiny = Peak(1e-9, 290, 1);
     s.display.DrawComponentHighlight(&s.file, &dc, 1, &tiny, 0, 0);
