@@ -165,6 +165,22 @@ TEST(TileColourPage, SpectraFromTileWithoutADocumentOnlyOpensTheDialog)
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const qx::DesktopCall& c) { return c.kind == "Colour"; }), 2);
 }
 
+TEST(TileColourPage, ShapeEditorsOpenWithoutADocumentWindow)
+{
+    for (const int button : {CTileColourPage::kShapeList, CTileColourPage::kShapeColourList}) {
+        qx::CHeadlessDesktopScope desktop;
+        CTileColourPage page;
+        bool shown = false;
+        desktop->QueueDialog([&](qx::CDialogDriver& d) {
+            shown = true;
+            d.Click(qx::IDOK);
+        });
+        RunPage(page, *desktop, [&](qx::CDialogDriver& d) { d.Click(button); });
+        EXPECT_TRUE(shown) << button;
+        EXPECT_TRUE(page.IsModified()) << button;
+    }
+}
+
 TEST(TileColourPage, ShapeAndColourListAsksOnceAboutTheScaleAndCopiesTheColours)
 {
     for (const qx::MsgAnswer answer : {qx::MsgAnswer::No, qx::MsgAnswer::Yes}) {

@@ -42,9 +42,7 @@ void CDrawShapesDialog::UpdateEntry(bool step)
 bool CDrawShapesDialog::EditActiveTileShapes()
 {
     IDisplayPagesTarget* target = GetDisplayPagesTarget();
-    if (!target)
-        return false;
-    if (const CTileDisplay* tile = target->GetActiveTile()) {
+    if (const CTileDisplay* tile = target ? target->GetActiveTile() : nullptr) {
         int shapes[16];
         tile->GetShapeSymbolList(shapes, 16);
         SetShapes(shapes, 16);

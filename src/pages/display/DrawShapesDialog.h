@@ -20,8 +20,8 @@ public:
     CDrawShapesDialog();
     bool OnInitDialog() override;
 
-    // Loads the table from the active tile's shape list and runs the editor;
-    // Cancel clears the changed flag. True for OK; false without an active view.
+    // Loads the table from the active tile's shape list (when there is an
+    // active view) and runs the editor; Cancel clears the changed flag. True for OK.
     static bool EditActiveTileShapes();
 
     CDrawShapeDefaultList& DefaultList() { return m_default_list; }

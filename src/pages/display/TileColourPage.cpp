@@ -284,10 +284,8 @@ void CTileColourPage::EditShapeList()
 void CTileColourPage::EditShapeColourList()
 {
     IDisplayPagesTarget* target = GetDisplayPagesTarget();
-    if (!target)
-        return;
     CColoursAndShapesDlg dialog;
-    if (const CTileDisplay* tile = target->GetActiveTile()) {
+    if (const CTileDisplay* tile = target ? target->GetActiveTile() : nullptr) {
         int shapes[16];
         tile->GetShapeSymbolList(shapes, 16);
         CColoursAndShapesDlg::SetShapes(shapes, 16);
