@@ -161,20 +161,21 @@ void OffsetSpectra(CTileDisplay& t)
     if (t.m_offset_enabled_flag) {
         t.m_offset_enabled_flag = 0;
         t.m_percentage_offset = 90;
-        return;
+    } else {
+        t.m_offset_enabled_flag = 1;
+        switch (t.GetBlockIndices().size()) {
+        case 1:
+            t.m_percentage_offset = 90;
+            t.m_display_y_minor_tickmarks = 1;
+            break;
+        case 2: t.m_percentage_offset = 50; break;
+        case 3: t.m_percentage_offset = 33; break;
+        case 4: t.m_percentage_offset = 25; break;
+        case 5: t.m_percentage_offset = 20; break;
+        default: t.m_percentage_offset = 16; break;
+        }
     }
-    t.m_offset_enabled_flag = 1;
-    switch (t.GetBlockIndices().size()) {
-    case 1:
-        t.m_percentage_offset = 90;
-        t.m_display_y_minor_tickmarks = 1;
-        break;
-    case 2: t.m_percentage_offset = 50; break;
-    case 3: t.m_percentage_offset = 33; break;
-    case 4: t.m_percentage_offset = 25; break;
-    case 5: t.m_percentage_offset = 20; break;
-    default: t.m_percentage_offset = 16; break;
-    }
+    // Either way: offset axes with their scale, no residual.
     t.m_draw_offset_x_axes = 1;
     t.m_draw_scale_offset_x_axes = 1;
     t.m_draw_residual = 0;

@@ -240,9 +240,13 @@ TEST(QuorXPSViewShortcuts, OffsetSpectraByBlockCountAndTheLooksGoToEveryTile)
         EXPECT_EQ(tile.m_offset_enabled_flag, 1) << c.blocks;
         EXPECT_EQ(tile.m_percentage_offset, c.offset) << c.blocks;
         EXPECT_EQ(tile.m_display_y_minor_tickmarks, c.minor_ticks) << c.blocks;
+        tile.m_draw_residual = 1;
+        tile.m_draw_offset_x_axes = 0;
         h.view.ApplyShortcutDisplay(12);
         EXPECT_EQ(tile.m_offset_enabled_flag, 0);
         EXPECT_EQ(tile.m_percentage_offset, 90);
+        EXPECT_EQ(tile.m_draw_residual, 0) << "turning the offset off also hides the residual";
+        EXPECT_EQ(tile.m_draw_offset_x_axes, 1);
     }
     // The profile look goes to every tile; the page before it is the last-used list.
     h.browser.selected = {0, 1, 2};
