@@ -101,6 +101,26 @@ TEST(TileDisplaySheet, CancelChangesNothingAndOkWritesThePages)
     EXPECT_EQ(target.quant_refreshed, 1);
 }
 
+TEST(TileDisplaySheet, PagesNeverShownGiveTheTileItsOwnValuesBack)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CScopedSettings settings;
+    test::CFakeDisplayTarget target;
+    CTileDisplay& tile = target.tiles[0];
+    // Values a tile-format file may hold beyond what the pages let the user type.
+    tile.m_percentage_offset = 250;
+    tile.m_normalise_marker_av_width = -5;
+    tile.m_back_plane_scale_x = 150;
+    tile.m_scatter_offset_y = -300;
+    CTileDisplayPropSh sheet;
+    desktop->QueueSheet([&](CSheetDriver& s) { EXPECT_TRUE(s.OK()); });  // only the X axis page is shown
+    sheet.EditTile(tile, "");
+    EXPECT_EQ(tile.m_percentage_offset, 250);
+    EXPECT_EQ(tile.m_normalise_marker_av_width, -5);
+    EXPECT_EQ(tile.m_back_plane_scale_x, 150);
+    EXPECT_EQ(tile.m_scatter_offset_y, -300);
+}
+
 TEST(TileDisplaySheet, ApplyToAllTilesTakesRangesOnlyWhenIncluded)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -4,20 +4,17 @@
 #include "settings/DisplaySettings.h"
 #include "tiles/TileDisplay.h"
 
-#include <algorithm>
-#include <climits>
 #include <vector>
 
 namespace {
 
-// A page's int member that shows a tile's int member as it is; written back
-// within the page's range.
+// A page's int member that shows a tile's int member as it is and gives it
+// back as it is: a page never shown returns the tile's own value, in range
+// or not (the page's data exchange checks only what the user sees).
 template <class Page>
 struct IntLink {
     int Page::*page;
     int CTileDisplay::*tile;
-    int lo = INT_MIN;
-    int hi = INT_MAX;
 };
 
 template <class Page>
@@ -31,7 +28,7 @@ template <class Page>
 void WriteInts(const Page& page, CTileDisplay& tile, const std::vector<IntLink<Page>>& links)
 {
     for (const IntLink<Page>& link : links)
-        tile.*link.tile = std::clamp(page.*link.page, link.lo, link.hi);
+        tile.*link.tile = page.*link.page;
 }
 
 using T = CTileDisplay;
@@ -45,7 +42,7 @@ const std::vector<IntLink<CXAxisSpec>>& XLinks()
         {&P::m_minor_ticks, &T::m_display_x_minor_tickmarks},
         {&P::m_display_scale, &T::m_label_x_axis},
         {&P::m_manual_scale, &T::m_manual_x_axis_scale},
-        {&P::m_manual_ticks, &T::m_manual_no_major_ticks, 1, 10},
+        {&P::m_manual_ticks, &T::m_manual_no_major_ticks},
         {&P::m_remove_baseline, &T::m_remove_x_axis_line},
         {&P::m_rescale, &T::m_rescale_x_axis},
         {&P::m_offset_axes, &T::m_draw_offset_x_axes},
@@ -64,7 +61,7 @@ const std::vector<IntLink<CYAxisSpec>>& YLinks()
         {&P::m_x10_label, &T::m_x10_with_y_label},
         {&P::m_scientific, &T::m_scientific_notation},
         {&P::m_offset_enabled, &T::m_offset_enabled_flag},
-        {&P::m_offset_percent, &T::m_percentage_offset, 1, 100},
+        {&P::m_offset_percent, &T::m_percentage_offset},
         {&P::m_minor_ticks, &T::m_display_y_minor_tickmarks},
         {&P::m_display_scale, &T::m_label_y_axis},
         {&P::m_exp_variable_left, &T::m_exp_variable_left},
@@ -75,7 +72,7 @@ const std::vector<IntLink<CYAxisSpec>>& YLinks()
         {&P::m_include_bg, &T::m_include_bg_range},
         {&P::m_normalise_range, &T::m_independent_intensity_range},
         {&P::m_normalise_display, &T::m_normalise_display},
-        {&P::m_normalise_width, &T::m_normalise_marker_av_width, 0, 100},
+        {&P::m_normalise_width, &T::m_normalise_marker_av_width},
         {&P::m_always_markers, &T::m_always_display_markers},
         {&P::m_bg_subtracted, &T::m_draw_bg_subtracted},
         {&P::m_arbitrary_units, &T::m_arbitrary_unit_flag},
@@ -88,16 +85,16 @@ const std::vector<IntLink<CTileGeometryPage>>& GeometryLinks()
 {
     using P = CTileGeometryPage;
     static const std::vector<IntLink<P>> links = {
-        {&P::m_back_scale_x, &T::m_back_plane_scale_x, 0, 100},
-        {&P::m_back_shift_x, &T::m_back_plane_shift_x, -100, 100},
-        {&P::m_back_scale_y, &T::m_back_plane_scale_y, 0, 100},
-        {&P::m_back_shift_y, &T::m_back_plane_shift_y, -100, 100},
-        {&P::m_front_scale_x, &T::m_front_plane_scale_x, 0, 100},
-        {&P::m_front_shift_x, &T::m_front_plane_shift_x, -100, 100},
-        {&P::m_front_scale_y, &T::m_front_plane_scale_y, 0, 100},
-        {&P::m_front_shift_y, &T::m_front_plane_shift_y, -100, 100},
-        {&P::m_shift_x, &T::m_scatter_offset_x, -100, 100},
-        {&P::m_shift_y, &T::m_scatter_offset_y, -100, 100},
+        {&P::m_back_scale_x, &T::m_back_plane_scale_x},
+        {&P::m_back_shift_x, &T::m_back_plane_shift_x},
+        {&P::m_back_scale_y, &T::m_back_plane_scale_y},
+        {&P::m_back_shift_y, &T::m_back_plane_shift_y},
+        {&P::m_front_scale_x, &T::m_front_plane_scale_x},
+        {&P::m_front_shift_x, &T::m_front_plane_shift_x},
+        {&P::m_front_scale_y, &T::m_front_plane_scale_y},
+        {&P::m_front_shift_y, &T::m_front_plane_shift_y},
+        {&P::m_shift_x, &T::m_scatter_offset_x},
+        {&P::m_shift_y, &T::m_scatter_offset_y},
         {&P::m_reverse, &T::m_reverse_flag},
         {&P::m_principal_axes, &T::m_display_principal_axes},
         {&P::m_ellipsoids, &T::m_display_ellipsoids},
