@@ -137,6 +137,8 @@ public:
     bool SetElementSheetSource(const std::string& label);
     int GetElementTableSelection(bool keep);
     void InvalidateElementSheet();
+    // Unmarks the open element-library sheet's list line and repaints the list.
+    void ClearElementLibrarySelection();
     // Rebuilds the library indexes; an empty species text clears the open sheet's lists.
     void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform);
     void CloseElementSheet();

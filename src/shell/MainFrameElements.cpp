@@ -103,6 +103,11 @@ void CMainFrame::InvalidateElementSheet()
         m_element_sheet->m_periodic.RepaintElements();
 }
 
+void CMainFrame::ClearElementLibrarySelection()
+{
+    GetElementTableSelection(false);
+}
+
 void CMainFrame::UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform)
 {
     if (!GetAppElementLibrary())

@@ -72,8 +72,10 @@ void CSpectrumPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
             CBrowserCalcResolver::Instance().SetActiveView(&browser->Browser());
         if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow())) {
             main->NoteActivation(this);
-            // The open sheets show this window's active block, not the last one's.
+            // The open sheets show this window's active block, not the last one's;
+            // the library line marked for the last one is let go.
             main->ViewSheets().UpdateSheets();
+            main->ClearElementLibrarySelection();
         }
     }
 }

@@ -1024,6 +1024,12 @@ TEST_F(Shell, ElementLibraryOpensOneSheetAndViewPicksReachItsPages)
     Main().ViewSheets().ScrollElementTable(530.0, 1.0);
     EXPECT_EQ(sheet->m_element_table.m_selected_line, line);
 
+    // Activating a document window lets go of the library line marked in the list.
+    sheet->m_element_table.GetListCtrl().SetMarkedRow(line);
+    ASSERT_EQ(Main().GetElementTableSelection(true), line);
+    view->OnActivateView(true, view, nullptr);
+    EXPECT_EQ(Main().GetElementTableSelection(true), -1);
+
     // Closing forgets the sheet; F10 opens a new one.
     sheet->OnClose();
     EXPECT_EQ(Main().GetElementSheet(), nullptr);
