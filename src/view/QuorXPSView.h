@@ -83,6 +83,9 @@ public:
     // selection (asking which way when the tile shows several labels).
     void OnRButtonUp(qx::Modifiers flags, qx::CPoint point);
     void BeginDrag(qx::Modifiers flags, qx::CPoint point);
+    // After a press picked a tile: the open sheets follow a new active tile
+    // (or a destroyed view); otherwise the quantification rows are let go.
+    void RefreshSheetsAfterPress(bool tile_changed);
     void ShowReadout(qx::CPoint point);
     void UpdateReadout(qx::CPoint point);
     void CloseReadout();

@@ -144,14 +144,7 @@ void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
     if (flags.ctrl && !flags.shift)
         Invalidate();
     const bool changed = m_active_tile != m_previous_active_tile;
-    if (m_sheets) {
-        if (changed || ViewDestroyedFlag) {
-            ViewDestroyedFlag = 0;
-            m_sheets->UpdateSheets();
-        } else {
-            m_sheets->SelectQuantificationRows(-1, -1, true);
-        }
-    }
+    RefreshSheetsAfterPress(changed);
     if (changed) {
         // A first click only activates the tile.
         m_press_x = m_press_y = kUnsetMarker;
@@ -163,6 +156,18 @@ void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
     m_band_start = m_band_end = m_press_device = point;
     SetCapture();
     BeginDrag(flags, point);
+}
+
+void CQuorXPSView::RefreshSheetsAfterPress(bool tile_changed)
+{
+    if (!m_sheets)
+        return;
+    if (tile_changed || ViewDestroyedFlag) {
+        ViewDestroyedFlag = 0;
+        m_sheets->UpdateSheets();
+    } else {
+        m_sheets->SelectQuantificationRows(-1, -1, true);
+    }
 }
 
 void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
@@ -514,8 +519,7 @@ void CQuorXPSView::OnRButtonDown(qx::Modifiers flags, qx::CPoint point)
         if (logical.x < r.left || logical.x > r.right || logical.y < r.top || logical.y > r.bottom)
             continue;
         SetActiveTile(i, both, !both);
-        if (m_sheets)
-            m_sheets->UpdateSheets();
+        RefreshSheetsAfterPress(m_active_tile != previous);
         if (m_active_tile != previous) {
             Invalidate();
             return;

@@ -187,6 +187,28 @@ TEST(QuorXPSViewMouse, AFirstPressOnAnotherTileOnlyActivatesIt)
     m.Mouse(qx::MouseKind::LeftUp, p);
 }
 
+TEST(QuorXPSViewMouse, RightPressesRefreshTheSheetsAsLeftPressesDo)
+{
+    MouseView m;
+    auto dc = m.view.GetClientDC();
+    m.view.OnPrepareDC(*dc, nullptr);
+    const auto centre = [&](int i) {
+        qx::CRect r = m.view.m_tiles[static_cast<std::size_t>(i)].m_tile_rect;
+        r.NormalizeRect();
+        return dc->LPtoDP(r.CenterPoint());
+    };
+    // On the active tile: only the quantification rows are let go.
+    m.Mouse(qx::MouseKind::RightDown, centre(0));
+    EXPECT_EQ(m.view.m_active_tile, 0);
+    EXPECT_EQ(m.sheets.updates, 0);
+    EXPECT_EQ(m.sheets.selected_region, -1);
+    EXPECT_EQ(m.sheets.selected_component, -1);
+    // On another tile: it becomes active and the sheets follow it.
+    m.Mouse(qx::MouseKind::RightDown, centre(1));
+    EXPECT_EQ(m.view.m_active_tile, 1);
+    EXPECT_EQ(m.sheets.updates, 1);
+}
+
 TEST(QuorXPSViewMouse, PicksReachTheProcessingSheetsPageInFront)
 {
     qx::CHeadlessDesktopScope desktop;
