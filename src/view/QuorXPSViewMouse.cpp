@@ -355,17 +355,21 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     const double x = has_transform ? transform.ClientToX(logical.x) : 0.0;
     const double y = has_transform ? transform.ClientToY(logical.y) : 0.0;
 
-    // A release inside the active tile flips its option while the display switch is on.
+    // A release inside the active tile flips its option while the display
+    // switch is on, also after the press that made the tile active. The
+    // toggle lays the copies out anew: nothing of the press acts on them.
     const auto inside = [&logical](qx::CRect rect) {
         rect.NormalizeRect();
         return rect.PtInRect(logical);
     };
     if (const CTileDisplay* active = GetActiveTile();
-        HasCapture() && active && !active->m_toggle_label.empty() &&
+        active && !active->m_toggle_label.empty() &&
         (inside(active->m_heading_rect) || inside(active->m_describe_rect) || inside(active->m_data_area_rect))) {
-        CancelComponentDrag();
-        ClearOverlay();
-        ReleaseCapture();
+        if (HasCapture()) {
+            CancelComponentDrag();
+            ClearOverlay();
+            ReleaseCapture();
+        }
         ToggleDisplaySwitchOption();
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/StringUtil.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
+#include "support/ViewMouse.h"
 #include "view/VAMASFileInstrumentDlg.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -117,6 +118,29 @@ TEST(QuorXPSViewFileInfo, CommentsAndIdentifiersAreEditedAndSavedWithTheFile)
     EXPECT_EQ(read_lines, CommentLines(file));
     header.GetFileDescription(text);
     EXPECT_EQ(text, "oxide thickness");
+}
+
+TEST(QuorXPSViewDisplaySwitch, OneClickOnAnotherTileFlipsItsOption)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(3, {0, 1, 2});
+    h.view.OnCmdMsg(cmd::kDisplayOnePerTile);
+    h.view.OnCmdMsg(cmd::kDisplaySwitch);
+    ASSERT_EQ(h.view.GetTileCount(), 86);
+    h.view.SetActiveTile(0, 0, 0);
+    const int log_option = h.view.m_tiles[0].m_log_scale_toggle;
+    const int before = h.view.m_tiles[0].m_use_log_scale;
+    qx::CRect area = h.view.m_tiles[static_cast<std::size_t>(log_option)].m_data_area_rect;
+    area.NormalizeRect();
+    auto dc = h.view.GetClientDC();
+    h.view.OnPrepareDC(*dc, nullptr);
+    const qx::CPoint p = dc->LPtoDP(area.CenterPoint());
+    // The press makes the tile active, the release in it flips its option.
+    qxtest::SendMouse(h.view, qx::MouseKind::LeftDown, p);
+    qxtest::SendMouse(h.view, qx::MouseKind::LeftUp, p);
+    EXPECT_EQ(h.view.m_active_tile, log_option);
+    for (const CTileDisplay& tile : h.view.m_tiles)
+        EXPECT_NE(tile.m_use_log_scale, before);
 }
 
 TEST(QuorXPSViewDisplaySwitch, OneTilePerOptionFlipsForAllAndLeavingRestoresThePage)
