@@ -127,12 +127,13 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
     }
     std::vector<std::string> labels;
     for (const CVamasBlock* block : blocks) {
+        const bool later = !labels.empty();
         std::string s, tr;
         block->GetSpeciesLabel(s);
         block->GetTransitionLabel(tr);
         labels.push_back(s + " " + tr);
-        species += (species.empty() ? "" : "-") + labels.back();
-        sample += (sample.empty() ? "" : " ") + block->GetSampleIdentifier();
+        species += (later ? "-" : "") + labels.back();
+        sample += (later ? " " : "") + block->GetSampleIdentifier();
     }
     std::string offsets_text = "Energy offsets: ";
     for (std::size_t j = 1; j < offsets.size(); ++j)

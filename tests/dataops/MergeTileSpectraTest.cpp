@@ -47,6 +47,15 @@ TEST(MergeTileSpectra, JoinsEndToEndInCountsPerSecondOrPerBin)
     EXPECT_NEAR(per_bin.GetRegion(0)->GetStart(), 112.0, 1e-9);
 }
 
+// Every later source adds a blank and its identifier, also after an empty
+// first identifier.
+TEST(MergeTileSpectra, JoinsSampleIdentifiersWithABlankBeforeEachLaterOne)
+{
+    auto file = MakeFile({{{1, 2, 3}, 100, 1, "", "C", "1s", 1, 1}, {{4, 5, 6}, 102, 1, "B", "O", "1s", 1, 1}});
+    ASSERT_TRUE(dataops::MergeTileSpectra(*file, {{0, 1}}, 0).complete);
+    EXPECT_EQ(file->GetBlock(2)->GetSampleIdentifier(), " B");
+}
+
 // Merged per bin, the block takes the first block's experimental-variable
 // values, the first replaced by that block's label-variable value.
 TEST(MergeTileSpectra, PerBinKeepsTheFirstBlocksExperimentalVariables)
