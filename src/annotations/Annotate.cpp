@@ -381,7 +381,7 @@ int CAnnotate::ReplaceFontToken(const qx::LogFont& font, bool vertical)
     std::string result = m_command.substr(0, at) + " ";
     std::string token;
     FormatFont(token, font, vertical);
-    result += qx::TrimLeft(token);
+    result += token;
     // The tokens after the font are kept from the first of them on.
     std::size_t tail = std::string::npos;
     for (const char* word : {"Angle(", "LineBra", "BoxBra"})

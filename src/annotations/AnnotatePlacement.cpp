@@ -171,8 +171,7 @@ int CAnnotate::SetRGB(qx::COLORREF colour)
         return 1;
     std::string token;
     AppendRGB(token, colour);
-    // The token's own leading blank goes where the old word stood.
-    SpliceToken(m_command, at, 3, std::string(qx::TrimLeft(token)) + " ", "Font");
+    SpliceToken(m_command, at, 3, token + " ", "Font");
     return 1;
 }
 
@@ -187,7 +186,7 @@ int CAnnotate::SetAngle(int tenths_of_degree)
     std::size_t tail = m_command.find("LineBra", at);
     if (tail == std::string::npos)
         tail = m_command.find("BoxBra", at);
-    std::string result(qx::TrimRight(std::string_view(m_command).substr(0, at)));
+    std::string result = m_command.substr(0, at) + " ";
     AppendAngle(result, tenths_of_degree);
     if (tail != std::string::npos)
         result += " " + m_command.substr(tail);

@@ -118,7 +118,8 @@ TEST(AnnotatePlacement, RestylingKeepsTheTokensAfter)
     font.face = "Times";
     a.SetFont(font, 0);
     a.SetAngle(450);
-    EXPECT_EQ(a.GetCommand(), "annot text Data 1 2 RGB(9,8,7)  Font(12,0,700,0,Times) Angle(450) "
+    // Each token keeps its own leading blank after the blank that stood before its word.
+    EXPECT_EQ(a.GetCommand(), "annot text Data 1 2  RGB(9,8,7)   Font(12,0,700,0,Times)   Angle(450) "
                               "LineBra 1 3 LineKet BoxBra 2 4 BoxKet");
 
     // No Angle token: SetAngle adds none; the font keeps a bracket after it.
@@ -126,10 +127,10 @@ TEST(AnnotatePlacement, RestylingKeepsTheTokensAfter)
     b.SetAngle(900);
     EXPECT_EQ(b.GetCommand().find("Angle"), std::string::npos);
     b.SetFont(font, 1);
-    EXPECT_EQ(b.GetCommand(), "annot text Data 1 2 RGB(1,2,3)  Font(12,0,700,0,Times) Vertical LineBra 1 3 LineKet");
+    EXPECT_EQ(b.GetCommand(), "annot text Data 1 2 RGB(1,2,3)   Font(12,0,700,0,Times) Vertical LineBra 1 3 LineKet");
     CAnnotate c = Make("annot text wrap Data 1 2 RGB(1,2,3) Font(10,0,400,0,Arial) Angle(0) BoxBra 2 4 BoxKet");
     c.SetAngle(10);
-    EXPECT_EQ(c.GetCommand(), "annot text wrap Data 1 2 RGB(1,2,3) Font(10,0,400,0,Arial) Angle(10) BoxBra 2 4 BoxKet");
+    EXPECT_EQ(c.GetCommand(), "annot text wrap Data 1 2 RGB(1,2,3) Font(10,0,400,0,Arial)   Angle(10) BoxBra 2 4 BoxKet");
 }
 
 TEST(AnnotatePlacement, UnitConversionsRoundTrip)

@@ -197,7 +197,7 @@ TEST(Annotate, GettersPeakLabelsAndFontReplacement)
     font.weight = 700;
     font.face = "Arial";
     a.ReplaceFontToken(font, true);
-    EXPECT_EQ(a.GetCommand(), "annot text peak Data 284.5 900 RGB(1,2,3)  Font(20,0,700,0,Arial) Vertical Angle(900)");
+    EXPECT_EQ(a.GetCommand(), "annot text peak Data 284.5 900 RGB(1,2,3)   Font(20,0,700,0,Arial) Vertical Angle(900)");
     qx::LogFont back;
     EXPECT_EQ(a.GetFont(back, vertical), 1);
     EXPECT_EQ(back.height, -20);
