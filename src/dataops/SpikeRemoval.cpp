@@ -83,31 +83,29 @@ bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vecto
     a.clear();
     b.clear();
     const size_t open = text.find('(');
-    if (text.empty() || open == std::string::npos || open == 0)
+    if (open == std::string::npos || open == 0)
         return false;
-    std::string rest = text.substr(open + 1);
-    if (!rest.empty() && rest.front() == ')')
+    const size_t close = text.find(')', open + 1);
+    if (close == std::string::npos)
         return false;
+    // Up to 100 comma-separated numbers, offsets and intensities in turn;
+    // "()" gives none of either.
+    std::string_view rest(text.data() + open + 1, close - open - 1);
     int turn = 0;
-    const auto take = [&](const std::string& piece) {
-        double value = 0.0;
-        if (!qx::ParseDoublePrefix(piece, value))
-            return;
-        (turn++ % 2 == 0 ? b : a).push_back(value);
-    };
-    for (int pass = 0; pass < 100; ++pass) {
+    for (int piece = 0; piece < 100; ++piece) {
         const size_t comma = rest.find(',');
-        const size_t close = rest.find(')');
-        if (comma != std::string::npos && (close == std::string::npos || comma < close)) {
-            take(rest.substr(0, comma));
-            rest.erase(0, comma + 1);
-            continue;
-        }
-        // The last number: before the ")" or, without one, the whole rest.
-        take(close != std::string::npos ? rest.substr(0, close) : rest);
-        break;
+        double value = 0.0;
+        if (qx::ParseDoublePrefix(std::string(rest.substr(0, comma)), value))
+            (turn++ % 2 == 0 ? b : a).push_back(value);
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
     }
-    return a.size() == b.size();
+    if (a.size() == b.size())
+        return true;
+    a.clear();
+    b.clear();
+    return false;
 }
 
 void RemoveSpikes(CVamasBlock& block, bool processed_only)

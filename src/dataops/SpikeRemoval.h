@@ -20,7 +20,8 @@ void RemoveSpikesIrregular(CVamasBlock& block, bool processed_only);
 
 // Number pairs of a source label such as "Al (9.8, 6.4, 11.8, 3.2)": the
 // odd numbers into `b`, the even ones into `a`; true when both hold as
-// many numbers.
+// many numbers (also none, for "Al ()"); false, with both empty, without a
+// label before the "(", without a ")" after it, or with an odd count.
 bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b);
 
 // A satellite table: (offset above the main line in eV, intensity as a

@@ -30,13 +30,14 @@ TEST(ParseValuePairs, SourceLabels)
         {"Al (9.8, 6.4, 11.8, 3.2)", true, {6.4, 3.2}, {9.8, 11.8}},
         {"Mg(8.4,8.0)", true, {8.0}, {8.4}},
         {"(9.8, 6.4)", false, {}, {}},
-        {"X(1, 2, 3)", false, {2}, {1, 3}},
+        {"X(1, 2, 3)", false, {}, {}},
         {"", false, {}, {}},
         {"Mg 8.4 8.0", false, {}, {}},
-        {"Mg ()", false, {}, {}},
+        {"Mg ()", true, {}, {}},
         {"Mg (x, 1, y, 2)", true, {2}, {1}},
-        {"Mg (1, 2", true, {2}, {1}},
-        {"Mg (5)", false, {}, {5}},
+        {"Mg (1, 2", false, {}, {}},
+        {"Mg (5)", false, {}, {}},
+        {"Mg (8.4, 8.0) (1, 2)", true, {8.0}, {8.4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -118,10 +119,10 @@ TEST(SatelliteRemoval, Tables)
     const Case cases[] = {
         {"Al (9.8, 6.4, 11.8, 3.2)", {9.8, 11.8}, {0.064, 0.032}},
         {"Al (4.0, 10, x, 9.0, 5)", {4.0, 9.0}, {0.1, 0.05}},
-        {"Al (4.0, 10, 9.0, 5", {4.0, 9.0}, {0.1, 0.05}},
+        {"Al (4.0, 10, 9.0, 5", builtin, {}},
         {"(9.8, 6.4)", builtin, {}},
         {"Al (4.0, 10, 9.0)", builtin, {}},
-        {"Al ()", builtin, {}},
+        {"Al ()", {}, {}},
         {"Al (x, y)", {}, {}},
     };
     for (const Case& c : cases) {
