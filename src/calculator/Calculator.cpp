@@ -3,6 +3,8 @@
 #include "platform/StringUtil.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -10,6 +12,19 @@ namespace {
 bool IsWhite(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// A number at the front of a null-terminated text as "%lf" reads it, in the C
+// locale: "nan", "inf" and values beyond the range of a double included.
+bool ScanNumber(const char* text, double& value)
+{
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    char* end = nullptr;
+    const double v = strtod_l(text, &end, c_locale);
+    if (end == text)
+        return false;
+    value = v;
+    return true;
 }
 
 // A number's text ends before the first of these after its first character.
@@ -179,7 +194,7 @@ void CCalculator::NextToken()
     const std::string_view text = all.substr(p);
 
     double number = 0.0;
-    const bool is_number = qx::ParseDoublePrefix(text, number);
+    const bool is_number = ScanNumber(m_expression.c_str() + p, number);
 
     switch (text.front()) {
     case '(':
