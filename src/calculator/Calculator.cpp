@@ -177,7 +177,7 @@ bool CCalculator::ReadNamedNumber(std::string_view name, std::string_view prefix
 
 bool CCalculator::ReadNamedNumber(std::string_view name, std::string_view prefix, double& number)
 {
-    return SkipPrefix(name, prefix) && qx::ParseDoublePrefix(name, number);
+    return SkipPrefix(name, prefix) && ScanNumber(std::string(name).c_str(), number);
 }
 
 void CCalculator::NextToken()

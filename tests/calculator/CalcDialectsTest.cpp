@@ -382,7 +382,10 @@ TEST(FormulaCalc, NumberNamesStandForTheirNumber)
     EXPECT_TRUE(calc.LookupVariable(" 2.5 trailing", count, values));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(values[0], 2.5);
-    for (const char* name : {"B", "", "nan", "$X1"}) {
+    EXPECT_TRUE(calc.LookupVariable("nan", count, values)) << "read as %lg reads it";
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(std::isnan(values[0]));
+    for (const char* name : {"B", "", "$X1"}) {
         EXPECT_FALSE(calc.LookupVariable(name, count, values)) << name;
         EXPECT_EQ(count, 0) << name;
     }
