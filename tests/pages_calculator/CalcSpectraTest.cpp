@@ -221,6 +221,40 @@ TEST(CalcSpectra, RefusedFieldsReachTheHandlersOwnChecks)
     }
 }
 
+// With "At Point" a Shift+click names the normalisation point, as binding
+// energy when the active tile shows the abscissa reversed.
+TEST(CalcSpectra, ShiftClickAtPointNamesTheNormalisationPoint)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    processing_pages_test::CFakeProcessingContext processing;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+    CProcessingPrSh::ProvidedPages pages;
+    pages.calculator = &page;
+    CProcessingPrSh sheet(&processing, pages);
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_TRUE(sheet.SetActivePage(&page));
+    page.m_status = "before";
+    page.UpdateData(false);
+    page.SetOperandFromView(1202.0, 1202.0, 5.0, 5.0);
+    EXPECT_EQ(page.m_status, "before") << "without At Point the status line stays";
+    page.m_at_point = 1;
+    page.UpdateData(false);
+    processing.binding = false;
+    page.SetOperandFromView(1202.0, 1202.0, 5.0, 5.0);
+    EXPECT_EQ(page.m_status, "Normalization point = 1202");
+    EXPECT_EQ(page.GetDlgItemText(CCalcSpectra::kStatus), "Normalization point = 1202");
+    processing.binding = true;
+    page.SetOperandFromView(1202.0, 1202.0, 5.0, 5.0);
+    EXPECT_EQ(page.m_status, "Normalization point = 284.6");
+    EXPECT_EQ(page.m_norm_position, 1202.0);
+    page.m_status = "drag";
+    page.UpdateData(false);
+    page.SetOperandFromView(1202.0, 1203.0, 7.0, 9.0);
+    EXPECT_EQ(page.m_status, "drag") << "a drag keeps the status line";
+}
+
 TEST(CalcSpectra, OperandIsTheReferenceSpectrumOfTheCalculator)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -573,6 +573,14 @@ void CCalcSpectra::SetOperandFromView(double x_down, double x_up, double y_down,
     if (click) {
         m_operand_base = y_down;
         m_norm_position = x_down;
+        if (m_at_point) {
+            double x = x_down;
+            CBlockTransform transform;
+            auto* sheet = dynamic_cast<CProcessingPrSh*>(GetSheet());
+            if (sheet && sheet->GetActiveTransform(transform) && transform.IsReversed())
+                x = transform.ReverseX(x);
+            m_status = qx::Format("Normalization point = %lg", x);
+        }
     } else if (y_down - m_operand_base > 1e-20) {
         m_operand_factor = (y_up - m_operand_base) / (y_down - m_operand_base);
         m_operand_shift = x_up - x_down;
@@ -771,7 +779,7 @@ void CCalcSpectra::OnScale(bool area, bool selection)
 
 void CCalcSpectra::OnCalculateNoise()
 {
-    CProcessingPrSh* sheet = SheetOf(*this);
+    CProcessingPrSh* sheet = SheetWithFields(*this);
     if (!sheet)
         return;
     std::string text = "calc signaltonoise";
