@@ -54,6 +54,12 @@ bool CCalculatorLink::OpenNewDocument(CNewFileResult& result)
     return true;
 }
 
+void CCalculatorLink::SetCurrentFilePath(const std::string& path)
+{
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->SetCurrentFilePath(path);
+}
+
 void CCalculatorLink::LinearAnalysis()
 {
     qx::WaitCursor wait;

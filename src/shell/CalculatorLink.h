@@ -22,6 +22,7 @@ public:
     // and is recomputed.
     int ApplyToBrowserSelection(std::string& text) override;
     void FileChanged(bool modified) override;
+    void SetCurrentFilePath(const std::string& path) override;
     bool ExpressionForSelectedFiles(int action, CVamasFile* target, const std::string& text,
                                     std::vector<std::string>& results) override;
     // Installs the block calculator as the application's evaluator of one

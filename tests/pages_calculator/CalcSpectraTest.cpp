@@ -51,6 +51,7 @@ public:
         names.push_back(result.name);
         return true;
     }
+    void SetCurrentFilePath(const std::string& path) override { current_path = path; }
     int ApplyToBrowserSelection(std::string& text) override
     {
         return CFactorCommands::CalculatePCA(text, &file, selected, nullptr, GetOperand());
@@ -76,6 +77,7 @@ public:
 
     CVamasFile file;
     CVamasFile other;
+    std::string current_path;
     bool other_fails = false;
     std::vector<int> tile;
     std::vector<int> selected;
@@ -161,6 +163,7 @@ TEST(CalcSpectra, ExpressionRunsTheBlockCalculatorAndKeepsTheText)
     ASSERT_EQ(context.opened.size(), 1u);
     EXPECT_EQ(context.opened.back()->GetNumberOfBlocks(), 2);
     EXPECT_EQ(context.names.back().substr(context.names.back().size() - 5), "_CALC");
+    EXPECT_EQ(context.current_path, context.names.back()) << "the result becomes the current file";
 
     // A line naming a missing block: the message ends with the line, the
     // file is unchanged and nothing opens.
@@ -405,6 +408,7 @@ TEST(CalcSpectra, ExpressionOverSelectedFilesGathersEveryFileOrNothing)
     ASSERT_TRUE(result.GetBlock(3)->GetOrdinateArray(0, n, y));
     EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{6, 7, 8, 9}));
     EXPECT_EQ(context.names.back().substr(context.names.back().size() - 5), "_CALC");
+    EXPECT_EQ(context.current_path, context.names.back());
 
     // One file fails: its status is shown and nothing opens.
     context.other_fails = true;

@@ -338,7 +338,9 @@ void CCalcSpectra::OnExpression()
         qx::Desktop().MessageBox(engine.GetErrorText(), "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         return;
     }
-    m_context->OpenNewDocument(result);
+    const std::string path = result.path;
+    if (m_context->OpenNewDocument(result))
+        m_context->SetCurrentFilePath(path);
 }
 
 namespace {
@@ -550,7 +552,9 @@ void CCalcSpectra::OnExpressionSelectedFiles()
     CNewFileResult result;
     CBlockCalculator::FinishResult(result, std::move(out), m_context->GetDocumentTitle(), text);
     result.file->CopyFileInfo(file);
-    m_context->OpenNewDocument(result);
+    const std::string path = result.path;
+    if (m_context->OpenNewDocument(result))
+        m_context->SetCurrentFilePath(path);
 }
 
 void CCalcSpectra::OnPoissonAdjustSelection()

@@ -45,6 +45,8 @@ public:
     // The current document's data changed (`modified`: and it is marked so);
     // its views are redrawn.
     virtual void FileChanged(bool /*modified*/) {}
+    // Makes `path` the application's current file path.
+    virtual void SetCurrentFilePath(const std::string& /*path*/) {}
     // Over every open document with an active block and a browser
     // selection: action 8 lists their titles, 13 evaluates the expression
     // text into `target` ("OK" or "ERROR" for each). False without them.
