@@ -13,6 +13,7 @@ struct CNewFileResult {
     std::string name;     // the new document's title
     std::string path;     // the file's path (no folder; nothing is written)
     std::string message;  // shown in a message box when not empty
+    bool modified = true;  // the new document is marked modified
 
     explicit operator bool() const { return file != nullptr; }
 

@@ -102,7 +102,8 @@ std::unique_ptr<IBlockGrid> CDataOpsLink::MakeGrid(const CBrowserView& browser)
     return std::make_unique<data_ops_link::CBrowserBlockGrid>(browser);
 }
 
-bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path)
+bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path,
+                                   bool modified)
 {
     IApplicationShell* shell = GetAppShell();
     CQuorXPSDoc* doc = (file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
@@ -111,8 +112,9 @@ bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::
     file->SetPath(path);
     if (!name.empty())  // else the title a new document gets
         doc->SetTitle(name);
-    // A result exists only in memory: closing it asks before it is lost.
-    doc->SetModifiedFlag(true);
+    // A result exists only in memory: closing it asks before it is lost,
+    // unless the operation that made it says otherwise.
+    doc->SetModifiedFlag(modified);
     doc->SetMainVamasFile(file.release());
     doc->UpdateAllViews(nullptr);
     return true;
@@ -166,7 +168,7 @@ std::string CDataOpsLink::GetDocumentTitle()
 
 bool CDataOpsLink::OpenNewDocument(CNewFileResult& result)
 {
-    return OpenNewDocument(std::move(result.file), result.name, result.path);
+    return OpenNewDocument(std::move(result.file), result.name, result.path, result.modified);
 }
 
 void CDataOpsLink::ApplyToActiveBlock(const std::string& text)

@@ -53,7 +53,8 @@ public:
 
     // Opens `file` in a new document titled `name` with the path `path`,
     // marked modified; false (the file deleted) when none can be made.
-    static bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path);
+    static bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path,
+                                bool modified = true);
     // The browser's grid queries as the data operations ask for them.
     static std::unique_ptr<IBlockGrid> MakeGrid(const CBrowserView& browser);
 

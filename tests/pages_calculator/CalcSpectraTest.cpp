@@ -49,6 +49,7 @@ public:
     {
         opened.push_back(std::move(result.file));
         names.push_back(result.name);
+        modified.push_back(result.modified);
         return true;
     }
     void SetCurrentFilePath(const std::string& path) override { current_path = path; }
@@ -78,6 +79,7 @@ public:
     CVamasFile file;
     CVamasFile other;
     std::string current_path;
+    std::vector<bool> modified;  // of each opened result
     bool other_fails = false;
     std::vector<int> tile;
     std::vector<int> selected;
@@ -125,12 +127,14 @@ TEST(CalcSpectra, ButtonsOpenTheirResultsOrWriteTheStatusLine)
     page.UserClick(CCalcSpectra::kHistogram);
     ASSERT_EQ(context.opened.size(), 5u);
     EXPECT_EQ(context.names.back(), "run1_histogram");
+    EXPECT_TRUE(context.modified.back());
 
     context.by_column = {0, -1, 1, 2, -1};
     page.UserClick(CCalcSpectra::kNoBinsSelected);
     ASSERT_EQ(context.opened.size(), 6u);
     EXPECT_EQ(context.opened.back()->GetNumberOfBlocks(), 2);
     EXPECT_EQ(page.m_status, "Error: Please load more than one spectrum into the active tile.");
+    EXPECT_FALSE(context.modified.back()) << "a re-binned result closes without asking";
     context.by_column = {};
     page.UserClick(CCalcSpectra::kRebinSelected);
     EXPECT_EQ(context.opened.size(), 6u);
@@ -364,6 +368,7 @@ TEST(CalcSpectra, PoissonAdjustScalesCopiesOfTheSelection)
     page.UserClick(CCalcSpectra::kPoissonAdjust);
     ASSERT_EQ(context.opened.size(), 1u);
     EXPECT_EQ(context.names.back(), "run1_poisson_adjusted");
+    EXPECT_FALSE(context.modified.back());
     const CVamasFile& result = *context.opened.back();
     ASSERT_EQ(result.GetNumberOfBlocks(), 2);
     int n = 0;

@@ -316,8 +316,10 @@ void CCalcSpectra::OnRebin(bool fewest_points)
         SetStatus(status);
     if (!result.message.empty())
         qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
-    if (result.file)
+    if (result.file) {
+        result.modified = false;
         m_context->OpenNewDocument(result);
+    }
 }
 
 void CCalcSpectra::OnExpression()
@@ -565,8 +567,10 @@ void CCalcSpectra::OnPoissonAdjustSelection()
         return;
     CNewFileResult result = calculator::PoissonAdjustSelection(*file, *measured, m_context->GetSelectedBlocks(),
                                                                m_context->GetDocumentTitle());
-    if (result.file)
+    if (result.file) {
+        result.modified = false;
         m_context->OpenNewDocument(result);
+    }
 }
 
 void CCalcSpectra::SetOperandFromView(double x_down, double x_up, double y_down, double y_up)
