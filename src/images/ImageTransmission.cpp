@@ -49,7 +49,7 @@ bool ApplyTransmissionFile(const CVamasFile& transmission, CVamasFile& data)
         const double w = (energy - e_lo) / (e_hi - e_lo);
         Pending p{b, std::vector<double>(v, v + n)};
         for (int k = 0; k < n; ++k) {
-            const double t = t_lo[k] + w * (t_hi[k] - t_lo[k]);
+            const double t = w * t_hi[k] + (1.0 - w) * t_lo[k];
             if (!(t >= kTiny))
                 return false;
             p.values[static_cast<std::size_t>(k)] /= t;

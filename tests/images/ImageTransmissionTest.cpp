@@ -50,6 +50,17 @@ TEST(ApplyTransmission, InterpolatesBetweenNeighbours)
     EXPECT_EQ(Values(*data->GetBlock(0)), (std::vector<double>{6, 4}));
 }
 
+// At a transmission block's own energy the division is by exactly its values.
+TEST(ApplyTransmission, AtABlocksEnergyItsSpectrumDivides)
+{
+    auto transmission = MakeImageFile({{2, 1, {0.7, 3}}, {2, 1, {0.1, 0.1}}});
+    transmission->GetBlock(0)->SetExperimentalVariableValueAt(0, 100.0);
+    transmission->GetBlock(1)->SetExperimentalVariableValueAt(0, 200.0);
+    auto data = Data({200});
+    ASSERT_TRUE(images::ApplyTransmissionFile(*transmission, *data));
+    EXPECT_EQ(Values(*data->GetBlock(0)), (std::vector<double>{12 / 0.1, 12 / 0.1}));
+}
+
 TEST(ApplyTransmission, AFailurePartOfTheWayChangesNothing)
 {
     auto transmission = Transmission();
