@@ -51,6 +51,12 @@ TEST(BlockCalculator, SplitsLinesAndExpandsMacrosAndSums)
     ASSERT_TRUE(CBlockCalculator::ExpandBlockSum("vb4 : vb2 + vb1", expression, indices));
     EXPECT_EQ(indices, std::vector<int>{1});
     EXPECT_FALSE(CBlockCalculator::ExpandBlockSum("vb0 : vb3 : 0", expression, indices));
+    // A long range is expanded whole; one beyond any file's blocks fails.
+    ASSERT_TRUE(CBlockCalculator::ExpandBlockSum("vb0 : vb20000 + vb3", expression, indices));
+    ASSERT_EQ(indices.size(), 20002u);
+    EXPECT_EQ(indices[20000], 20000);
+    EXPECT_EQ(indices.back(), 3);
+    EXPECT_FALSE(CBlockCalculator::ExpandBlockSum("vb0 : vb2000000000", expression, indices));
 }
 
 TEST(BlockCalculator, LinesBecomeBlocksOnTheTemplateAbscissa)

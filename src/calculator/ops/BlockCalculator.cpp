@@ -214,7 +214,11 @@ bool CBlockCalculator::ExpandBlockSum(const std::string& list, std::string& expr
             range = true;
         }
         if (range) {
-            for (long long k = first; k <= end && static_cast<int>(indices.size()) < kMaxLines; k += step) {
+            for (long long k = first; k <= end; k += step) {
+                // More terms than a file has blocks name a missing block (or
+                // repeat ones): the sum cannot be made.
+                if (indices.size() >= static_cast<std::size_t>(CVamasFile::kMaxBlocks))
+                    return false;
                 const bool final_term = last && k + step > end;
                 expression += qx::Format(final_term ? " vb%d" : " vb%d +", static_cast<int>(k));
                 indices.push_back(static_cast<int>(k));

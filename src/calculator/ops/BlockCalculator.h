@@ -37,7 +37,8 @@ public:
     // Empties "//" lines, applies the "<name>" macros and drops empty lines.
     static bool ExpandExpressionMacros(std::vector<std::string>& lines);
     // The list after "sum" ("vbA : vbB : S + vbC ..") as one sum of terms
-    // and the block indices; false for a step below 1.
+    // and the block indices; false for a step below 1 or more terms than a
+    // file can hold blocks.
     static bool ExpandBlockSum(const std::string& list, std::string& expression, std::vector<int>& indices);
 
     // The lines of `text` over `file` as a new "_CALC" file named after
