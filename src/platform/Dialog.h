@@ -175,6 +175,11 @@ public:
     // A further control stacked under the growing one(s) in the same columns:
     // they share the height to spare; group boxes around them grow too.
     void AddGrowingControl(int id) { m_growing.push_back(id); }
+    // The growing controls keep the height they open with and nothing around
+    // them moves when the window is resized: only their right edges follow
+    // the client area, `margin` device pixels inside it. -1: they grow both ways.
+    void SetGrowRightOnly(int margin) { m_grow_right_margin = margin; }
+    int GetGrowRightMargin() const { return m_grow_right_margin; }
     int GetGrowingControl() const { return m_growing.empty() ? 0 : m_growing.front(); }
     const std::vector<int>& GetGrowingControls() const { return m_growing; }
     // The client size last reported by UserResize; the declared size before.
@@ -231,6 +236,7 @@ private:
     int m_result = IDCANCEL;
     int m_focus = 0;
     std::vector<int> m_growing;
+    int m_grow_right_margin = -1;
     CSize m_client_size;
 };
 

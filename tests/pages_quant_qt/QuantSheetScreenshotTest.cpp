@@ -1,7 +1,8 @@
 // The quantification sheet on real widgets with regions and components on
 // the active block: every cell text reaches the owner-drawn tables, a row
-// label that does not fit its column is drawn shortened, the tables open with every row in view and grow with the sheet, the cell
-// editor works as an item view's editor does, and a PNG of each page goes to
+// label that does not fit its column is drawn shortened, the tables open
+// with every row in view and widen with the sheet, the cell editor works as
+// an item view's editor does, and a PNG of each page goes to
 // <build>/tests/quant_pages/ for a person to look at.
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
@@ -119,33 +120,51 @@ TEST_F(QuantSheetOnScreen, PagesShowTheActiveBlockWithEveryRowInView)
     Save("components.png");
 }
 
-TEST_F(QuantSheetOnScreen, TablesGrowWithTheSheetAndTheButtonsBelowMoveDown)
+// A larger sheet: each table keeps its left, top and bottom edges, its right
+// edge goes to 10 pixels inside the page, and the buttons stay where they were.
+TEST_F(QuantSheetOnScreen, TablesWidenWithTheSheetAndTheButtonsStay)
 {
-    qx::qt::CQtListWidget* table = Table();
-    ASSERT_TRUE(table);
-    QPushButton* create = nullptr;
-    for (auto* b : m_window->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == "Create")
-            create = b;
-    ASSERT_TRUE(create);
-    ASSERT_TRUE(m_sheet.SetActivePage(1));
-    QApplication::processEvents();
-    qx::qt::CQtListWidget* comps = Table();
-    ASSERT_TRUE(comps);
-    const QSize comps_before = comps->size();
-    ASSERT_TRUE(m_sheet.SetActivePage(0));
-    const QSize before = table->size();
-    const int create_top = create->geometry().top();
+    struct Page {
+        int index;
+        const char* button;
+        qx::qt::CQtListWidget* table = nullptr;
+        QPushButton* push = nullptr;
+        QRect table_before{}, button_before{};
+    };
+    Page pages[] = {{0, "Calculate Error Bars"}, {1, "Fit Components"}};
+    for (Page& p : pages) {
+        ASSERT_TRUE(m_sheet.SetActivePage(p.index));
+        QApplication::processEvents();
+        p.table = Table();
+        ASSERT_TRUE(p.table);
+        for (auto* b : m_window->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == p.button)
+                p.push = b;
+        ASSERT_TRUE(p.push) << p.button;
+        p.table_before = p.table->geometry();
+        p.button_before = p.push->geometry();
+    }
     m_window->resize(m_window->size() + QSize(200, 150));
     QApplication::processEvents();
-    EXPECT_EQ(table->size(), before + QSize(200, 150));
-    EXPECT_EQ(create->geometry().top(), create_top + 150);
-    EXPECT_EQ(Regions().GetClientSize().cx, table->viewport()->width()) << "the list model knows its new width";
+    for (Page& p : pages) {
+        SCOPED_TRACE(p.index);
+        ASSERT_TRUE(m_sheet.SetActivePage(p.index));
+        QApplication::processEvents();
+        const QRect after = p.table->geometry();
+        EXPECT_EQ(after.left(), p.table_before.left());
+        EXPECT_EQ(after.top(), p.table_before.top());
+        EXPECT_EQ(after.bottom(), p.table_before.bottom());
+        EXPECT_EQ(after.right() + 1, p.table->parentWidget()->width() - 10);
+        EXPECT_GT(after.width(), p.table_before.width());
+        EXPECT_EQ(p.push->geometry(), p.button_before);
+    }
+    ASSERT_TRUE(m_sheet.SetActivePage(0));
+    QApplication::processEvents();
+    EXPECT_EQ(Regions().GetClientSize().cx, pages[0].table->viewport()->width()) << "the list model knows its new width";
     EXPECT_GT(Regions().GetColumnWidth(1), 0);
     Save("regions_enlarged.png");
     ASSERT_TRUE(m_sheet.SetActivePage(1));
     QApplication::processEvents();
-    EXPECT_EQ(comps->size(), comps_before + QSize(200, 150)) << "the component table grows as well";
     Save("components_enlarged.png");
 }
 

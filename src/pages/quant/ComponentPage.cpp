@@ -53,6 +53,7 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     AddButton(IDC_RESET, "RESET List", 0, CRect(132, 285, 176, 299));
 
     SetGrowingControl(IDC_COMPONENT_LIST);
+    SetGrowRightOnly(10);
     List(IDC_COMPONENT_LIST).SetPreferredSize(CCompList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_comp_list.on_select_component = [this](int index) { SelectComponent(index); };

@@ -53,8 +53,9 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     AddButton(IDC_COPY_START_END, "Copy Start/End", 0, CRect(170, 285, 234, 299));
     AddButton(IDC_COPY_AV_WIDTH, "Copy Av Width", 0, CRect(170, 303, 234, 317));
 
-    // The table takes the room of a larger sheet and opens with every row in view.
+    // The table opens with every row in view; a wider sheet widens it.
     SetGrowingControl(IDC_REGIONS_LIST);
+    SetGrowRightOnly(10);
     List(IDC_REGIONS_LIST).SetPreferredSize(CRegionsList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_regions_list.on_select_region = [this](int index) { SelectRegion(index); };

@@ -640,7 +640,8 @@ QSize CQtControlSet::LayoutAbsolute()
         asked = QSize(std::max(asked.width(), preferred.width() - r.width()), asked.height() + asked_heights[k]);
     }
     QSize growth = asked;
-    if (!growing.empty() && !m_measuring)
+    const int right_margin = m_dialog->GetGrowRightMargin();
+    if (!growing.empty() && !m_measuring && right_margin < 0)
         growth = growth.expandedTo(m_container->size() - declared);
     // Each growing control's extra height: what it asks, and an even share of the rest.
     std::vector<int> heights = asked_heights;
@@ -709,6 +710,8 @@ QSize CQtControlSet::LayoutAbsolute()
             break;
         }
         r.translate(shift);
+        if (right_margin >= 0 && !m_measuring && std::find(growing.begin(), growing.end(), control) != growing.end())
+            r.setWidth(std::max(0, m_container->width() - right_margin - r.left()));
         if (widget->geometry() != r)
             widget->setGeometry(r);
     }
