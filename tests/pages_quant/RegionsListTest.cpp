@@ -125,6 +125,18 @@ TEST_F(RegionsListFixture, FillShowsTheActiveBlockTransposed)
     EXPECT_EQ(list.GetColumnWidth(1), 120);
     EXPECT_EQ(list.GetColumnWidth(27), 180);
     EXPECT_EQ(Cell(0, 27), "R26");
+
+    // Four regions: the last column keeps its extra half although the table
+    // then runs past the window.
+    context.active = 1;
+    for (int i = 0; i < 4; ++i)
+        Block().AddRegion(MakeRegion("R" + std::to_string(i), 1200.0 + i, 1200.5 + i));
+    regions.Fill(id);
+    ASSERT_EQ(list.GetColumnCount(), 5);
+    EXPECT_EQ(list.GetColumnWidth(3), 120);
+    EXPECT_EQ(list.GetColumnWidth(4), 180);
+    context.active = 0;
+    regions.Fill(id);
     EXPECT_EQ(CRegionsList::ColumnCaption(52), "BA");
 
     // A cell holds 255 characters: a longer name shows its beginning.

@@ -89,23 +89,6 @@ void CQuantTable::InsertColumns(const std::string& title, int items, int divisor
     }
 }
 
-void CQuantTable::FitLastColumn()
-{
-    if (!m_list)
-        return;
-    // The table's width as ScrollToLastColumn counts it.
-    const int last = m_list->GetColumnCount() - 1;
-    if (last < 1)
-        return;
-    int others = 1;
-    for (int c = 0; c < last; ++c)
-        others += m_list->GetColumnWidth(c);
-    const int room = m_list->GetClientSize().cx - others;
-    const int plain = m_list->GetColumnWidth(last) * 2 / 3;  // the width of a column without the extra half
-    if (room < m_list->GetColumnWidth(last) && room >= plain * 4 / 5)
-        m_list->SetColumnWidth(last, room);
-}
-
 void CQuantTable::ScrollToLastColumn()
 {
     if (!m_list || m_list->GetItemCount() == 0 || m_list->GetColumnCount() == 0)

@@ -93,10 +93,6 @@ protected:
     // Column 0 titled `title`, then one column per item; narrow widths W / `divisor`
     // (the last one and a half times as wide), wide W / (`divisor` + 2) or W / (2 `divisor`).
     void InsertColumns(const std::string& title, int items, int divisor);
-    // Where the last column's extra half would take the table past the
-    // window, the last column takes only the room left, so a table that fits
-    // shows whole without a scroll bar.
-    void FitLastColumn();
     // A row label in its cell of column 0.
     static void DrawRowLabel(qx::CDrawContext& dc, const std::string& text, const qx::CRect& r);
     void NewEditor(const qx::CRect& rect);

@@ -56,7 +56,6 @@ void CRegionsList::Fill(std::string& block_identifier)
             m_list->SetItemText(j, k, region ? CellText(*region, j, transform) : std::string());
         }
     }
-    FitLastColumn();
 }
 
 bool CRegionsList::ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
