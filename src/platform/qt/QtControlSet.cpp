@@ -377,7 +377,9 @@ QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
     case ControlKind::List:
         // Measuring needs only the size: no widget attaches to the list model.
         widget = m_measuring ? new QWidget(parent) : new CQtListWidget(*control.list, parent);
-        widget->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 8));
+        // A placed list keeps the rectangle its template gives it.
+        if (!IsPlacedLayout(t))
+            widget->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 8));
         break;
     case ControlKind::Spin: {
         // A free-standing up-down control (its buddy is not the edit before it).
