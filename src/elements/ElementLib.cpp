@@ -292,6 +292,21 @@ void CElementLib::CollectMarkedLines(std::vector<double>& energies, std::vector<
     }
 }
 
+bool CElementLib::CollectTransitionPositions(const std::string& transition, std::vector<int>& positions) const
+{
+    positions.clear();
+    const std::string wanted = qx::Trim(transition);
+    if (wanted.empty())
+        return true;
+    const int n = static_cast<int>(m_index.size());
+    for (int i = 0; i < n; ++i) {
+        const CElLibEntry* entry = IndexedEntry(i);
+        if (entry && qx::EqualsNoCase(entry->m_transition, wanted))
+            positions.push_back(static_cast<int>(std::floor(m_index[i].m_energy + 0.5)));
+    }
+    return true;
+}
+
 bool CElementLib::GetIndexedFieldText(int position, int code, std::string& text) const
 {
     const CElLibEntry* entry = IndexedEntry(position);

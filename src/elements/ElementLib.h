@@ -56,6 +56,9 @@ public:
                                    std::vector<double>& rsfs) const;
     void CollectMarkedLines(std::vector<double>& energies, std::vector<double>& fwhms,
                             std::vector<std::string>& names) const;
+    // Index energies, to the nearest integer, of the indexed lines whose
+    // transition is `transition` (trimmed, case ignored); none for an empty text.
+    bool CollectTransitionPositions(const std::string& transition, std::vector<int>& positions) const;
 
     // Components and regions filled from an indexed entry with the active
     // file's source-analyser angle (and the active tile's transform); FALSE,

@@ -5,6 +5,7 @@
 #include "elements/LibLineReader.h"
 #include "elements/LibTableFrame.h"
 #include "platform/DesktopServices.h"
+#include "platform/FileStamp.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -82,6 +83,12 @@ bool CElementLib::ConvertFormulaList(const std::string& path, CIsotopeMassTable*
             }
             if (!(mass > 0.0)) {
                 qx::Desktop().Message("Error in Formula : " + line);
+                // The lines converted so far reach a new file; an existing
+                // library is never replaced by a cut-off list.
+                if (!qx::CFileStamp::Of(output).exists) {
+                    writer.Write(text);
+                    writer.Commit();
+                }
                 return false;
             }
             qx::AppendFormat(text, "%d\t%s\t%s[%s]\t%e\tKE\t%e\t%e\tLA(5,4.8,0)\t%e\tIon Gun\t\r\n",

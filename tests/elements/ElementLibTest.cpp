@@ -232,6 +232,12 @@ TEST(ElementLib, CollectionsFollowTheIndex)
     lib.CollectMarkedLines(energies, fwhms, names);
     EXPECT_EQ(names, (std::vector<std::string>{"Fe LMM", "Fe 3p", "O 1s"})) << "entries with a FWHM above -1";
     EXPECT_EQ(energies, (std::vector<double>{703.0, 52.7, 531.0})) << "stored energies";
+
+    std::vector<int> positions{7};
+    EXPECT_TRUE(lib.CollectTransitionPositions(" 3P ", positions));
+    EXPECT_EQ(positions, (std::vector<int>{1434})) << "index energy 1433.9 to the nearest integer";
+    EXPECT_TRUE(lib.CollectTransitionPositions(" ", positions));
+    EXPECT_TRUE(positions.empty());
 }
 
 TEST(ElementLib, EditingIndexedEntries)

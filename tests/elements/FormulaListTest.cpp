@@ -52,6 +52,12 @@ TEST(FormulaList, BadFormulaStopsWithoutTouchingAnOldOutput)
     EXPECT_EQ(ReadFile(output), "old library\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 2) << "no temporary file left";
 
+    // Without an earlier output the lines converted before the bad one stay.
+    desktop->Clear();
+    EXPECT_FALSE(converter.ConvertFormulaList(dir.Write("new.txt", "H2O\n Xq9\nCO2\n"), &table));
+    EXPECT_EQ(ReadFile(dir.Path("new.lib")), "1\r\n18\tnew\tnew[H*2+O]\t1.801055e+01\tKE\t1.801055e+01\t-1.000000e+00\t"
+                                             "LA(5,4.8,0)\t1.000000e+02\tIon Gun\t\r\n");
+
     // A list named .lib would be its own output: it is refused and kept.
     desktop->Clear();
     const std::string same = dir.Write("frags.lib", "CO2\nH2O\n");
