@@ -13,8 +13,11 @@ bool CMassCalc::LookupVariable(const std::string& name, int& count, const double
     values = nullptr;
     if (!m_table)
         return false;
-    m_buffer = m_table->GetIsotopeMass(name);
+    // A new array for every lookup; the previous one goes once it is replaced.
+    auto fresh = std::make_unique<double[]>(1);
+    fresh[0] = m_table->GetIsotopeMass(name);
+    m_values = std::move(fresh);
     count = 1;
-    values = &m_buffer;
+    values = m_values.get();
     return true;
 }

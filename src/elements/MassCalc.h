@@ -4,6 +4,7 @@
 
 #include "calculator/Calculator.h"
 
+#include <memory>
 #include <string>
 
 class CIsotopeMassTable;
@@ -18,5 +19,5 @@ public:
 
 private:
     CIsotopeMassTable* m_table = nullptr;
-    double m_buffer = 0.0;
+    std::unique_ptr<double[]> m_values;  // the array of the last lookup
 };

@@ -152,6 +152,12 @@ TEST(IsotopeTable, FormulaErrorsAndNumbers)
     ASSERT_TRUE(calc.GetResult(count, values));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(values[0], 2.0) << "a name the table lacks weighs 0";
+    const double* first = nullptr;
+    const double* second = nullptr;
+    ASSERT_TRUE(calc.LookupVariable("C", count, first));
+    ASSERT_TRUE(calc.LookupVariable("C13", count, second));
+    EXPECT_NE(first, second) << "each lookup hands out an array of its own";
+    EXPECT_EQ(second[0], 13.00336);
     EXPECT_FALSE(CMassCalc(&table, "1").Evaluate({}));
 }
 
