@@ -187,21 +187,39 @@ TEST(ElEntryPopupDlg, EntriesAreEditedCreatedAndDeleted)
         EXPECT_DOUBLE_EQ(library.lib().m_entries[1].m_rsf, 1.25);
         EXPECT_TRUE(library.lib().IsModified());
 
-        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
-            e.SetText(CElEntryPopupDlg::kName, "C 1s carbide");
-            e.SetText(CElEntryPopupDlg::kEnergy, "282.9");
-            e.Click(CElEntryPopupDlg::kCreate);
-        });
+        const auto create = [&](int row) {
+            EditLine(page, *desktop, row, [](qx::CDialogDriver& e) {
+                e.SetText(CElEntryPopupDlg::kName, "C 1s carbide");
+                e.SetText(CElEntryPopupDlg::kEnergy, "282.9");
+                e.Click(CElEntryPopupDlg::kCreate);
+            });
+        };
+        create(3);
+        EXPECT_EQ(library.lib().m_entries.size(), 5u) << "no new line on stored energies";
+
+        // On the tile's binding-energy scale a default line takes the fields.
+        view.transform.emplace();
+        view.transform->SetDataMapping(1, 1486.6, 0, 1.0);
+        view.transform->SetRescaleXAxis(0);
+        library.lib().m_entries[1].m_value = 7.0;
+        library.lib().BuildIndex(std::string(), nullptr);
+        int row = -1;
+        ASSERT_TRUE(library.lib().FindIndexByName("C 1s", row));
+        create(row);
         ASSERT_EQ(library.lib().m_entries.size(), 6u);
         EXPECT_EQ(list.GetItemCount(), 6);
-        EXPECT_EQ(library.lib().m_entries.back().m_name, "C 1s carbide");
-        EXPECT_DOUBLE_EQ(library.lib().m_entries.back().m_energy, 282.9);
+        const CElLibEntry& added = library.lib().m_entries.back();
+        EXPECT_EQ(added.m_name, "C 1s carbide");
+        EXPECT_NEAR(added.m_energy, 282.9, 1e-9);
+        EXPECT_EQ(added.m_kind, 0);
+        EXPECT_EQ(added.m_value, 0.0) << "a default line, not a copy of the clicked one";
 
+        ASSERT_TRUE(library.lib().FindIndexByName("C 1s", row));
         desktop->QueueAnswer(qx::MsgAnswer::No);
-        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) { e.Click(CElEntryPopupDlg::kDelete); });
+        EditLine(page, *desktop, row, [](qx::CDialogDriver& e) { e.Click(CElEntryPopupDlg::kDelete); });
         EXPECT_EQ(library.lib().m_entries.size(), 6u);
         desktop->QueueAnswer(qx::MsgAnswer::Yes);
-        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) { e.Click(CElEntryPopupDlg::kDelete); });
+        EditLine(page, *desktop, row, [](qx::CDialogDriver& e) { e.Click(CElEntryPopupDlg::kDelete); });
         EXPECT_EQ(library.lib().m_entries.size(), 5u);
         EXPECT_EQ(list.GetItemCount(), 5);
     });
@@ -328,31 +346,27 @@ TEST(ElEditor, LinkedBlocksOfTheBrowserSelectionAboveTheThreshold)
     EXPECT_TRUE(view.displayed[1].second);
 }
 
-TEST(ElEntryPopupDlg, BadFieldsAreRefusedAndChangeNothing)
+// A number field that does not read keeps its value; nothing is refused.
+TEST(ElEntryPopupDlg, UnreadableNumbersKeepTheirValues)
 {
-    const char* const bad[][2] = {
-        {"-1", "Enter the energy as a number that is not negative."},
-        {"abc", "Enter the energy as a number that is not negative."},
-    };
-    for (const auto& c : bad) {
-        qx::CHeadlessDesktopScope desktop;
-        Library library;
-        test::CFakeElementTarget view;
-        const std::vector<CElLibEntry> before = library.lib().m_entries;
-        CElEditor page;
-        test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
-            EditLine(page, *desktop, 3, [&](qx::CDialogDriver& e) {
-                e.SetText(CElEntryPopupDlg::kEnergy, c[0]);
-                e.Click(qx::IDOK);
-                EXPECT_FALSE(e.Ended());
-                e.Click(CElEntryPopupDlg::kCreate);
-                EXPECT_FALSE(e.Ended());
-                e.Click(qx::IDCANCEL);
-            });
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
+        EditLine(page, *desktop, 3, [&](qx::CDialogDriver& e) {
+            e.SetText(CElEntryPopupDlg::kEnergy, "abc");
+            e.SetText(CElEntryPopupDlg::kFwhm, "-1");
+            e.SetText(CElEntryPopupDlg::kRsf, "x");
+            e.Click(qx::IDOK);
+            EXPECT_TRUE(e.Ended());
         });
-        EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{c[1], c[1]}));
-        EXPECT_TRUE(library.lib().m_entries == before);
-    }
+    });
+    EXPECT_TRUE(desktop->Messages().empty());
+    const CElLibEntry& c1s = library.lib().m_entries[1];
+    EXPECT_EQ(c1s.m_energy, 285.0);
+    EXPECT_EQ(c1s.m_fwhm, -1.0) << "the width of an ion line";
+    EXPECT_EQ(c1s.m_rsf, 1.0);
 }
 
 TEST(ELibMiscString, ShowsAndEditsTheMiscText)

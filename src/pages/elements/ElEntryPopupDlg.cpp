@@ -12,11 +12,6 @@ namespace {
 constexpr int kLabelLeft[2] = {7, 135};
 constexpr int kEditLeft[2] = {50, 178};
 constexpr int kEditRight[2] = {125, 253};
-
-bool IsNumber(const std::string& text, double& value)
-{
-    return qx::ParseDouble(qx::Trim(text), value);
-}
 }  // namespace
 
 CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260, 136))
@@ -48,7 +43,10 @@ CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260
     AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(80, 114, 130, 128));
     AddButton(kCreate, "Create", 0, qx::CRect(138, 114, 188, 128));
     AddButton(kDelete, "Delete", 0, qx::CRect(196, 114, 246, 128));
-    OnClicked(kCreate, [this] { EndIfValid(kCreate); });
+    OnClicked(kCreate, [this] {
+        if (UpdateData(true))
+            EndDialog(kCreate);
+    });
     OnClicked(kDelete, [this] {
         UpdateData(true);
         EndDialog(kDelete);
@@ -79,20 +77,8 @@ void CElEntryPopupDlg::DoDataExchange(qx::CDataExchange& dx)
 
 void CElEntryPopupDlg::OnOK()
 {
-    EndIfValid(qx::IDOK);
-}
-
-void CElEntryPopupDlg::EndIfValid(int result)
-{
-    if (!UpdateData(true))
-        return;
-    const std::string message = CheckFields();
-    if (!message.empty()) {
-        qx::Desktop().Message(message, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
-        GotoDlgCtrl(kEnergy);
-        return;
-    }
-    EndDialog(result);
+    if (UpdateData(true))
+        EndDialog(qx::IDOK);
 }
 
 void CElEntryPopupDlg::OnLineshape()
@@ -101,18 +87,6 @@ void CElEntryPopupDlg::OnLineshape()
         return;
     if (qx::Desktop().Ask("Replace ALL lineshapes in the current library with the lineshape " + m_line_shape + " ?"))
         EndDialog(kLineshapeButton);
-}
-
-std::string CElEntryPopupDlg::CheckFields() const
-{
-    double value = 0.0;
-    if (!IsNumber(m_energy, value) || value < 0.0)
-        return "Enter the energy as a number that is not negative.";
-    if (!IsNumber(m_fwhm, value) || value < 0.0)
-        return "Enter the FWHM as a number that is not negative.";
-    if (!IsNumber(m_rsf, value))
-        return "Enter the R.S.F. as a number.";
-    return {};
 }
 
 void CElEntryPopupDlg::FillFromEntry(const CElLibEntry& entry, const CBlockTransform* transform)
@@ -133,30 +107,19 @@ void CElEntryPopupDlg::FillFromEntry(const CElLibEntry& entry, const CBlockTrans
 
 bool CElEntryPopupDlg::WriteToEntry(CElLibEntry& entry, const CBlockTransform* transform) const
 {
-    if (!CheckFields().empty())
-        return false;
-    CElLibEntry edited = entry;
     if (m_ionisation == 0 || m_ionisation == 1)
-        edited.SetAuger(m_ionisation);
+        entry.SetAuger(m_ionisation);
+    // In this order, so that the energy is read with the new kind; a number
+    // field that does not read leaves its value, and without a transform the
+    // energy is not taken.
     const std::pair<int, const std::string*> texts[] = {
-        {kElFieldName, &m_name},          {kElFieldFwhm, &m_fwhm},     {kElFieldRsf, &m_rsf},
-        {kElFieldLineShape, &m_line_shape}, {kElFieldSource, &m_source}, {kElFieldElement, &m_element},
-        {kElFieldTransition, &m_transition}, {kElFieldMisc, &m_misc},
+        {kElFieldElement, &m_element}, {kElFieldName, &m_name},           {kElFieldTransition, &m_transition},
+        {kElFieldEnergy, &m_energy},   {kElFieldLineShape, &m_line_shape}, {kElFieldFwhm, &m_fwhm},
+        {kElFieldRsf, &m_rsf},         {kElFieldSource, &m_source},       {kElFieldMisc, &m_misc},
     };
     for (const auto& [code, text] : texts)
-        edited.SetFieldText(code, *text, transform);
+        entry.SetFieldText(code, *text, transform);
     if (m_misc == m_misc_shown && m_misc_shown != m_misc_whole)
-        edited.SetFieldText(kElFieldMisc, m_misc_whole, transform);
-    if (transform) {
-        edited.SetFieldText(kElFieldEnergy, m_energy, transform);
-    } else {
-        double energy = 0.0;
-        IsNumber(m_energy, energy);
-        edited.m_energy = energy;
-    }
-    // A displayed energy may still fall below zero on the stored scale.
-    if (!(edited.m_energy >= 0.0))
-        return false;
-    entry = edited;
+        entry.SetFieldText(kElFieldMisc, m_misc_whole, transform);
     return true;
 }

@@ -37,10 +37,8 @@ public:
     // The fields from an entry, and back; energies on the block's scale
     // when a transform is given. Fill fails (false) only for a null entry.
     void FillFromEntry(const CElLibEntry& entry, const CBlockTransform* transform);
-    // False, the entry unchanged, when the fields do not make a valid line.
+    // The kind and the nine texts into the entry, through its field texts.
     bool WriteToEntry(CElLibEntry& entry, const CBlockTransform* transform) const;
-    // The message for fields that do not make a valid line; empty when valid.
-    std::string CheckFields() const;
 
     std::string m_element;
     std::string m_energy;
@@ -59,7 +57,5 @@ private:
     std::string m_misc_shown;
     std::string m_misc_whole;
 
-    // Reads and checks the controls; ends with `result` when they are valid.
-    void EndIfValid(int result);
     void OnLineshape();
 };

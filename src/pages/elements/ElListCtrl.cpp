@@ -233,10 +233,15 @@ void CElListCtrl::OnRButtonDown(int row)
     if (result == qx::IDOK) {
         changed = dialog.WriteToEntry(library->m_entries[static_cast<std::size_t>(entry_index)], shown);
     } else if (result == CElEntryPopupDlg::kCreate) {
-        CElLibEntry entry = library->m_entries[static_cast<std::size_t>(entry_index)];
-        changed = dialog.WriteToEntry(entry, shown);
-        if (changed)
+        // A new line needs the block's scale: none is added on stored energies,
+        // and a default line stays as it is without the tile's transform.
+        if (!library->m_stored_scale) {
+            CElLibEntry entry;
+            if (shown)
+                dialog.WriteToEntry(entry, shown);
             library->m_entries.push_back(entry);
+            changed = true;
+        }
     } else if (result == CElEntryPopupDlg::kDelete) {
         if (qx::Desktop().Ask("Delete Library Entry.\nAre you sure?")) {
             library->DeleteIndexedEntry(row);
