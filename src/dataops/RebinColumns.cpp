@@ -250,7 +250,7 @@ std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, co
 }
 
 CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when,
-                                    RebinReference reference, std::string* status)
+                                    RebinReference reference, std::string* status, bool underscores)
 {
     CNewFileResult result;
     const bool fewest = reference == RebinReference::kFewestPoints;
@@ -292,8 +292,10 @@ CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<in
         return result;
 
     const std::string suffix = fewest ? "_no_nodes" : "_re-binned";
-    // The source's name less its extension and folder, blanks kept.
+    // The source's name less its extension and folder.
     std::string name = CutDirectory(CutExtension(file.GetFileName()));
+    if (underscores)
+        name = BlanksToUnderscores(name);
     const std::size_t mark = name.find(suffix);
     if (mark != std::string::npos && mark > 0)
         name.resize(mark);

@@ -35,9 +35,10 @@ inline constexpr const char* kRebinShortColumn = "Error: Please load more than o
 // block is selected. The name is the source path's stem with "_re-binned"
 // ("_no_nodes" for the fewest points) and the time stamp of `when` (0: now).
 // The fewest points take no irregular file. `status`, when given, receives
-// kRebinShortColumn when a column holds fewer than two blocks.
+// kRebinShortColumn when a column holds fewer than two blocks. With
+// `underscores` the blanks of the name become "_".
 CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when = 0,
                                     RebinReference reference = RebinReference::kFirstBlock,
-                                    std::string* status = nullptr);
+                                    std::string* status = nullptr, bool underscores = false);
 
 }  // namespace dataops

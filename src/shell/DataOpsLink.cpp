@@ -272,7 +272,8 @@ void CDataOpsLink::RebinSelectedSpectra()
     std::unique_ptr<IBlockGrid> grid = Grid();
     if (file == nullptr || !grid)
         return;
-    CNewFileResult result = dataops::RebinSelectedSpectra(*file, grid->GetSelectedBlocksByColumn());
+    CNewFileResult result = dataops::RebinSelectedSpectra(*file, grid->GetSelectedBlocksByColumn(), 0,
+                                                          dataops::RebinReference::kFirstBlock, nullptr, true);
     Finish(result);
 }
 

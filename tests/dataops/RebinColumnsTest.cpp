@@ -23,7 +23,8 @@ TEST(RebinColumns, ResamplesEachColumnOntoItsReference)
     file->SetPath("/data/run 3.vms");
     file->GetBlock(1)->AddCommentLine("second");
     // C 1s column: blocks 0, 1 and 4; O 1s column: blocks 2 and 3.
-    CNewFileResult result = dataops::RebinSelectedSpectra(*file, {0, 1, 4, -1, 2, 3, -1}, 1);
+    CNewFileResult result =
+        dataops::RebinSelectedSpectra(*file, {0, 1, 4, -1, 2, 3, -1}, 1, dataops::RebinReference::kFirstBlock, nullptr, true);
     ASSERT_TRUE(result);
     ASSERT_EQ(result.file->GetNumberOfBlocks(), 5);
     const CVamasBlock& ref = *result.file->GetBlock(0);
@@ -50,14 +51,18 @@ TEST(RebinColumns, ResamplesEachColumnOntoItsReference)
     // Outside its range a source takes its end values.
     EXPECT_EQ(Values(*result.file->GetBlock(2)), (std::vector<double>(9, 7.0)));
     EXPECT_EQ(Values(*result.file->GetBlock(4)), (std::vector<double>{4, 4, 5}));
-    EXPECT_EQ(result.name.substr(0, 16), "run 3_re-binned-");
+    EXPECT_EQ(result.name.substr(0, 16), "run_3_re-binned-");
     EXPECT_EQ(result.path, result.name + ".vms");
+    EXPECT_EQ(dataops::RebinSelectedSpectra(*file, {0, 1, -1}, 1).name.substr(0, 16), "run 3_re-binned-")
+        << "the calculator page keeps the blanks";
 
     // Rebinning the result again does not repeat the suffix.
     result.file->SetPath(result.path);
-    CNewFileResult again = dataops::RebinSelectedSpectra(*result.file, {0, 1, -1}, 1);
+    CNewFileResult again =
+        dataops::RebinSelectedSpectra(*result.file, {0, 1, -1}, 1, dataops::RebinReference::kFirstBlock, nullptr, true);
     ASSERT_TRUE(again);
     EXPECT_EQ(again.name.find("_re-binned"), again.name.rfind("_re-binned"));
+    EXPECT_EQ(again.name.substr(0, 16), "run_3_re-binned-");
 }
 
 TEST(RebinColumns, EmptySelectionAndSingleBlockColumns)
