@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.Read(input, 0))
         return 0;
     if (!file.Write(output)) {
-        std::fprintf(stderr, "a file that read did not write: %s\n", app.m_last_error_text.c_str());
+        std::fprintf(stderr, "a file that read did not write: %s\n", file.GetLastError().c_str());
         __builtin_trap();
     }
     CVamasFile again;
     if (!again.Read(output, 0) || again.GetNumberOfBlocks() != file.GetNumberOfBlocks()) {
-        std::fprintf(stderr, "a written file did not read back: %s\n", app.m_last_error_text.c_str());
+        std::fprintf(stderr, "a written file did not read back: %s\n", again.GetLastError().c_str());
         __builtin_trap();
     }
     return 0;
