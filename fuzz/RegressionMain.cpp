@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-constexpr unsigned kSecondsPerInput = 60;
+constexpr unsigned kSecondsPerInput = 10;
 constexpr long kMostMegabytes = 2048;
 
 // The input running, for the message of a time-out.
