@@ -194,6 +194,8 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
         {"entry count out of range", Build(header, {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}, false, 0, -3), false},
         {"points beyond the file", Build(header, {Entry{1, 1, 400000000, 1, 1, "f8", {1, 2, 3, 4}}}), true},
         {"cycles beyond the file", Build(header, {Entry{1, 1, 4, 2000000000, 1, "f8", {1, 2, 3, 4}}}), true},
+        // Not a file cut short: it holds four values of the 300000 it declares.
+        {"far more points than a cut file", Build(header, {Entry{1, 1, 300000, 1, 1, "f8", {1, 2, 3, 4}}}), true},
         {"negative cycles", Build(header, {Entry{1, 1, 4, -1, 1, "f8", {}}}), true},
         {"cut before the bytes that precede later values", [&] {
              Entry second{1, 2, 4, 1, 1, "f8", {5, 6, 7, 8}};

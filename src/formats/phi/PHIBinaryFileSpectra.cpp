@@ -22,7 +22,11 @@ constexpr std::size_t kRecordSize = 96;
 constexpr std::size_t kTrailerSize = 16;
 constexpr std::int32_t kMaxEntries = 1000000;
 // A file cut short inside its values is read with the missing ones as 0, up
-// to these bounds on what its directory may declare beyond its end.
+// to these bounds on what its directory may declare beyond its end: no more
+// missing bytes than the binary section holds, or than kMissingBytesOfAnyCut
+// whatever it holds, and never more than kMaxMissingBytes. A directory that
+// declares more is wrong rather than the file cut.
+constexpr std::int64_t kMissingBytesOfAnyCut = std::int64_t{1} << 20;
 constexpr std::int64_t kMaxMissingBytes = std::int64_t{64} << 20;
 constexpr std::int64_t kMaxValuesOfACutFile = std::int64_t{16} << 20;
 
@@ -111,6 +115,8 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
     std::int64_t declared_values = 0;
     std::size_t cut_entry = entries.size();
     std::int64_t kept = 0;  // bytes of the binary section read as they are
+    const std::int64_t most_missing =
+        std::min(kMaxMissingBytes, std::max(kMissingBytesOfAnyCut, static_cast<std::int64_t>(available)));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         CMultiPakEntry& e = entries[i];
         if (i > 0 && e.p12 > 0) {
@@ -140,7 +146,7 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
             // A value the file holds only part of is not read either.
             kept = begin + (static_cast<std::int64_t>(available) - begin) / e.width * e.width;
         }
-        if (needed - static_cast<std::int64_t>(available) > kMaxMissingBytes || (cut_entry < entries.size() &&
+        if (needed - static_cast<std::int64_t>(available) > most_missing || (cut_entry < entries.size() &&
                                                                                declared_values > kMaxValuesOfACutFile))
             return refuse(entry + " gives " + std::to_string(e.a) + " x " + std::to_string(e.b) +
                           " values, beyond the end of the file (it has " + std::to_string(data.bytes.size()) +
