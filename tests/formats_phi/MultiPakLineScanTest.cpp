@@ -136,6 +136,20 @@ TEST(MultiPakLineScan, TransmissionAndEntryCounts)
     EXPECT_EQ(MultiPakLineScanValue(blocks[0], 0, 0), 7.0);
 }
 
+// Positions without points read as empty blocks; a directory that gives more
+// channels of them than the file has bytes is refused before they are made.
+TEST(MultiPakLineScan, PositionsWithoutPoints)
+{
+    const std::vector<std::string> lines = {"NoSpectralReg: 1", Region("C1s", 1, -1, 290, 290, 1, 20)};
+    const MultiPakLineScanResult empty = ReadLine(lines, {Entry{1, 1, 0, 2, 3, "f4", {}}});
+    ASSERT_EQ(empty.result, 1);
+    ASSERT_EQ(empty.blocks.size(), 2u);
+    EXPECT_EQ(empty.blocks[1].GetNumberOfCorrespondingVariables(), 4);  // three channels and the transmission
+    const MultiPakLineScanResult huge = ReadLine(lines, {Entry{1, 1, 0, 40, 50, "f4", {}}});
+    EXPECT_EQ(huge.result, 0);
+    EXPECT_TRUE(huge.blocks.empty());
+}
+
 }  // namespace
 
 namespace {

@@ -115,6 +115,7 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
     std::int64_t declared_values = 0;
     std::size_t cut_entry = entries.size();
     std::int64_t kept = 0;  // bytes of the binary section read as they are
+    std::int64_t empty_columns = 0;  // line-scan channels of entries without points
     const std::int64_t most_missing =
         std::min(kMaxMissingBytes, std::max(kMissingBytesOfAnyCut, static_cast<std::int64_t>(available)));
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -125,11 +126,14 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
             e.skip = difference > 0 ? difference : 0;
         }
         std::int64_t sets = 1;
-        if (state.IsImageFile() && !line_scan && (e.kind == 1 || e.kind == 4))
+        bool line_blocks = false;
+        if (state.IsImageFile() && !line_scan && (e.kind == 1 || e.kind == 4)) {
             sets = e.c;
-        else if (line_scan && (e.kind == 1 || ((e.kind == 2 || e.kind == 16) && state.two_point_mode &&
-                                               state.file_type == "LINEPRO")))
+        } else if (line_scan && (e.kind == 1 || ((e.kind == 2 || e.kind == 16) && state.two_point_mode &&
+                                                 state.file_type == "LINEPRO"))) {
             sets = e.c < 1 ? 1 : e.c;
+            line_blocks = true;
+        }
         const std::string entry =
             "entry " + std::to_string(i + 1) + " of the directory (byte " + std::to_string(start + i * kRecordSize) + ")";
         if (e.a < 0 || e.b < 0 || sets < 0)
@@ -137,6 +141,16 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         if (e.skip > 0 && needed + e.skip > static_cast<std::int64_t>(available))
             return refuse("the file ends in the " + std::to_string(e.skip) + " bytes that precede the values of " +
                           entry + ", at byte " + std::to_string(data.bytes.size()));
+        // Each of the b blocks of a line scan has a column per channel, which
+        // costs memory even without points: such columns hold nothing, so the
+        // directory may give no more of them than the file has bytes.
+        if (line_blocks && e.a == 0) {
+            empty_columns = std::min(empty_columns + Product(e.b, sets), static_cast<std::int64_t>(available) + 1);
+            if (empty_columns > static_cast<std::int64_t>(available))
+                return refuse(entry + " gives " + std::to_string(e.b) + " x " + std::to_string(sets) +
+                              " channels of no points, more than the " + std::to_string(available) +
+                              " bytes after the header");
+        }
         const std::int64_t values = Product(e.a, e.b, sets);
         declared_values = std::min(declared_values + values, kMaxValuesOfACutFile + 1);
         const std::int64_t begin = needed + e.skip;
