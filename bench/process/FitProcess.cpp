@@ -15,6 +15,7 @@
 
 #include "../TenPeaksProblem.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,19 +57,36 @@ bool WriteFityk(const std::string& folder)
     return static_cast<bool>(out);
 }
 
-// x, y and sigma of each line of `path`.
+// x, y and sigma of each line of `path`: the file read whole, its numbers
+// parsed in place.
 bool ReadData(const std::string& path, std::vector<double>& x, std::vector<double>& y, std::vector<double>& s)
 {
-    std::FILE* in = std::fopen(path.c_str(), "r");
-    if (in == nullptr)
-        return false;
+    std::string text;
+    {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr)
+            return false;
+        char buffer[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            text.append(buffer, got);
+        std::fclose(in);
+    }
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto next = [&](double& value) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        const auto [stop, error] = std::from_chars(p, end, value);
+        p = stop;
+        return error == std::errc();
+    };
     double a = 0.0, b = 0.0, c = 0.0;
-    while (std::fscanf(in, "%lf %lf %lf", &a, &b, &c) == 3) {
+    while (next(a) && next(b) && next(c)) {
         x.push_back(a);
         y.push_back(b);
         s.push_back(c);
     }
-    std::fclose(in);
     return !x.empty();
 }
 

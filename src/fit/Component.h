@@ -172,6 +172,7 @@ public:
     }
     double EvaluateShape(double u) const { return Shape().Evaluate(u); }
     double EvaluateShapeDerivative(double u) const { return Shape().EvaluateDerivative(u); }
+    void EvaluateShapeAndDerivative(double u, double& g, double& dg) const { Shape().EvaluateWithDerivative(u, g, dg); }
     double GetCentreHeight() const { return Shape().GetCentreHeight(m_position, m_fwhm, m_area); }
     double GetHeight() const { return Shape().GetHeightForArea(m_fwhm, m_area); }
     double GetWidthAtFraction(double f) const;

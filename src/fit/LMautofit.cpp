@@ -1,6 +1,7 @@
 #include "fit/LMautofit.h"
 
 #include "multivariate/SVDecom.h"
+#include "svd/MatrixProduct.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,7 +207,10 @@ bool CLMautofit::Prepare(const std::vector<CComponent>& components, double divis
         m_beta_saved.assign(un, 0.0);
         m_clamped.assign(un, 0);
         m_fixed.assign(un, 0);
-        m_d.assign(un, 0.0);
+        m_chunk_rows.assign(un * kChunkPoints, 0.0);
+        m_chunk_weighted.assign(un * kChunkPoints, 0.0);
+        m_factor.assign(nn, 0.0);
+        m_active.assign(un, 0);
         m_delta.assign(un, 0.0);
         m_p.assign(un, 0.0);
         m_p_saved.assign(un, 0.0);
@@ -273,13 +277,12 @@ void CLMautofit::LoadParameters()
 
 // ---- Derivatives and curvature --------------------------------------------------
 
-void CLMautofit::Derivatives(double x)
+double CLMautofit::Derivatives(double x, double* d) const
 {
-    double* d = m_d.data();
     const double* p = m_p.data();
     const int* clamped = m_clamped.data();
     const int* fixed = m_fixed.data();
-    std::fill(m_d.begin(), m_d.end(), 0.0);
+    std::fill(d, d + m_parameters, 0.0);
     double f = 0.0;
     const bool follow = m_independent == 0;
     // A contribution of slot j counts unless the parameter is clamped, or
@@ -291,8 +294,8 @@ void CLMautofit::Derivatives(double x)
         const double w = p[3 * i + 2];
         const bool has_width = std::fabs(w) > 1e-200;
         const double u = has_width ? (x - p[3 * i + 1]) / w : 0.0;
-        const double g = c.EvaluateShape(u);
-        const double dg = c.EvaluateShapeDerivative(u);
+        double g = 0.0, dg = 0.0;
+        c.EvaluateShapeAndDerivative(u, g, dg);
         if (has_width)
             f += a * g / w;
         const double k = std::fabs(w) > 1e-150 ? -a / (w * w) : 0.0;
@@ -342,33 +345,40 @@ void CLMautofit::Derivatives(double x)
             d[jw] += dw;
         }
     }
-    m_f = f;
+    return f;
 }
 
 void CLMautofit::EvaluateCurvature()
 {
+    // The points are taken in chunks: the derivatives of a chunk's points
+    // (row k for point k) and the same times the weights, whose product
+    // adds the chunk's part of the curvature matrix.
     const int big_n = m_parameters;
+    const auto un = static_cast<std::size_t>(big_n);
     double* alpha = m_alpha.data();
     double* beta = m_beta.data();
-    const double* d = m_d.data();
+    double* rows = m_chunk_rows.data();
+    double* weighted = m_chunk_weighted.data();
     std::fill(m_alpha.begin(), m_alpha.end(), 0.0);
     std::fill(m_beta.begin(), m_beta.end(), 0.0);
     double chi_square = 0.0;
-    for (int k = 0; k < m_m; ++k) {
-        const auto u = static_cast<std::size_t>(k);
-        Derivatives(m_x[u]);
-        const double v = m_weight[u];
-        const double r = m_y[u] - m_f;
-        for (int j = 0; j < big_n; ++j) {
-            const double vd = v * d[j];
-            if (vd == 0.0)
-                continue;
-            double* row = alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(big_n);
-            for (int l = 0; l <= j; ++l)
-                row[l] += vd * d[l];
-            beta[j] += r * vd;
+    for (int k0 = 0; k0 < m_m; k0 += kChunkPoints) {
+        const int count = std::min(kChunkPoints, m_m - k0);
+        for (int k = 0; k < count; ++k) {
+            const auto u = static_cast<std::size_t>(k0 + k);
+            double* d = rows + static_cast<std::size_t>(k) * un;
+            double* e = weighted + static_cast<std::size_t>(k) * un;
+            const double v = m_weight[u];
+            const double r = m_y[u] - Derivatives(m_x[u], d);
+            for (int j = 0; j < big_n; ++j) {
+                e[j] = v * d[j];
+                beta[j] += r * e[j];
+            }
+            chi_square += v * r * r;
         }
-        chi_square += v * r * r;
+        // alpha[j][l] += sum over the chunk of (v d_j) d_l.
+        svdmat::Multiply(big_n, big_n, count, 1.0, svdmat::Operand::Plain(rows, big_n),
+                         svdmat::Operand::Transposed(weighted, big_n), 1.0, alpha, big_n);
     }
     for (int j = 0; j < big_n; ++j)
         for (int l = 0; l < j; ++l)
@@ -378,11 +388,13 @@ void CLMautofit::EvaluateCurvature()
 
 // ---- Steps -----------------------------------------------------------------------
 
-// The curvature matrices are decomposed with unit diagonal (rows and
-// columns divided by the square roots of the diagonal: areas, positions and
-// widths differ by many orders of magnitude) and by the general square
-// method; the symmetric method stops after three sweeps, short of
-// convergence for the ill-conditioned matrices of overlapping peaks.
+// The curvature matrices are taken with unit diagonal (rows and columns
+// divided by the square roots of the diagonal: areas, positions and widths
+// differ by many orders of magnitude). A step is solved by Cholesky; a
+// matrix too near singular for it, and the covariance, are decomposed by
+// the general square method; the symmetric method stops after three
+// sweeps, short of convergence for the ill-conditioned matrices of
+// overlapping peaks.
 constexpr int kDecomposeOption = 0;
 
 void CLMautofit::ScaleMatrix(const std::vector<double>& matrix, double diagonal_factor)
@@ -408,8 +420,8 @@ bool CLMautofit::SolveStep()
     ScaleMatrix(m_alpha, 1.0 + m_lambda);
     for (int j = 0; j < big_n; ++j)
         m_rhs[static_cast<std::size_t>(j)] = m_beta[static_cast<std::size_t>(j)] * m_scaling[static_cast<std::size_t>(j)];
-    if (!m_svd->Decompose(m_alpha_augmented.data(), kDecomposeOption) ||
-        !m_svd->SolveLeastSquares(m_rhs.data(), big_n, m_delta.data()))
+    if (!SolveByCholesky() && (!m_svd->Decompose(m_alpha_augmented.data(), kDecomposeOption) ||
+                               !m_svd->SolveLeastSquares(m_rhs.data(), big_n, m_delta.data())))
         return false;
     for (int j = 0; j < big_n; ++j) {
         double& step = m_delta[static_cast<std::size_t>(j)];
@@ -420,6 +432,62 @@ bool CLMautofit::SolveStep()
         // one's master) takes no step.
         if (m_alpha[static_cast<std::size_t>(j) * big_n + j] == 0.0)
             step = 0.0;
+    }
+    return true;
+}
+
+bool CLMautofit::SolveByCholesky()
+{
+    // A parameter without curvature has a zero row and column: it is left
+    // out and takes no step, as the least-squares solution gives it none.
+    const int big_n = m_parameters;
+    const auto un = static_cast<std::size_t>(big_n);
+    int count = 0;
+    for (int j = 0; j < big_n; ++j)
+        if (m_alpha[static_cast<std::size_t>(j) * un + j] != 0.0)
+            m_active[static_cast<std::size_t>(count++)] = j;
+    const double* a = m_alpha_augmented.data();
+    double* L = m_factor.data();  // count x count, row by row
+    auto at = [&](int r, int c) {
+        return a[static_cast<std::size_t>(m_active[static_cast<std::size_t>(r)]) * un +
+                 static_cast<std::size_t>(m_active[static_cast<std::size_t>(c)])];
+    };
+    // A = L L^T. The diagonal is 1 + lambda; a pivot this small next to it
+    // means a matrix too near singular for the factor: the decomposition
+    // takes it.
+    constexpr double kSmallestPivot = 1e-12;
+    for (int r = 0; r < count; ++r) {
+        double* lr = L + static_cast<std::size_t>(r) * un;
+        for (int c = 0; c <= r; ++c) {
+            const double* lc = L + static_cast<std::size_t>(c) * un;
+            double sum = at(r, c);
+            for (int k = 0; k < c; ++k)
+                sum -= lr[k] * lc[k];
+            if (c < r) {
+                lr[c] = sum / lc[c];
+                continue;
+            }
+            if (!(sum > kSmallestPivot * at(r, r)) || !std::isfinite(sum))
+                return false;
+            lr[r] = std::sqrt(sum);
+        }
+    }
+    // L y = b, then L^T x = y; y and x in m_delta's active slots.
+    std::fill(m_delta.begin(), m_delta.end(), 0.0);
+    double* x = m_delta.data();
+    auto slot = [&](int r) { return static_cast<std::size_t>(m_active[static_cast<std::size_t>(r)]); };
+    for (int r = 0; r < count; ++r) {
+        const double* lr = L + static_cast<std::size_t>(r) * un;
+        double sum = m_rhs[slot(r)];
+        for (int k = 0; k < r; ++k)
+            sum -= lr[k] * x[slot(k)];
+        x[slot(r)] = sum / lr[r];
+    }
+    for (int r = count - 1; r >= 0; --r) {
+        double sum = x[slot(r)];
+        for (int k = r + 1; k < count; ++k)
+            sum -= L[static_cast<std::size_t>(k) * un + r] * x[slot(k)];
+        x[slot(r)] = sum / L[static_cast<std::size_t>(r) * un + r];
     }
     return true;
 }

@@ -76,11 +76,15 @@ private:
     double DegreesOfFreedom() const;
     void LoadParameters();
     void EvaluateCurvature();
-    void Derivatives(double x);
+    // The derivatives of the model at x into d (3n values); returns the model.
+    double Derivatives(double x, double* d) const;
     // m_alpha_augmented = the matrix with unit diagonal after the diagonal
     // is multiplied by `diagonal_factor`; m_scaling holds the divisors.
     void ScaleMatrix(const std::vector<double>& matrix, double diagonal_factor);
     bool SolveStep();
+    // m_delta = the solution of m_alpha_augmented x = m_rhs by Cholesky over
+    // the parameters with curvature; false where a pivot is too small for it.
+    bool SolveByCholesky();
     void TakeStep();
     bool Clamp();
     void Accept();
@@ -102,7 +106,13 @@ private:
     std::vector<double> m_beta_saved;
     std::vector<int> m_clamped;
     std::vector<int> m_fixed;
-    std::vector<double> m_d;
+    // EvaluateCurvature's points in chunks: the derivatives, point by point,
+    // and the same times the weights.
+    static constexpr int kChunkPoints = 256;
+    std::vector<double> m_chunk_rows;
+    std::vector<double> m_chunk_weighted;
+    std::vector<double> m_factor;  // SolveByCholesky's triangular factor
+    std::vector<int> m_active;     // the parameters with curvature
     std::vector<double> m_delta;
     std::vector<double> m_p;
     std::vector<double> m_p_saved;
@@ -116,7 +126,6 @@ private:
     double m_initial_chi_square = 0.0;
     double m_best_chi_square = 0.0;
     int m_small_change_count = 0;
-    double m_f = 0.0;
     std::unique_ptr<CSVDecom> m_svd;
     int m_svd_size = 0;  // the parameter count m_svd was made for
     int m_independent = 0;

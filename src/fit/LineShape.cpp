@@ -12,10 +12,11 @@ CLineShape::CLineShape()
 
 namespace {
 
-// Linear interpolation in a table at fractional position p, 0 <= p <= n-1.
+// Linear interpolation in a table at fractional position p, 0 <= p < n
+// (not negative, so truncation is the floor).
 inline double Interpolate(const std::vector<double>& t, double p, int n)
 {
-    const int i = static_cast<int>(std::floor(p));
+    const int i = static_cast<int>(p);
     if (i >= n - 1)
         return t[static_cast<std::size_t>(n - 1)];
     const double f = i + 1 - p;
@@ -24,63 +25,69 @@ inline double Interpolate(const std::vector<double>& t, double p, int n)
 
 }  // namespace
 
+double CLineShape::Lookup(const std::vector<double>& fine, const std::vector<double>& coarse, double v, double p,
+                          bool derivative) const
+{
+    // Values end at the last point of a table, derivatives one step past it.
+    const int n = m_count;
+    if (p >= 0.0 && (derivative ? p < n : p <= n - 1))
+        return Interpolate(fine, p, n);
+    const double c = n / 2;
+    const double d = m_peak_offset;
+    const double q = (v - d) / m_coarse_step + (d / m_coarse_step + c);
+    if (std::isnan(q))
+        return 0.0;
+    if (q < 0.0)
+        return coarse[0] * (1.0 - q) + coarse[1] * q;
+    if (derivative ? q >= n : q >= n - 1) {
+        const double f = (n - 1) - q;
+        return coarse[static_cast<std::size_t>(n - 2)] * f + coarse[static_cast<std::size_t>(n - 1)] * (1.0 - f);
+    }
+    return Interpolate(coarse, q, n);
+}
+
+double CLineShape::FinePosition(double v) const
+{
+    const double c = m_count / 2;
+    const double d = m_peak_offset;
+    return (v - d) / m_step + (d / m_step + c);
+}
+
+bool CLineShape::HasTables(const std::vector<double>& fine, const std::vector<double>& coarse) const
+{
+    return m_count >= 2 && static_cast<int>(fine.size()) >= m_count && static_cast<int>(coarse.size()) >= m_count;
+}
+
 double CLineShape::Evaluate(double u) const
 {
-    const int n = m_count;
-    if (n < 2 || static_cast<int>(m_table.size()) < n || static_cast<int>(m_coarse_table.size()) < n)
+    if (!HasTables(m_table, m_coarse_table))
         return 0.0;
-    const double c = n / 2;
     const double s = m_width_scale;
-    const double d = m_peak_offset;
     const double v = u * s;
-    const double p = (v - d) / m_step + (d / m_step + c);
-    double value;
-    if (p >= 0.0 && p <= n - 1) {
-        value = Interpolate(m_table, p, n);
-    } else {
-        const double q = (v - d) / m_coarse_step + (d / m_coarse_step + c);
-        if (std::isnan(q))
-            return 0.0;
-        if (q < 0.0) {
-            value = m_coarse_table[0] * (1.0 - q) + m_coarse_table[1] * q;
-        } else if (q >= n - 1) {
-            const double f = (n - 1) - q;
-            value = m_coarse_table[static_cast<std::size_t>(n - 2)] * f + m_coarse_table[static_cast<std::size_t>(n - 1)] * (1.0 - f);
-        } else {
-            value = Interpolate(m_coarse_table, q, n);
-        }
-    }
-    return value * s;
+    return Lookup(m_table, m_coarse_table, v, FinePosition(v), false) * s;
 }
 
 double CLineShape::EvaluateDerivative(double u) const
 {
-    const int n = m_count;
-    if (n < 2 || static_cast<int>(m_table_derivative.size()) < n || static_cast<int>(m_coarse_derivative.size()) < n)
+    if (!HasTables(m_table_derivative, m_coarse_derivative))
         return 0.0;
-    const double c = n / 2;
     const double s = m_width_scale;
-    const double d = m_peak_offset;
     const double v = u * s;
-    const double p = (v - d) / m_step + (d / m_step + c);
-    double value;
-    if (p >= 0.0 && p < n) {
-        value = Interpolate(m_table_derivative, p, n);
-    } else {
-        const double q = (v - d) / m_coarse_step + (d / m_coarse_step + c);
-        if (std::isnan(q))
-            return 0.0;
-        if (q < 0.0) {
-            value = m_coarse_derivative[0] * (1.0 - q) + m_coarse_derivative[1] * q;
-        } else if (q >= n) {
-            const double f = (n - 1) - q;
-            value = m_coarse_derivative[static_cast<std::size_t>(n - 2)] * f +
-                    m_coarse_derivative[static_cast<std::size_t>(n - 1)] * (1.0 - f);
-        } else {
-            value = Interpolate(m_coarse_derivative, q, n);
-        }
+    return Lookup(m_table_derivative, m_coarse_derivative, v, FinePosition(v), true) * s * s;
+}
+
+void CLineShape::EvaluateWithDerivative(double u, double& value, double& derivative) const
+{
+    if (!HasTables(m_table, m_coarse_table) || !HasTables(m_table_derivative, m_coarse_derivative)) {
+        value = Evaluate(u);
+        derivative = EvaluateDerivative(u);
+        return;
     }
-    return value * s * s;
+    const double s = m_width_scale;
+    const double v = u * s;
+    const double p = FinePosition(v);
+    value = Lookup(m_table, m_coarse_table, v, p, false) * s;
+    derivative = Lookup(m_table_derivative, m_coarse_derivative, v, p, true) * s * s;
 }
 
 double CLineShape::EvaluateScaled(double x, double centre, double width, double area) const

@@ -38,6 +38,8 @@ public:
     // Evaluation: constant time, no allocation, no change to the object.
     double Evaluate(double u) const;
     double EvaluateDerivative(double u) const;
+    // Both of the above at one abscissa, sharing the table position.
+    void EvaluateWithDerivative(double u, double& value, double& derivative) const;
     double EvaluateScaled(double x, double centre, double width, double area) const;
     double EvaluateDerivativeScaled(double x, double centre, double width, double area) const;
     double GetCentreHeight(double position, double fwhm, double area) const;
@@ -118,6 +120,12 @@ private:
     bool ParseText(std::string text, bool wide_grid, const CLineShapeDataFile* data);
     bool ParseRows(std::string& text, bool& matched);
     void FillDerivatives();
+    // Evaluation: the fine table's position of the scaled abscissa v, and the
+    // unscaled look-up of a value (or derivative) table pair at v.
+    double FinePosition(double v) const;
+    bool HasTables(const std::vector<double>& fine, const std::vector<double>& coarse) const;
+    double Lookup(const std::vector<double>& fine, const std::vector<double>& coarse, double v, double p,
+                  bool derivative) const;
 
     // Work grid: the whole coarse span at the fine step.
     struct WorkGrid {

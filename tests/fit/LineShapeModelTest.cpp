@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <vector>
+
 using namespace lineshape_test;
 
 namespace {
@@ -73,6 +77,37 @@ TEST(LineShapeModel, DerivativeAtTheEdgesOfTheTables)
     EXPECT_NEAR(shape.EvaluateDerivative(u_at_coarse(n - 0.5)), s * s * (7.0 - (n - 1)), 1e-9);
     EXPECT_NEAR(shape.EvaluateDerivative(u_at_coarse(n + 3.0)), s * s * (7.0 - (n + 3.0)), 1e-9);
     EXPECT_NEAR(shape.EvaluateDerivative(u_at_coarse(-2.0)), s * s * (7.0 + 2.0), 1e-9);
+}
+
+// The value and derivative looked up together are those looked up apart,
+// bit for bit, on each side of every table edge, off the peak's centre, and
+// for a shape whose derivative tables are missing.
+TEST(LineShapeModel, ValueAndDerivativeTogetherAreTheSeparateLookUps)
+{
+    CLineShape offset = LinearShape(1.5);
+    offset.m_peak_offset = 0.37;
+    CLineShape no_derivative = LinearShape(1.0);
+    no_derivative.m_table_derivative.resize(10);
+    const int n = offset.m_count;
+    const double fine_positions[] = {0.0, 0.5, 123.25, n - 1.0, n - 0.5, n - 1e-9, n + 0.0};
+    const double coarse_positions[] = {-1e6, -7.5, -1e-9, 0.5, n - 1.5, n - 1.0, n - 0.5, n + 0.0, n + 4.0, 1e6};
+    std::vector<double> us{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (double p : fine_positions)
+        us.push_back((p - 300.0) * 0.025);
+    for (double q : coarse_positions)
+        us.push_back(q - 300.0);
+    for (const CLineShape* shape : {&offset, &no_derivative}) {
+        for (double u : us) {
+            for (double scaled : {u, u / shape->m_width_scale, -u}) {
+                SCOPED_TRACE(scaled);
+                double value = -1.0, derivative = -1.0;
+                shape->EvaluateWithDerivative(scaled, value, derivative);
+                const double apart[2] = {shape->Evaluate(scaled), shape->EvaluateDerivative(scaled)};
+                EXPECT_EQ(std::memcmp(&value, &apart[0], sizeof value), 0) << value << " " << apart[0];
+                EXPECT_EQ(std::memcmp(&derivative, &apart[1], sizeof value), 0) << derivative << " " << apart[1];
+            }
+        }
+    }
 }
 
 TEST(LineShapeModel, ScaledFormsAndHeights)
