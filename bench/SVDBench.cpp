@@ -1,8 +1,11 @@
-// The SVD engine through the SVD wrapper beside Eigen's BDCSVD (through the
-// tests' oracle, which alone compiles Eigen) on the same matrices, square
-// ones from 50 x 50 to 2000 x 2000 and tall ones to 65536 x 100, each
-// random (uniform entries) and ill-conditioned (singular values spread
-// evenly in log from 1 to 1e-12).
+// The SVD engine through the SVD wrapper beside Eigen's BDCSVD on the same
+// matrices, square ones from 50 x 50 to 2000 x 2000, tall ones to 65536 x
+// 100 and a wide one (200 x 5000), each random (uniform entries) and
+// ill-conditioned (singular values spread evenly in log from 1 to 1e-12).
+// Eigen is called as a user calls it: one BDCSVD of the matrix (mapped, not
+// copied) with thin U and V, compiled with this program's flags. The wrapper
+// takes at least as many rows as columns, so ours decomposes a wide matrix
+// as its transpose, the transposition timed with it.
 //
 // BM_SVDecomAgainstBDCSVD runs ours and BDCSVD one after the other in each
 // of 7 rounds (which goes first alternates; a shape that takes less than 20
@@ -10,12 +13,13 @@
 // per shape the medians of the times of one decomposition ("ours_ms",
 // "bdcsvd_ms"), the median
 // and range of the rounds' ratios ("ours_over_bdcsvd", "_min", "_max"; goal:
-// at most 1 for every shape), the same for the thread's processor time
+// at most 0.8 for every shape), the same for the thread's processor time
 // ("cpu_ratio", which a loaded machine disturbs less), the orthogonality of
-// U and V, max |X^T X - I| ("orth_u_ours", "orth_u_bdcsvd", "orth_v_ours",
-// "orth_v_bdcsvd"; goal: ours at most 3 times BDCSVD's, "orth_over_bdcsvd"
-// the larger of the two quotients) and the largest singular-value
-// difference from BDCSVD relative to the largest value ("sv_err_rel").
+// the long and the short factor, max |X^T X - I| ("orth_u_ours",
+// "orth_u_bdcsvd", "orth_v_ours", "orth_v_bdcsvd"; goal: ours at most 3
+// times BDCSVD's, "orth_over_bdcsvd" the larger of the two quotients) and
+// the largest singular-value difference from BDCSVD relative to the largest
+// value ("sv_err_rel").
 // After the runs the program prints these as one table:
 //     taskset -c 2 bench_SVDBench --benchmark_filter=AgainstBDCSVD
 // BM_SVDecom, BM_EigenJacobiSVD and BM_EigenBDCSVD time the tall shapes alone.
@@ -24,6 +28,8 @@
 #include "EigenOracle.h"
 
 #include <benchmark/benchmark.h>
+#include <eigen3/Eigen/Core>
+#include <eigen3/Eigen/SVD>
 
 #include <algorithm>
 #include <chrono>
@@ -40,8 +46,11 @@ namespace {
 using oracle::Matrix;
 
 // Shape kind 0: uniform random entries; 1: singular values 1 .. 1e-12.
+// A wide shape is the transpose of the tall one.
 Matrix TestMatrix(int rows, int cols, int kind)
 {
+    if (rows < cols)
+        return TestMatrix(cols, rows, kind).transpose();
     if (kind == 0)
         return oracle::RandomMatrix(rows, cols, 12345);
     std::vector<double> s(static_cast<std::size_t>(cols));
@@ -50,19 +59,55 @@ Matrix TestMatrix(int rows, int cols, int kind)
     return oracle::WithSingularValues(rows, cols, s, 12345);
 }
 
-double Orthogonality(const Matrix& u)
+Eigen::Map<const Eigen::MatrixXd> View(const Matrix& a) { return {a.data(), a.rows(), a.cols()}; }
+
+// Eigen's decompositions as a user writes them.
+using EigenBdc = Eigen::BDCSVD<Eigen::MatrixXd>;
+constexpr unsigned kThin = Eigen::ComputeThinU | Eigen::ComputeThinV;
+
+double Orthogonality(const Eigen::MatrixXd& u)
 {
-    const Matrix g = u.transpose() * u - Matrix::Identity(u.cols(), u.cols());
-    return g.cwiseAbs().maxCoeff();
+    return (u.transpose() * u - Eigen::MatrixXd::Identity(u.cols(), u.cols())).cwiseAbs().maxCoeff();
 }
+
+double Orthogonality(const Matrix& u) { return Orthogonality(Eigen::MatrixXd(View(u))); }
+
+// Ours on the matrix a: the wrapper on a itself, or on its transpose when a
+// is wide (the transposition counted as part of the work).
+class Ours {
+public:
+    explicit Ours(const Matrix& a) : m_a(a), m_wide(a.rows() < a.cols())
+    {
+        if (m_wide)
+            m_t = Matrix(a.cols(), a.rows());
+    }
+    int Rows() const { return m_wide ? m_a.cols() : m_a.rows(); }
+    int Cols() const { return m_wide ? m_a.rows() : m_a.cols(); }
+    bool Run(CSVDecom& svd)
+    {
+        if (!m_wide)
+            return svd.Decompose(m_a.data(), 0);
+        const int rows = m_a.rows(), cols = m_a.cols();
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i)
+                m_t(j, i) = m_a(i, j);
+        return svd.Decompose(m_t.data(), 0);
+    }
+
+private:
+    const Matrix& m_a;
+    bool m_wide;
+    Matrix m_t;
+};
 
 void BM_SVDecom(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
+    Ours ours(a);
     for (auto _ : state) {
-        CSVDecom svd(rows, cols);
-        const bool ok = svd.Decompose(a.data(), 0);
+        CSVDecom svd(ours.Rows(), ours.Cols());
+        const bool ok = ours.Run(svd);
         benchmark::DoNotOptimize(ok);
     }
 }
@@ -72,7 +117,7 @@ void BM_EigenJacobiSVD(benchmark::State& state)
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
-        const oracle::Svd svd(a, oracle::Svd::kJacobi);
+        const Eigen::JacobiSVD<Eigen::MatrixXd> svd(View(a), kThin);
         benchmark::DoNotOptimize(svd.singularValues().data());
     }
 }
@@ -82,7 +127,7 @@ void BM_EigenBDCSVD(benchmark::State& state)
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
-        const oracle::Svd svd(a, oracle::Svd::kDivideAndConquer);
+        const EigenBdc svd(View(a), kThin);
         benchmark::DoNotOptimize(svd.singularValues().data());
     }
 }
@@ -131,14 +176,15 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     const int kind = static_cast<int>(state.range(2));
     const Matrix a = TestMatrix(rows, cols, kind);
+    Ours ours(a);
     // One untimed run of each first, so that neither pays for first touches;
     // small shapes repeat each side within a round to at least 20 ms.
     int repeats = 1;
     {
         const Clocks start = Now();
-        CSVDecom warm(rows, cols);
-        warm.Decompose(a.data(), 0);
-        const oracle::Svd bdc(a, oracle::Svd::kDivideAndConquer);
+        CSVDecom warm(ours.Rows(), ours.Cols());
+        ours.Run(warm);
+        const EigenBdc bdc(View(a), kThin);
         const double seconds = Now().wall - start.wall;
         repeats = static_cast<int>(std::clamp(0.04 / std::max(seconds, 1e-6), 1.0, 1000.0));
     }
@@ -146,8 +192,8 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
     TableRow row{rows, cols, kind, 0, 0, {}, {}, 0, 0, 0, 0, 0};
     int round = 0;
     for (auto _ : state) {
-        CSVDecom svd(rows, cols);
-        std::optional<oracle::Svd> bdc;
+        CSVDecom svd(ours.Rows(), ours.Cols());
+        std::optional<EigenBdc> bdc;
         const auto time = [](auto&& run) {
             const Clocks start = Now();
             run();
@@ -156,15 +202,17 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
         };
         const auto run_ours = [&] {
             for (int r = 0; r < repeats; ++r) {
-                CSVDecom again(rows, cols);
-                benchmark::DoNotOptimize(again.Decompose(a.data(), 0));
+                CSVDecom again(ours.Rows(), ours.Cols());
+                benchmark::DoNotOptimize(ours.Run(again));
             }
-            benchmark::DoNotOptimize(svd.Decompose(a.data(), 0));
+            benchmark::DoNotOptimize(ours.Run(svd));
         };
         const auto run_bdc = [&] {
-            for (int r = 0; r < repeats; ++r)
-                const oracle::Svd again(a, oracle::Svd::kDivideAndConquer);
-            bdc.emplace(a, oracle::Svd::kDivideAndConquer);
+            for (int r = 0; r < repeats; ++r) {
+                const EigenBdc again(View(a), kThin);
+                benchmark::DoNotOptimize(again.singularValues().data());
+            }
+            bdc.emplace(View(a), kThin);
         };
         Clocks t_ours{}, t_bdc{};
         if (round % 2 == 0) {
@@ -181,25 +229,29 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
         state.SetIterationTime(t_ours.wall + t_bdc.wall);
         if (round++ > 0)
             continue;
-        // The results, checked once: they are the same every round.
+        // The results, checked once: they are the same every round. The long
+        // factor (U of a tall matrix, V of a wide one) is compared with the
+        // long one, the short with the short.
         state.PauseTiming();
-        Matrix u(rows, cols), v(cols, cols);
+        const int m = ours.Rows(), n = ours.Cols();
+        Matrix u(m, n), v(n, n);
         std::vector<double*> columns = oracle::Columns(u);
         svd.GetSortedLeftVectors(columns, false);
         std::vector<double> vk;
-        for (int k = 0; k < cols; ++k) {
+        for (int k = 0; k < n; ++k) {
             svd.GetSortedRightVector(k, vk, false);
-            for (int i = 0; i < cols && i < static_cast<int>(vk.size()); ++i)
+            for (int i = 0; i < n && i < static_cast<int>(vk.size()); ++i)
                 v(i, k) = vk[static_cast<std::size_t>(i)];
             double e = 0.0;
             svd.GetEigenvalue(k, e);
             row.sv_error = std::max(row.sv_error, std::fabs(std::sqrt(e) - bdc->singularValues()(k)));
         }
         row.sv_error /= bdc->singularValues()(0);
+        const bool wide = rows < cols;
         row.orth_u_ours = Orthogonality(u);
-        row.orth_u_bdc = Orthogonality(bdc->matrixU());
+        row.orth_u_bdc = Orthogonality(wide ? bdc->matrixV() : bdc->matrixU());
         row.orth_v_ours = Orthogonality(v);
-        row.orth_v_bdc = Orthogonality(bdc->matrixV());
+        row.orth_v_bdc = Orthogonality(wide ? bdc->matrixU() : bdc->matrixV());
         state.ResumeTiming();
     }
     row.ours_ms = 1e3 * Summarise(ours_wall).median;
@@ -249,7 +301,7 @@ void TallShapes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
-// Square sets from 50 x 50 to 2000 x 2000, near-square and tall ones.
+// Square sets from 50 x 50 to 2000 x 2000, near-square, tall and wide ones.
 void AllShapes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"rows", "cols", "illcond"});
@@ -257,7 +309,7 @@ void AllShapes(benchmark::internal::Benchmark* b)
         for (int n : {50, 100, 200, 500, 1000, 2000})
             b->Args({n, n, kind});
         b->Args({1200, 1000, kind})->Args({1000, 50, kind})->Args({4000, 200, kind})->Args({5000, 200, kind});
-        b->Args({65536, 100, kind});
+        b->Args({200, 5000, kind})->Args({65536, 100, kind});
     }
     b->Unit(benchmark::kMillisecond);
 }

@@ -326,12 +326,11 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
         ReleaseWorkspace();
         return false;
     }
-    // U = Q [U_R; 0]: orthonormal to rounding, whatever the values.
+    // U = Q [U_R; 0]: orthonormal to rounding, whatever the values. The
+    // rows below U_R are zero from U's allocation.
     double* U = m_U.data();
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n; ++j)
         std::copy(ur + j * N, ur + (j + 1) * N, U + j * M);
-        std::fill(U + j * M + n, U + (j + 1) * M, 0.0);
-    }
     svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks);
     m_n = m_k = n;
     m_m = m_L = m;

@@ -1,6 +1,8 @@
 // Packed, blocked matrix products and blocked Householder reflectors.
 #include "svd/MatrixProduct.h"
 
+#include "svd/RowKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -71,7 +73,16 @@ void PackB(const Operand& B, int p0, int kc, int j0, int nc, double* out)
         const int cols = std::min(kNr, nc - c0);
         double* panel = out + static_cast<std::ptrdiff_t>(c0) * kc;
         const int gj = j0 + c0;
-        if (!B.transposed) {
+        if (!B.transposed && cols == kNr) {
+            // The panel's columns read side by side, so that the reads run
+            // as kNr streams and the writes in order.
+            const double* src[kNr];
+            for (int c = 0; c < kNr; ++c)
+                src[c] = B.cols != nullptr ? B.cols[gj + c] + p0 : B.base + p0 + (gj + c) * B.ld;
+            for (int p = 0; p < kc; ++p)
+                for (int c = 0; c < kNr; ++c)
+                    panel[p * kNr + c] = src[c][p];
+        } else if (!B.transposed) {
             for (int c = 0; c < cols; ++c) {
                 const double* src = B.cols != nullptr ? B.cols[gj + c] + p0 : B.base + p0 + (gj + c) * B.ld;
                 for (int p = 0; p < kc; ++p)
@@ -250,6 +261,13 @@ void Multiply(int m, int n, int k, double alpha, const Operand& A, const Operand
     }
 }
 
+namespace {
+
+// The operand whose stored matrix is that of x, read the other way round.
+Operand Flipped(const Operand& x) { return {x.base, x.ld, nullptr, !x.transposed}; }
+
+}  // namespace
+
 void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdiff_t row_step,
                      std::ptrdiff_t vector_step, const double* tau, double* C, int cols, std::ptrdiff_t ldc,
                      std::vector<double>& work, bool transposed)
@@ -257,6 +275,9 @@ void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdi
     constexpr int kBlock = 32;
     if (rows <= 0 || cols <= 0 || count <= 0)
         return;
+    // The vectors are read where they are stored when one of the steps is 1;
+    // otherwise a block's vectors are copied side by side.
+    const bool in_place = row_step == 1 || vector_step == 1;
     // Q C takes the last block first, Q^T C the first.
     const int last = (count - 1) / kBlock * kBlock;
     for (int step = 0; step <= last; step += kBlock) {
@@ -269,35 +290,45 @@ void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdi
         const int used = std::min(nb, len);
         if (std::all_of(tau + j0, tau + j0 + used, [](double t) { return t == 0.0; }))
             continue;
-        const std::size_t need = static_cast<std::size_t>(len) * used + 2 * static_cast<std::size_t>(used) * used +
-                                 2 * static_cast<std::size_t>(used) * cols;
+        // The block Y (len x used) is a unit lower triangle (used x used,
+        // copied: the stored values above its diagonal are not the vector's)
+        // over the rest (rest x used).
+        const int rest = len - used;
+        const auto u2 = static_cast<std::size_t>(used) * used;
+        const std::size_t need = 3 * u2 + 2 * static_cast<std::size_t>(used) * cols +
+                                 (in_place ? 0 : static_cast<std::size_t>(rest) * used);
         if (work.size() < need)
             work.resize(need);
-        double* Yb = work.data();                                  // len x used
-        double* T = Yb + static_cast<std::size_t>(len) * used;    // used x used, upper
-        double* G = T + static_cast<std::size_t>(used) * used;    // Yb^T Yb
-        double* W = G + static_cast<std::size_t>(used) * used;    // used x cols
+        double* Yt = work.data();  // used x used, unit lower
+        double* T = Yt + u2;       // used x used, upper
+        double* G = T + u2;        // Y^T Y
+        double* W = G + u2;        // used x cols
         double* TW = W + static_cast<std::size_t>(used) * cols;
+        auto y = [&](int r, int l) { return Y[(r0 + r) * row_step + (j0 + l) * vector_step]; };
         for (int l = 0; l < used; ++l) {
-            double* y = Yb + static_cast<std::size_t>(l) * len;
-            std::fill(y, y + l, 0.0);
-            y[l] = 1.0;
-            if (row_step == 1) {
-                const double* src = Y + (j0 + l) * vector_step + r0;
-                std::copy(src + l + 1, src + len, y + l + 1);
-            }
+            double* yl = Yt + static_cast<std::size_t>(l) * used;
+            std::fill(yl, yl + l, 0.0);
+            yl[l] = 1.0;
+            for (int r = l + 1; r < used; ++r)
+                yl[r] = y(r, l);
         }
-        if (row_step != 1) {
-            // Vectors stored along rows: the block's vectors side by side.
-            for (int r = 1; r < len; ++r) {
-                const double* src = Y + (r0 + r) * row_step + j0 * vector_step;
-                for (int l = 0; l < std::min(r, used); ++l)
-                    Yb[static_cast<std::size_t>(l) * len + r] = src[l * vector_step];
-            }
+        Operand bottom;
+        if (row_step == 1) {
+            bottom = Operand::Plain(Y + (r0 + used) + j0 * vector_step, vector_step);
+        } else if (vector_step == 1) {
+            bottom = Operand::Transposed(Y + (r0 + used) * row_step + j0, row_step);
+        } else {
+            double* Yb = TW + static_cast<std::size_t>(used) * cols;
+            for (int l = 0; l < used; ++l)
+                for (int r = 0; r < rest; ++r)
+                    Yb[static_cast<std::size_t>(l) * rest + r] = y(used + r, l);
+            bottom = Operand::Plain(Yb, rest);
         }
-        // Forward accumulation: H_j0 ... H_{j0+used-1} = I - Yb T Yb^T, with
-        // T[0:i, i] = -tau_i T[0:i, 0:i] (Yb^T y_i)[0:i].
-        Multiply(used, used, len, 1.0, Operand::Transposed(Yb, len), Operand::Plain(Yb, len), 0.0, G, used);
+        const Operand top = Operand::Plain(Yt, used);
+        // Forward accumulation: H_j0 ... H_{j0+used-1} = I - Y T Y^T, with
+        // T[0:i, i] = -tau_i T[0:i, 0:i] (Y^T y_i)[0:i].
+        Multiply(used, used, used, 1.0, Flipped(top), top, 0.0, G, used);
+        Multiply(used, used, rest, 1.0, Flipped(bottom), bottom, 1.0, G, used);
         for (int i = 0; i < used; ++i) {
             const double ti = tau[j0 + i];
             double* Ti = T + static_cast<std::size_t>(i) * used;
@@ -311,64 +342,76 @@ void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdi
             for (int l = i + 1; l < used; ++l)
                 Ti[l] = 0.0;
         }
-        double* Cb = C + r0;
-        Multiply(used, cols, len, 1.0, Operand::Transposed(Yb, len), Operand::Plain(Cb, ldc), 0.0, W, used);
+        // C -= Y op(T) Y^T C, the rows of the triangle and of the rest apart.
+        double* Ct = C + r0;
+        double* Cb = Ct + used;
+        Multiply(used, cols, used, 1.0, Flipped(top), Operand::Plain(Ct, ldc), 0.0, W, used);
+        Multiply(used, cols, rest, 1.0, Flipped(bottom), Operand::Plain(Cb, ldc), 1.0, W, used);
         Multiply(used, cols, used, 1.0, transposed ? Operand::Transposed(T, used) : Operand::Plain(T, used),
                  Operand::Plain(W, used), 0.0, TW, used);
-        W = TW;
-        Multiply(len, cols, used, -1.0, Operand::Plain(Yb, len), Operand::Plain(W, used), 1.0, Cb, ldc);
+        Multiply(used, cols, used, -1.0, top, Operand::Plain(TW, used), 1.0, Ct, ldc);
+        Multiply(rest, cols, used, -1.0, bottom, Operand::Plain(TW, used), 1.0, Cb, ldc);
     }
 }
 
+namespace {
+
+// Householder QR of a panel column by column, each reflector applied to the
+// panel's later columns at once.
+void PanelQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau)
+{
+    for (int j = 0; j < n; ++j) {
+        double* cj = A + j * lda;
+        const int len = m - j - 1;
+        tau[j] = 0.0;
+        if (len <= 0)
+            continue;
+        double* x = cj + j + 1;
+        // The reflector taking (alpha, x) to (beta, 0); x's length scaled
+        // by its largest magnitude where the plain sum could overflow.
+        double big = 0.0;
+        for (int i = 0; i < len; ++i)
+            big = std::max(big, std::fabs(x[i]));
+        if (big == 0.0)
+            continue;
+        double s = 0.0;
+        if (big > 1e-150 && big < 1e150) {
+            s = std::sqrt(svdrows::SumSquares(x, len));
+        } else {
+            for (int i = 0; i < len; ++i)
+                s += (x[i] / big) * (x[i] / big);
+            s = big * std::sqrt(s);
+        }
+        const double alpha = cj[j];
+        const double beta = -std::copysign(std::hypot(alpha, s), alpha);
+        tau[j] = (beta - alpha) / beta;
+        svdrows::ScaleRow(x, len, 1.0 / (alpha - beta));
+        cj[j] = beta;
+        for (int c = j + 1; c < n; ++c) {
+            double* cc = A + c * lda;
+            const double f = -tau[j] * (cc[j] + svdrows::Dot(x, cc + j + 1, len));
+            cc[j] += f;
+            svdrows::AddScaled(cc + j + 1, x, len, f);
+        }
+    }
+}
+
+}  // namespace
+
 void HouseholderQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std::vector<double>& work)
 {
-    constexpr int kPanel = 32;
-    for (int p0 = 0; p0 < n; p0 += kPanel) {
-        const int pn = std::min(kPanel, n - p0);
-        for (int j = p0; j < p0 + pn; ++j) {
-            double* cj = A + j * lda;
-            const int len = m - j - 1;
-            // The reflector taking (alpha, x) to (beta, 0); x's length scaled
-            // by its largest magnitude where the plain sum could overflow.
-            double big = 0.0;
-            for (int i = 1; i <= len; ++i)
-                big = std::max(big, std::fabs(cj[j + i]));
-            tau[j] = 0.0;
-            if (big == 0.0)
-                continue;
-            double s = 0.0;
-            if (big > 1e-150 && big < 1e150) {
-                for (int i = 1; i <= len; ++i)
-                    s += cj[j + i] * cj[j + i];
-                s = std::sqrt(s);
-            } else {
-                for (int i = 1; i <= len; ++i)
-                    s += (cj[j + i] / big) * (cj[j + i] / big);
-                s = big * std::sqrt(s);
-            }
-            const double alpha = cj[j];
-            const double beta = -std::copysign(std::hypot(alpha, s), alpha);
-            tau[j] = (beta - alpha) / beta;
-            const double scale = 1.0 / (alpha - beta);
-            for (int i = 1; i <= len; ++i)
-                cj[j + i] *= scale;
-            cj[j] = beta;
-            // The rest of the panel.
-            for (int c = j + 1; c < p0 + pn; ++c) {
-                double* cc = A + c * lda;
-                double dot = cc[j];
-                for (int i = 1; i <= len; ++i)
-                    dot += cj[j + i] * cc[j + i];
-                const double f = -tau[j] * dot;
-                cc[j] += f;
-                for (int i = 1; i <= len; ++i)
-                    cc[j + i] += f * cj[j + i];
-            }
-        }
-        if (p0 + pn < n)
-            ApplyReflectors(m - p0, pn, 0, A + p0 + p0 * lda, 1, lda, tau + p0, A + p0 + (p0 + pn) * lda,
-                            n - p0 - pn, lda, work, true);
+    // Recursively: the left half reduced, its reflectors applied to the right
+    // half by products, then the right half's lower rows reduced. Panels of
+    // this many columns are reduced column by column, in cache.
+    constexpr int kPanel = 8;
+    if (n <= kPanel) {
+        PanelQR(m, n, A, lda, tau);
+        return;
     }
+    const int left = n / 2;
+    HouseholderQR(m, left, A, lda, tau, work);
+    ApplyReflectors(m, left, 0, A, 1, lda, tau, A + left * lda, n - left, lda, work, true);
+    HouseholderQR(m - left, n - left, A + left + left * lda, lda, tau + left, work);
 }
 
 }  // namespace svdmat
