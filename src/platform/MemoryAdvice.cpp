@@ -15,13 +15,72 @@
 
 namespace qx {
 
+long long CountFreeBlocks(const char* buddyinfo, int order) noexcept
+{
+    long long blocks = -1;
+    for (const char* line = buddyinfo; line != nullptr && *line != '\0';) {
+        const char* const next = std::strchr(line, '\n');
+        const char* zone = std::strstr(line, " zone ");
+        if (zone != nullptr && (next == nullptr || zone < next)) {
+            // The zone's name, then the counts of orders 0, 1, ...
+            const char* p = zone + 6;
+            while (*p == ' ')
+                ++p;
+            while (*p != '\0' && *p != ' ' && *p != '\n')
+                ++p;
+            if (blocks < 0)
+                blocks = 0;
+            for (int k = 0;; ++k) {
+                char* end = nullptr;
+                const long long count = std::strtoll(p, &end, 10);
+                if (end == p || (next != nullptr && end > next))
+                    break;
+                if (k >= order && k - order < 62 && count > 0)
+                    blocks += count << (k - order);
+                p = end;
+            }
+        }
+        line = next != nullptr ? next + 1 : nullptr;
+    }
+    return blocks;
+}
+
+namespace {
+
+#if defined(__linux__)
+// Whether the system has `bytes` free in huge pages, so that backing a range
+// with them takes no compaction; true where that cannot be told.
+bool HugePagesFree(std::size_t bytes, long page) noexcept
+{
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    int order = 0;
+    while ((static_cast<std::size_t>(page) << order) < kHugePage && order < 20)
+        ++order;
+    std::FILE* file = std::fopen("/proc/buddyinfo", "r");
+    if (file == nullptr)
+        return true;
+    char text[4096];
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[got] = '\0';
+    const long long free_blocks = CountFreeBlocks(text, order);
+    if (free_blocks < 0)
+        return true;
+    // Some room beyond the range: the kernel keeps a reserve free.
+    const auto needed = static_cast<long long>((bytes + kHugePage - 1) / kHugePage);
+    return free_blocks >= needed + needed / 4 + 8;
+}
+#endif
+
+}  // namespace
+
 void AdviseLargeBuffer(void* data, std::size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (data == nullptr || bytes < kLargeBufferBytes)
         return;
     const long page = sysconf(_SC_PAGESIZE);
-    if (page <= 0)
+    if (page <= 0 || !HugePagesFree(bytes, page))
         return;
     const auto mask = static_cast<std::uintptr_t>(page) - 1;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + mask) & ~mask;

@@ -12,9 +12,18 @@ inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
 // (one call rather than a page fault per page).
 inline constexpr std::size_t kPopulateBytes = std::size_t{64} << 10;
 
-// Asks for huge pages behind [data, data + bytes) when the range is large;
-// a hint only, ignored where unsupported. Call before first touching it.
+// Asks for huge pages behind [data, data + bytes) when the range is large
+// and the system has that many free in one piece each: where memory is
+// fragmented, asking would make the first touch wait for the kernel to
+// compact memory, far longer than small pages take. A hint only, ignored
+// where unsupported. Call before first touching it.
 void AdviseLargeBuffer(void* data, std::size_t bytes) noexcept;
+
+// The free memory in blocks of at least 2^order pages, counted in such
+// blocks, from the text of /proc/buddyinfo (one line a zone: "Node 0, zone
+// Normal" and the free block count of each order from 0); -1 when the text
+// has no zone line.
+long long CountFreeBlocks(const char* buddyinfo, int order) noexcept;
 
 // Backs [data, data + bytes) with memory now, in one call, rather than one
 // page fault at a time as it is first written (far cheaper where faults are

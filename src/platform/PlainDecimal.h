@@ -10,8 +10,9 @@ namespace qx {
 // 15 digits and a power of ten within 10^22 both are exact doubles, so one
 // multiplication or division rounds correctly (the value from_chars gives).
 // Returns the end of the number, or null when the text there is not such a
-// number.
-inline const char* ParsePlainDecimal(const char* p, const char* limit, double& value)
+// number. Always inlined: the VAMAS reader calls it once a value, and the
+// call with its saved registers costs a quarter of the parse.
+[[gnu::always_inline]] inline const char* ParsePlainDecimal(const char* p, const char* limit, double& value)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -449,7 +449,9 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         CVamasBlock source, target;
         make(source, target, 0);
         ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 1, 1, 0), 1);
-        EXPECT_EQ(target.GetFitChiSquare(), chi1) << "the same two fits";
+        // The same two fits; the loop reports the chi-square evaluated anew
+        // in the data's units, the fit its own, scaled back: equal to rounding.
+        EXPECT_NEAR(target.GetFitChiSquare(), chi1, 1e-12 * chi1) << "the same two fits";
         e_units units = kUnitsEV;
         double converged = -1.0;
         ASSERT_EQ(target.GetAdditionalParameter("PROPAGATION_CONVERGED", units, converged), 1);
