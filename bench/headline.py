@@ -3,8 +3,8 @@
 against the floor of the same work, in one table of ratios: each the median
 and range of interleaved rounds (every round runs each comparison's two
 sides one after the other), after one round that warms both sides and is not
-counted. Each row compares the same work on both sides, and its label says
-what is timed:
+counted. Each row compares the same work on both sides, the peer called as
+its users call it, and its label says what is timed:
 
   read cold     the 72 MB VAMAS file (2,000 blocks x 4,000 points) read by a
                 fresh process from a cold page cache (the file dropped from
@@ -20,45 +20,137 @@ what is timed:
   save          inside one process: our save of the file (the text to a
                 temporary file, flushed to the disk and renamed over the
                 target) against the disk's own time to write and flush the
-                same bytes (handed to the disk every 8 MB, as a save does)
+                same bytes (handed to the disk every 8 MB, as a save does);
+                each side starts once the file system has committed what it
+                held pending (blocks freed by the round before)
   fit per fit   the ten-peak Levenberg-Marquardt fit of a built-in
                 pseudo-Voigt shape from the same start on the same data
                 (ours SGL(30), fityk's PseudoVoigt with its shape fixed at
                 0.3): the fit alone, ours timed in its process, fityk's as a
                 script that fits less one that only loads
   fit process   the same fits as whole processes: read the data, fit, report
-  svd           our SVD engine against Eigen's BDCSVD, one decomposition
-                (median of bench_SVDBench's interleaved rounds)
-  pca           our PCA of 200 spectra x 1,000 channels (bench_pca_bench)
-                against numpy.linalg.svd of a matrix of that size and kind
-  mean          the 3x3 mean filter of a 1,024 x 1,024 image against
-                scipy.ndimage.uniform_filter on the same image
+  svd RxC       one thin SVD (U, singular values, V) of an R x C matrix of
+                uniform random entries: ours through the SVD wrapper (a wide
+                matrix as its transpose, the transposition timed), Eigen's
+                BDCSVD as a plain call (bench_SVDBench, the median of its 7
+                interleaved rounds)
+  pca           our PCA of 200 spectra x 1,000 channels (bench_pca_bench:
+                the decomposition with the factors and loadings written into
+                the blocks; our own code, no BLAS) against numpy.linalg.svd
+                (thin) of a matrix of that size and kind, numpy on the BLAS
+                the system gives it (the row says which library) and again
+                on OpenBLAS (Debian package libopenblas0, loaded for that
+                run alone)
+  mean 3x3      the 3x3 mean filter (box average, edges repeated) of a
+                1,024 x 1,024 image against scipy.ndimage.uniform_filter on
+                the same image
   startup frame the program to its first painted window on the example file
                 against a minimal Qt window to its first painted window,
-                whole processes (offscreen platform)
+                whole processes (offscreen platform, no display needed)
   startup ready the program until its deferred start-up work (the element
                 libraries) is done, against the same minimal window
 
+It runs with Debian's /usr/bin/python3, for which the project installs its
+Python packages (`make tools-deps`: numpy, scipy), whichever python3 comes
+first on the PATH, and says at the start what is missing for which rows.
 Run it on one core, on a quiet machine, after a release build with the
 benchmarks (make build). The fit rows need cfityk (Debian package fityk,
-installed by `make bench`), numpy and scipy come with `make tools-deps`.
-  taskset -c 2 bench/headline.py [--build build/release] [--rounds 7] [--only read,write]
+installed by `make bench`).
+  taskset -c 2 python3 bench/headline.py [--build build/release] [--rounds 7] [--only read,write]
 """
 import argparse
+import glob
+import importlib.util
 import json
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+# The interpreter the project installs its Python packages for (Debian's).
+PROJECT_PYTHON = "/usr/bin/python3"
+
+
+def use_project_python():
+    """Runs the script again with PROJECT_PYTHON when another one runs it."""
+    if not os.path.exists(PROJECT_PYTHON) or os.environ.get("QUORXPS_HEADLINE_PYTHON") == PROJECT_PYTHON:
+        return
+    try:
+        if os.path.samefile(sys.executable, PROJECT_PYTHON):
+            return
+    except OSError:
+        pass
+    os.environ["QUORXPS_HEADLINE_PYTHON"] = PROJECT_PYTHON
+    os.execv(PROJECT_PYTHON, [PROJECT_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
+
+
 # One core per side: numpy's linear algebra on one thread.
 for _name in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
     os.environ.setdefault(_name, "1")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# numpy's thin SVD of a 1,000 x 200 matrix of three Gaussian components in
+# random proportions with noise (the kind bench_pca_bench decomposes), run
+# in a process of its own so that each run may load another BLAS: prints the
+# median seconds of five decompositions after one untimed, then the BLAS
+# and LAPACK libraries the process loaded.
+NUMPY_SVD = r"""
+import statistics, time
+import numpy as np
+rng = np.random.default_rng(2024)
+i = np.arange(1000)[:, None]
+components = np.hstack([1000 * np.exp(-0.5 * ((i - 1000 * (0.3 + 0.2 * k)) / 50.0) ** 2) for k in range(3)])
+a = components @ rng.random((3, 200)) + 50 + 3 * rng.standard_normal((1000, 200))
+np.linalg.svd(a, full_matrices=False)
+times = []
+for _ in range(5):
+    t0 = time.perf_counter()
+    np.linalg.svd(a, full_matrices=False)
+    times.append(time.perf_counter() - t0)
+with open("/proc/self/maps") as maps:
+    libraries = sorted({line.split()[-1] for line in maps
+                        if "/" in line and any(k in line.lower() for k in ("blas", "lapack", "mkl", "blis"))})
+print(statistics.median(times))
+print(" ".join(libraries))
+"""
+
+
+def blas_name(libraries):
+    """The BLAS family of the libraries a process loaded."""
+    text = " ".join(libraries).lower()
+    for key, name in (("openblas", "OpenBLAS"), ("mkl", "MKL"), ("blis", "BLIS"), ("atlas", "ATLAS")):
+        if key in text:
+            return name
+    return "reference BLAS" if "blas" in text else "no BLAS library found"
+
+
+def openblas_folder():
+    """The folder of Debian's OpenBLAS build of libblas.so.3, or None."""
+    for pattern in ("/usr/lib/*/openblas-pthread", "/usr/lib/*/openblas-openmp", "/usr/lib/*/openblas-serial"):
+        for folder in sorted(glob.glob(pattern)):
+            if os.path.exists(os.path.join(folder, "libblas.so.3")):
+                return folder
+    return None
+
+
+def numpy_svd(env):
+    """numpy's median seconds for NUMPY_SVD and the libraries it loaded."""
+    _, out = run([sys.executable, "-c", NUMPY_SVD], env)
+    lines = out.splitlines()
+    return float(lines[0]), lines[1].split() if len(lines) > 1 else []
+
+
+def has_module(name):
+    return importlib.util.find_spec(name) is not None
+
+
+def has_program(name):
+    return shutil.which(name) is not None
 
 
 def run(command, env=None):
@@ -101,13 +193,37 @@ def benchmark_counters(binary, pattern):
 
 
 class Comparison:
-    """One row: `measure` returns (ours, baseline, ratio) for a round."""
+    """One row: `measure` returns (ours, baseline, ratio) for a round; `needs`
+    names what it cannot run without (see missing())."""
 
-    def __init__(self, name, ours_label, baseline_label, ratio_label, goal, measure):
+    def __init__(self, name, ours_label, baseline_label, ratio_label, goal, measure, needs=()):
         self.name, self.ours_label, self.baseline_label = name, ours_label, baseline_label
         self.ratio_label, self.goal, self.measure = ratio_label, goal, measure
+        self.needs = list(needs)
         self.rounds = []
         self.notes = ""
+
+    def group(self):
+        return self.name.split()[0]
+
+
+def missing(need, build):
+    """What `need` lacks on this machine (text naming how to get it), or None."""
+    kind, _, name = need.partition(":")
+    if kind == "bench":
+        path = os.path.join(build, "bench", name)
+        return None if os.access(path, os.X_OK) else f"{path} (a release build with the benchmarks: make build)"
+    if kind == "program":
+        path = os.path.join(build, name)
+        return None if os.access(path, os.X_OK) else f"{path} (make build)"
+    if kind == "module":
+        return None if has_module(name) else \
+            f"the Python module {name} for {sys.executable} (make tools-deps: Debian package python3-{name})"
+    if kind == "command":
+        return None if has_program(name) else f"{name} (Debian package fityk: make bench)"
+    if kind == "openblas":
+        return None if openblas_folder() else "OpenBLAS (Debian package libopenblas0)"
+    raise ValueError(need)
 
 
 def comparisons(build, work):
@@ -118,9 +234,8 @@ def comparisons(build, work):
     out = os.path.join(work, "written.vms")
     saved = os.path.join(work, "saved.vms")
     raw = os.path.join(work, "raw.vms")
-    run([vamas, "generate", big])
-    flush_to_disk(big)
     rows = []
+    file_needs = ["bench:bench_vamas_process"]
 
     def read_round(cold):
         def measure():
@@ -132,102 +247,113 @@ def comparisons(build, work):
             theirs, _ = run([xylib, big])
             return ours, theirs, theirs / ours
         return measure
-    rows.append(Comparison("read cold", "ours, process, cold cache", "xylib, process, cold cache", "xylib / ours",
-                           ">= 5", read_round(True)))
-    rows.append(Comparison("read warm", "ours, process, file cached", "xylib, process, file cached", "xylib / ours",
-                           ">= 5", read_round(False)))
+    read_needs = file_needs + ["bench:bench_xylib_read_process"]
+    rows.append(Comparison("read cold", "ours: read, process, cold cache", "xylib: read, process, cold cache",
+                           "xylib / ours", ">= 6", read_round(True), read_needs))
+    rows.append(Comparison("read warm", "ours: read, process, cached", "xylib: read, process, cached",
+                           "xylib / ours", ">= 5", read_round(False), read_needs))
 
     def cold_round():
         cold, warm = numbers(run([vamas, "read-twice", big])[1])
         return cold, warm, cold / warm
-    rows.append(Comparison("cold/warm", "first read in a process", "second read, same process", "first / second",
-                           "<= 1.3", cold_round))
+    rows.append(Comparison("cold/warm", "ours: first read in a process", "ours: second read, same process",
+                           "first / second", "<= 1.3", cold_round, file_needs))
 
     def bytes_round():
         cold = numbers(run([vamas, "read", big])[1])[0]
         floor = numbers(run([vamas, "bytes", big])[1])[0]
         return cold, floor, cold / floor
-    rows.append(Comparison("read/bytes", "first read in a process", "its bytes into a buffer", "read / bytes", "",
-                           bytes_round))
+    rows.append(Comparison("read/bytes", "ours: first read in a process", "its bytes into a buffer", "read / bytes",
+                           "", bytes_round, file_needs))
 
     def write_round():
         warm, written = numbers(run([vamas, "write", big, out])[1])[:2]
         return written, warm, written / warm
-    rows.append(Comparison("write", "write, no flush, in process", "warm read, in process", "write / read", "<= 1",
-                           write_round))
+    rows.append(Comparison("write", "ours: write, no flush", "ours: warm read", "write / read", "<= 1",
+                           write_round, file_needs))
 
     def save_round():
         ours = numbers(run([vamas, "save", big, saved])[1])[0]
         disk = numbers(run([vamas, "disk", big, raw])[1])[0]
         return ours, disk, ours / disk
-    rows.append(Comparison("save", "save with flush + rename", "disk: write + flush, bytes", "save / disk", "",
-                           save_round))
+    rows.append(Comparison("save", "ours: save, flush + rename", "disk: write + flush, same bytes", "save / disk",
+                           "", save_round, file_needs))
 
     fit = os.path.join(bench, "bench_fit_process")
-    per_fit = Comparison("fit per fit", "ours SGL(30), the fit", "fityk PseudoVoigt, the fit", "ours / fityk", "",
-                         None)
-    whole_fit = Comparison("fit process", "ours, process: read + fit", "cfityk, process: read + fit", "ours / fityk",
-                           "", None)
-    if subprocess.run(["which", "cfityk"], stdout=subprocess.DEVNULL).returncode == 0:
-        run([fit, "fityk", work])
-        data = os.path.join(work, "tenpeaks.dat")
-        # -n: no plotting (cfityk starts gnuplot otherwise); -q: leave after the script.
-        cfityk = ["cfityk", "-n", "-q"]
+    data = os.path.join(work, "tenpeaks.dat")
+    # -n: no plotting (cfityk starts gnuplot otherwise); -q: leave after the script.
+    cfityk = ["cfityk", "-n", "-q"]
+    state = {}
 
-        def fit_rounds():
-            ours_process, ours_out = run([fit, "fit", data])
-            ours_s, ours_chi, _ = numbers(ours_out)
-            fitting, text = run(cfityk + [os.path.join(work, "fit.fityk")])
-            loading, _ = run(cfityk + [os.path.join(work, "load.fityk")])
-            wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", text).group(1))
-            per_fit.notes = f"chi-square: ours {ours_chi:.6g}, fityk {wssr:.6g}"
-            return ours_s, fitting - loading, ours_process, fitting
+    def fit_rounds():
+        ours_process, ours_out = run([fit, "fit", data])
+        ours_s, ours_chi, _ = numbers(ours_out)
+        fitting, text = run(cfityk + [os.path.join(work, "fit.fityk")])
+        loading, _ = run(cfityk + [os.path.join(work, "load.fityk")])
+        wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", text).group(1))
+        per_fit.notes = f"chi-square reached: ours {ours_chi:.6g}, fityk {wssr:.6g}"
+        return ours_s, fitting - loading, ours_process, fitting
 
-        state = {}
+    def per_fit_round():
+        state["round"] = fit_rounds()
+        ours_s, theirs, _, _ = state["round"]
+        return ours_s, theirs, ours_s / theirs
 
-        def per_fit_round():
-            state["round"] = fit_rounds()
-            ours_s, theirs, _, _ = state["round"]
-            return ours_s, theirs, ours_s / theirs
-
-        def whole_fit_round():
-            _, _, ours_p, theirs_p = state["round"]
-            return ours_p, theirs_p, ours_p / theirs_p
-        per_fit.measure = per_fit_round
-        whole_fit.measure = whole_fit_round
-    else:
-        per_fit.notes = "cfityk not installed (Debian package fityk): not measured"
+    def whole_fit_round():
+        _, _, ours_p, theirs_p = state["round"]
+        return ours_p, theirs_p, ours_p / theirs_p
+    fit_needs = ["bench:bench_fit_process", "command:cfityk"]
+    per_fit = Comparison("fit per fit", "ours SGL(30): the fit", "fityk PseudoVoigt: the fit", "ours / fityk",
+                         "<= 0.8", per_fit_round, fit_needs)
     rows.append(per_fit)
-    rows.append(whole_fit)
+    rows.append(Comparison("fit process", "ours: process, read + fit", "cfityk: process, read + fit",
+                           "ours / fityk", "<= 1", whole_fit_round, fit_needs))
 
     svd = os.path.join(bench, "bench_SVDBench")
-    for shape in ("rows:4000/cols:200", "rows:1000/cols:1000"):
-        def svd_round(shape=shape):
+    for r, c in ((5000, 200), (200, 5000), (1000, 1000)):
+        def svd_round(shape=f"rows:{r}/cols:{c}"):
             found = benchmark_counters(svd, f"BM_SVDecomAgainstBDCSVD/{shape}/illcond:0/")
             b = next(iter(found.values()))
             return b["ours_ms"] / 1e3, b["bdcsvd_ms"] / 1e3, b["ours_over_bdcsvd"]
-        rows.append(Comparison(f"svd {shape.replace('rows:', '').replace('/cols:', 'x')}", "ours, one (median of 7)",
-                               "Eigen BDCSVD, one (median of 7)", "ours / Eigen", "<= 1", svd_round))
+        rows.append(Comparison(f"svd {r}x{c}", "ours: thin SVD", "Eigen BDCSVD: thin SVD, plain call",
+                               "ours / Eigen", "<= 0.8", svd_round, ["bench:bench_SVDBench"]))
 
     pca = os.path.join(bench, "bench_pca_bench")
+    pca_state = {}
 
-    def pca_round():
-        import numpy as np
+    def ours_pca():
         found = benchmark_counters(pca, "BM_PCAAgainstBDCSVD/points:1000/blocks:200/")
-        ours = next(iter(found.values()))["pca_ms"] / 1e3
-        rng = np.random.default_rng(2024)
-        i = np.arange(1000)[:, None]
-        components = np.hstack([1000 * np.exp(-0.5 * ((i - 1000 * (0.3 + 0.2 * k)) / 50.0) ** 2) for k in range(3)])
-        a = components @ rng.random((3, 200)) + 50 + 3 * rng.standard_normal((1000, 200))
-        times = []
-        for _ in range(5):
-            t0 = time.perf_counter()
-            np.linalg.svd(a, full_matrices=False)
-            times.append(time.perf_counter() - t0)
-        theirs = statistics.median(times)
+        return next(iter(found.values()))["pca_ms"] / 1e3
+
+    def pca_system_round():
+        ours = pca_state["ours"] = ours_pca()
+        theirs, libraries = numpy_svd(dict(os.environ))
+        pca_system.baseline_label = f"numpy svd ({blas_name(libraries)})"
+        pca_system.notes = "BLAS: ours none (own code); numpy " + (" ".join(libraries) or "none found")
         return ours, theirs, ours / theirs
-    rows.append(Comparison("pca 1000x200", "ours PCA (median of 5)", "numpy svd (median of 5)", "ours / numpy", "",
-                           pca_round))
+
+    def pca_openblas_round():
+        # The same PCA time as the row above in this round: one run of ours
+        # against numpy on each BLAS.
+        ours = pca_state.get("ours") or ours_pca()
+        env = dict(os.environ)
+        folder = openblas_folder()
+        env["LD_LIBRARY_PATH"] = folder + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
+        env["OPENBLAS_NUM_THREADS"] = "1"
+        # Settings some machines make for older OpenBLAS builds slow a current one.
+        env.pop("OPENBLAS_CORETYPE", None)
+        env.pop("OPENBLAS_L2_SIZE", None)
+        theirs, libraries = numpy_svd(env)
+        if blas_name(libraries) != "OpenBLAS":
+            raise RuntimeError(f"numpy did not load OpenBLAS from {folder}: {' '.join(libraries)}")
+        pca_openblas.notes = "BLAS: ours none (own code); numpy " + " ".join(libraries)
+        return ours, theirs, ours / theirs
+    pca_needs = ["bench:bench_pca_bench", "module:numpy"]
+    pca_system = Comparison("pca 1000x200", "ours: PCA, factors into blocks", "numpy svd (system BLAS)",
+                            "ours / numpy", "", pca_system_round, pca_needs)
+    pca_openblas = Comparison("pca 1000x200 OpenBLAS", "ours: PCA, factors into blocks", "numpy svd (OpenBLAS)",
+                              "ours / numpy", "", pca_openblas_round, pca_needs + ["openblas:"])
+    rows += [pca_system, pca_openblas]
 
     mean = os.path.join(bench, "bench_images_ops_mean")
 
@@ -246,7 +372,8 @@ def comparisons(build, work):
             times.append(time.perf_counter() - t0)
         theirs = statistics.median(times)
         return ours, theirs, ours / theirs
-    rows.append(Comparison("mean 3x3", "ours", "scipy (median of 5)", "ours / scipy", "", mean_round))
+    rows.append(Comparison("mean 3x3", "ours: 3x3 mean filter", "scipy uniform_filter, 3x3", "ours / scipy", "",
+                           mean_round, ["bench:bench_images_ops_mean", "module:numpy", "module:scipy"]))
 
     program = os.path.join(build, "quorxps")
     window = os.path.join(bench, "bench_minimal_qt_window")
@@ -260,11 +387,24 @@ def comparisons(build, work):
             theirs, _ = run([window, "--quit-when-shown"], env)
             return ours, theirs, ours / theirs
         return measure
-    rows.append(Comparison("startup frame", "quorxps to first frame", "minimal Qt window, frame", "ours / window",
-                           "<= 1.3", startup_round("--quit-when-shown")))
-    rows.append(Comparison("startup ready", "quorxps to ready", "minimal Qt window, frame", "ours / window", "",
-                           startup_round("--quit-when-ready")))
+    startup_needs = ["program:quorxps", "bench:bench_minimal_qt_window"]
+    rows.append(Comparison("startup frame", "quorxps: to first frame", "minimal Qt window: to frame",
+                           "ours / window", "<= 1.3", startup_round("--quit-when-shown"), startup_needs))
+    rows.append(Comparison("startup ready", "quorxps: to ready", "minimal Qt window: to frame", "ours / window",
+                           "", startup_round("--quit-when-ready"), startup_needs))
     return rows
+
+
+def prepare(rows, build, work):
+    """The inputs of the rows that will run: the large file, the fit problem."""
+    bench = os.path.join(build, "bench")
+    groups = {r.group() for r in rows}
+    if groups & {"read", "cold/warm", "read/bytes", "write", "save"}:
+        big = os.path.join(work, "large.vms")
+        run([os.path.join(bench, "bench_vamas_process"), "generate", big])
+        flush_to_disk(big)
+    if "fit" in groups:
+        run([os.path.join(bench, "bench_fit_process"), "fityk", work])
 
 
 def summary(values):
@@ -272,6 +412,7 @@ def summary(values):
 
 
 def main():
+    use_project_python()
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--rounds", type=int, default=7)
@@ -279,32 +420,54 @@ def main():
     args = parser.parse_args()
     if args.rounds < 5:
         sys.exit("at least 5 rounds")
+    build = os.path.abspath(args.build)
     with tempfile.TemporaryDirectory(prefix="quorxps-headline-") as work:
-        rows = comparisons(os.path.abspath(args.build), work)
+        rows = comparisons(build, work)
         wanted = {w for w in args.only.split(",") if w}
-        rows = [r for r in rows if r.measure is not None and (not wanted or r.name.split()[0] in wanted)] + \
-               [r for r in rows if r.measure is None]
+        unknown = wanted - {r.group() for r in rows}
+        if unknown:
+            sys.exit(f"no rows named {', '.join(sorted(unknown))}")
+        rows = [r for r in rows if not wanted or r.group() in wanted]
+        # Everything a row lacks is said now, before any measurement.
+        lacking = {}
+        for r in rows:
+            gaps = [m for m in (missing(n, build) for n in r.needs) if m]
+            if gaps:
+                r.measure = None
+                r.notes = "not measured: missing " + "; ".join(gaps)
+                for gap in gaps:
+                    lacking.setdefault(gap, []).append(r.name)
+        for gap, names in lacking.items():
+            print(f"missing {gap}: rows {', '.join(names)} not measured", file=sys.stderr)
         active = [r for r in rows if r.measure is not None]
+        if not active:
+            sys.exit("nothing to measure")
+        print(f"python {sys.executable}; {len(active)} rows, {args.rounds} rounds", file=sys.stderr)
+        prepare(active, build, work)
         for r in active:  # warm-up round, not counted
             r.measure()
         for n in range(args.rounds):
             for r in active:
                 r.rounds.append(r.measure())
             print(f"round {n + 1} of {args.rounds} done", file=sys.stderr)
-    print(f"{'comparison':<14} {'ours':<29} {'baseline':<32} {'ours s':>9} {'base s':>9}  "
+    width = max(len(r.name) for r in rows) + 1
+    ours_width = max(len(r.ours_label) for r in rows) + 1
+    base_width = max(len(r.baseline_label) for r in rows) + 1
+    print(f"{'comparison':<{width}} {'ours':<{ours_width}} {'baseline':<{base_width}} {'ours s':>9} {'base s':>9}  "
           f"{'ratio':<15} {'median':>7} {'range':>15}  goal")
     for r in rows:
         if r.measure is None:
-            print(f"{r.name:<14} {r.notes}")
+            print(f"{r.name:<{width}} {r.notes}")
             continue
         ours = statistics.median(v[0] for v in r.rounds)
         base = statistics.median(v[1] for v in r.rounds)
         mid, low, high = summary([v[2] for v in r.rounds])
-        print(f"{r.name:<14} {r.ours_label:<29} {r.baseline_label:<32} {ours:9.4f} {base:9.4f}  "
-              f"{r.ratio_label:<15} {mid:7.3f} {low:7.3f}-{high:<7.3f}  {r.goal}")
+        print(f"{r.name:<{width}} {r.ours_label:<{ours_width}} {r.baseline_label:<{base_width}} {ours:9.4f} "
+              f"{base:9.4f}  {r.ratio_label:<15} {mid:7.3f} {low:7.3f}-{high:<7.3f}  {r.goal}")
         if r.notes:
-            print(f"{'':<14} {r.notes}")
-    print(f"({args.rounds} interleaved rounds after one warm-up round; times are medians)")
+            print(f"{'':<{width}} {r.notes}")
+    print(f"({args.rounds} interleaved rounds after one warm-up round; times are the medians of the rounds, "
+          f"ratios the median and range of the rounds' ratios)")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // Principal component analysis of block lists through the whole road
 // (CFactorAnalysis::PCAImage: save, decompose, factors and loadings into
-// the blocks) beside Eigen's BDCSVD (through the tests' oracle, which alone
-// compiles Eigen) of the same matrix in the same run:
+// the blocks) beside Eigen's BDCSVD of the same matrix in the same run (a
+// plain call with thin U and V, as a user makes it):
 // 200 and 1,000 spectra of 1,000 points, and an image set of 256 x 256 pixels at 50
 // energies (50 blocks of 65,536 points). The data are mixtures of three
 // Gaussian component spectra with random proportions and noise.
@@ -14,6 +14,8 @@
 #include "EigenOracle.h"
 
 #include <benchmark/benchmark.h>
+#include <eigen3/Eigen/Core>
+#include <eigen3/Eigen/SVD>
 
 #include <algorithm>
 #include <chrono>
@@ -93,10 +95,13 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
     for (auto _ : state) {
         for (int j : blocks)
             file->GetBlock(j)->RestoreOriginalData();
-        std::optional<oracle::Svd> bdc;
+        std::optional<Eigen::BDCSVD<Eigen::MatrixXd>> bdc;
         int ok = 0;
         const double t0 = seconds([&] { ok = CFactorAnalysis::PCAImage(*file, blocks, 0, 0); });
-        const double t1 = seconds([&] { bdc.emplace(a, oracle::Svd::kDivideAndConquer); });
+        const double t1 = seconds([&] {
+            bdc.emplace(Eigen::Map<const Eigen::MatrixXd>(a.data(), rows, cols),
+                        Eigen::ComputeThinU | Eigen::ComputeThinV);
+        });
         if (!ok) {
             state.SkipWithError("PCA failed");
             return;
@@ -129,11 +134,11 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
                 for (int j = 0; j < cols; ++j)
                     v(k, j) = loadings[static_cast<std::size_t>(j)];
         }
-        const auto orthogonality = [](const Matrix& q) {
-            return (q.transpose() * q - Matrix::Identity(q.cols(), q.cols())).cwiseAbs().maxCoeff();
+        const auto orthogonality = [](const Eigen::MatrixXd& q) {
+            return (q.transpose() * q - Eigen::MatrixXd::Identity(q.cols(), q.cols())).cwiseAbs().maxCoeff();
         };
-        orth_u = orthogonality(u);
-        orth_v = orthogonality(v);
+        orth_u = orthogonality(Eigen::Map<const Eigen::MatrixXd>(u.data(), rows, cols));
+        orth_v = orthogonality(Eigen::Map<const Eigen::MatrixXd>(v.data(), cols, cols));
         orth_u_bdc = orthogonality(bdc->matrixU());
         orth_v_bdc = orthogonality(bdc->matrixV());
     }

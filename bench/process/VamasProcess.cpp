@@ -19,7 +19,9 @@
 //                                        the program saves (the text to a
 //                                        temporary file, flushed to the disk,
 //                                        renamed over OUT); prints the save's
-//                                        seconds
+//                                        seconds. Before the clock starts the
+//                                        file system commits what it holds
+//                                        pending, here and in "disk".
 //   bench_vamas_process disk FILE OUT    the disk's own time for the same
 //                                        bytes: FILE's bytes read into memory,
 //                                        then written to OUT (made anew) in
@@ -71,6 +73,21 @@ std::unique_ptr<CVamasFile> Read(const char* path, double& seconds)
     if (!ok)
         std::fprintf(stderr, "cannot read %s\n", path);
     return ok ? std::move(file) : nullptr;
+}
+
+// Commits what the file system holds pending (freed blocks, and their
+// discards on a disk mounted with them) to the disk before a timed write,
+// so that the write and its flush wait for nothing done before them.
+void SettleFileSystem(const char* path)
+{
+    std::string folder = path;
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        syncfs(fd);
+        close(fd);
+    }
 }
 
 int Usage()
@@ -149,6 +166,7 @@ int main(int argc, char** argv)
         const std::unique_ptr<CVamasFile> file = Read(path, first);
         if (!file)
             return 1;
+        SettleFileSystem(argv[3]);
         const double start = Now();
         if (!file->Write(argv[3])) {
             std::fprintf(stderr, "%s\n", file->GetLastError().c_str());
@@ -169,8 +187,10 @@ int main(int argc, char** argv)
                 bytes.insert(bytes.end(), buffer, buffer + got);
             std::fclose(in);
         }
-        // A new file, as a save's temporary one is.
+        // A new file, as a save's temporary one is; the old one's blocks
+        // freed before the clock starts.
         unlink(argv[3]);
+        SettleFileSystem(argv[3]);
         const double start = Now();
         const int fd = open(argv[3], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
