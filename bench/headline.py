@@ -442,14 +442,17 @@ def main():
         active = [r for r in rows if r.measure is not None]
         if not active:
             sys.exit("nothing to measure")
-        print(f"python {sys.executable}; {len(active)} rows, {args.rounds} rounds", file=sys.stderr)
+        print(f"python {sys.executable}; {len(active)} rows, {args.rounds} rounds; load {os.getloadavg()[0]:.2f}",
+              file=sys.stderr)
+        loads = []
         prepare(active, build, work)
         for r in active:  # warm-up round, not counted
             r.measure()
         for n in range(args.rounds):
             for r in active:
                 r.rounds.append(r.measure())
-            print(f"round {n + 1} of {args.rounds} done", file=sys.stderr)
+            loads.append(os.getloadavg()[0])
+            print(f"round {n + 1} of {args.rounds} done; load {loads[-1]:.2f}", file=sys.stderr)
     width = max(len(r.name) for r in rows) + 1
     ours_width = max(len(r.ours_label) for r in rows) + 1
     base_width = max(len(r.baseline_label) for r in rows) + 1
@@ -467,7 +470,8 @@ def main():
         if r.notes:
             print(f"{'':<{width}} {r.notes}")
     print(f"({args.rounds} interleaved rounds after one warm-up round; times are the medians of the rounds, "
-          f"ratios the median and range of the rounds' ratios)")
+          f"ratios the median and range of the rounds' ratios; one-minute load after the rounds "
+          f"{statistics.median(loads):.2f} ({min(loads):.2f}-{max(loads):.2f}), on {os.cpu_count()} cores)")
 
 
 if __name__ == "__main__":
