@@ -26,8 +26,9 @@ its users call it, and its label says what is timed:
   fit per fit   the ten-peak Levenberg-Marquardt fit of a built-in
                 pseudo-Voigt shape from the same start on the same data
                 (ours SGL(30), fityk's PseudoVoigt with its shape fixed at
-                0.3): the fit alone, ours timed in its process, fityk's as a
-                script that fits less one that only loads
+                0.3): the fit alone, the mean of ten fits from the start in
+                one process, ours timed in its process, fityk's as a script
+                that fits ten times less one that only sets the start ten times
   fit process   the same fits as whole processes: read the data, fit, report
   svd RxC       one thin SVD (U, singular values, V) of an R x C matrix of
                 uniform random entries: ours through the SVD wrapper (a wide
@@ -286,13 +287,18 @@ def comparisons(build, work):
     state = {}
 
     def fit_rounds():
-        ours_process, ours_out = run([fit, "fit", data])
-        ours_s, ours_chi, _ = numbers(ours_out)
+        ours_process, _ = run([fit, "fit", data])
         fitting, text = run(cfityk + [os.path.join(work, "fit.fityk")])
-        loading, _ = run(cfityk + [os.path.join(work, "load.fityk")])
+        # Per fit: the mean of the repeated fits of one process on each side.
+        fits_script = os.path.join(work, "fits.fityk")
+        with open(fits_script) as script:
+            repeats = sum(1 for line in script if line.strip() == "fit")
+        ours_s, ours_chi, _ = numbers(run([fit, "fit", data, str(repeats)])[1])
+        fitting_all, _ = run(cfityk + [fits_script])
+        starting_all, _ = run(cfityk + [os.path.join(work, "starts.fityk")])
         wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", text).group(1))
         per_fit.notes = f"chi-square reached: ours {ours_chi:.6g}, fityk {wssr:.6g}"
-        return ours_s, fitting - loading, ours_process, fitting
+        return ours_s, (fitting_all - starting_all) / repeats, ours_process, fitting
 
     def per_fit_round():
         state["round"] = fit_rounds()

@@ -5,11 +5,15 @@
 //   bench_fit_process fityk FOLDER   writes FOLDER/tenpeaks.dat (x, y,
 //                                    sigma), FOLDER/load.fityk (the data and
 //                                    the start) and FOLDER/fit.fityk (the
-//                                    same, then the fit and its statistics)
-//   bench_fit_process fit FILE       reads the data of FILE and fits them by
-//                                    Levenberg-Marquardt from the start;
-//                                    prints the seconds of the fit, the
-//                                    chi-square reached and the iterations
+//                                    same, then the fit and its statistics),
+//                                    FOLDER/fits.fityk (kRepeats fits, each
+//                                    from the start) and FOLDER/starts.fityk
+//                                    (the same without the fits)
+//   bench_fit_process fit FILE [N]   reads the data of FILE and fits them by
+//                                    Levenberg-Marquardt from the start, N
+//                                    times (1); prints the mean seconds of a
+//                                    fit, the chi-square reached and the
+//                                    iterations
 #include "app/QuorXPSApp.h"
 #include "fit/LMautofit.h"
 
@@ -19,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +31,9 @@
 namespace {
 
 constexpr const char* kShape = "SGL(30)";
+// Fits of fits.fityk: a fit lasts a few hundredths of a second, less than a
+// process's start varies on a loaded machine.
+constexpr int kRepeats = 10;
 
 bool WriteFityk(const std::string& folder)
 {
@@ -43,18 +51,29 @@ bool WriteFityk(const std::string& folder)
     }
     // PseudoVoigt(height, center, hwhm, shape): the start's peak values,
     // positions and half widths; the shape fixed.
-    std::string load = "set verbosity = -1\n@0 < " + data + ":1:2:3:\n";
+    std::string start;
     char text[512];
     for (const CComponent& c : p.start) {
         std::snprintf(text, sizeof text, "F += PseudoVoigt(~%.17g, ~%.17g, ~%.17g, 0.3)\n",
                       c.GetPeakValue(c.GetPosition()), c.GetPosition(), 0.5 * c.GetFwhm());
-        load += text;
+        start += text;
     }
-    load += "set fitting_method = levenberg_marquardt\n";
+    const std::string head = "set verbosity = -1\n@0 < " + data + ":1:2:3:\nset fitting_method = levenberg_marquardt\n";
+    const std::string load = head + start;
     std::ofstream(folder + "/load.fityk") << load;
     std::ofstream out(folder + "/fit.fityk");
     out << load << "fit\ninfo fit\n";
-    return static_cast<bool>(out);
+    // The functions deleted after each fit, so that each fit starts afresh.
+    std::string fits = head;
+    std::string starts = head;
+    for (int i = 0; i < kRepeats; ++i) {
+        fits += start + "fit\ndelete %*\n";
+        starts += start + "delete %*\n";
+    }
+    std::ofstream(folder + "/starts.fityk") << starts;
+    std::ofstream repeated(folder + "/fits.fityk");
+    repeated << fits;
+    return out && repeated;
 }
 
 // x, y and sigma of each line of `path`: the file read whole, its numbers
@@ -98,8 +117,9 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "fityk" && argc == 3)
         return WriteFityk(argv[2]) ? 0 : 1;
-    if (command != "fit" || argc != 3) {
-        std::fprintf(stderr, "usage: bench_fit_process fit FILE | fityk FOLDER\n");
+    const int count = command == "fit" && argc == 4 ? std::atoi(argv[3]) : 1;
+    if (command != "fit" || argc < 3 || argc > 4 || count < 1) {
+        std::fprintf(stderr, "usage: bench_fit_process fit FILE [COUNT] | fityk FOLDER\n");
         return 2;
     }
     std::vector<double> x, y, s;
@@ -108,21 +128,26 @@ int main(int argc, char** argv)
     double largest = 0.0;
     for (double v : y)
         largest = std::max(largest, std::fabs(v));
-    std::vector<CComponent> components, truth;
-    bench::TenPeaksModels(kShape, truth, components);
-    const auto start = std::chrono::steady_clock::now();
-    CLMautofit fit;
-    if (!fit.Initialise(components, 1.0, static_cast<int>(x.size()), y.data(), x.data(), s.data(), 0, 0, largest))
-        return 1;
-    int converged = 0;
-    int iterations = 0;
-    while (!converged && iterations < 200) {
-        fit.Iterate(converged);
-        ++iterations;
-    }
+    std::vector<CComponent> first, truth;
+    bench::TenPeaksModels(kShape, truth, first);
     double chi_square = 0.0;
-    fit.ApplyBest(components, chi_square);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int iterations = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < count; ++n) {
+        std::vector<CComponent> components = first;
+        CLMautofit fit;
+        if (!fit.Initialise(components, 1.0, static_cast<int>(x.size()), y.data(), x.data(), s.data(), 0, 0,
+                            largest))
+            return 1;
+        int converged = 0;
+        iterations = 0;
+        while (!converged && iterations < 200) {
+            fit.Iterate(converged);
+            ++iterations;
+        }
+        fit.ApplyBest(components, chi_square);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
     std::printf("%.6f %.10g %d\n", seconds, chi_square, iterations);
     return 0;
 }
