@@ -144,6 +144,9 @@ void CFullReportView::FillList()
                           width);
     list.SetItemCount(static_cast<int>(m_rows.size()));
     CQReportView::FitColumns(list);
+    // Every column but the first keeps its texts centred.
+    for (int c = 1; c < list.GetColumnCount(); ++c)
+        list.SetColumnAlign(c, qx::ListAlign::Centre);
     list.Invalidate();
 }
 
@@ -170,21 +173,29 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
 {
     const qx::COLORREF window = qx::Desktop().GetSysColour(qx::SysColour::Window);
     const qx::COLORREF background = item.row % 2 == 0 ? ShadeColour(window) : window;
-    dc.FillSolidRect(item.rect, background);
     const qx::COLORREF old_text = dc.SetTextColor(qx::Desktop().GetSysColour(qx::SysColour::WindowText));
     const qx::COLORREF old_back = dc.SetBkColor(background);  // the texts sit on the row's shade
     const qx::CListCtrl& list = GetListCtrl();
+    const unsigned base = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;
     for (int c = 0; c < list.GetColumnCount(); ++c) {
         qx::CRect cell = list.GetSubItemRect(item.row, c);
         std::string text = CellText(item.row, c);
+        // The first cell is always filled; an empty further cell is left unpainted.
+        if (c == 0)
+            dc.FillSolidRect(cell, background);
         if (text.empty())
             continue;
         const bool fits = dc.FitTextToWidth(text, cell.Width(), c == 0 ? 4 : 12);
-        cell.left += 2;
-        cell.right -= 2;
-        unsigned flags = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;
-        if (fits && list.GetColumn(c).align == qx::ListAlign::Centre)
+        if (c > 0)
+            dc.FillSolidRect(cell, background);
+        const int inset = c == 0 ? 2 : 6;
+        cell.left += inset;
+        cell.right -= inset;
+        unsigned flags = base;
+        if (c > 0 && fits && list.GetColumn(c).align == qx::ListAlign::Centre)
             flags |= qx::DT_CENTER;
+        else if (c > 0 && fits && list.GetColumn(c).align == qx::ListAlign::Right)
+            flags |= qx::DT_RIGHT;
         dc.DrawText(text, cell, flags);
     }
     dc.SetTextColor(old_text);

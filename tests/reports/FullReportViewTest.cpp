@@ -124,6 +124,37 @@ TEST(FullReportView, TextsSitOnTheShadeOfTheirRow)
     }
 }
 
+// Columns after the first are centred, the last included; their texts are
+// inset by 6 on each side and an empty cell is left unpainted.
+TEST(FullReportView, CellsCentredInsetAndEmptyOnesUnpainted)
+{
+    ExampleReport example;
+    CFullReportView view(CFullReportView::KIND_REGIONS);
+    view.OnUpdate(nullptr, 0);
+    const qx::CListCtrl& list = view.GetListCtrl();
+    ASSERT_GT(list.GetColumnCount(), 2);
+    for (int c = 1; c < list.GetColumnCount(); ++c)
+        EXPECT_EQ(list.GetColumn(c).align, qx::ListAlign::Centre) << c;
+
+    ASSERT_GE(view.GetRows().size(), 2u);
+    qx::CRecordingDrawContext dc;
+    qx::ListDrawItem item;
+    item.row = 1;  // inside the group: its Variable cell is empty
+    item.rect = list.GetItemRect(1);
+    ASSERT_EQ(view.CellText(1, 0), "");
+    list.on_draw_item(dc, item);
+    std::size_t painted = 1;  // the first cell is always filled
+    for (int c = 1; c < list.GetColumnCount(); ++c)
+        painted += view.CellText(1, c).empty() ? 0 : 1;
+    EXPECT_EQ(dc.CallsOf("FillSolidRect").size(), painted);
+    const qx::CRect name = list.GetSubItemRect(1, 1);
+    const auto texts = dc.CallsOf("DrawText");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().text, view.CellText(1, 1));
+    EXPECT_EQ(texts.front().rect.left, name.left + 6);
+    EXPECT_EQ(texts.front().rect.right, name.right - 6);
+}
+
 TEST(FullReportView, CopyAndSave)
 {
     ExampleReport example;
