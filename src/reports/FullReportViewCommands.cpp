@@ -110,7 +110,7 @@ int CFullReportView::SaveCompactReport(const std::string& path) const
     }
     writer.Write(text);
     if (!writer.Commit()) {
-        qx::Desktop().Message(CTabExportCommands::kWriteFailed);
+        qx::Desktop().Message("File : Input format error");
         return 0;
     }
     return 1;

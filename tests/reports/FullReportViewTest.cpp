@@ -2,7 +2,9 @@
 #include "app/QuorXPSApp.h"
 #include "processing/ReadVamasFile.h"
 #include "reports/QuantTableLayout.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/RecordingDrawContext.h"
 
 #include "quant_report/StandardReportColumns.h"
@@ -171,8 +173,17 @@ TEST(FullReportView, CopyAndSave)
     EXPECT_EQ(copy.find(saved.substr(0, 200)), copy.find("\r\n") + 2);  // the copy less its date line
     EXPECT_NE(saved.find("Peak to Peak Results"), std::string::npos);
     EXPECT_EQ(saved.find("Film Metric"), std::string::npos);
-    // A target that cannot be replaced keeps what it holds.
+    // A target that cannot be opened, or a write that fails, is told and
+    // keeps what the file held.
+    qx::CHeadlessDesktopScope desktop;
     EXPECT_EQ(view.SaveCompactReport(dir.Path("no/such/folder/report.txt")), 0);
+    {
+        qxtest::CFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(view.SaveCompactReport(path), 0);
+    }
+    EXPECT_EQ(desktop->Messages(),
+              (std::vector<std::string>{"Failed to Open File. Data Not Saved.", "File : Input format error"}));
     EXPECT_EQ(FullReportViewReadFile(path), saved);
 }
 
