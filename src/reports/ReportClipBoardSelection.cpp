@@ -65,7 +65,7 @@ int CReportClipBoardSelection::SaveTextFile(const std::string& path) const
     try {
         writer.Write(qx::WithCrLfLineEnds(m_text));
         if (!writer.Commit()) {
-            qx::Desktop().Message("Error : Failed to write file.");
+            qx::Desktop().Message("File : Input format error");
             return 0;
         }
     } catch (const std::ios_base::failure&) {

@@ -2,6 +2,7 @@
 
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,13 @@ TEST(ClipBoardSelection, SaveFailuresKeepTheOldFile)
     EXPECT_EQ(dialog.SaveTextFile(dir.Path("missing/dir/r.txt")), 0);
     ASSERT_FALSE(desktop->Messages().empty());
     EXPECT_EQ(desktop->Messages().back(), "Failed to Open File. Data Not Saved.");
+    // A write that fails is told and the earlier file stays.
+    dialog.m_text = std::string(64, 'y');
+    {
+        qxtest::CFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(dialog.SaveTextFile(dir.Path("empty.txt")), 0);
+    }
+    EXPECT_EQ(desktop->Messages().back(), "File : Input format error");
+    EXPECT_EQ(ClipBoardSelectionReadFile(dir.Path("empty.txt")), "");
 }
