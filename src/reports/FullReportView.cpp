@@ -144,9 +144,6 @@ void CFullReportView::FillList()
                           width);
     list.SetItemCount(static_cast<int>(m_rows.size()));
     CQReportView::FitColumns(list);
-    // Every column but the first keeps its texts centred.
-    for (int c = 1; c < list.GetColumnCount(); ++c)
-        list.SetColumnAlign(c, qx::ListAlign::Centre);
     list.Invalidate();
 }
 

@@ -106,9 +106,6 @@ void CQReportView::FitColumns(qx::CListCtrl& list)
         return;
     if (const auto dc = qx::Desktop().CreateMeasureContext())
         list.FitColumnsToContent(*dc, kHeadingMargin, kValueMargin);
-    // The last column runs to the window's edge: its heading and values
-    // start at its left, as in a column of their own width.
-    list.SetColumnAlign(list.GetColumnCount() - 1, qx::ListAlign::Left);
 }
 
 void CQReportView::OnSize(int, int)

@@ -187,7 +187,8 @@ TEST(QReportView, ListFollowsTheStoredReport)
 }
 
 // On a wide window no column takes a sixth of it: each is as wide as its
-// heading and values, and the last takes the rest, so every column shows.
+// heading and values, and the last takes the rest, so every column shows;
+// every column after the first stays centred.
 TEST(QReportView, ColumnsFitTheirHeadingsAndValues)
 {
     CustomReport report;
@@ -206,7 +207,7 @@ TEST(QReportView, ColumnsFitTheirHeadingsAndValues)
         EXPECT_LT(list.GetColumnWidth(c), 1920 / 6);
     }
     EXPECT_EQ(list.GetTotalWidth(), 1920) << "the last column takes the rest";
-    EXPECT_EQ(list.GetColumn(4).align, qx::ListAlign::Left) << "and shows its values from its left edge";
+    EXPECT_EQ(list.GetColumn(4).align, qx::ListAlign::Centre) << "and keeps its values centred";
 }
 
 TEST(QReportView, RowsShadedAlternately)
