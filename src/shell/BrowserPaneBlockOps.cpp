@@ -24,9 +24,10 @@ CMainFrame* CBrowserPane::MainFrame() const
 
 void CBrowserPane::AddBlockOperationCommands()
 {
-    const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
-    AddCommand(cmd::kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
-    AddCommand(cmd::kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
+    // Both stay enabled; without a file they do nothing.
+    const auto always = [](qx::CCmdUI& ui) { ui.Enable(true); };
+    AddCommand(cmd::kAddRegions, [this] { AddRegionsFromLabels(); }, always);
+    AddCommand(cmd::kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, always);
 }
 
 void CBrowserPane::AddRegionsFromLabels()

@@ -680,6 +680,27 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
     EXPECT_EQ(app.NewVamasDocument(), nullptr);  // no VAMAS template, no window
 }
 
+// Without a VAMAS file the browser greys what needs one (exports, "Adjust
+// Experimental Variable", row-label editing, the block edits of a selection)
+// and keeps the rest enabled; three commands belong to the spectrum view.
+TEST_F(Shell, TheBrowserWithoutFileGreysOnlyTheCommandsThatNeedOne)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_EQ(ActiveDoc()->GetVamasFile(), nullptr);
+    ASSERT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));
+    for (const int id : {32820, 32866, 32811, 32835, 32864, 32871, 32897, 32962, 32865, 32831, 32832, 32829, 32830,
+                         32907})
+        EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
+    for (const int id : {32774, 32776, 32842, 32917, 32950, 32900, 32909, 32910, 32868, 32963, 32911, 32929, 32930,
+                         32958, 32843, 32902, 32903, 32999})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    // Enabled without a file, they do nothing.
+    for (const int id : {32950, 32900})
+        EXPECT_TRUE(Main().RouteCommand(id)) << id;
+    EXPECT_TRUE(m_desktop.Messages().empty());
+    EXPECT_EQ(Main().GetDocuments().size(), 1u);
+}
+
 // A window opened on a file starts in its browser, as a new one does: the
 // spectrum view's printing, picture and tile-format commands act once the
 // spectrum view is active.
