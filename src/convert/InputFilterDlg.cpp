@@ -4,6 +4,7 @@
 #include "platform/DataExchange.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 
 CInputFilterDlg::CInputFilterDlg() : CDialog(232, "X Y Paired Data Information")
@@ -44,7 +45,12 @@ void CInputFilterDlg::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Radio(dx, 1651, m_abscissa_choice);
     qx::DDX_Radio(dx, 1647, m_technique_choice);
     qx::DDX_Radio(dx, 1653, m_source_choice);
-    double energy = m_energy;
+    // The shortest decimal of the float, so the edit shows 1253.6, not its
+    // widened double digits.
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, m_energy).ptr;
+    double energy = 0.0;
+    std::from_chars(digits, end, energy);
     qx::DDX_Text(dx, 1657, energy);
     m_energy = static_cast<float>(std::clamp(energy, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
     qx::DDX_Text(dx, 1656, m_source_label);

@@ -53,6 +53,28 @@ TEST_F(PairedDataDialog, OtherSourceStoresTheLabelAndTheSinglePrecisionEnergy)
     EXPECT_EQ(settings.FilterExcitationEnergy, static_cast<double>(4510.9f));
 }
 
+// The single-precision energy is shown as typed, not widened to its
+// double digits ("1253.59997558594").
+TEST_F(PairedDataDialog, TheEnergyFieldShowsTheSourceEnergyAsEntered)
+{
+    struct Case {
+        int choice;
+        double energy;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, 0.0, "1486.6"}, Case{1, 0.0, "1253.6"}, Case{2, 5414.7, "5414.7"}}) {
+        settings.FilterSourceChoice = c.choice;
+        settings.FilterExcitationEnergy = c.energy;
+        std::string shown;
+        Run([&shown](qx::CDialogDriver& d) {
+            shown = d.Text(1657);
+            d.Click(qx::IDOK);
+        });
+        EXPECT_EQ(shown, c.shown) << c.choice;
+    }
+    EXPECT_EQ(settings.FilterExcitationEnergy, static_cast<double>(5414.7f));
+}
+
 TEST_F(PairedDataDialog, XrdMovesTheScaleToIncreasingAtOnce)
 {
     Run([](qx::CDialogDriver& d) {
