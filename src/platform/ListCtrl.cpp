@@ -48,15 +48,6 @@ bool CListCtrl::SetColumnWidth(int index, int width)
     return true;
 }
 
-bool CListCtrl::SetColumnAlign(int index, ListAlign align)
-{
-    if (index < 0 || index >= GetColumnCount())
-        return false;
-    m_columns[static_cast<std::size_t>(index)].align = align;
-    Invalidate();
-    return true;
-}
-
 int CListCtrl::GetTotalWidth() const
 {
     int total = 0;

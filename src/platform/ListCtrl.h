@@ -81,7 +81,6 @@ public:
     const ListColumn& GetColumn(int index) const { return m_columns.at(static_cast<std::size_t>(index)); }
     int GetColumnWidth(int index) const;
     bool SetColumnWidth(int index, int width);
-    bool SetColumnAlign(int index, ListAlign align);
     int GetTotalWidth() const;
     // Sizes the columns to what they show: each as wide as its title plus
     // `title_margin` and as its widest text (among the first `sample_rows`
