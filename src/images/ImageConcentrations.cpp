@@ -96,8 +96,9 @@ bool BuildElements(const CVamasFile& file, const std::vector<int>& blocks, long 
 }
 
 // The checked image set paired into elements; `n` receives the pixel count.
+// With `limit`, a larger grid fails silently before the pairing.
 bool PairImages(const CImageSource& source, const std::vector<int>& blocks, int backgrounds, long long& n,
-                std::vector<Element>& elements, std::string* message)
+                std::vector<Element>& elements, std::string* message, long long limit = 0)
 {
     Tell(message, {});
     if (source.file == nullptr || source.documents == nullptr || blocks.size() < 2)
@@ -125,6 +126,8 @@ bool PairImages(const CImageSource& source, const std::vector<int>& blocks, int 
     if (w <= 1 || h <= 1)
         return false;
     n = static_cast<long long>(w) * h;
+    if (limit > 0 && n > limit)
+        return false;
     return BuildElements(file, blocks, n, backgrounds, elements, message);
 }
 
@@ -376,10 +379,7 @@ bool QuantifyImagesAtomicConc(const CImageSource& source, const std::vector<int>
 {
     long long n = 0;
     std::vector<Element> elements;
-    // Messages of the pairing come before the size limit, as the check does.
-    if (!PairImages(source, blocks, 1, n, elements, message))
-        return false;
-    if (n > kMaxPixels)
+    if (!PairImages(source, blocks, 1, n, elements, message, kMaxPixels))
         return false;
     const int k = static_cast<int>(elements.size());
     auto result = NewResultFile(*source.file, k);

@@ -235,6 +235,12 @@ TEST(AtomicConcentration, LargeGridsCreateNothing)
     Documents documents;
     EXPECT_FALSE(images::QuantifyImagesAtomicConc(Source(*file, documents), {0, 1}, 1, 0));
     EXPECT_TRUE(documents.files.empty());
+    // The size is refused before the images are paired: two peaks of one
+    // element tell nothing on such a grid.
+    file->GetBlock(1)->GetRegion(0)->SetName("Fe 2p");
+    std::string message = "unset";
+    EXPECT_FALSE(images::QuantifyImagesAtomicConc(Source(*file, documents), {0, 1}, 1, 0, &message));
+    EXPECT_EQ(message, "");
 }
 
 }  // namespace
