@@ -619,6 +619,8 @@ TEST(ImageQuantificationPage, ChargeCorrectionRepaintsAndNeedsABrowser)
     page.UserClick(CImageTransCorrection::kChargeCorrect);
     EXPECT_EQ(context.rescales, 1);
     EXPECT_EQ(context.invalidates, 1);
+    // The correction adds no history line: the processing sheet is left alone.
+    EXPECT_EQ(context.processing, 0);
 }
 
 TEST(ImageQuantificationPage, ProfileStatisticsOfOneImageOpensAnEmptyDocument)

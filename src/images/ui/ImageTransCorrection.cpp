@@ -312,9 +312,8 @@ void CImageTransCorrection::OnChargeCorrectImages()
             result = images::ChargeCorrectImages(source.file, blocks, m_context->GetSelectedBlocks());
         }
         CImagePhSheet::ShowMessage(result.message);
-        if (result.refresh)
-            m_context->UpdateProcessingSheet();
     }
+    // Rescaling drops the tiles' cached pictures of the corrected images.
     m_context->RescaleAllTiles();
     m_context->InvalidateView(true);
 }
