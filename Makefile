@@ -16,6 +16,8 @@
 #   make package     build the Debian package $(BUILD)/quorxps_<version>_<arch>.deb (CPack)
 #   make check-install  install into a staging folder and check the installed tree
 #                    (desktop entry, VAMAS file type, the program on a private home)
+#   make mutate LAYER=numerics COUNT=10 SEED=1  a mutation run on one layer's sources (not in CI;
+#                    tests/tools/mutate.py --list-layers names the layers; SITES=file runs recorded sites again)
 #   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI);
 #                    FUZZ_TARGETS="InputFilter Sims" runs only those
 # With CI=true in the environment, compiler warnings are errors.
@@ -46,7 +48,7 @@ FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples \
-        build-program install package check-install
+        build-program install package check-install mutate
 
 define install_missing
 	@missing=""; \
@@ -150,6 +152,17 @@ run: deps $(BUILD)/build.ninja
 
 examples: build
 	$(BUILD)/quorxps_make_examples examples
+
+# Random one-line changes of a layer's sources, each built in both trees and
+# run against the unit and desktop tests, one at a time; the trees are
+# configured first when missing. RECORD=file keeps the judged sites.
+LAYER ?= all
+COUNT ?= 10
+SEED  ?= 1
+MUTATE_JOBS ?= 3
+mutate: $(BUILD)/build.ninja $(ASAN)/build.ninja
+	/usr/bin/python3 tests/tools/mutate.py --asan $(ASAN) --release $(BUILD) --jobs $(MUTATE_JOBS) \
+	  $(if $(SITES),--sites $(SITES),--layer $(LAYER) --count $(COUNT) --seed $(SEED)) $(if $(RECORD),--record $(RECORD))
 
 # Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from
 # fuzz/seeds/<name> (an empty corpus where there are no seeds). Every target
