@@ -77,8 +77,22 @@ TEST_F(ScanFile, EveryColumnOfEveryScanIsABlock)
 
 TEST_F(ScanFile, ScanWithoutDataAndBadFiles)
 {
-    {
-        std::string path = dir.Write("empty.spec", "#S 1\n#N 2\n#L A B\n");
+    // Short scans: a section without rows gives three points of 1 marked
+    // "No Data Found" (the column's label moved to the transition); a section
+    // of one row keeps it. Both step by 1.
+    struct Short {
+        const char* name;
+        const char* content;
+        std::vector<double> x, y;
+        const char* species;
+        const char* transition;
+    } short_scans[] = {
+        {"no rows", "#S 1\n#N 2\n#L A B\n", {0, 1, 2}, {1, 1, 1}, "No Data Found", "B"},
+        {"one row", "#S 1\n#N 2\n#L A B\n5 7\n", {5}, {7}, "B", ""},
+    };
+    for (const Short& c : short_scans) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("short.spec", c.content);
         CInputFilter filter(settings);
         ASSERT_EQ(filter.ConvertScanFile(path), CInputFilter::kConverted);
         auto file = ReadVamas(path);
@@ -86,12 +100,14 @@ TEST_F(ScanFile, ScanWithoutDataAndBadFiles)
         ASSERT_EQ(file->GetNumberOfBlocks(), 2);
         std::vector<double> x, y;
         convtest::BlockXY(*file->GetBlock(1), x, y);
-        EXPECT_EQ(y, (std::vector<double>{1, 1, 1}));
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(file->GetBlock(1)->GetAbscissaIncrement(), 1.0);
         std::string species, transition;
         file->GetBlock(1)->GetSpeciesLabel(species);
         file->GetBlock(1)->GetTransitionLabel(transition);
-        EXPECT_EQ(species, "No Data Found");
-        EXPECT_EQ(transition, "B");
+        EXPECT_EQ(species, c.species);
+        EXPECT_EQ(transition, c.transition);
     }
     struct Case {
         const char* name;

@@ -81,44 +81,67 @@ struct TwoPeaks : ::testing::Test {
     CVamasFile file;
 };
 
+// The replicas' noise: counting noise on the fitted envelope, or the block's
+// own envelope and noise estimate (variables a simulated fit leaves); with the
+// estimate at the counting noise both give the counting spreads.
 TEST_F(TwoPeaks, ComponentSpreadsAgreeWithScipy)
 {
     ASSERT_NEAR(Block().GetComponent(0)->GetPosition(), 278.0, 1e-3);
     ASSERT_NEAR(Block().GetComponent(1)->GetFwhm(), 1.5, 1e-3);
     const std::vector<double> data_before = Data();
 
-    CProcessing engine;
-    ASSERT_TRUE(engine.MonteCarloComponents(&file, &Block()));
-    int completed = 0, columns = 0, rows = 0, dimension = 0;
-    const double* table = nullptr;
-    const double* matrix = nullptr;
-    ASSERT_TRUE(engine.GetMonteCarloTable(completed, columns, rows, table));
-    EXPECT_EQ(completed, 200);
-    EXPECT_EQ(columns, 3 * 2 + 3 * 1 + 3);
-    ASSERT_TRUE(engine.GetMonteCarloDeviations(dimension, matrix));
-    ASSERT_EQ(dimension, 6);
+    struct NoiseSource {
+        const char* name;
+        bool envelope_variables;
+    };
+    for (const NoiseSource& source : {NoiseSource{"counting noise", false},
+                                      NoiseSource{"envelope and noise estimate of the block", true}}) {
+        SCOPED_TRACE(source.name);
+        if (source.envelope_variables) {
+            const int envelope = Block().AddMonteCarloEnvelopeVariable();
+            const int estimate = Block().AddMonteCarloNoiseVariable();
+            double* e = nullptr;
+            double* s = nullptr;
+            int ne = 0, ns = 0;
+            ASSERT_TRUE(Block().GetOrdinateArray(envelope, ne, e) && Block().GetOrdinateArray(estimate, ns, s));
+            for (int i = 0; i < ne; ++i) {
+                e[i] = data_before[static_cast<std::size_t>(i)];
+                s[i] = std::sqrt(e[i]);
+            }
+        }
+        CProcessing engine;
+        ASSERT_TRUE(engine.MonteCarloComponents(&file, &Block()));
+        int completed = 0, columns = 0, rows = 0, dimension = 0;
+        const double* table = nullptr;
+        const double* matrix = nullptr;
+        ASSERT_TRUE(engine.GetMonteCarloTable(completed, columns, rows, table));
+        EXPECT_EQ(completed, 200);
+        EXPECT_EQ(columns, 3 * 2 + 3 * 1 + 3);
+        ASSERT_TRUE(engine.GetMonteCarloDeviations(dimension, matrix));
+        ASSERT_EQ(dimension, 6);
 
-    // Component columns are ratios to their means; the matrix is in the block's units (divisor n - 3C).
-    const double to_sample = std::sqrt((completed - 6.0) / (completed - 1.0));
-    for (int c = 0; c < 2; ++c) {
-        SCOPED_TRACE(c);
-        double mean_ratio = 0.0;
-        for (int i = 0; i < completed; ++i)
-            mean_ratio += table[i * columns + 3 * c];
-        EXPECT_NEAR(mean_ratio / completed, 1.0, 1e-12);
-        const CComponent& fitted = *Block().GetComponent(c);
-        const double area_sd = std::sqrt(matrix[(3 * c) * 6 + 3 * c]) * to_sample / fitted.GetArea();
-        const double position_sd = std::sqrt(matrix[(3 * c + 1) * 6 + 3 * c + 1]) * to_sample;
-        const double fwhm_sd = std::sqrt(matrix[(3 * c + 2) * 6 + 3 * c + 2]) * to_sample;
-        // 200 replicas estimate a spread to about 5 %; four of those apart fails.
-        EXPECT_NEAR(area_sd / kAreaRelativeSd[c], 1.0, 0.2);
-        EXPECT_NEAR(position_sd / kPositionSd[c], 1.0, 0.2);
-        EXPECT_NEAR(fwhm_sd / kFwhmSd[c], 1.0, 0.2);
-        EXPECT_EQ(matrix[1 * 6 + 4], matrix[4 * 6 + 1]);
+        // Component columns are ratios to their means; the matrix is in the block's units (divisor n - 3C).
+        const double to_sample = std::sqrt((completed - 6.0) / (completed - 1.0));
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c);
+            double mean_ratio = 0.0;
+            for (int i = 0; i < completed; ++i)
+                mean_ratio += table[i * columns + 3 * c];
+            EXPECT_NEAR(mean_ratio / completed, 1.0, 1e-12);
+            const CComponent& fitted = *Block().GetComponent(c);
+            const double area_sd = std::sqrt(matrix[(3 * c) * 6 + 3 * c]) * to_sample / fitted.GetArea();
+            const double position_sd = std::sqrt(matrix[(3 * c + 1) * 6 + 3 * c + 1]) * to_sample;
+            const double fwhm_sd = std::sqrt(matrix[(3 * c + 2) * 6 + 3 * c + 2]) * to_sample;
+            // 200 replicas estimate a spread to about 5 %; four of those apart fails.
+            EXPECT_NEAR(area_sd / kAreaRelativeSd[c], 1.0, 0.2);
+            EXPECT_NEAR(position_sd / kPositionSd[c], 1.0, 0.2);
+            EXPECT_NEAR(fwhm_sd / kFwhmSd[c], 1.0, 0.2);
+            EXPECT_EQ(matrix[1 * 6 + 4], matrix[4 * 6 + 1]);
+        }
+        // The analysed block is not changed.
+        EXPECT_EQ(Data(), data_before);
+        EXPECT_NEAR(Block().GetComponent(0)->GetPosition(), 278.0, 1e-3);
     }
-    // The analysed block is not changed.
-    EXPECT_EQ(Data(), data_before);
-    EXPECT_NEAR(Block().GetComponent(0)->GetPosition(), 278.0, 1e-3);
 }
 
 TEST_F(TwoPeaks, RegionSpreadAgreesWithTheCountingStatistics)

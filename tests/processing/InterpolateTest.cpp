@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -62,6 +63,26 @@ TEST(Interpolate, IrregularTableSortsAndAnswersOneIntervalBeyond)
     for (const Case& c : cases)
         EXPECT_NEAR(t.Interpolate(c.x, 0, 0), c.y, 1e-12) << c.x;
     EXPECT_NEAR(t.Interpolate(-0.5, 0.5, 0), 5.0, 1e-12) << "tolerance below widens the answer";
+
+    // A longer table, loaded out of order and unevenly spaced: within every
+    // interval, the straight line between its ends.
+    const std::vector<double> lx = {0.3, 4.0, 1.1, 2.9, 0.0, 5.5, 2.0, 4.6};
+    std::vector<double> ly;
+    for (double v : lx)
+        ly.push_back(v * v + 1.0);
+    CInterpolate longer;
+    ASSERT_TRUE(longer.SetIrregular(lx.data(), static_cast<int>(lx.size()), ly.data(), 0.0));
+    std::vector<double> sx = lx;
+    std::sort(sx.begin(), sx.end());
+    for (int j = 0; j <= 550; ++j) {
+        const double at = 0.01 * j;
+        std::size_t i = 0;
+        while (i + 2 < sx.size() && at > sx[i + 1])
+            ++i;
+        const double chord =
+            sx[i] * sx[i] + 1.0 + (sx[i + 1] + sx[i]) * (at - sx[i]);  // slope of x^2 + 1 between sx[i] and sx[i + 1]
+        EXPECT_NEAR(longer.Interpolate(at, 0, 0), chord, 1e-9) << at;
+    }
 
     CInterpolate shifted;
     ASSERT_TRUE(shifted.LoadIrregular(x, 3, y, 100.0));

@@ -93,8 +93,10 @@ const struct {
 
 TEST(ProcessingRebinMass, ThreeFormsAgreeWithNumpyInANewFile)
 {
+    // The new file takes the source file's experiment header (not the defaults).
     CVamasFile file;
-    file.GetExperiment().SetExperimentMode(kModeNORM);
+    file.GetExperiment().SetExperimentMode(kModeSDP);
+    file.GetExperiment().AddCommentLine("ToF run 42");
     const CVamasBlock block = RebinMassTestTimeBinBlock(40, 2e-3, 0.05, 0.5);
     CProcessing engine;
     std::unique_ptr<CVamasFile> made;
@@ -102,7 +104,10 @@ TEST(ProcessingRebinMass, ThreeFormsAgreeWithNumpyInANewFile)
     ASSERT_TRUE(made);
     ASSERT_EQ(made->GetNumberOfBlocks(), 3);
     EXPECT_EQ(made->GetFileName(), "run_MassCalib");
-    EXPECT_EQ(made->GetExperiment().GetExperimentMode(), kModeNORM);
+    EXPECT_EQ(made->GetExperiment().GetExperimentMode(), kModeSDP);
+    std::vector<std::string> header;
+    made->GetExperiment().GetCommentLines(header);
+    EXPECT_EQ(header, std::vector<std::string>{"ToF run 42"});
 
     RebinMassTestExpectClose(Values(*made->GetBlock(0)), kRebinMassAveraged, "averaged");
     EXPECT_EQ(Values(*made->GetBlock(1)), kRebinMassSummed);

@@ -39,6 +39,37 @@ TEST(QuantRegionShapes, ErrorFunctionSteps)
     EXPECT_EQ(Step(CQuantRegion::BG_STEP_DOWN, 100.0, 285.0, 0.0, 0.0).StepDownValue(280.0, false), CQuantRegion::kNoValue);
 }
 
+// The spline correction runs over its span (knots at 0 .. 5 fifths of it) and
+// is 0 outside it, at its first and last millionth and on an empty span.
+TEST(QuantRegionShapes, SplineCorrectionOverItsSpan)
+{
+    struct Case {
+        const char* what;
+        double start, end, x, value;
+    } cases[] = {
+        {"a knot", 0.0, 10.0, 2.0, 1.0},
+        {"between knots", 0.0, 10.0, 5.0, 2.5},
+        {"the last knot, just inside", 0.0, 10.0, 9.9999, 5.0},
+        {"a span that runs down", 10.0, 0.0, 8.0, 1.0},
+        {"the start", 0.0, 10.0, 0.0, 0.0},
+        {"within the first millionth", 0.0, 10.0, 5e-6, 0.0},
+        {"within the last millionth", 0.0, 10.0, 9.999995, 0.0},
+        {"the end", 0.0, 10.0, 10.0, 0.0},
+        {"before the span", 0.0, 10.0, -3.0, 0.0},
+        {"after the span", 0.0, 10.0, 12.0, 0.0},
+        {"an empty span, at it", 4.0, 4.0, 4.0, 0.0},
+        {"an empty span, beside it", 4.0, 4.0, 6.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion r(CQuantRegion::BG_SPLINE_LINEAR);
+        r.SetParameter(2, 0.0);
+        r.SetParameter(3, 10.0);
+        r.m_spline_range = {c.start, c.end};
+        ASSERT_TRUE(r.SetBackgroundParameters({0, 1, 2, 3, 4, 5}));
+        EXPECT_NEAR(r.EvaluateSpline(c.x), c.value, 1e-3) << c.what;
+    }
+}
+
 TEST(QuantRegionShapes, RampsAndStraightSteps)
 {
     EXPECT_NEAR(Step(CQuantRegion::BG_EDGE_DOWN, 100.0, 285.0, 2.0, 50.0).RampValue(287.0), 50.0, 1e-12);

@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -146,6 +148,90 @@ TEST(TileSettingsFile, RoundTripThroughTheFile)
     EXPECT_EQ(read.m_tile_key_both_sides, 1);
     EXPECT_EQ(read.m_line_width, 3);
     EXPECT_EQ(read_picture.width, 800);
+}
+
+// Each switch of the file, set against its default alone, reads back (and
+// so does the rest of the tile).
+TEST(TileSettingsFile, EverySwitchSetAgainstItsDefaultReadsBack)
+{
+    using Member = int CTileDisplay::*;
+    const struct {
+        const char* name;
+        Member member;
+    } switches[] = {
+        {"reverse plot", &CTileDisplay::m_switch_abscissa_plot},
+        {"residual", &CTileDisplay::m_draw_residual},
+        {"major axis lines", &CTileDisplay::m_draw_major_axes_lines},
+        {"box grid", &CTileDisplay::m_draw_box_grid},
+        {"title formula mode", &CTileDisplay::m_title_formula_mode},
+        {"clip to regions", &CTileDisplay::m_clip_to_regions},
+        {"data on top", &CTileDisplay::m_data_on_top},
+        {"mark last region", &CTileDisplay::m_last_region_marker_auto},
+        {"residual normalise", &CTileDisplay::m_normalise_residual},
+        {"residual std", &CTileDisplay::m_display_residual_std},
+        {"x minor tick marks", &CTileDisplay::m_display_x_minor_tickmarks},
+        {"y minor tick marks", &CTileDisplay::m_display_y_minor_tickmarks},
+        {"fill 2d graphs", &CTileDisplay::m_fill_2d_graphs},
+        {"offset x axes", &CTileDisplay::m_draw_offset_x_axes},
+        {"scale offset x axes", &CTileDisplay::m_draw_scale_offset_x_axes},
+        {"regions", &CTileDisplay::m_draw_regions},
+        {"region labels", &CTileDisplay::m_draw_region_labels},
+        {"region labels vertical", &CTileDisplay::m_draw_region_labels_vertical},
+        {"component labels vertical", &CTileDisplay::m_draw_comp_labels_vertical},
+        {"ordinates", &CTileDisplay::m_ordinate_type},
+        {"acquisition parameters", &CTileDisplay::m_draw_acquisition_parameters},
+        {"block comment", &CTileDisplay::m_draw_block_comments},
+        {"comment in the first tile only", &CTileDisplay::m_only_display_block_comment_in_first_tile},
+        {"annotation in the first tile only", &CTileDisplay::m_only_display_annotation_in_first_tile},
+        {"title from sample id", &CTileDisplay::m_draw_title_using_sampleid},
+        {"box on header", &CTileDisplay::m_draw_box_on_header},
+        {"independent intensity range", &CTileDisplay::m_independent_intensity_range},
+        {"arbitrary units", &CTileDisplay::m_arbitrary_unit_flag},
+        {"x10 with y label", &CTileDisplay::m_x10_with_y_label},
+        {"y axis scientific notation", &CTileDisplay::m_scientific_notation},
+        {"tick marks inwards", &CTileDisplay::m_tick_marks_inwards},
+        {"tick marks both sides", &CTileDisplay::m_tick_marks_both_sides},
+        {"component colour from index", &CTileDisplay::m_colour_with_comp_index},
+        {"combine components", &CTileDisplay::m_combine_components},
+        {"graph colour scale", &CTileDisplay::m_graph_colour_use_scale},
+        {"colour per tile", &CTileDisplay::m_cycle_graph_colour},
+        {"translucent components", &CTileDisplay::m_translucent},
+        {"components one colour", &CTileDisplay::m_use_one_fill_colour},
+        {"component index outline", &CTileDisplay::m_draw_comp_index_outline},
+        {"high quality components", &CTileDisplay::m_high_quality_draw_components_option},
+        {"average width markers", &CTileDisplay::m_draw_region_av_width_markers},
+        {"fill combined components", &CTileDisplay::m_fill_combined_components},
+        {"components for background", &CTileDisplay::m_use_comps_for_bg},
+        {"experimental variable left", &CTileDisplay::m_exp_variable_left},
+        {"experimental variable right", &CTileDisplay::m_exp_variable_right},
+        {"sample identifier left", &CTileDisplay::m_sampleid_left},
+        {"sample identifier right", &CTileDisplay::m_sampleid_right},
+        {"sample identifier vertical centre", &CTileDisplay::m_sampleid_vertical_centre},
+        {"string on x axis", &CTileDisplay::m_display_string_on_x_axis},
+        {"graph box", &CTileDisplay::m_draw_graph_box},
+        {"string on y axis", &CTileDisplay::m_display_string_on_y_axis},
+        {"label y axis", &CTileDisplay::m_label_y_axis},
+        {"label x axis", &CTileDisplay::m_label_x_axis},
+        {"remove x axis line", &CTileDisplay::m_remove_x_axis_line},
+        {"include background range", &CTileDisplay::m_include_bg_range},
+    };
+    // Lines written only when set never switch off: those read into a tile that has them off.
+    const std::vector<Member> set_only = {
+        &CTileDisplay::m_draw_region_labels_vertical, &CTileDisplay::m_draw_comp_labels_vertical,
+        &CTileDisplay::m_exp_variable_left,           &CTileDisplay::m_exp_variable_right,
+        &CTileDisplay::m_sampleid_left,               &CTileDisplay::m_sampleid_right,
+        &CTileDisplay::m_sampleid_vertical_centre};
+    for (const auto& s : switches) {
+        const bool only_set = std::find(set_only.begin(), set_only.end(), s.member) != set_only.end();
+        CTileDisplay tile, target;
+        tile.*(s.member) = only_set || tile.*(s.member) == 0 ? 1 : 0;
+        if (only_set)
+            target.*(s.member) = 0;
+        const std::string text = CTileSettingsFile::Text(tile, {});
+        const CTileDisplay read = Read(text, target);
+        EXPECT_EQ(read.*(s.member), tile.*(s.member)) << s.name;
+        EXPECT_EQ(CTileSettingsFile::Text(read, {}), text) << s.name;
+    }
 }
 
 std::string Section(const CTileFormat& format)

@@ -167,6 +167,54 @@ TEST_F(VamasBlockFitTest, SimplexPassesAcceptWithoutSteps)
     }
 }
 
+// The staged passes of a simplex fit free parameters in turn (positions;
+// positions and widths; positions; areas and positions) and a pass moves
+// only when two or more are free. With one parameter of a single peak held
+// by its limits, the stages alone (no final steps) fit the other two when a
+// stage frees both, and leave them where they started when none does.
+TEST_F(VamasBlockFitTest, SimplexStagesFitWhatTheyFree)
+{
+    const CComponent truth = VamasBlockFitPeak(300.0, 10.0, 1.2);
+    std::vector<double> y;
+    for (int k = 0; k <= 200; ++k)
+        y.push_back(10.0 + truth.GetPeakValue(k * 0.1));
+    struct Case {
+        const char* held;
+        int limits;  // parameter slot of the held quantity's limits
+        CComponent start;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"width", 6, VamasBlockFitPeak(250.0, 10.3, 1.2), true},
+        {"area", 4, VamasBlockFitPeak(300.0, 10.1, 1.3), true},
+        {"position", 8, VamasBlockFitPeak(250.0, 10.0, 1.5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        CVamasBlock block;
+        VamasBlockFitFill(block, 0.0, 0.1, y);
+        block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 4.0, 16.0));
+        CComponent start = c.start;
+        const double value = c.limits == 4 ? start.GetArea() : c.limits == 6 ? start.GetFwhm() : start.GetPosition();
+        start.SetParameter(c.limits, value, value);
+        block.m_components = {start};
+        ASSERT_TRUE(CalculateBackground(block));
+        ASSERT_EQ(SimplexFit(block, 0), 1);
+        const CComponent& got = block.m_components[0];
+        if (c.fitted) {
+            EXPECT_NEAR(got.GetArea(), 300.0, 3.0);
+            EXPECT_NEAR(got.GetPosition(), 10.0, 0.01);
+            EXPECT_NEAR(got.GetFwhm(), 1.2, 0.01);
+            EXPECT_LT(block.GetFitChiSquare(), 1.0);
+        } else {
+            // Only the first vertices were tried: nothing reached the truth.
+            EXPECT_GT(std::fabs(got.GetArea() - 300.0), 10.0);
+            EXPECT_GT(std::fabs(got.GetFwhm() - 1.2), 0.05);
+        }
+        EXPECT_EQ(got.GetPosition() == start.GetPosition(), c.limits == 8);
+    }
+}
+
 // A component with a line shape from a data block is fitted by the simplex
 // alone, and the block is marked converged.
 TEST_F(VamasBlockFitTest, DataLineShapeUsesSimplex)

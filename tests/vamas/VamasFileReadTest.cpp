@@ -452,23 +452,6 @@ TEST(VamasFileRead, ABinnedImageCutShortInTheLastBlockOpensWithWhatWasRead)
     EXPECT_EQ(v.back(), 0.0) << "the missing rows are 0";
 }
 
-TEST(VamasTextReader, NumbersWhateverSurroundsThem)
-{
-    // Enough text that the first values sit well inside the buffer.
-    const std::string padding = std::string(100, ' ');
-    for (const char* eol : {"\n", "\r\n", "\r"}) {
-        const std::string e = eol;
-        const std::string text = "1.5" + e + "-2 " + e + e + "  \t" + e + "3e2" + e + "4.25 trailing words" + e + ".5" + e +
-                                 "7" + padding + e + "12345678901234567890" + e + "x" + e;
-        std::istringstream in(text);
-        CVamasTextReader reader(in, e == "\r" ? '\r' : '\n');
-        for (double expected : {1.5, -2.0, 300.0, 4.25, 0.5, 7.0, 12345678901234567890.0})
-            EXPECT_EQ(reader.ReadDouble(), expected);
-        EXPECT_EQ(reader.GetLineNumber(), 9);
-        EXPECT_THROW(reader.ReadDouble(), CVamasStreamError);
-    }
-}
-
 namespace {
 
 TEST(VamasFileRead, DataLineShapesReadTheBlocksOfTheFileBeingRead)

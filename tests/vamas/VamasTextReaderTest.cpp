@@ -106,6 +106,33 @@ TEST(VamasTextReader, NumbersAndLineEndsSplitBetweenPieces)
     }
 }
 
+TEST(VamasTextReader, NumbersWhateverSurroundsThem)
+{
+    // Enough text that the first values sit well inside the buffer.
+    const std::string padding = std::string(100, ' ');
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        const std::string e = eol;
+        const std::string text = "1.5" + e + "-2 " + e + e + "  \t" + e + "3e2" + e + "4.25 trailing words" + e + ".5" + e +
+                                 "7" + padding + e + "12345678901234567890" + e + "x" + e;
+        const char delimiter = e == "\r" ? '\r' : '\n';
+        const std::vector<double> expected = {1.5, -2.0, 300.0, 4.25, 0.5, 7.0, 12345678901234567890.0};
+        std::istringstream in(text);
+        CVamasTextReader reader(in, delimiter);
+        for (double value : expected)
+            EXPECT_EQ(reader.ReadDouble(), value);
+        EXPECT_EQ(reader.GetLineNumber(), 9);
+        EXPECT_THROW(reader.ReadDouble(), CVamasStreamError);
+        // In runs, as a block's values are read: the same numbers, and the
+        // same stop at the line that holds none.
+        std::string stop_one, stop_runs;
+        int line_one = 0, line_runs = 0;
+        EXPECT_EQ(ReadAllNumbers(text, delimiter, false, stop_one, line_one), expected);
+        EXPECT_EQ(ReadAllNumbers(text, delimiter, true, stop_runs, line_runs), expected);
+        EXPECT_EQ(stop_runs, stop_one);
+        EXPECT_EQ(line_runs, line_one);
+    }
+}
+
 TEST(VamasTextReader, LinesSplitBetweenPieces)
 {
     for (std::size_t before : {std::size_t{1}, std::size_t{1000}, CVamasTextReader::kMaxLine}) {

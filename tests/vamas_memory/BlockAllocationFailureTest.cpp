@@ -3,6 +3,7 @@
 // block as it was, instead of letting the failure out to its caller.
 #include "elements/ElementLibraries.h"
 #include "processing/BlockPeakRegions.h"
+#include "processing/Processing.h"
 #include "settings/Settings.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFModel.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +56,14 @@ std::vector<double> Peaks(int count, int n, double sigma, double height)
             y[static_cast<std::size_t>(i)] += height * std::exp(-0.5 * std::pow((i - centre) / sigma, 2));
     }
     return y;
+}
+
+std::vector<double> DataOf(const CVamasBlock& block)
+{
+    const double* y = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(block.GetActiveVariableIndex(), n, y);
+    return y == nullptr ? std::vector<double>() : std::vector<double>(y, y + n);
 }
 
 TEST(BlockAllocationFailure, PeakModelWorkArraysEndTheModelWithNothingChanged)
@@ -112,6 +122,48 @@ TEST(BlockAllocationFailure, PeakRegionBackgroundEstimateEndsWithZero)
         EXPECT_EQ(block.GetNumberOfRegions(), 0) << k;
     }
     EXPECT_GT(k, 1);
+}
+
+// The smoothings of the processing page: each ends with false and the data as
+// they were when any of its allocations is refused, the filter's padded copy
+// among them (the blocks grow from attempt to attempt, so that the copy the
+// thread keeps never already fits). The blocks' original data are kept
+// beforehand, as after a first processing step, so that every allocation
+// counted is the smoothing's own.
+TEST(BlockAllocationFailure, SmoothingsEndWithFalseAndTheDataAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        bool (*run)(CProcessing&, CVamasBlock*);
+    } cases[] = {
+        {"Savitzky-Golay", [](CProcessing& e, CVamasBlock* b) { return e.SmoothSavitzkyGolay(b, 2, 7, 1); }},
+        {"Gaussian", [](CProcessing& e, CVamasBlock* b) { return e.SmoothGaussian(b, 7); }},
+        {"moving average", [](CProcessing& e, CVamasBlock* b) { return e.SmoothMovingAverage(b, 5); }},
+    };
+    int points = 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long long k = 1;
+        for (;; ++k) {
+            points += 64;
+            CVamasBlock block;
+            vamas_test::FillCounts(block, 0.0, 1.0, Peaks(3, points, 4.0, 3000.0));
+            block.SaveOriginalData();
+            const std::vector<double> before = DataOf(block);
+            CProcessing engine;
+            bool result = false;
+            const bool refused =
+                WithAllocationRefused(k, [&] { EXPECT_NO_THROW(result = c.run(engine, &block)) << k; });
+            if (!refused) {
+                EXPECT_TRUE(result);
+                EXPECT_NE(DataOf(block), before);
+                break;
+            }
+            EXPECT_FALSE(result) << k;
+            EXPECT_EQ(DataOf(block), before) << k;
+        }
+        EXPECT_GT(k, 1);
+    }
 }
 
 }  // namespace
