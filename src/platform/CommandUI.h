@@ -3,7 +3,6 @@
 // the mnemonic and "\t" before the shortcut text.
 #pragma once
 
-#include "platform/ImageBuffer.h"
 #include "platform/Keys.h"
 
 #include <string>
@@ -35,8 +34,8 @@ struct ToolBarSpec {
     int id = 0;                    // the command that shows and hides the bar
     std::string title;
     std::vector<int> buttons;      // command numbers; 0 is a separator
-    std::vector<CImageBuffer> icons;  // one per non-separator button, or none (icons drawn from the tool tips)
     bool visible = true;
+    int icon_size = 24;            // pixels a side of the buttons' icons
 };
 
 enum class PaneKind { Message, Text, CapsLock, NumLock, ScrollLock };

@@ -34,7 +34,7 @@ enum class ControlKind {
     ComboBox,
     ListBox,      // a plain list of strings
     List,         // a list control (report view), see CListCtrl
-    Spin,         // up-down buttons; style kAutoBuddy ties it to the control declared before it
+    Spin,         // up-down buttons in the single-line edit declared just before (style kStyleAutoBuddy)
     Slider,
     Progress,
     OwnerDraw,    // a button painted by the dialog through the drawing context

@@ -53,7 +53,7 @@ private:
     enum class Stop { Top, Explicit, Implicit, Column };
 
     const ControlDecl& Decl(int index) const { return m_t.controls[static_cast<std::size_t>(index)]; }
-    bool Skipped(int index) const { return Decl(index).kind == ControlKind::Spin && IsSpinBuddy(m_t, static_cast<std::size_t>(index)); }
+    bool Skipped(int index) const { return Decl(index).kind == ControlKind::Spin; }  // in its edit, or nowhere
     int SpinAfter(int index) const
     {
         const std::size_t next = static_cast<std::size_t>(index) + 1;

@@ -27,18 +27,19 @@ struct BarDecl {
     int id;
     int resource;
     const char* title;
+    int icon_size;  // pixels a side; the large-icon bars' icons twice the others'
 };
 
 constexpr BarDecl kBars[] = {
-    {cmd::kMainToolBar, 128, "Standard"},
-    {cmd::kLargeMainToolBar, 268, "Standard (large)"},
-    {cmd::kOptionsBar, 139, "Options"},
-    {cmd::kLargeOptionsBar, 270, "Options (large)"},
-    {cmd::kSimsBar, 200, "SIMS"},
-    {cmd::kLargeSimsBar, 272, "SIMS (large)"},
-    {cmd::kSmallShortcutBar, 265, "Display Shortcuts (small)"},
-    {cmd::kShortcutBar, 261, "Display Shortcuts"},
-    {cmd::kProcessingShortcutBar, 263, "Processing Shortcuts"},
+    {cmd::kMainToolBar, 128, "Standard", 24},
+    {cmd::kLargeMainToolBar, 268, "Standard (large)", 48},
+    {cmd::kOptionsBar, 139, "Options", 24},
+    {cmd::kLargeOptionsBar, 270, "Options (large)", 48},
+    {cmd::kSimsBar, 200, "SIMS", 24},
+    {cmd::kLargeSimsBar, 272, "SIMS (large)", 48},
+    {cmd::kSmallShortcutBar, 265, "Display Shortcuts (small)", 24},
+    {cmd::kShortcutBar, 261, "Display Shortcuts", 24},
+    {cmd::kProcessingShortcutBar, 263, "Processing Shortcuts", 24},
 };
 
 // The frame's pane 0 when it is a VAMAS frame (spectrum view left, browser right).
@@ -113,6 +114,7 @@ void CMainFrame::DeclareBars()
         spec.id = decl.id;
         spec.title = decl.title;
         spec.buttons = ToolBarButtons(decl.resource);
+        spec.icon_size = decl.icon_size;
         switch (decl.id) {
         case cmd::kMainToolBar:
             spec.visible = !large_tools;

@@ -266,9 +266,9 @@ TEST(QtMainWindow, HiddenToolBarsAreMadeWhenAskedForInTheWindowsOrder)
     test::CQtTestDesktopScope desktop;
     CLog log;
     test::CTestMain main(log);  // "Main" and "Options", shown
-    main.AddToolBar({301, "Hidden", {57600}, {}, false});
-    main.AddToolBar({302, "Shown", {57601}, {}, true});
-    main.AddToolBar({303, "Last", {57603}, {}, false});
+    main.AddToolBar({301, "Hidden", {57600}, false});
+    main.AddToolBar({302, "Shown", {57601}, true});
+    main.AddToolBar({303, "Last", {57603}, false});
     ASSERT_TRUE(main.Create());
     auto* host = dynamic_cast<CQtMainWindowHost*>(main.Host());
     QMainWindow* window = test::QtWindowOf(host);

@@ -104,8 +104,8 @@ public:
     {
         AddCommand(kCmdAll, [this] { m_log.events.push_back("main"); });
         AddUpdate(104, [](qx::CCmdUI& ui) { ui.SetText("No File"); });
-        AddToolBar({128, "Main", {57600, 57601, 0, 57603}, {}, true});
-        AddToolBar({139, "Options", {32774, 32776}, {}, true});
+        AddToolBar({128, "Main", {57600, 57601, 0, 57603}, true});
+        AddToolBar({139, "Options", {32774, 32776}, true});
     }
     CLog& m_log;
 };

@@ -381,18 +381,13 @@ QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
         if (!IsPlacedLayout(t))
             widget->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 8));
         break;
-    case ControlKind::Spin: {
-        // A free-standing up-down control (its buddy is not the edit before it).
-        auto* spin = new CQtSpinEdit(parent);
-        spin->Edit()->setVisible(false);
-        spin->setMaximumWidth(spin->sizeHint().height());
-        spin->on_step = [=, this](int steps) {
-            if (guard())
-                dialog->UserSetPos(id, dialog->GetPos(id) + steps);
-        };
-        widget = spin;
+    case ControlKind::Spin:
+        // Up-down buttons show inside the single-line edit declared before
+        // them, whose widget they share (Build); declared anywhere else they
+        // have nothing to show.
+        widget = new QWidget(parent);
+        widget->hide();
         break;
-    }
     case ControlKind::Slider: {
         auto* slider = new QSlider(control.decl.Has(kStyleVertical) ? Qt::Vertical : Qt::Horizontal, parent);
         connect(slider, &QSlider::valueChanged, this, [=, this](int value) {
@@ -513,11 +508,8 @@ void CQtControlSet::Apply(CDialogControl& c, QWidget* widget)
             static_cast<CQtListWidget*>(widget)->ListChanged();
         break;
     case ControlKind::Spin:
-        if (widget->property(kIdProperty).toInt() != c.decl.id) {
-            m_updating = false;
-            return;  // shown inside its edit, which governs the widget
-        }
-        break;
+        m_updating = false;
+        return;  // shown inside its edit, which governs the widget, or not at all
     case ControlKind::Slider: {
         auto* slider = static_cast<QSlider*>(widget);
         slider->setRange(std::min(c.lower, c.upper), std::max(c.lower, c.upper));

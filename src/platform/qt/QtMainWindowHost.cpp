@@ -223,7 +223,7 @@ QToolBar* CQtMainWindowHost::MakeToolBar(std::size_t index)
     auto* bar = new QToolBar(ToQString(spec.title), m_main);
     bar->setMovable(false);
     bar->setFloatable(false);
-    bar->setIconSize(QSize(24, 24));
+    bar->setIconSize(QSize(spec.icon_size, spec.icon_size));
     // In the window's order of bars, whenever it is made.
     QToolBar* before = nullptr;
     for (std::size_t next = index + 1; next < m_bars.size() && before == nullptr; ++next)
@@ -540,7 +540,6 @@ void CQtMainWindowHost::FillToolBar(std::size_t index)
     if (!m_window || index >= m_window->GetToolBars().size())
         return;
     const ToolBarSpec& spec = m_window->GetToolBars()[index];
-    std::size_t icon = 0;
     for (int id : spec.buttons) {
         if (id == 0) {
             bar->addSeparator();
@@ -551,17 +550,7 @@ void CQtMainWindowHost::FillToolBar(std::size_t index)
         if (icon_name.empty())
             icon_name = CommandIconName(id);
         const QIcon named = LoadProgramIcon(icon_name);
-        if (!named.isNull()) {
-            action->setIcon(named);
-        } else if (icon < spec.icons.size() && !spec.icons[icon].IsEmpty()) {
-            const CImageBuffer& img = spec.icons[icon];
-            action->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(img.Data()), img.Width(),
-                                                            img.Height(), img.Width() * 4, QImage::Format_RGB32)
-                                                         .copy())));
-        } else {
-            action->setIcon(MakeIcon(CommandTip(id), id));
-        }
-        ++icon;
+        action->setIcon(named.isNull() ? MakeIcon(CommandTip(id), id) : named);
         bar->addAction(action);
         m_tool_actions.push_back(action);
     }
