@@ -8,6 +8,7 @@
 #include "QtTestDesktop.h"
 #include "support/DialogFixtures.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -85,6 +89,66 @@ TEST(QtDialog, ExchangesValuesBothWaysThroughRealWidgets)
     EXPECT_EQ(dlg.Control(test::kCombo)->cur_sel, 1);
     EXPECT_EQ(dlg.GetDlgItemText(test::kCombo), "Shirley");
     EXPECT_TRUE(desktop->messages.empty());
+}
+
+// Up-down buttons show inside the edit declared before them, placed or in a
+// form, and step the number the edit shows; declared after anything else they
+// show nothing.
+class CStraySpinDlg : public qx::CDialog {
+public:
+    CStraySpinDlg() : CDialog(314, "Steps")
+    {
+        AddStatic(-1, "Steps:");
+        test::AddSpin(*this, test::kPositionSpin);
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+    }
+};
+
+TEST(QtDialog, SpinArrowsStepTheNumberOfTheEditBeforeThem)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<qx::CDialog>()> make;
+        int edit, spin;
+    } cases[] = {
+        {"placed", [] { return std::make_unique<test::CPeakPositionDlg>(); }, test::kPosition, test::kPositionSpin},
+        {"in a form", [] { return std::make_unique<test::CFitOptionsDlg>(); }, test::kIterations, test::kIterationsSpin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CQtTestDesktopScope desktop;
+        std::unique_ptr<qx::CDialog> dlg = c.make();
+        During([&] {
+            CQtDialogHost* host = test::QtHostOf(*dlg);
+            auto* box = qobject_cast<QAbstractSpinBox*>(host->ControlWidget(c.edit));
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+            EXPECT_EQ(host->ControlWidget(c.spin), box) << "the buttons are the edit's";
+            dlg->SetRange(c.spin, 0, 1500);
+            dlg->SetPos(c.spin, 40);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Up);
+            QTest::keyClick(box, Qt::Key_Up);
+            QTest::keyClick(box, Qt::Key_Down);
+            EXPECT_EQ(box->text(), "41");
+            EXPECT_EQ(dlg->GetPos(c.spin), 41);
+            EXPECT_EQ(dlg->GetDlgItemText(c.edit), "41");
+            QTest::keyClick(test::QtWindowOf(*dlg), Qt::Key_Escape);
+        });
+        dlg->DoModal();
+    }
+    test::CQtTestDesktopScope desktop;
+    CStraySpinDlg stray;
+    During([&] {
+        QWidget* window = test::QtWindowOf(stray);
+        for (QAbstractSpinBox* box : window->findChildren<QAbstractSpinBox*>())
+            EXPECT_FALSE(box->isVisible());
+        QWidget* spin = test::QtHostOf(stray)->ControlWidget(test::kPositionSpin);
+        EXPECT_TRUE(spin == nullptr || !spin->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    stray.DoModal();
 }
 
 TEST(QtDialog, RangeMessageKeepsTheDialogOpenWithTheFocusOnTheControl)

@@ -259,6 +259,58 @@ TEST_F(ShellWindow, KeysReachTheirCommandsAndTheBarTogglesCheck)
     EXPECT_EQ(main->UpdateCommand(cmd::kSimsBar).GetCheck(), 1);
 }
 
+// The bars' buttons show their icons at the bar's size: the large-icon bars
+// twice as large as the others.
+TEST_F(ShellWindow, ToolBarButtonsShowIconsOfTheirBarsSize)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    auto* host = dynamic_cast<qx::qt::CQtMainWindowHost*>(main->Host());
+    // The extent of what is drawn on a button, against the colour of its corner.
+    const auto drawn = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    struct Case {
+        const char* bar;
+        int id;
+        int size;
+    } cases[] = {
+        {"standard", cmd::kMainToolBar, 24},
+        {"large icon", cmd::kLargeMainToolBar, 48},
+        {"options", cmd::kOptionsBar, 24},
+        {"large icon options", cmd::kLargeOptionsBar, 48},
+        {"SIMS", cmd::kSimsBar, 24},
+        {"large icon SIMS", cmd::kLargeSimsBar, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        main->ShowToolBar(c.id, true);
+        QToolBar* bar = host->ToolBar(c.id);
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, 2000));
+        QTest::qWait(20);
+        EXPECT_EQ(bar->iconSize().width(), c.size);
+        EXPECT_EQ(bar->iconSize().height(), c.size);
+        // The first button (New, Zoom In, Zero Baseline): its picture fills most of the icon's square.
+        QWidget* button = bar->widgetForAction(bar->actions().value(0));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_GE(button->height(), c.size);
+        const QRect box = drawn(button);
+        EXPECT_GE(box.width(), c.size * 3 / 4);
+        EXPECT_LE(box.width(), c.size);
+        EXPECT_GE(box.height(), c.size * 3 / 4);
+        EXPECT_LE(box.height(), c.size);
+        main->ShowToolBar(c.id, false);
+    }
+}
+
 // The Window menu lists each document window once, however often it opens.
 TEST_F(ShellWindow, TheWindowMenuListsEachFrameOnce)
 {
