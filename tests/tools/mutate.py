@@ -11,17 +11,24 @@ failed (killed) or none did (survived), the failing tests and the diff.
 
     mutate.py --layer LAYER [--count N] [--seed S] [--jobs J] [--record FILE]
     mutate.py --sites FILE          runs the sites a --record file holds again
+
+A run given --record FILE that finds the file from an earlier, stopped run
+of the same seed takes the verdicts of the sites recorded there and judges
+only the rest.
     mutate.py --list-layers
 
 Lines with nothing to change are skipped (and said so) and another line is
 drawn; so is a change that does not compile ("stillborn"), so that N sites
-are judged. Every test entry runs whatever the change touches: the unit
-tests (ctest -LE desktop in build/asan) and the desktop tests (ctest -L
-desktop in build/release) of a tree that compiles the changed file, both
-whole, since a run of either takes under a minute. A test that fails before
-any change is left out of the verdicts. A test that runs past --timeout
-seconds counts as a kill (printed "killed (time-out)"): a change that makes
-the program hang is noticed.
+are judged. Which tests run: every tree that compiles the changed file (its
+build.ninja or a unity source of it names the file) is rebuilt, and all of
+that tree's tests run: the unit tests (ctest -LE desktop in build/asan) and
+the desktop tests (ctest -L desktop in build/release). No finer choice is
+made: a whole run of either takes under a minute, and a change reaches
+tests through any caller. Only .cpp files are drawn (a header would rebuild
+most of the program). A test that fails before any change is left out of
+the verdicts. A test that runs past --timeout seconds counts as a kill
+(printed "killed (time-out)"): a change that makes the program hang is
+noticed.
 
 The tree is left as it was found: every file is put back after its run, also
 on SIGINT and SIGTERM; the run refuses to start when a file it would change
@@ -401,7 +408,8 @@ class Runner:
         return code == 0, (errors or lines[-1:] or [""])[0]
 
     def test(self, suite):
-        """(failed entries, their failing test cases); entries -> reason."""
+        """The failed ctest entries (entry -> ctest's reason), the GoogleTest
+        cases that failed, and the first sanitizer report."""
         label = ["-LE", "desktop"] if suite == "unit" else ["-L", "desktop"]
         env = UNIT_ENV if suite == "unit" else {"QT_QPA_PLATFORM": "offscreen"}
         code, out = self.run(["ctest", "--output-on-failure", "-j", str(self.args.jobs), "--timeout",
@@ -597,6 +605,15 @@ def main():
         if failed:
             log(f"baseline: {suite} entries failing before any change, left out: {', '.join(sorted(failed))}")
 
+    # A run stopped part-way goes on where it was: the sites its record file
+    # already holds for this seed are counted from there, not judged again.
+    done = {}
+    if args.record and planned is None and os.path.exists(args.record):
+        with open(args.record, encoding="utf-8") as f:
+            for rec in (json.loads(l) for l in f if l.strip()):
+                if str(rec.get("seed")) == str(args.seed):
+                    done[(rec["layer"], rec["file"], rec["original"], rec["mutant"])] = rec
+
     totals = {}
     started = time.time()
     try:
@@ -615,6 +632,14 @@ def main():
                     break
                 site["layer"] = layer
                 t0 = time.time()
+                earlier = done.get((layer, site["file"], site["original"], site["mutant"]))
+                if earlier:
+                    judged += 1
+                    verdict = earlier["verdict"]
+                    tally["killed" if verdict.startswith("killed") else "survived"] += 1
+                    log(f"[{layer} {judged}/{want}] {site['file']}:{site['line']} ({site['kind']}): "
+                        f"{verdict.upper()} (recorded earlier)")
+                    continue
                 result = judge(site, runner, guard, log)
                 verdict = result["verdict"]
                 head = f"{site['file']}:{site['line']} ({site['kind']})"
