@@ -155,14 +155,15 @@ examples: build
 
 # Random one-line changes of a layer's sources, each built in both trees and
 # run against the unit and desktop tests, one at a time; the trees are
-# configured first when missing. RECORD=file keeps the judged sites.
+# configured first when missing. RECORD=file keeps the judged sites;
+# TESTS=regex runs only the ctest entries it matches.
 LAYER ?= all
 COUNT ?= 10
 SEED  ?= 1
 MUTATE_JOBS ?= 3
 mutate: $(BUILD)/build.ninja $(ASAN)/build.ninja
 	/usr/bin/python3 tests/tools/mutate.py --asan $(ASAN) --release $(BUILD) --jobs $(MUTATE_JOBS) \
-	  $(if $(SITES),--sites $(SITES),--layer $(LAYER) --count $(COUNT) --seed $(SEED)) $(if $(RECORD),--record $(RECORD))
+	  $(if $(SITES),--sites $(SITES),--layer $(LAYER) --count $(COUNT) --seed $(SEED)) $(if $(RECORD),--record $(RECORD)) $(if $(TESTS),--tests '$(TESTS)')
 
 # Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from
 # fuzz/seeds/<name> (an empty corpus where there are no seeds). Every target

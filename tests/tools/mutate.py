@@ -28,7 +28,8 @@ tests through any caller. Only .cpp files are drawn (a header would rebuild
 most of the program). A test that fails before any change is left out of
 the verdicts. A test that runs past --timeout seconds counts as a kill
 (printed "killed (time-out)"): a change that makes the program hang is
-noticed.
+noticed. --tests REGEX narrows the entries (ctest -R) for a quick re-run of
+recorded sites against the suites meant to catch them; a full run uses all.
 
 The tree is left as it was found: every file is put back after its run, also
 on SIGINT and SIGTERM; the run refuses to start when a file it would change
@@ -412,8 +413,9 @@ class Runner:
         cases that failed, and the first sanitizer report."""
         label = ["-LE", "desktop"] if suite == "unit" else ["-L", "desktop"]
         env = UNIT_ENV if suite == "unit" else {"QT_QPA_PLATFORM": "offscreen"}
+        only = ["-R", self.args.tests] if self.args.tests else []
         code, out = self.run(["ctest", "--output-on-failure", "-j", str(self.args.jobs), "--timeout",
-                              str(self.args.timeout)] + label, cwd=self.trees[suite], env=env)
+                              str(self.args.timeout)] + label + only, cwd=self.trees[suite], env=env)
         failed = {}
         section = out.split("The following tests FAILED:", 1)
         if len(section) == 2:
@@ -541,6 +543,8 @@ def main():
     parser.add_argument("--release", default="build/release")
     parser.add_argument("--record", help="append every judged site (JSON lines) to this file")
     parser.add_argument("--sites", help="judge the sites of a --record file again")
+    parser.add_argument("--tests", help="run only the ctest entries this regular expression matches (a quick "
+                        "re-run of recorded sites against the suites that should now catch them)")
     parser.add_argument("--list-layers", action="store_true")
     parser.add_argument("--dry-run", action="store_true", help="only draw and print the sites")
     args = parser.parse_args()
