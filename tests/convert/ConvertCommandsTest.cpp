@@ -107,18 +107,32 @@ TEST_F(ConvertCommands, AnAvantageFolderFileSwitchesOpeningOff)
     EXPECT_TRUE(host.opened.empty());
 }
 
-TEST_F(ConvertCommands, ConvertAndMergeSortsByteWiseAndAsksAboutRowLabels)
+TEST_F(ConvertCommands, MergingSortsByteWiseAndAsksAboutRowLabels)
 {
-    desktop.QueueOpenFiles({dir.Write("B.vms", "x"), dir.Write("a.vms", "x"), dir.Write("C.vms", "x")});
-    desktop.QueueAnswer(qx::MsgAnswer::No);
-    commands.OnConvertAndMerge();
-    EXPECT_EQ(Names(host.merged), (std::vector<std::string>{"B.vms", "C.vms", "a.vms"}));
-    EXPECT_FALSE(host.by_variable);
-    EXPECT_FALSE(host.row_labels);
-    const qx::DesktopCall* box = FindCall("MessageBox");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text, "Transfer existing row labels?");
-    EXPECT_EQ(box->buttons, qx::MsgButtons::YesNo);
+    const struct {
+        const char* name;
+        void (CConvertCommands::*command)();
+        qx::MsgAnswer answer;
+    } cases[] = {
+        {"convert and merge", &CConvertCommands::OnConvertAndMerge, qx::MsgAnswer::No},
+        {"open and merge", &CConvertCommands::OnOpenAndMerge, qx::MsgAnswer::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost merging;
+        CConvertCommands run{dispatcher, merging};
+        desktop.Clear();
+        desktop.QueueOpenFiles({dir.Write("B.vms", "x"), dir.Write("a.vms", "x"), dir.Write("C.vms", "x")});
+        desktop.QueueAnswer(c.answer);
+        (run.*c.command)();
+        EXPECT_EQ(Names(merging.merged), (std::vector<std::string>{"B.vms", "C.vms", "a.vms"}));
+        EXPECT_FALSE(merging.by_variable);
+        EXPECT_EQ(merging.row_labels, c.answer == qx::MsgAnswer::Yes);
+        const qx::DesktopCall* box = FindCall("MessageBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text, "Transfer existing row labels?");
+        EXPECT_EQ(box->buttons, qx::MsgButtons::YesNo);
+    }
 }
 
 TEST_F(ConvertCommands, ConvertAndMergeStopsWhenAConversionFails)

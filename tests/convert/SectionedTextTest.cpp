@@ -41,6 +41,7 @@ TEST(SectionedSpectra, RegionsNamesAndScaling)
     EXPECT_EQ(convtest::Transition(c1s), "1s");
     EXPECT_EQ(c1s.GetBlockIdentifier(), "C 1s 1");
     EXPECT_EQ(convtest::SourceLabel(c1s), "Mg");
+    EXPECT_EQ(c1s.GetAbscissaLabel(), "Kinetic Energy");
     CVamasBlock& xrf = *file->GetBlock(1);
     convtest::BlockXY(xrf, x, y);
     // Stored from 973.6 down by 0.1; read back in increasing order.
@@ -48,6 +49,7 @@ TEST(SectionedSpectra, RegionsNamesAndScaling)
     EXPECT_NEAR(x[1] - x[0], 0.1, 1e-9);
     EXPECT_EQ(y, (std::vector<double>{2, 1}));
     EXPECT_EQ(xrf.GetBlockIdentifier(), "XRF 2");
+    EXPECT_EQ(xrf.GetAbscissaLabel(), "Kinetic Energy");
     std::vector<std::string> comments;
     file->GetExperiment().GetCommentLines(comments);
     EXPECT_NE(std::find(comments.begin(), comments.end(), "NoDataPts, 2"), comments.end());

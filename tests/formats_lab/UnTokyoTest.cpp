@@ -124,6 +124,8 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
     EXPECT_EQ(a.GetNumberOfScans(), 200);
     EXPECT_EQ(a.GetAnalyserMode(), 1);  // FRR
     EXPECT_NEAR(a.GetAbscissaStart(), 1486.6 - 290, 1e-9);
+    EXPECT_EQ(a.m_species_label, "C 1s");
+    EXPECT_EQ(a.m_block_identifier, "Region A");
     std::vector<std::string> lines;
     file->m_experiment.GetCommentLines(lines);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "steel 12"), lines.end());
@@ -136,6 +138,8 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
     EXPECT_EQ(b.m_analysis_source_label, "He I");
     EXPECT_NEAR(b.GetAbscissaStart(), 21.21 - 281, 1e-9);
     EXPECT_EQ(labtest::Values(b), (std::vector<double>{6, 5, 4}));
+    EXPECT_EQ(b.m_species_label, "VB");
+    EXPECT_EQ(b.m_block_identifier, "VB");
 
     // A region count of 0 writes nothing; a count past the data stops.
     std::string zero = dir.Write("z.sp", "### DATA\n0\n");

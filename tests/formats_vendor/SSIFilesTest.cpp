@@ -167,6 +167,8 @@ TEST(SSIFiles, BadInput)
         {"type", "file_version= 1\ntype x\n", "bad.mrs: line 2: SSI File Error: type"},
         {"node", "file_version= 1\ntype= 2\n", "bad.mrs: line 2: SSI File: Unexpected Node Type"},
         {"regions", "file_version= 1\ntype= 0\nregions= many\n", "bad.mrs: line 3: SSI File Error: regions"},
+        {"long header line", "file_version= 1\ntype= 0\n" + std::string(3000, 'x') + "\nregions= 1\n",
+         "bad.mrs: line 3: a line is longer than 2047 characters"},
         {"count", "file_version= 1\ntype= 0\nregions= 2001\n",
          "bad.mrs: line 3: SSI File: Unexpected Number of Regions."},
         {"long line", "file_version= 1\ntype= 0\nregions= 1\n!\nfile_version= 2\n" + std::string(3000, 'x') + "\n",

@@ -70,6 +70,15 @@ TEST(AnnotationSheetWindow, OpensListsAddsAndCloses)
     EXPECT_EQ(context.modified, 1);
     EXPECT_GT(context.repaints, repaints) << "the spectrum shows the new text";
 
+    ASSERT_TRUE(sheet.SetActivePage(2));  // the Components page
+    QApplication::processEvents();
+    ASSERT_EQ(sheet.IsActivePage(CAnnotationPrSh::kComponents), 1);
+    sheet.GetComponentsPage().UserClick(CAnnotCompsPage::kApply);
+    ASSERT_EQ(context.block.GetNumberOfAnnotations(), 3);
+    EXPECT_EQ(context.block.GetAnnotation(2)->GetCommand().rfind("annot comps", 0), 0u);
+    EXPECT_EQ(sheet.GetComponentsPage().GetDlgItemText(CAnnotCompsPage::kPreview),
+              context.block.GetAnnotation(2)->GetCommand());
+
     sheet.OnClose();  // what the close box and Escape call
     QApplication::processEvents();
     EXPECT_TRUE(closed);

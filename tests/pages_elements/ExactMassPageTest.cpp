@@ -165,6 +165,7 @@ TEST(ExactMassPropPage, DeleteSaveLoadAndMove)
         EXPECT_EQ(f.exact().m_entries.size(), 6u);
         d.Click(CExactMassPropPage::kDeleteEntry);
         EXPECT_EQ(f.exact().m_entries.size(), 5u);
+        EXPECT_EQ(d.List(CExactMassPropPage::kList).GetItemCount(), 5);
         f.desktop->QueueAnswer(qx::MsgAnswer::Yes);
         d.Click(CExactMassPropPage::kDeleteAll);
         EXPECT_TRUE(f.exact().m_entries.empty());

@@ -252,6 +252,26 @@ TEST_F(CompListFixture, GroupKeywordsLinkTheOtherMembers)
     EXPECT_EQ(Comp(4).GetAreaLinkIndex(), 0);
 }
 
+TEST(CompListAreaRow, LockAndLinkKeepTheGroupsAreaRatios)
+{
+    struct Fresh : CompListFixture {
+        void TestBody() override {}
+    };
+    for (const char* word : {"lock", "link"}) {
+        SCOPED_TRACE(word);
+        Fresh f;
+        f.Comp(4).SetCompIndex(7);
+        EXPECT_EQ(f.Commit(4, 1, word), "");
+        const double factors[] = {2, 0, 3, 4};
+        for (int i : {0, 2, 3}) {
+            EXPECT_EQ(f.Comp(i).GetAreaLinkIndex(), 1) << i;
+            EXPECT_DOUBLE_EQ(f.Comp(i).GetAreaLinkFactor(), factors[i]) << i;
+        }
+        EXPECT_EQ(f.Comp(1).GetAreaLinkIndex(), -1);
+        EXPECT_EQ(f.Comp(4).GetAreaLinkIndex(), -1) << "another group";
+    }
+}
+
 TEST_F(CompListFixture, CompIndexRowCommands)
 {
     EXPECT_EQ(Commit(10, 1, "group=2"), "");

@@ -206,6 +206,15 @@ TEST_F(BatchShell, LeaveOpenMergeShowsTheMergedFileInANewDocument)
     const std::string templ = CopyExample("template.vms", false);
     fs::create_directory(m_dir.Path("run"));
     const std::vector<std::string> targets = {CopyExample("run/a.vms", true), CopyExample("run/b.vms", true)};
+    // The targets' row labels go over to the merged file.
+    std::unique_ptr<CVamasFile> labelled = OpenVamasFile(targets[0], false);
+    ASSERT_TRUE(labelled);
+    const int rows = labelled->GetNumberOfBlocks();
+    labelled->SetNumberOfRowLabels(0);
+    for (int r = 0; r < rows; ++r)
+        labelled->AddRowLabel("row " + std::to_string(r + 1));
+    ASSERT_TRUE(labelled->Write(targets[0]));
+    ASSERT_EQ(OpenVamasFile(targets[0], false)->GetNumberOfRowLabels(), rows);
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
     m_desktop.QueueDialog([](qx::CDialogDriver&) {});  // the stop dialog, left to close itself
     m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Close(); });
@@ -218,6 +227,8 @@ TEST_F(BatchShell, LeaveOpenMergeShowsTheMergedFileInANewDocument)
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetVamasFile()->GetFileName(), merged);
     EXPECT_EQ(doc->GetVamasFile()->GetNumberOfBlocks(), 2 * OpenVamasFile(targets[0], false)->GetNumberOfBlocks());
+    ASSERT_GE(doc->GetVamasFile()->GetNumberOfRowLabels(), 1);
+    EXPECT_EQ(doc->GetVamasFile()->GetRowLabel(0), "row 1");
 }
 
 TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)

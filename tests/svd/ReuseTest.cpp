@@ -158,6 +158,44 @@ TEST(SVDecomReuse, AllocationFailureIsReported)
     }
 }
 
+TEST(SVDecomReuse, EachAllocationRefusedInTurnFailsOrSolvesAsBefore)
+{
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        const std::vector<double> a = ReuseTestMatrix(s.m, s.n, 5);
+        std::vector<double> rhs(static_cast<std::size_t>(s.m));
+        for (int i = 0; i < s.m; ++i)
+            rhs[static_cast<std::size_t>(i)] = 1.0 + 0.1 * i;
+        std::vector<double> expected(static_cast<std::size_t>(s.n));
+        CSVDecom reference(s.m, s.n);
+        ASSERT_TRUE(reference.Decompose(a.data(), s.option));
+        ASSERT_TRUE(reference.SolveLeastSquares(rhs.data(), s.m, expected.data()));
+        bool refused = true;
+        for (int allowed = 0; refused && allowed < 500; ++allowed) {
+            SCOPED_TRACE(allowed);
+            CSVDecom svd(s.m, s.n);
+            std::vector<double> x(static_cast<std::size_t>(s.n), -7.0);
+            bool decomposed = false;
+            {
+                RefuseAllocations refuse(allowed);
+                decomposed = svd.Decompose(a.data(), s.option);
+                refused = g_allow_first.load() < 0;
+            }
+            if (!decomposed) {
+                EXPECT_TRUE(refused);
+                EXPECT_FALSE(svd.HasFactors());
+                EXPECT_FALSE(svd.SolveLeastSquares(rhs.data(), s.m, x.data()));
+                EXPECT_EQ(x[0], -7.0);
+                continue;
+            }
+            ASSERT_TRUE(svd.SolveLeastSquares(rhs.data(), s.m, x.data()));
+            for (int j = 0; j < s.n; ++j)
+                EXPECT_NEAR(x[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-9) << j;
+        }
+        EXPECT_FALSE(refused) << "still refusing after 500 allocations";
+    }
+}
+
 TEST(SVDecomReuse, EngineKeepsWhatItGotBeforeAnAllocationFailed)
 {
     // U is had, V is not: the engine holds U, refuses the hand-over and a

@@ -227,6 +227,35 @@ TEST(WorkspaceSweeps, SymmetricSquareSets)
     EXPECT_EQ(t.GetU(), u_before);
 }
 
+TEST(WorkspaceSweeps, MoreVectorsThanPointsDecomposeFromTheRows)
+{
+    // Five points, nine vectors: the five rows are swept; the left vectors
+    // are made from the vectors afterwards.
+    const Matrix x = oracle::RandomMatrix(5, 9, 44);
+    const ConstSet v = oracle::Columns(x);
+    const Vector s = oracle::SingularValues(x);
+    const struct {
+        const char* name;
+        std::function<void(CBallOptimisation&)> sweep;
+    } sweeps[] = {
+        {"pairs to tolerance", [&](CBallOptimisation& e) { e.SweepPairsToTolerance(v, 5, 0); }},
+        {"triples to stationary", [&](CBallOptimisation& e) { e.SweepTriplesToStationary(v, 5, 0); }},
+    };
+    for (const auto& c : sweeps) {
+        SCOPED_TRACE(c.name);
+        CBallOptimisation e;
+        ASSERT_TRUE(e.PrepareWorkspace(v, 5));
+        c.sweep(e);
+        ASSERT_EQ(e.GetRowCount(), 5);
+        ASSERT_EQ(e.GetRowLength(), 9);
+        EXPECT_LE((SortedW(e) - s).cwiseAbs().maxCoeff(), 1e-10 * s(0));
+        const Matrix right = Rows(e.GetU(), 5, 9).transpose();
+        const Matrix left = Rows(e.GetV(), 5, 5).transpose();
+        const Vector w = oracle::Map(e.GetW().data(), 5);
+        EXPECT_LE((left * w.asDiagonal() * right.transpose() - x).cwiseAbs().maxCoeff(), 1e-9 * s(0));
+    }
+}
+
 TEST(WorkspaceSweeps, OneRowLeavesTheSingularValueUnwritten)
 {
     const Matrix x = oracle::RandomMatrix(5, 1, 42);

@@ -247,6 +247,31 @@ TEST(QuorXPSViewSlices, StepsClampAndTheOrdinateIndexMovesOnlyTheActiveTile)
     EXPECT_EQ(h.view.m_tiles[0].m_corresponding_variable_index, 1);
 }
 
+TEST(QuorXPSViewShortcuts, EachLookShowsItsResidualGeometryAndBox)
+{
+    HostedView h(2, {0, 1});
+    struct Case {
+        int code;
+        const char* look;
+        int residual;
+        int geometry;  // 1: 3-D
+        int box;
+    };
+    // In this order each look changes what the one before it showed.
+    const Case cases[] = {
+        {2, "residual", 1, 0, 1}, {4, "3-D", 0, 1, 0},     {3, "titled", 1, 0, 1},
+        {0, "spectrum", 0, 0, 0}, {1, "profile", 0, 0, 1}, {4, "3-D", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        h.view.ApplyShortcutDisplay(c.code);
+        const CTileDisplay& tile = h.view.m_tiles[static_cast<std::size_t>(h.view.m_active_tile)];
+        EXPECT_EQ(tile.m_draw_residual, c.residual);
+        EXPECT_EQ(tile.m_tile_geometry, c.geometry);
+        EXPECT_EQ(tile.m_draw_graph_box, c.box);
+    }
+}
+
 TEST(QuorXPSViewShortcuts, OffsetSpectraByBlockCountAndTheLooksGoToEveryTile)
 {
     HostedView h(7, {0, 1, 2, 3, 4, 5, 6});

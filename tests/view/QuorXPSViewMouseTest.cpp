@@ -385,6 +385,7 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
     MouseView m;
     m.view.m_tiles[1].SetBlockIndices({1, 0});
     m.view.m_tiles[1].m_draw_residual = 1;
+    m.view.m_tiles[1].m_only_display_block_comment_in_first_tile = 1;
     const std::string path = dir.Path("page.tff");
     ASSERT_TRUE(m.view.WriteTileFormatFile(path));
     EXPECT_FALSE(m.view.WriteTileFormatFile(""));
@@ -399,6 +400,9 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
     EXPECT_EQ(blocks, (std::vector<int>{1, 0}));
     EXPECT_EQ(m.view.m_tiles[1].m_draw_residual, 1);
     EXPECT_EQ(m.view.m_page_format.GetTileCount(), 2);
+    const std::vector<std::string>& first_lines = m.view.m_tiles[0].m_describe_lines;
+    EXPECT_EQ(m.view.m_tiles[1].m_describe_lines, std::vector<std::string>(first_lines.size(), " "))
+        << "the second tile leaves its block comment to the first";
     EXPECT_TRUE(desktop->Messages().empty()) << "saved for this file: no question";
 
     // Saved for another VAMAS file: the rescale question.

@@ -115,8 +115,19 @@ TEST(QuorXPSViewPaste, ConvertedColumnTextBecomesTheTargetDocumentsFile)
     f.h.view.PasteVamasFromClipboard(&document);
     CQuorXPSView::ClipboardTextConverter = installed;
     ASSERT_NE(document.GetMainVamasFile(), nullptr);
-    EXPECT_EQ(document.GetMainVamasFile()->GetNumberOfBlocks(), 2);
+    const CVamasFile& pasted = *document.GetMainVamasFile();
+    EXPECT_EQ(pasted.GetNumberOfBlocks(), 2);
     EXPECT_TRUE(document.IsModified());
+    auto listed = tile_test::MakeXpsFile(2);
+    listed->BuildSpectralRegionList();
+    ASSERT_GT(listed->GetSpectralRegionCount(), 0);
+    ASSERT_EQ(pasted.GetSpectralRegionCount(), listed->GetSpectralRegionCount());
+    for (int i = 0; i < listed->GetSpectralRegionCount(); ++i) {
+        std::string want, got;
+        listed->GetSpectralRegionName(i, want);
+        pasted.GetSpectralRegionName(i, got);
+        EXPECT_EQ(got, want) << i;
+    }
 }
 
 }  // namespace

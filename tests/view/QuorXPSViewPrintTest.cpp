@@ -281,6 +281,21 @@ TEST(QuorXPSViewPicture, ClipboardCopiesPlaceSvgAndBitmaps)
     EXPECT_EQ(f.desktop->ClipboardImage().GetPixel(5, 5), qx::RGB(10, 20, 30));
 }
 
+TEST(QuorXPSViewPicture, CopyAllPagesPlacesAPictureWithOrWithoutFill)
+{
+    for (const auto command : {cmd::kCopyAllPages, cmd::kCopyAllPagesNoFill}) {
+        SCOPED_TRACE(command);
+        PrintFixture f;
+        f.h.view.OnCmdMsg(command);
+        const std::vector<qx::DesktopCall> calls = f.desktop->Calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const qx::DesktopCall& c) { return c.kind == "ClipboardPicture"; }),
+                  1);
+        EXPECT_TRUE(f.desktop->Messages().empty());
+        EXPECT_FALSE(f.app.m_emf_copy_in_progress);
+    }
+}
+
 struct ImageSizeCase {
     bool use_image_size;
     int width, height, scale;
