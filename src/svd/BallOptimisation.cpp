@@ -306,7 +306,12 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
     double* a = m_work_qr.data();
     for (int j = 0; j < n; ++j)
         std::copy(vectors[j], vectors[j] + m, a + j * M);
-    svdmat::HouseholderQR(m, n, a, m, m_work_tau.data(), m_work_blocks);
+    // The reflectors' block work array may grow here and below.
+    try {
+        svdmat::HouseholderQR(m, n, a, m, m_work_tau.data(), m_work_blocks);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // The triangular factor's columns, decomposed as a square set.
     double* R = m_work_factor.data();
     std::vector<const double*>& cols = m_work_columns;
@@ -331,7 +336,12 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
     double* U = m_U.data();
     for (int j = 0; j < n; ++j)
         std::copy(ur + j * N, ur + (j + 1) * N, U + j * M);
-    svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks);
+    try {
+        svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks);
+    } catch (const std::bad_alloc&) {
+        ReleaseWorkspace();
+        return false;
+    }
     m_n = m_k = n;
     m_m = m_L = m;
     return true;
