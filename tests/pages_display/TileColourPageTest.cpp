@@ -68,6 +68,33 @@ TEST(TileColourPage, TableButtonsAndCopiesRestoreOnlyAfterAFill)
     EXPECT_EQ(page.m_spectra, Numbered(0x100));
 }
 
+TEST(TileColourPage, EveryTableOfATileComesBackFromThePage)
+{
+    const struct {
+        const char* name;
+        decltype(&CTileDisplay::m_colour_spectra) member;
+    } tables[] = {
+        {"spectra", &CTileDisplay::m_colour_spectra},
+        {"backgrounds", &CTileDisplay::m_colour_spectra_bkgrd},
+        {"components", &CTileDisplay::m_colour_synth_comps},
+        {"residuals", &CTileDisplay::m_colour_residuals},
+        {"region limits", &CTileDisplay::m_colour_region_limits},
+        {"envelope", &CTileDisplay::m_colour_envelope},
+    };
+    CTileDisplay shown;
+    qx::COLORREF base = 0x10000;
+    for (const auto& t : tables) {
+        shown.*t.member = Numbered(base);
+        base += 0x100;
+    }
+    CTileColourPage page;
+    page.FillFromTile(shown);
+    CTileDisplay written;
+    page.WriteToTile(written);
+    for (const auto& t : tables)
+        EXPECT_EQ(written.*t.member, shown.*t.member) << t.name;
+}
+
 TEST(TileColourPage, EnvelopeAndScaleFills)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,6 +193,58 @@ TEST(SVDecomReuse, EachAllocationRefusedInTurnFailsOrSolvesAsBefore)
             ASSERT_TRUE(svd.SolveLeastSquares(rhs.data(), s.m, x.data()));
             for (int j = 0; j < s.n; ++j)
                 EXPECT_NEAR(x[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-9) << j;
+        }
+        EXPECT_FALSE(refused) << "still refusing after 500 allocations";
+    }
+}
+
+TEST(SVDecomReuse, EngineSaysSoWhenAnyAllocationIsRefused)
+{
+    struct Results {
+        std::vector<double> U, V, w;
+        int m = 0, n = 0;
+    };
+    // Beside the three roads: a tall set of many vectors, whose dense
+    // decomposition of the triangular factor needs arrays of its own.
+    std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+    shapes.push_back({"tall, many vectors", 80, 40, 0});
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const std::vector<double> a = ReuseTestMatrix(s.m, s.n, 6);
+        std::vector<const double*> columns;
+        for (int j = 0; j < s.n; ++j)
+            columns.push_back(a.data() + static_cast<std::size_t>(s.m) * j);
+        Results expected;
+        {
+            CBallOptimisation engine;
+            ASSERT_TRUE(engine.Decompose(columns, s.m, s.option));
+            ASSERT_TRUE(engine.DetachResults(expected.U, expected.V, expected.w, expected.m, expected.n));
+        }
+        bool refused = true;
+        for (int allowed = 0; refused && allowed < 500; ++allowed) {
+            SCOPED_TRACE(allowed);
+            CBallOptimisation engine;
+            bool decomposed = false;
+            {
+                RefuseAllocations refuse(allowed);
+                decomposed = engine.Decompose(columns, s.m, s.option);
+                refused = g_allow_first.load() < 0;
+            }
+            if (!decomposed) {
+                EXPECT_TRUE(refused);
+                continue;
+            }
+            // Reported done: the results are there and are those of a run with memory enough.
+            Results got;
+            ASSERT_TRUE(engine.DetachResults(got.U, got.V, got.w, got.m, got.n));
+            EXPECT_EQ(got.m, expected.m);
+            EXPECT_EQ(got.n, expected.n);
+            for (const auto& [ours, theirs] : {std::pair{&got.U, &expected.U}, std::pair{&got.V, &expected.V},
+                                               std::pair{&got.w, &expected.w}}) {
+                ASSERT_EQ(ours->size(), theirs->size());
+                for (std::size_t k = 0; k < ours->size(); ++k)
+                    EXPECT_NEAR((*ours)[k], (*theirs)[k], 1e-9) << k;
+            }
         }
         EXPECT_FALSE(refused) << "still refusing after 500 allocations";
     }

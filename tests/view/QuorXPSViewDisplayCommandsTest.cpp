@@ -249,6 +249,9 @@ TEST(QuorXPSViewSlices, StepsClampAndTheOrdinateIndexMovesOnlyTheActiveTile)
 
 TEST(QuorXPSViewShortcuts, EachLookShowsItsResidualGeometryAndBox)
 {
+    // A look becomes the default of new tiles: the default is put back after.
+    const CTileDisplay kept = CQuorXPSView::DefaultTileDisplay;
+    const bool had = CQuorXPSView::HasDefaultTileDisplay;
     HostedView h(2, {0, 1});
     struct Case {
         int code;
@@ -270,6 +273,8 @@ TEST(QuorXPSViewShortcuts, EachLookShowsItsResidualGeometryAndBox)
         EXPECT_EQ(tile.m_tile_geometry, c.geometry);
         EXPECT_EQ(tile.m_draw_graph_box, c.box);
     }
+    CQuorXPSView::DefaultTileDisplay = kept;
+    CQuorXPSView::HasDefaultTileDisplay = had;
 }
 
 TEST(QuorXPSViewShortcuts, OffsetSpectraByBlockCountAndTheLooksGoToEveryTile)
