@@ -9,7 +9,7 @@ the unit tests, build/release for the desktop tests), runs the unit tests and
 the desktop tests, puts the line back and prints for each site whether a test
 failed (killed) or none did (survived), the failing tests and the diff.
 
-    mutate.py --layer LAYER [--count N] [--seed S] [--jobs J] [--record FILE]
+    mutate.py --layer LAYER[,LAYER...] [--count N] [--seed S] [--jobs J] [--record FILE]
     mutate.py --sites FILE          runs the sites a --record file holds again
 
 A run given --record FILE that finds the file from an earlier, stopped run
@@ -534,7 +534,7 @@ def judge(site, runner, guard, log):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--layer", choices=sorted(LAYERS) + ["all"])
+    parser.add_argument("--layer", help="a layer, several joined by commas (run in that order), or all")
     parser.add_argument("--count", type=int, default=10)
     parser.add_argument("--seed", default="1")
     parser.add_argument("--jobs", type=int, default=3)
@@ -582,7 +582,10 @@ def main():
             planned = [json.loads(l) for l in f if l.strip()]
         layers = sorted({s["layer"] for s in planned})
     else:
-        layers = sorted(LAYERS) if args.layer == "all" else [args.layer]
+        layers = sorted(LAYERS) if args.layer == "all" else args.layer.split(",")
+        unknown = [l for l in layers if l not in LAYERS]
+        if unknown:
+            parser.error(f"unknown layer {', '.join(unknown)}; --list-layers names them")
         planned = None
     if args.dry_run:
         for layer in layers:
