@@ -7,6 +7,8 @@
 #include "ShellFixture.h"
 
 #include "shell/SimsLink.h"
+#include "commands/CommandIds.h"
+#include "settings/QuantSettings.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "pages/sims/DSIMSCopyRSFs.h"
@@ -55,6 +57,12 @@ TEST_F(SimsAllFiles, RsfsToMatchingSelectedBlocksAndSputterRatesToAll)
     std::vector<int> tile;
     ASSERT_TRUE(link.GetActiveTileBlockIndices(tile));
     ASSERT_EQ(tile, std::vector<int>({0}));
+    // The browser row of a block; none past the last.
+    std::vector<int> row;
+    EXPECT_TRUE(link.GetRowBlocks(0, row));
+    EXPECT_NE(std::find(row.begin(), row.end(), 0), row.end());
+    EXPECT_FALSE(link.GetRowBlocks(99, row));
+    EXPECT_TRUE(row.empty());
     CDSIMSCopyRSFs page(&link);
 
     // Cancel copies nothing; the list shows both selected blocks of b.
@@ -91,6 +99,24 @@ TEST_F(SimsAllFiles, RsfsToMatchingSelectedBlocksAndSputterRatesToAll)
     });
     snms.OnCopyRsfToSelection();
     EXPECT_EQ(Column(*b.GetBlock(1), 3), std::vector<double>(5, 3.0));
+}
+
+TEST_F(SimsAllFiles, QuantifyCommandsOpenTheSheetWideOrNarrow)
+{
+    ASSERT_TRUE(Start({WriteProfiles("a.vms", 3, 1.0, 1e-7)}));
+    ASSERT_EQ(Main().GetQuantificationSheet(), nullptr);
+    const struct {
+        int command;
+        const char* name;
+        bool wide;
+    } cases[] = {{cmd::kWideQuantify, "wide", true}, {cmd::kNarrowQuantify, "narrow", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Main().OnCmdMsg(c.command));
+        EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
+        ASSERT_NE(GetQuantSettings(), nullptr);
+        EXPECT_EQ(GetQuantSettings()->m_use_quant_windows, c.wide);
+    }
 }
 
 TEST_F(SimsAllFiles, ConcentrationProfilesOfEveryFileWithASelection)

@@ -450,6 +450,15 @@ TEST_F(DialogLayout, ACellEditorIsOneFramelessLineThatKeepsTheUsersCaret)
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(keys.back(), qx::VK_RETURN) << "Enter reaches the model";
     EXPECT_EQ(QApplication::focusWidget(), line);
+    // The keyboard is taken once: when the user has gone elsewhere, the
+    // model's next change shows in the editor without pulling it back.
+    line->clearFocus();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), line);
+    edit.SetText("7");
+    QApplication::processEvents();
+    EXPECT_EQ(line->text(), "7");
+    EXPECT_NE(QApplication::focusWidget(), line);
     list.DestroyEdit(101);
 }
 

@@ -400,6 +400,28 @@ TEST(QtSocket, IPv6LoopbackListensWhereTheMachineHasIt)
     EXPECT_EQ(bytes, "OK VERSION\r\n");
     EXPECT_EQ(received, Lines{"VERSION"});
     ::close(fd);
+
+    // A port asked for is the port listened on.
+    int asked = 0;
+    {
+        const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        socklen_t length = sizeof address;
+        ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        asked = ntohs(address.sin6_port);
+        ::close(probe);
+    }
+    spec.port = asked;
+    auto chosen = qx::Desktop().Listen(spec, {});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Port(), asked);
+    const int second = PlainClient(asked, "::1");
+    EXPECT_GE(second, 0);
+    if (second >= 0)
+        ::close(second);
 }
 
 TEST(QtSocket, AnAddressOrPortThatDoesNotParseGivesNoServer)
