@@ -183,20 +183,33 @@ TEST(CalcSpectra, ExpressionRunsTheBlockCalculatorAndKeepsTheText)
     EXPECT_EQ(context.file.GetNumberOfBlocks(), 3);
 }
 
-// A field the data exchange refuses gets its complaint, and the handler
-// still runs its own check, which names the interval in the status line.
-TEST(CalcSpectra, RefusedFieldsReachTheHandlersOwnChecks)
-{
+// The calculator page shown on the processing sheet.
+class CalcSpectraOnSheet : public ::testing::Test {
+protected:
+    static CProcessingPrSh::ProvidedPages WithCalculator(CCalcSpectra* calculator)
+    {
+        CProcessingPrSh::ProvidedPages pages;
+        pages.calculator = calculator;
+        return pages;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sheet.Create());
+        ASSERT_TRUE(sheet.SetActivePage(&page));
+    }
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
     processing_pages_test::CFakeProcessingContext processing;
     CMemoryContext context;
-    CCalcSpectra page(&context);
-    CProcessingPrSh::ProvidedPages pages;
-    pages.calculator = &page;
-    CProcessingPrSh sheet(&processing, pages);
-    ASSERT_TRUE(sheet.Create());
-    ASSERT_TRUE(sheet.SetActivePage(&page));
+    CCalcSpectra page{&context};
+    CProcessingPrSh::ProvidedPages pages = WithCalculator(&page);
+    CProcessingPrSh sheet{&processing, pages};
+};
+
+// A field the data exchange refuses gets its complaint, and the handler
+// still runs its own check, which names the interval in the status line.
+TEST_F(CalcSpectraOnSheet, RefusedFieldsReachTheHandlersOwnChecks)
+{
     ASSERT_TRUE(page.HasWindow());
     struct Case {
         int field;
@@ -230,18 +243,8 @@ TEST(CalcSpectra, RefusedFieldsReachTheHandlersOwnChecks)
 
 // With "At Point" a Shift+click names the normalisation point, as binding
 // energy when the active tile shows the abscissa reversed.
-TEST(CalcSpectra, ShiftClickAtPointNamesTheNormalisationPoint)
+TEST_F(CalcSpectraOnSheet, ShiftClickAtPointNamesTheNormalisationPoint)
 {
-    qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
-    processing_pages_test::CFakeProcessingContext processing;
-    CMemoryContext context;
-    CCalcSpectra page(&context);
-    CProcessingPrSh::ProvidedPages pages;
-    pages.calculator = &page;
-    CProcessingPrSh sheet(&processing, pages);
-    ASSERT_TRUE(sheet.Create());
-    ASSERT_TRUE(sheet.SetActivePage(&page));
     page.m_status = "before";
     page.UpdateData(false);
     page.SetOperandFromView(1202.0, 1202.0, 5.0, 5.0);
