@@ -63,11 +63,16 @@ std::vector<double> CPCAResultsTables::RealErrors(CVamasFile& file, const std::v
     return re;
 }
 
-bool CPCAResultsTables::FillResults(CResultsTable& table, CVamasFile& file, const CVamasBlock& active)
+void CPCAResultsTables::SetResultsTitles(CResultsTable& table)
 {
     table.m_titles = {"Name", "Eigenvalue", "RMS", "RE (RSD)", "IE", "IND * 1000", "Chi-sq Calc.", "Chi-sq Expected"};
     table.m_values.assign(7, {});
     table.m_row_labels.clear();
+}
+
+bool CPCAResultsTables::FillResults(CResultsTable& table, CVamasFile& file, const CVamasBlock& active)
+{
+    SetResultsTitles(table);
     int r = 0;
     const double* ignored = nullptr;
     double eigenvalue = 0.0;

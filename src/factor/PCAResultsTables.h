@@ -16,6 +16,8 @@ public:
     // and leaves what was filled so far. A block without a region when the
     // chi-square needs it: the message and false.
     static bool FillResults(CResultsTable& table, CVamasFile& file, const CVamasBlock& active);
+    // The eight titles and seven empty value columns of the results table.
+    static void SetResultsTitles(CResultsTable& table);
     // The loadings of every spectrum of the analysis on every factor; false,
     // the list to stay empty, when the table cannot be completed.
     static bool FillLoadings(CResultsTable& table, CVamasFile& file, const CVamasBlock& active);

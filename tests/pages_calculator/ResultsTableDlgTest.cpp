@@ -2,6 +2,7 @@
 #include "pages/calculator/ResultsTableDlg.h"
 
 #include "pages/calculator/PCALoadingsDlg.h"
+#include "pages/calculator/PCAResultsDlg.h"
 #include "support/PCAResultsFixture.h"
 
 #include "platform/headless/DialogDriver.h"
@@ -99,6 +100,19 @@ TEST(ResultsTableDlg, LoadingsTableIsTitledAndFilledOnlyWhenComplete)
     EXPECT_EQ(empty.List(CResultsTableDlg::kList).GetColumnCount(), 0);
     EXPECT_EQ(empty.List(CResultsTableDlg::kList).GetItemCount(), 0);
     empty.DestroyWindow();
+}
+
+TEST(ResultsTableDlg, ResultsTableWithoutAnActiveBlockKeepsItsTitles)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CPCAResultsDlg results([](CVamasFile*&, const CVamasBlock*&) { return false; });
+    ASSERT_TRUE(results.Create());
+    EXPECT_EQ(results.List(CResultsTableDlg::kList).GetColumnCount(), 0);
+    const std::string path = (std::filesystem::temp_directory_path() / "quorxps_pca_results_titles.txt").string();
+    ASSERT_TRUE(results.WriteReportFile(path));
+    EXPECT_EQ(ReadFile(path), "\tName\tEigenvalue\tRMS\tRE (RSD)\tIE\tIND * 1000\tChi-sq Calc.\tChi-sq Expected\n");
+    std::filesystem::remove(path);
+    results.DestroyWindow();
 }
 
 }  // namespace

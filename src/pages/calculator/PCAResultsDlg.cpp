@@ -7,8 +7,13 @@ bool CPCAResultsDlg::OnInitDialog()
     CResultsTableDlg::OnInitDialog();
     CVamasFile* file = nullptr;
     const CVamasBlock* block = nullptr;
-    if (m_source && m_source(file, block) && file != nullptr && block != nullptr)
-        CPCAResultsTables::FillResults(m_table, *file, *block);
+    // Without a file or an active block the table keeps its titles (a saved
+    // report holds the title line) and the list stays unfilled.
+    if (!m_source || !m_source(file, block) || file == nullptr || block == nullptr) {
+        CPCAResultsTables::SetResultsTitles(m_table);
+        return true;
+    }
+    CPCAResultsTables::FillResults(m_table, *file, *block);
     Fill();
     return true;
 }
