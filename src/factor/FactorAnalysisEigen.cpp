@@ -20,25 +20,30 @@ int CFactorAnalysis::PCAEigenanalysis(CVamasFile& file, const std::vector<int>& 
     if (m < 1)
         return 0;
     const int a = std::min(factors, m);
-    // Every block is checked before any is changed.
-    const int n = CFactorBlocks::CommonLength(file, blocks, true);
-    if (n < 0)
-        return 0;
-    if (m < 2 || a < 1 || n < 1)
-        return 0;
+    // Each block is saved (and square-rooted) as it is taken; on a failure
+    // the caller restores the list from those copies.
     std::vector<double*> vectors;
     vectors.reserve(blocks.size());
+    int n = -1;
     for (int index : blocks) {
-        file.GetBlock(index)->SaveOriginalData();
+        CVamasBlock* block = file.GetBlock(index);
+        if (block == nullptr)
+            return 0;
+        block->SaveOriginalData();
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || count != n || values == nullptr)
+        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0))
             return 0;
+        if (n >= 0 && (count != n || count == 0))
+            return CFactorBlocks::Fail(CFactorBlocks::kSameChannels);
+        n = count;
         if (!raw)
             for (int j = 0; j < n; ++j)
                 values[j] = std::sqrt(std::fabs(values[j]));
         vectors.push_back(values);
     }
+    if (m < 2 || a < 1 || n < 1)
+        return 0;
 
     std::vector<double> table;
     int k = 0;

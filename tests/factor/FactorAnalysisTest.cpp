@@ -1,5 +1,6 @@
 // Factor analyses of block lists against numpy (tests/tools/pca_reference.py).
 #include "factor/FactorAnalysis.h"
+#include "factor/FactorCommands.h"
 #include "multivariate/FactorIndicators.h"
 
 #include "PCAReferenceData.h"
@@ -327,10 +328,21 @@ TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
     EXPECT_NEAR(rebuilt[0], 9.0, 1e-9);
     EXPECT_NEAR(rebuilt[1], 4.0, 1e-9);
 
-    auto uneven = FactorAnalysisMakeFile({{1, 2, 3}, {1, 2}});
-    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*uneven, FactorAnalysisRange(0, 2), passes, sweeps, 2, 0, 0, 1), 0);
+    // A failing call has saved (and square-rooted) the blocks taken before
+    // the failure; the caller restores them from those copies.
+    auto uneven = FactorAnalysisMakeFile({{1, 4, 9}, {1, 2}});
+    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*uneven, FactorAnalysisRange(0, 2), passes, sweeps, 2, 0, 0, 0), 0);
     EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
     EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 2, 3}));
+    EXPECT_EQ(FactorAnalysisValues(*uneven, 1), (Vec{1, 2}));
+    auto single = FactorAnalysisMakeFile({{16, 25}});
+    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*single, FactorAnalysisRange(0, 1), passes, sweeps, 2, 0, 0, 0), 0);
+    EXPECT_EQ(FactorAnalysisValues(*single, 0), (Vec{4, 5}));
+    single->GetBlock(0)->RestoreOriginalData();
+    EXPECT_EQ(FactorAnalysisValues(*single, 0), (Vec{16, 25}));
+    std::string text = "PCA Eigenanalysis 2 2 0 0";
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, uneven.get(), {0, 1}));
+    EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 4, 9}));
 }
 
 TEST(CFactorAnalysisTarget, RecoversPlantedComponents)
