@@ -65,10 +65,17 @@ TEST(ResultsTableDlg, ListsSavesAndCopiesTheTable)
     ASSERT_TRUE(desktop->ClipboardText().has_value());
     EXPECT_EQ(*desktop->ClipboardText(), "\tRow\tValue\r\n\ta\t1.5\r\n\tb\t2\r\n");
 
-    // An inconsistent table leaves the saved file as it was.
+    // An inconsistent table leaves the saved file as it was; a new file is
+    // created empty.
     dialog.m_table.m_titles.push_back("extra");
     EXPECT_FALSE(dialog.WriteReportFile(path));
     EXPECT_EQ(ReadFile(path), "\tRow\tValue\n\ta\t1.500000e+00\n\tb\t2.000000e+00\n");
+    const std::string fresh = path + ".new";
+    std::filesystem::remove(fresh);
+    EXPECT_FALSE(dialog.WriteReportFile(fresh));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_EQ(ReadFile(fresh), "");
+    std::filesystem::remove(fresh);
     // A folder that cannot be written: the message, nothing written.
     dialog.m_table.m_titles.pop_back();
     EXPECT_FALSE(dialog.WriteReportFile("/nonexistent-folder/x.txt"));

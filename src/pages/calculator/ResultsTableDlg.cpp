@@ -5,6 +5,8 @@
 #include "reports/ReportClipBoardSelection.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 CResultsTableDlg::CResultsTableDlg() : CDialog(kIdd, "Principal Component Analysis Results", {319, 221})
 {
@@ -50,8 +52,17 @@ bool CResultsTableDlg::WriteReportFile(const std::string& path)
 {
     std::string text;
     m_table.WriteTable(text);
-    if (!m_table.IsConsistent())
+    if (!m_table.IsConsistent()) {
+        // Nothing to write: a new file is created empty, an existing one is
+        // left as it was.
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error) {
+            qx::CAtomicFileWriter empty(path);
+            if (empty.Open())
+                empty.Commit();
+        }
         return false;
+    }
     qx::CAtomicFileWriter writer(path);
     if (!writer.Open()) {
         qx::Desktop().MessageBox("Failed to Open File. Data Not Saved.", "QuorXPS", qx::MsgButtons::Ok,
