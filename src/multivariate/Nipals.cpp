@@ -28,7 +28,6 @@ int CNipals::Run(std::span<double* const> vectors, int n, int factors, bool keep
         double sigma_prev = root_n;
         double delta = 1e200;
         int count = 0;
-        bool has_length = false;
         for (int pass = 0; pass < 70; ++pass) {
             if (pass >= 2 && !(delta > 1e-5 * sigma))
                 break;
@@ -55,16 +54,11 @@ int CNipals::Run(std::span<double* const> vectors, int n, int factors, bool keep
                 for (double& v : p)
                     v /= length;
                 sigma = length;
-                has_length = true;
                 delta = std::fabs(sigma_prev - sigma);
                 sigma_prev = sigma;
             }
         }
         passes += count;
-        // Nothing left to extract: the factor has no length (not the start
-        // vector's), so no later step divides by it.
-        if (!has_length)
-            sigma = 0.0;
         if (f == 0) {
             if (sigma > 1e-200)
                 rho = 1.0 / sigma;

@@ -135,6 +135,18 @@ TEST(CNipals, FindsTheSingularValuesOfTheSvd)
     EXPECT_GE(stopped, 2);
     EXPECT_LE(stopped, 6);
     EXPECT_EQ(CNipals::Run(Pointers(y), pca_ref::kChannels, 0, true, table, passes), 0);
+
+    // Data with nothing to extract: the scale stays at its start value, so
+    // the second factor's relative size equals the first's and the search
+    // stops there, with zero factors.
+    std::vector<std::vector<double>> zero(3, std::vector<double>(5, 0.0));
+    std::vector<double*> rows;
+    for (auto& r : zero)
+        rows.push_back(r.data());
+    EXPECT_EQ(CNipals::Run(rows, 5, 4, false, table, passes), 2);
+    EXPECT_EQ(passes, 140);
+    for (double v : table)
+        EXPECT_EQ(v, 0.0);
 }
 
 }  // namespace
