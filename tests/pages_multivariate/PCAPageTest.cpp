@@ -152,10 +152,10 @@ TEST(CPCAPropPage, AnalysisReportAndPrediction)
     page.UpdateData(false);
     page.UserClick(CPCAPropPage::kPCAApply);
     EXPECT_EQ(context.applied, std::vector<std::string>{"PCA 0 0"});
-    // Without results tables the page shows the indicators as text.
-    ASSERT_EQ(context.tables.size(), 1u);
-    EXPECT_EQ(page.GetText().rfind("Factors\tEigenvalue\tRE (RSD)\tIE\tIND * 1000\r\n1\t", 0), 0u);
-    EXPECT_NE(page.GetText().find("\r\n6\t"), std::string::npos);
+    // The results table is asked for; one that cannot be opened leaves the
+    // text as the analysis left it.
+    EXPECT_EQ(context.tables, std::vector<EPCAResultsTable>{EPCAResultsTable::PCAResults});
+    EXPECT_EQ(page.GetText(), "PCA 0 0");
     EXPECT_EQ(context.file.GetBlock(0)->GetNumberOfHistoryEntries(), 1);
 
     // The eigenanalysis report comes back in place of the text.
@@ -214,6 +214,19 @@ TEST(CPCAPropPage, TargetPredictionOnTheBrowserSelection)
     page.UpdateData(false);
     page.UserClick(CPCAPropPage::kPCAApply);
     page.UserSetText(CPCAPropPage::kFactors, "3");
+    // A spectrum file: the prediction is the results table's.
+    page.UserClick(CPCAPropPage::kTFAPredict);
+    EXPECT_EQ(context.tables.back(), EPCAResultsTable::TFAResults);
+    EXPECT_EQ(context.changes, 0);
+    EXPECT_EQ(context.file.GetBlock(6)->GetNumberOfHistoryEntries(), 0);
+    // An image file: the selection is predicted at once; without a selection
+    // nothing happens.
+    context.file.GetExperiment().SetExperimentMode(2);
+    context.selection.clear();
+    page.UserClick(CPCAPropPage::kTFAPredict);
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_EQ(context.changes, 0);
+    context.selection = {6, 7};
     page.UserClick(CPCAPropPage::kTFAPredict);
     EXPECT_EQ(context.changes, 1);
     EXPECT_EQ(context.file.GetBlock(6)->GetNumberOfHistoryEntries(), 1);

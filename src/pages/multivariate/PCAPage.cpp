@@ -3,7 +3,6 @@
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorCommands.h"
 #include "factor/MicroFactorAnalysis.h"
-#include "multivariate/FactorIndicators.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -201,19 +200,8 @@ void CPCAPropPage::OnMeanCentreData()
 
 void CPCAPropPage::OnReport(EPCAResultsTable table)
 {
-    if (!m_context)
-        return;
-    if (table == EPCAResultsTable::TFAResults)
-        UpdateData(true);
-    if (m_context->OpenResultsTable(table, s_factors, 0))
-        return;
-    // No results tables in this program yet: the indicators as text.
-    CVamasFile* file = m_context->GetCurrentFile();
-    std::vector<int> blocks;
-    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks) || blocks.empty())
-        return;
-    m_text = IndicatorReport(*file, blocks);
-    Show();
+    if (m_context)
+        m_context->OpenResultsTable(table, s_factors, 0);
 }
 
 void CPCAPropPage::OnTFA(int predict)
@@ -222,8 +210,8 @@ void CPCAPropPage::OnTFA(int predict)
     if (!m_context)
         return;
     if (!predict || !IsImageFile()) {
-        if (m_context->OpenResultsTable(EPCAResultsTable::TFAResults, s_factors, predict) || !predict)
-            return;
+        m_context->OpenResultsTable(EPCAResultsTable::TFAResults, s_factors, predict);
+        return;
     }
     // Prediction on the browser selection from the tile's abstract factors.
     CVamasFile* file = m_context->GetCurrentFile();
@@ -233,51 +221,6 @@ void CPCAPropPage::OnTFA(int predict)
     qx::WaitCursor cursor;
     CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets);
     m_context->DataChanged();
-}
-
-std::string CPCAPropPage::IndicatorReport(const CVamasFile& file, const std::vector<int>& blocks)
-{
-    const CVamasBlock* first = file.GetBlock(blocks.front());
-    double eigenvalue = 0.0;
-    std::vector<int> list;
-    std::vector<double> loadings;
-    if (first == nullptr || !first->GetFactorLoadings(eigenvalue, list, loadings) || list.empty())
-        return "No factor analysis on the blocks of the active tile.";
-    int rows = 0;
-    const double* values = nullptr;
-    if (!first->GetOrdinateArray(first->GetActiveVariableIndex(), rows, values))
-        return "No factor analysis on the blocks of the active tile.";
-    std::vector<double> eigenvalues;
-    double sum = 0.0;
-    int mode = 0;
-    for (int index : list) {
-        const CVamasBlock* block = file.GetBlock(index);
-        double e = -1.0, norm = 0.0;
-        int background = 0;
-        std::vector<int> ignored;
-        std::vector<double> ignored_loadings;
-        if (block != nullptr && block->GetFactorLoadings(e, ignored, ignored_loadings) &&
-            block->GetPCADataSettings(background, mode, norm))
-            sum += norm * norm;
-        eigenvalues.push_back(block != nullptr ? e : -1.0);
-    }
-    const double n2 = mode == 2 ? sum / static_cast<double>(list.size()) : 0.0;
-    const auto indicators = CFactorIndicators::Compute(eigenvalues, rows, n2);
-    std::string text = "Factors\tEigenvalue\tRE (RSD)\tIE\tIND * 1000\r\n";
-    char buffer[qx::kFormatGBuffer];
-    for (std::size_t k = 0; k < eigenvalues.size(); ++k) {
-        text += qx::Format("%d\t", static_cast<int>(k + 1));
-        text.append(buffer, qx::FormatG(buffer, eigenvalues[k], 6));
-        if (k < indicators.size() && indicators[k].m_valid) {
-            for (double v : {indicators[k].m_real_error, indicators[k].m_imbedded_error,
-                             indicators[k].m_indicator * 1000.0}) {
-                text += '\t';
-                text.append(buffer, qx::FormatG(buffer, v, 6));
-            }
-        }
-        text += "\r\n";
-    }
-    return text;
 }
 
 bool CPCAPropPage::ApplyNIPALS(int type)

@@ -69,10 +69,6 @@ public:
     static int s_specified_factors;
     static int s_use_rms;
 
-    // The indicator table of the analysis held by the tile's blocks as
-    // tab-separated text: factors, eigenvalue, RE, IE, IND * 1000.
-    static std::string IndicatorReport(const CVamasFile& file, const std::vector<int>& blocks);
-
 private:
     bool IsImageFile();
     // Reads the controls, applies the text, shows it or the error.
