@@ -95,7 +95,11 @@ TEST(QtStandardDialogs, SaveDialogAddsTheDefaultExtensionAndFiltersParse)
     OnModal<QFileDialog>([&](QFileDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Save VAMAS File");
         EXPECT_EQ(dlg->nameFilters(), (QStringList{"VAMAS Files (*.vms)", "All Files (*)"}));
-        dlg->selectFile(QDir(dir.path()).filePath("spectra"));
+        // Typed as a user would: selectFile leaves a name field that has
+        // the keyboard as it is.
+        auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("spectra");
         static_cast<QDialog*>(dlg)->accept();
     });
     qx::FileDialogSpec spec{"Save VAMAS File", "VAMAS Files (*.vms)|*.vms|All Files (*.*)|*.*||", "new.vms", "vms",
