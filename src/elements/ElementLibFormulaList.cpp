@@ -76,11 +76,7 @@ bool CElementLib::ConvertFormulaList(const std::string& path, CIsotopeMassTable*
             if (formula_line.empty())
                 continue;
             std::string formula = formula_line;
-            double mass = table->GetFormulaMass(formula, false);
-            if (!(mass > 0.0)) {
-                CIsotopeMassTable::ExpandCompactFormula(formula);
-                mass = table->GetFormulaMass(formula, false);
-            }
+            const double mass = table->GetExpressionOrCompactMass(formula);
             if (!(mass > 0.0)) {
                 qx::Desktop().Message("Error in Formula : " + line);
                 // The lines converted so far reach a new file; an existing

@@ -154,6 +154,15 @@ double CIsotopeMassTable::EvaluateExpression(const std::string& expression, bool
     return FormulaResult(calc, kNoNames, expression, show_error);
 }
 
+double CIsotopeMassTable::GetExpressionOrCompactMass(std::string& formula)
+{
+    const double mass = GetFormulaMass(formula, false);
+    if (mass > 0.0)
+        return mass;
+    ExpandCompactFormula(formula);
+    return GetFormulaMass(formula, false);
+}
+
 bool CIsotopeMassTable::ExpandCompactFormula(std::string& formula)
 {
     std::string copy;

@@ -35,6 +35,9 @@ public:
     double EvaluateExpression(const std::string& expression, bool show_error);
     // Rewrites a compact formula such as C2H5OH as C*2+H*5+O+H.
     static bool ExpandCompactFormula(std::string& formula);
+    // Mass of a formula read as an expression or, when that gives none, as a
+    // compact formula (then `formula` holds its expansion); 0 when neither.
+    double GetExpressionOrCompactMass(std::string& formula);
 
 private:
     void FillOnFirstUse();

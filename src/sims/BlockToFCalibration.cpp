@@ -164,7 +164,9 @@ int CalibrateToFMassFromRegions(CVamasBlock& block, int three_term)
         return 0;
     CalibrationPoints points;
     CIsotopeMassTable table;
-    const auto formula_mass = [&table](const std::string& formula) { return table.GetFormulaMass(formula, false); };
+    // Region names are formulas, written as expressions (C * 2 + H * 3) or
+    // compactly (C2H3).
+    const auto formula_mass = [&table](std::string formula) { return table.GetExpressionOrCompactMass(formula); };
     for (const CQuantRegion& region : block.m_regions) {
         double mass = 0.0, time = 0.0;
         std::string name;

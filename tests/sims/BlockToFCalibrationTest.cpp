@@ -141,6 +141,36 @@ TEST(BlockToFCalibration, RegionFitUsesFormulaMassesAndLeftMarkers)
         EXPECT_NEAR(b.TimeBinToMass(100.0 + 2000.0 * std::sqrt(m)), m, 1e-9 * m);
 }
 
+// Ion names written compactly (C2H3) calibrate as their expressions do; the
+// points line keeps the names as the regions give them.
+TEST(BlockToFCalibration, RegionNamesMayBeCompactFormulas)
+{
+    CScopedSettings settings;
+    CIsotopeMassTable table;
+    struct Case {
+        const char* name;
+        const char* expression;
+    };
+    const Case cases[] = {{"CH3", "C + H * 3"}, {"C2H3", "C * 2 + H * 3"}, {"C3H5", "C * 3 + H * 5"},
+                          {"C * 4 + H * 7", "C * 4 + H * 7"}};
+    CVamasBlock b = ToFBlock();
+    std::string expected = "ToF Mass Calib Points:";
+    for (const Case& c : cases) {
+        const double m = table.GetFormulaMass(c.expression, false);
+        ASSERT_GT(m, 0.0) << c.expression;
+        CQuantRegion r;
+        r.SetName(c.name);
+        r.m_left_marker = 100.0 + 2000.0 * std::sqrt(m);
+        b.AddRegion(r);
+        expected += qx::Format(" [M: %lg, ", m) + c.name + " ]";
+    }
+    ASSERT_EQ(CalibrateToFMassFromRegions(b, 0), 1);
+    ExpectRelative(b.m_tof_alpha, 1.0 / 4e6, 1e-9, "C");
+    std::string points;
+    b.GetToFMassCalibrationPoints(points);
+    EXPECT_EQ(points, expected);
+}
+
 TEST(BlockToFCalibration, RefusedFitsKeepTheCoefficientsAndWriteNone)
 {
     struct Case {

@@ -27,7 +27,9 @@ bool CheckCalibrationRegions(const CVamasBlock& source)
         return false;
     }
     CIsotopeMassTable table;
-    const auto formula_mass = [&table](const std::string& formula) { return table.GetFormulaMass(formula, false); };
+    // Region names are formulas, written as expressions (C * 2 + H * 3) or
+    // compactly (C2H3).
+    const auto formula_mass = [&table](std::string formula) { return table.GetExpressionOrCompactMass(formula); };
     for (int r = 0; r < source.GetNumberOfRegions(); ++r) {
         const CQuantRegion* region = source.GetRegion(r);
         if (region == nullptr) {
