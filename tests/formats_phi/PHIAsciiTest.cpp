@@ -116,6 +116,34 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     EXPECT_DOUBLE_EQ(survey.GetSignalCollectionTime(), 1.0);
 }
 
+// Paths given relative to the working folder are listed, and named in the
+// blocks, from the root.
+TEST(PHIAscii, RelativePathsAreListedInFull)
+{
+    CScopedSettings settings;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 300, 280, 0.1, {1, 2}};
+    dir.Write("a.asc", RegionFile({c1s}, {"AnalTech = XPS"}, ""));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path(""));
+    struct CRestore {
+        fs::path where;
+        ~CRestore() { fs::current_path(where); }
+    } restore{before};
+    for (const char* given : {"run.phi", "a.asc"}) {
+        SCOPED_TRACE(given);
+        std::string path = given;
+        CPHIFile_1 reader;
+        ASSERT_EQ(reader.Convert(path, 0), 1);
+        EXPECT_EQ(reader.m_file_names, std::vector<std::string>{fs::path(dir.Path("a.asc")).lexically_normal().string()});
+        CVamasFile file;
+        ASSERT_TRUE(ReadVamasFile(file, path));
+        ASSERT_EQ(file.GetNumberOfBlocks(), 1);
+        EXPECT_EQ(file.GetBlock(0)->GetBlockIdentifier(), reader.m_file_names[0]);
+    }
+}
+
 TEST(PHIAscii, SourceEnergyAndOptions)
 {
     CScopedSettings settings;

@@ -11,12 +11,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
 namespace {
 
 constexpr std::size_t kMaxListedFiles = 2000;
+
+// `path` from the root: the listed names go into blocks and comment lines.
+std::string FullPath(const std::string& path)
+{
+    std::error_code error;
+    std::string full = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (error)
+        return path;
+    while (full.size() > 1 && full.back() == '/')
+        full.pop_back();
+    return full;
+}
 
 }  // namespace
 
@@ -73,11 +86,11 @@ std::vector<std::string> FindPHIAsciiFiles(const std::string& file)
     const std::size_t asc = qx::ToLower(file).rfind(".asc");
     if (asc != std::string::npos && asc > 0) {
         if (std::ifstream(file).is_open())
-            return {file};
+            return {FullPath(file)};
         return {};
     }
     const std::size_t sep = file.find_last_of("/\\");
-    return ListPHIAsciiFiles(sep == std::string::npos ? std::string(".") : file.substr(0, sep));
+    return ListPHIAsciiFiles(FullPath(sep == std::string::npos ? std::string(".") : file.substr(0, sep)));
 }
 
 std::string PHIFolderOf(const std::string& path)
