@@ -142,6 +142,10 @@ TEST(PHIAscii, RelativePathsAreListedInFull)
         ASSERT_EQ(file.GetNumberOfBlocks(), 1);
         EXPECT_EQ(file.GetBlock(0)->GetBlockIdentifier(), reader.m_file_names[0]);
     }
+    std::string quantum = "./run.qua";
+    CPHIFile_2 folder_reader;
+    folder_reader.Convert(quantum);
+    EXPECT_EQ(folder_reader.m_file_names, std::vector<std::string>{fs::path(dir.Path("a.asc")).lexically_normal().string()});
 }
 
 TEST(PHIAscii, SourceEnergyAndOptions)

@@ -63,8 +63,9 @@ std::string PHIOutputName(const std::string& path, const char* extension, const 
     return file + ".vms";
 }
 
-std::vector<std::string> ListPHIAsciiFiles(const std::string& folder)
+std::vector<std::string> ListPHIAsciiFiles(const std::string& given)
 {
+    const std::string folder = FullPath(given);
     std::vector<std::pair<std::string, std::string>> found;
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
         if (entry.directory || entry.hidden || !qx::EndsWithNoCase(entry.name, ".asc"))
@@ -90,7 +91,7 @@ std::vector<std::string> FindPHIAsciiFiles(const std::string& file)
         return {};
     }
     const std::size_t sep = file.find_last_of("/\\");
-    return ListPHIAsciiFiles(FullPath(sep == std::string::npos ? std::string(".") : file.substr(0, sep)));
+    return ListPHIAsciiFiles(sep == std::string::npos ? std::string(".") : file.substr(0, sep));
 }
 
 std::string PHIFolderOf(const std::string& path)

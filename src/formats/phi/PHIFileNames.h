@@ -24,11 +24,11 @@ CPHIPathOptions ParsePHIPathOptions(const std::string& path);
 std::string PHIOutputName(const std::string& path, const char* extension, const CPHIPathOptions& options);
 
 // The ".asc" files of a folder (no folders, no hidden files, at most 2000),
-// sorted by their lower-cased paths; the paths keep their case.
+// as full paths sorted by their lower-cased text; the paths keep their case.
 std::vector<std::string> ListPHIAsciiFiles(const std::string& folder);
 
-// The region files of a mode-0 conversion: the ".asc" file named, or every
-// ".asc" file of the folder of a ".phi" path.
+// The region files of a mode-0 conversion, as full paths: the ".asc" file
+// named, or every ".asc" file of the folder of a ".phi" path.
 std::vector<std::string> FindPHIAsciiFiles(const std::string& file);
 
 // The folder of a path: the text before its last separator; empty when the
