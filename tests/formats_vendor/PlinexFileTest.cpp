@@ -481,6 +481,23 @@ TEST(PlinexFile, DamagedDumps)
     int count = 0;
     EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("slots.sal", skipped), 1, count), 1);
     EXPECT_EQ(count, 10000);
+    // The slot a skipped map gives back starts afresh: its regions, components
+    // and comments do not reach the spectrum that takes the slot next.
+    const std::string map_then_spectrum = "1 = XPS\n2 = MAPPING\n22 = 1486.6\n50 = Map lens\n"
+                                          "75 = {\n{\nregion_name = M\nstart = 1190\nend = 1200\n}\n}\n"
+                                          "76 = {\n{\ncomp_name = m\n{ arg\ncurrent = 1195\n}\n{\ncurrent = 10\n}\n"
+                                          "{\ncurrent = 1.5\n}\n}\n}\n" +
+                                          spectrum;
+    CPlinexFile reader;
+    ASSERT_EQ(reader.ConvertDataset(dir.Write("reused.sal", map_then_spectrum), 1, count), 1);
+    const auto reused = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(reused);
+    ASSERT_EQ(reused->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(reused->GetBlock(0)->GetNumberOfRegions(), 0);
+    EXPECT_EQ(reused->GetBlock(0)->GetNumberOfComponents(), 0);
+    std::vector<std::string> comments;
+    reused->GetBlock(0)->GetCommentLines(comments);
+    EXPECT_EQ(std::count(comments.begin(), comments.end(), "Lens Mode:Map lens"), 0);
     desktop->Clear();
     EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Path("missing.sal"), 1, count), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"missing.sal: it cannot be opened"});
