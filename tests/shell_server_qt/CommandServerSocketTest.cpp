@@ -463,6 +463,8 @@ TEST_F(SocketFixture, LoadLeavesNothingBehind)
     ASSERT_TRUE(client.WaitClosed());
 
     paints_before = paints;
+    QElapsedTimer cycles;
+    cycles.start();
     for (int i = 0; i < 50; ++i) {
         Client c(config.port);
         ASSERT_TRUE(c.WaitLines(1)) << i;
@@ -471,7 +473,11 @@ TEST_F(SocketFixture, LoadLeavesNothingBehind)
         ASSERT_TRUE(c.WaitClosed()) << i;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000)) << i;
     }
-    EXPECT_GT(paints, paints_before);
+    // The window's timer is due every 5 ms: it must have ticked if the cycles
+    // took several of its periods (on a fast machine they may not).
+    if (cycles.elapsed() >= 25) {
+        EXPECT_GT(paints, paints_before);
+    }
     QTest::qWait(100);
     EXPECT_LE(OpenDescriptors(), fds);
     EXPECT_LT(ResidentKiB() - rss, 4096) << "resident memory grew";
