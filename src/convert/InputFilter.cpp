@@ -146,6 +146,12 @@ std::string CInputFilter::UnendedLastLineWarning() const
            ", the last, has no line end: the file may be cut inside its last value";
 }
 
+bool CInputFilter::RowsFitCutText(long long rows, std::size_t remaining)
+{
+    const long long held = static_cast<long long>(remaining / 2) + 1;
+    return rows <= held + std::max(held, 1LL << 20);
+}
+
 std::string CInputFilter::NameAndFolder(const std::string& path)
 {
     const std::size_t separator = qx::LastSeparator(path);

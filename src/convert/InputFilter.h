@@ -173,6 +173,10 @@ private:
     bool InUnendedLastLine(std::size_t offset) const;
     // The warning for such a last line: "line N, the last, has no line end: ...".
     std::string UnendedLastLineWarning() const;
+    // Whether a table of `rows` lines may stand in the `remaining` bytes of
+    // the text: as many as those bytes can hold (two a line) and, for a text
+    // cut short inside the table, as many again or 2^20 more.
+    static bool RowsFitCutText(long long rows, std::size_t remaining);
     // The file name of `path`, " Dir:" and its folder with the trailing
     // separator; the whole path when it has no separator after its first
     // character.

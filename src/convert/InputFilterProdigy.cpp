@@ -177,6 +177,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     inside_header = counting = false;
     const std::string file_name = qx::FileNamePart(path);
     int filled = 0;
+    // Why the pass ended before every counted curve was filled.
+    std::string pass_end;
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
     const auto line_number = [&](std::string_view at) {
@@ -213,14 +215,13 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     transmission_column = c;
             std::string_view skipped;
             if (!lines.Next(skipped)) {
-                m_error_text = "the file ends after the column labels of region " + m_block_id;
+                pass_end = "the file ends after the column labels of region " + m_block_id;
                 break;
             }
             long long points = values_per_curve;
             if (snapshot && values_per_curve == 1)
                 points = first_curve_lines;
-            // Each point takes a line of the text that remains.
-            if (points < 1 || points > static_cast<long long>(m_text.size() - lines.Position()) / 2 + 1) {
+            if (points < 1 || !RowsFitCutText(points, m_text.size() - lines.Position())) {
                 m_error_text = "region " + m_block_id + " gives " + std::to_string(points) +
                                " values a curve (\"# Values/Curve:\"), which " +
                                (points < 1 ? "is no count of values" : "the rest of the file cannot hold");
@@ -277,9 +278,9 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             double first_x = 0.0, last_x = 0.0;
             int got = 0;
             bool ended = false;
+            std::string_view data;
             for (; got < n; ++got) {
                 double x = 0.0, y = 0.0, t = 1.0;
-                std::string_view data;
                 ended = !lines.Next(data);
                 if (ended || qx::ScanPair(data, 0, x, y) != 2) {
                     // A part line at the very end is where the text was cut.
@@ -291,14 +292,17 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                 if (transmission_column > 0) {
                     std::size_t pos = 0;
                     double v = 0.0;
-                    for (std::size_t c = 0; c <= transmission_column; ++c) {
-                        if (!qx::ScanNumber(data, pos, v)) {
-                            m_error_text = "line " + std::to_string(line_number(data)) + " (region " + m_block_id +
-                                           ") has no value in its transmission column";
-                            return DropVamas(kBadValue);
-                        }
+                    bool read_all = true;
+                    for (std::size_t c = 0; c <= transmission_column && read_all; ++c)
+                        read_all = qx::ScanNumber(data, pos, v);
+                    if (read_all) {
+                        t = v;
+                    } else if (!InUnendedLastLine(static_cast<std::size_t>(data.data() - m_text.data()))) {
+                        // A last line cut before that value keeps its point, at transmission 1.
+                        m_error_text = "line " + std::to_string(line_number(data)) + " (region " + m_block_id +
+                                       ") has no value in its transmission column";
+                        return DropVamas(kBadValue);
                     }
-                    t = v;
                 }
                 last_value_end = lines.Position();
                 if (kinetic != nullptr)
@@ -309,15 +313,17 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     first_x = x;
                 last_x = x;
             }
-            if (got < n) {
-                // A curve that ends early would write a block of unset values.
-                m_error_text = (ended ? "the file ends inside curve " : "a line is not two numbers in curve ") +
-                               std::to_string(filled + 1) + " (region " + m_block_id + "), after " +
-                               std::to_string(got) + " of its " + std::to_string(n) + " values";
-                m_vamas_file.reset();
-                return kBadValue;
+            // The reading ends at the end of the text or at a line that is
+            // not two numbers: the curve keeps the values read before it.
+            const std::string curve = "curve " + std::to_string(filled + 1) + " (region " + m_block_id + ")";
+            const std::string stop =
+                ended ? "the file ends inside " + curve
+                      : "line " + std::to_string(line_number(data)) + " is not two numbers, inside " + curve;
+            if (got == 0) {
+                pass_end = stop + ", before its first value";
+                break;
             }
-            double step = n > 1 ? (last_x - first_x) / (n - 1) : 1.0;
+            double step = got > 1 ? (last_x - first_x) / (got - 1) : 1.0;
             double start = region_start;
             if (axis != Axis::kEnergy) {
                 // The curve's own first column: the header's energy is the fixed one.
@@ -334,6 +340,17 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             block->SetAbscissaLabel(m_abscissa_label);
             block->SetAbscissaUnits(axis == Axis::kPhotonEnergy ? kUnitsEV : kUnitsDimensionless);
             ++filled;
+            if (got < n) {
+                // The points not read: intensity 0 on the curve's scale.
+                for (int i = got; i < n; ++i) {
+                    transmission[i] = 1.0;
+                    if (kinetic != nullptr)
+                        kinetic[i] = start + i * step;
+                }
+                m_warning_text += (m_warning_text.empty() ? "" : "; ") + stop + ", after " + std::to_string(got) +
+                                  " of its " + std::to_string(n) + " values; the rest are 0";
+                break;
+            }
         } else if (inside_header) {
             ValueRead read = ValueRead::kTaken;
             if (Has(line, "# Analyzer:"))
@@ -364,9 +381,17 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
         }
     }
     if (filled < curves) {
-        // Blocks left unfilled would make a truncated file.
-        m_vamas_file.reset();
-        return kNotConverted;
+        // The curves the pass did not reach have no values: the file holds
+        // those before them, and says so.
+        if (filled == 0) {
+            m_error_text = pass_end.empty() ? "it holds no curve to convert" : pass_end;
+            return DropVamas(kNotConverted);
+        }
+        file.SetNumberOfBlocks(filled);
+        const std::string dropped =
+            pass_end.empty() ? "the " + std::to_string(curves - filled) + " curve(s) after it were not converted"
+                             : pass_end + "; the " + std::to_string(filled) + " curve(s) before it were converted";
+        m_warning_text += (m_warning_text.empty() ? "" : "; ") + dropped;
     }
     if (last_value_end == m_text.size() && LastLineUnended())
         m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();

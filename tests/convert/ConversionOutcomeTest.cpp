@@ -210,14 +210,15 @@ TEST_F(ConversionOutcome, ConvertOpensNothingThatFailedAndSaysWhyOnce)
     CConvertCommands commands(dispatcher, host);
     const std::string whole = "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n# Region: A\n"
                               "# Values/Curve: 2\n# ColumnLabels: e c\n#\n10 1\n9 2\n";
-    desktop.QueueOpenFiles({dir.Write("cut.xy", whole.substr(0, whole.size() - 4)), dir.Write("notes.xyz", "words\n"),
-                            dir.Write("ok.txt", Pairs()), dir.Write("two.xy", whole + whole.substr(whole.find("# Region:"), 20))});
+    desktop.QueueOpenFiles({dir.Write("cut.xy", whole.substr(0, whole.find("#\n10"))),
+                            dir.Write("notes.xyz", "words\n"), dir.Write("ok.txt", Pairs()),
+                            dir.Write("two.xy", whole + whole.substr(whole.find("# Region:"), 20))});
     commands.ConvertFiles(0);
     ASSERT_EQ(host.opened.size(), 2u);
     EXPECT_EQ(host.opened[0], dir.Path("ok.txt.vms"));
     EXPECT_EQ(host.opened[1], dir.Path("two.xy.vms"));
     EXPECT_EQ(desktop.Messages(),
-              std::vector<std::string>{"cut.xy: the file ends inside curve 1 (region A), after 1 of its 2 values\n\n"
+              std::vector<std::string>{"cut.xy: the file ends after the column labels of region A\n\n"
                                        "notes.xyz: it is not a format this program converts\n\n"
                                        "two.xy: the file ends early, in the header of region A; the 1 curve(s) before "
                                        "it were converted"});

@@ -141,7 +141,7 @@ TEST_F(Prodigy, SnapshotRegionsAndCycles)
     EXPECT_EQ(blocks[1].columns[2], (std::vector<double>{1, 2, 3}));
 }
 
-TEST_F(Prodigy, FilesWithoutCurvesOrWithShortCurvesWriteNothing)
+TEST_F(Prodigy, FilesWithoutAValueToConvertWriteNothing)
 {
     struct Case {
         const char* name;
@@ -154,10 +154,8 @@ TEST_F(Prodigy, FilesWithoutCurvesOrWithShortCurvesWriteNothing)
         {"no curve", head, CInputFilter::kNotConverted, "the file ends in the header of region A, before any curve"},
         {"text ends after the column labels", head + "# Values/Curve: 3\n# ColumnLabels: e c\n",
          CInputFilter::kNotConverted, "the file ends after the column labels of region A"},
-        {"curve shorter than its count", head + "# Values/Curve: 5\n# ColumnLabels: e c\n\n1 2\n2 3\n",
-         CInputFilter::kBadValue, "the file ends inside curve 1 (region A), after 2 of its 5 values"},
-        {"a line that is no pair", head + "# Values/Curve: 3\n# ColumnLabels: e c\n\n1 2\nx\n3 4\n",
-         CInputFilter::kBadValue, "a line is not two numbers in curve 1 (region A), after 1 of its 3 values"},
+        {"no value before a line that is no pair", head + "# Values/Curve: 3\n# ColumnLabels: e c\n\nx\n3 4\n",
+         CInputFilter::kNotConverted, "line 7 is not two numbers, inside curve 1 (region A), before its first value"},
         {"count beyond the text", head + "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n1 2\n",
          CInputFilter::kBadValue, "region A gives 2000000000 values a curve (\"# Values/Curve:\"), which the rest"},
     };
@@ -349,6 +347,128 @@ TEST_F(Prodigy, DamagedRealExports)
         EXPECT_EQ(std::filesystem::exists(dir.Path("damaged.xy.vms")), c.expected == CInputFilter::kConverted);
         std::filesystem::remove(dir.Path("damaged.xy.vms"));
     }
+}
+
+// The real export cut inside its table: the curve keeps the values read
+// before the cut, on the whole curve's scale, and the rest are 0.
+TEST_F(Prodigy, RealExportCutInsideItsTableKeepsTheValuesBeforeTheCut)
+{
+    std::ifstream in(RealFile(), std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string good = whole.str();
+    std::string path = dir.Write("whole.xy", good);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto full = ReadVamas(path);
+    ASSERT_TRUE(full);
+    std::vector<double> full_x, full_y;
+    convtest::BlockXY(*full->GetBlock(0), full_x, full_y);
+    ASSERT_EQ(full_y.size(), 401u);
+
+    // Row 200 (line 240) is "129.87  1711.4248  2.432238".
+    std::size_t row200 = 0;
+    for (int line = 1; line < 240; ++line)
+        row200 = good.find('\n', row200) + 1;
+    ASSERT_EQ(good.compare(row200, 9, "129.87  1"), 0);
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t read;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"after 200 whole rows", row200, 200,
+         "the file ends inside curve 1 (region P 2p), after 200 of its 401 values; the rest are 0"},
+        {"inside the first number of row 200", row200 + 7, 200,
+         "the file ends inside curve 1 (region P 2p), after 200 of its 401 values; the rest are 0"},
+        // The part row reads as its two numbers, at transmission 1.
+        {"before the transmission of row 200", row200 + 9, 201,
+         "the file ends inside curve 1 (region P 2p), after 201 of its 401 values; the rest are 0; "
+         "line 240, the last, has no line end: the file may be cut inside its last value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cut = dir.Write("cut.xy", good.substr(0, c.size));
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(cut, 0), CInputFilter::kConverted);
+        EXPECT_EQ(filter.m_warning_text, c.warning);
+        auto file = ReadVamas(cut);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        CVamasBlock& block = *file->GetBlock(0);
+        std::vector<double> x, y;
+        convtest::BlockXY(block, x, y);
+        ASSERT_EQ(y.size(), 401u);
+        int n = 0;
+        const double* t = nullptr;
+        ASSERT_TRUE(block.GetOrdinateArray(1, n, t));
+        for (std::size_t i = 0; i < 401; ++i) {
+            EXPECT_NEAR(x[i], full_x[i], 1e-6) << i;
+            if (i < 200) {
+                EXPECT_EQ(y[i], full_y[i]) << i;
+            } else {
+                EXPECT_EQ(t[i], 1.0) << i;
+                EXPECT_EQ(y[i], i < c.read ? 1.0 * 5.0 : 0.0) << i;
+            }
+        }
+    }
+}
+
+// A line that is no pair ends the reading: the curve keeps what was read
+// before it and later curves are not converted; a text that ends before a
+// curve's values keeps the curves before it.
+TEST_F(Prodigy, ReadingEndsAtALineThatIsNoPairOrAtTheEndOfTheText)
+{
+    const std::string one = AxisFile("", false);
+    const std::string region = one.substr(one.find("# Region:"));
+    std::string no_pair = one + region;
+    no_pair.insert(no_pair.find("531.0 30"), "x\n");
+    std::string labels_only = one + region;
+    labels_only.resize(labels_only.rfind("#\n"));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<double> y;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"no pair", no_pair, {20, 40, 0},
+         "line 15 is not two numbers, inside curve 1 (region O 1s), after 2 of its 3 values; the rest are 0; "
+         "the 1 curve(s) after it were not converted"},
+        {"ends after the column labels", labels_only, {20, 40, 60},
+         "the file ends after the column labels of region O 1s; the 1 curve(s) before it were converted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("stop.xy", c.text);
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+        EXPECT_EQ(filter.m_warning_text, c.warning);
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(0), x, y);
+        EXPECT_EQ(y, c.y);
+        ASSERT_EQ(x.size(), 3u);
+        EXPECT_NEAR(x[0], 1486.6 - 531.2, 1e-9);
+        EXPECT_NEAR(x[1], 1486.6 - 531.1, 1e-9);
+    }
+
+    // Snapshot layout: the kinetic energies not read go on along the curve's scale.
+    const std::string snapshot = kSnapshot;
+    std::string path = dir.Write("snap.xy", snapshot.substr(0, snapshot.find("1202 30")));
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    int n = 0;
+    const double* kinetic = nullptr;
+    const double* intensity = nullptr;
+    ASSERT_TRUE(file->GetBlock(0)->GetOrdinateArray(0, n, kinetic));
+    ASSERT_TRUE(file->GetBlock(0)->GetOrdinateArray(1, n, intensity));
+    EXPECT_EQ(std::vector<double>(kinetic, kinetic + n), (std::vector<double>{1200, 1201, 1202}));
+    EXPECT_EQ(std::vector<double>(intensity, intensity + n), (std::vector<double>{10, 20, 0}));
 }
 
 }  // namespace
