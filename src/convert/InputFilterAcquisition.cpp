@@ -58,12 +58,12 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         m_block_id = name;
     if (m_sample_id.empty())
         m_sample_id = name;
-    // Each point takes a line of what remains.
-    const double remaining = static_cast<double>(m_text.size() - lines.Position());
     if (!(points >= 1.0))
         return kBadValue;
-    if (points > remaining / 2.0 + 1.0)
-        return kNotConverted;  // the text ends inside the table
+    if (!RowsFitCutText(static_cast<long long>(std::min(points, 1e18)), m_text.size() - lines.Position())) {
+        m_error_text = "its \"Number of Points:\" is more than the rest of the file can hold";
+        return kNotConverted;
+    }
     m_num_points = static_cast<int>(points);
     m_num_scans = static_cast<int>(std::clamp(scans, -2e9, 2e9));
     m_collection_time = dwell / 1000.0;
@@ -104,18 +104,30 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
     const std::size_t txt = m_block_id.find(".txt");
     block.SetSpeciesLabel(txt != std::string::npos && txt > 0 ? m_block_id.substr(0, txt) : m_block_id);
     block.SetTransitionLabel(" ");
-    for (int j = 0; j < m_num_points; ++j) {
-        std::string_view data;
+    std::fill(transmission, transmission + m_num_points, 1.0);
+    int got = 0;
+    std::string_view data;
+    bool unended = false;
+    for (; got < m_num_points; ++got) {
         double e = 0.0, y = 0.0;
-        if (!lines.Next(data) || qx::ScanPair(data, 0, e, y) != 2) {
-            // A table shorter than its count would leave points unset.
-            m_vamas_file.reset();
-            return kNotConverted;
+        if (!lines.Next(data))
+            break;
+        const std::size_t offset = static_cast<std::size_t>(data.data() - m_text.data());
+        if (qx::ScanPair(data, 0, e, y) != 2) {
+            // Only the end of the text cuts the table short: a part line or
+            // blank lines there.
+            if (m_text.find_first_not_of(" \t\r\n", offset + data.size()) == std::string::npos)
+                break;
+            m_error_text = "line " + std::to_string(LineNumberAt(offset)) + " of the table is not two numbers";
+            return DropVamas(kNotConverted);
         }
-        cps[m_num_points - 1 - j] = y;
-        transmission[j] = 1.0;
-        if (j + 1 == m_num_points && InUnendedLastLine(static_cast<std::size_t>(data.data() - m_text.data())))
-            m_warning_text = UnendedLastLineWarning();
+        cps[m_num_points - 1 - got] = y;
+        unended = InUnendedLastLine(offset);
     }
+    if (got < m_num_points)
+        m_warning_text = "the file ends inside the table, after " + std::to_string(got) + " of its " +
+                         std::to_string(m_num_points) + " points; the rest are 0";
+    if (unended)
+        m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
     return WriteMemberFile(path);
 }

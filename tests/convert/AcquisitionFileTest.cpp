@@ -48,7 +48,7 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     };
     const Case cases[] = {
         {"extra header line", Header("a", "3", "Extra: 1\n") + "1 2\n2 3\n3 4\n", CInputFilter::kNotConverted},
-        {"table shorter than its count", Header("a", "5") + "1 2\n2 3\n", CInputFilter::kNotConverted},
+        {"a line of the table that is no pair", Header("a", "3") + "1 2\nx\n3 4\n", CInputFilter::kNotConverted},
         {"count beyond the text", Header("a", "1e9") + "1 2\n", CInputFilter::kNotConverted},
         {"no points", Header("a", "0") + "1 2\n", CInputFilter::kBadValue},
     };
@@ -57,6 +57,43 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
         CInputFilter f(settings);
         EXPECT_EQ(f.ConvertAcquisitionFile(bad), c.expected) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << c.name;
+    }
+}
+
+// A table that the end of the text cuts short keeps the values read before
+// the cut, at their own energies; the points not read are 0.
+TEST(AcquisitionFile, ATableCutShortKeepsTheValuesReadBeforeTheCut)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    struct Case {
+        const char* name;
+        std::string table;
+        std::string warning;
+    };
+    const std::string cut = "the file ends inside the table, after 2 of its 5 points; the rest are 0";
+    const Case cases[] = {
+        {"after two rows", "290 100\n290.5 200\n", cut},
+        {"inside the third row", "290 100\n290.5 200\n291", cut},
+        {"before blank lines", "290 100\n290.5 200\n\n \r\n", cut},
+        {"in a last row without its line end", "290 100\n290.5 200",
+         cut + "; line 13, the last, has no line end: the file may be cut inside its last value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("cut.txt", Header("", "5") + c.table);
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+        EXPECT_EQ(filter.m_warning_text, c.warning);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file);
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(0), x, y);
+        EXPECT_EQ(y, (std::vector<double>{0, 0, 0, 200, 100}));
+        ASSERT_EQ(x.size(), 5u);
+        EXPECT_NEAR(x[3], 1486.6 - 290.5, 1e-9);
+        EXPECT_NEAR(x[4], 1486.6 - 290.0, 1e-9);
     }
 }
 
