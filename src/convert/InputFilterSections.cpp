@@ -10,6 +10,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -444,8 +445,12 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
             if (Has(line, "SOURCE:") || Has(line, "Ordinate minimum, maximum:"))
                 break;
         }
-        if (points < 1 || points > static_cast<long long>(in.Remaining() / 2) + 1)
+        if (points < 1 || !RowsFitCutText(points, in.Remaining())) {
+            m_error_text = "data set " + std::to_string(i + 1) + " gives " + std::to_string(points) +
+                           " values (\"Ordinate  data:\"), " +
+                           (points < 1 ? "which is no count of values" : "more than the rest of the file can hold");
             return DropVamas(kNotConverted);
+        }
         if (m_ordinate_label.empty())
             m_ordinate_label = "Intensity";
         CVamasBlock* block = m_vamas_file->GetBlock(i);
@@ -468,16 +473,35 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         fields.Apply(*block);
         for (const std::string& label : labels)
             block->AddCommentLine(label);
-        for (int p = 0; p < points; ++p) {
-            if (!in.Line(line))
-                return DropVamas(kNotConverted);  // fewer values than points
+        std::fill(arrays[1], arrays[1] + points, 1.0);
+        int got = 0;
+        bool unended = false;
+        for (; got < points && in.Line(line); ++got) {
+            const std::size_t offset = static_cast<std::size_t>(line.data() - m_text.data());
             std::size_t pos = 0;
-            if (!qx::ScanNumber(line, pos, arrays[0][p]))
+            if (!qx::ScanNumber(line, pos, arrays[0][got])) {
+                // Only the end of the text cuts the values short: a part
+                // line or blank lines there.
+                if (m_text.find_first_not_of(" \t\r\n", offset + line.size()) == std::string::npos)
+                    break;
+                m_error_text = "line " + std::to_string(LineNumberAt(offset)) + " is not a value of data set " +
+                               std::to_string(i + 1);
                 return DropVamas(kNotConverted);
-            arrays[1][p] = 1.0;
-            if (i + 1 == sets && p + 1 == points && InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
-                m_warning_text = UnendedLastLineWarning();
+            }
+            unended = InUnendedLastLine(offset);
         }
+        if (got < points) {
+            // The text has ended: a later data set has no sections.
+            if (i + 1 < sets) {
+                m_error_text = "the file ends inside the values of data set " + std::to_string(i + 1) + " of " +
+                               std::to_string(sets);
+                return DropVamas(kNotConverted);
+            }
+            m_warning_text = "the file ends inside the values of data set " + std::to_string(i + 1) + ", after " +
+                             std::to_string(got) + " of its " + std::to_string(points) + " values; the rest are 0";
+        }
+        if (unended)
+            m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
     }
     return WriteMemberFile(path);
 }

@@ -202,11 +202,61 @@ TEST(EclipseText, DataSetsBecomeBlocks)
         "Eclipse Standard Data Transfer Format\nFile 'run' contains 5001 data sets\n" + EclipseSet("a", 1),
         head + EclipseSet("a", 1) + "Name (Spectrum): b\nANALYSER:\n",
         head + EclipseSet("a", 1) + EclipseSet("b", 0),
+        // The first data set's values cut short: the second has no sections.
+        head + EclipseSet("a", 3).substr(0, EclipseSet("a", 3).find("3 extra")),
+        // A count far beyond what a text cut short could have lost.
+        head + EclipseSet("a", 1) +
+            EclipseSet("b", 1).replace(EclipseSet("b", 1).find("data: 1"), 7, "data: 2000000000"),
+        // A line that is no value, before the end of the text.
+        head + EclipseSet("a", 1) + EclipseSet("b", 3).replace(EclipseSet("b", 3).find("2 extra"), 1, "x"),
     };
     for (const std::string& text : bad) {
         std::string p = dir.Write("bad.txt", text);
         EXPECT_EQ(CInputFilter(settings).ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
+}
+
+// The last data set's values cut short by the end of the text: the values
+// read before the cut are kept and the rest are 0.
+TEST(EclipseText, ValuesCutShortKeepTheValuesReadBeforeTheCut)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string head = "Eclipse Standard Data Transfer Format\nFile 'run' contains 2 data sets\n";
+    const std::string last = EclipseSet("b", 4);
+    const std::string rest = " of its 4 values; the rest are 0";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<double> y;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"after two values", last.substr(0, last.find("3 extra")), {1, 2, 0, 0},
+         "the file ends inside the values of data set 2, after 2" + rest},
+        {"inside the third value", last.substr(0, last.find("3 extra")) + "-", {1, 2, 0, 0},
+         "the file ends inside the values of data set 2, after 2" + rest},
+        {"in a last value without its line end", last.substr(0, last.find(" extra\n4")), {1, 2, 3, 0},
+         "the file ends inside the values of data set 2, after 3" + rest +
+             "; line 33, the last, has no line end: the file may be cut inside its last value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("cut.txt", head + EclipseSet("a", 2) + c.text);
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+        EXPECT_EQ(filter.m_warning_text, c.warning);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(1), x, y);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(x, (std::vector<double>{100, 100.5, 101, 101.5}));
+        convtest::BlockXY(*file->GetBlock(0), x, y);
+        EXPECT_EQ(y, (std::vector<double>{1, 2}));
     }
 }
 
