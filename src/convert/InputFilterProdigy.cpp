@@ -171,6 +171,9 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     double region_start = 0.0, pass_energy = 1.0;
     std::string scan_mode;
     std::size_t last_value_end = 0;  // where the last curve line read ends
+    // Rows without a value in the file's transmission column: how many, the first.
+    long long rows_without_transmission = 0;
+    std::string first_without_transmission;
     m_collection_time = 1.0;
     m_num_scans = 1;
     m_comment.clear();
@@ -298,10 +301,11 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     if (read_all) {
                         t = v;
                     } else if (!InUnendedLastLine(static_cast<std::size_t>(data.data() - m_text.data()))) {
-                        // A last line cut before that value keeps its point, at transmission 1.
-                        m_error_text = "line " + std::to_string(line_number(data)) + " (region " + m_block_id +
-                                       ") has no value in its transmission column";
-                        return DropVamas(kBadValue);
+                        // The row is still a point, at transmission 1; a last
+                        // line cut before that value is said as such.
+                        if (rows_without_transmission++ == 0)
+                            first_without_transmission =
+                                "line " + std::to_string(line_number(data)) + " (region " + m_block_id + ")";
                     }
                 }
                 last_value_end = lines.Position();
@@ -393,6 +397,10 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                              : pass_end + "; the " + std::to_string(filled) + " curve(s) before it were converted";
         m_warning_text += (m_warning_text.empty() ? "" : "; ") + dropped;
     }
+    if (rows_without_transmission > 0)
+        m_warning_text += (m_warning_text.empty() ? "" : "; ") + std::to_string(rows_without_transmission) +
+                          " row(s) have no value in their transmission column, the first " +
+                          first_without_transmission + "; their transmission is 1";
     if (last_value_end == m_text.size() && LastLineUnended())
         m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
     return WriteMemberFile(path);

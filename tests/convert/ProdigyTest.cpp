@@ -335,7 +335,9 @@ TEST_F(Prodigy, DamagedRealExports)
         {"dwell beyond a double", edit("# Dwell Time:        0.1", "# Dwell Time:        1e999"),
          CInputFilter::kBadValue, "line 24 (\"# Dwell Time:        1e999\") holds a number out of range", ""},
         {"transmission value missing", edit("139.82  660.66791  2.4412355", "139.82  660.66791"),
-         CInputFilter::kBadValue, "line 41 (region P 2p) has no value in its transmission column", ""},
+         CInputFilter::kConverted, "",
+         "1 row(s) have no value in their transmission column, the first line 41 (region P 2p); their transmission "
+         "is 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,6 +349,19 @@ TEST_F(Prodigy, DamagedRealExports)
         EXPECT_EQ(std::filesystem::exists(dir.Path("damaged.xy.vms")), c.expected == CInputFilter::kConverted);
         std::filesystem::remove(dir.Path("damaged.xy.vms"));
     }
+    // The row without its transmission is still the curve's second point.
+    std::string path = dir.Write("row.xy", edit("139.82  660.66791  2.4412355", "139.82  660.66791"));
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    int n = 0;
+    const double* y = nullptr;
+    const double* t = nullptr;
+    ASSERT_TRUE(file->GetBlock(0)->GetOrdinateArray(0, n, y));
+    ASSERT_TRUE(file->GetBlock(0)->GetOrdinateArray(1, n, t));
+    ASSERT_EQ(n, 401);
+    EXPECT_NEAR(y[1], 660.66791 * 5.0, 1e-9);
+    EXPECT_EQ(std::vector<double>(t, t + 3), (std::vector<double>{2.441281, 1.0, 2.4411901}));
 }
 
 // The real export cut inside its table: the curve keeps the values read
