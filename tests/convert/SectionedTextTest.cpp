@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -183,7 +185,11 @@ TEST(EclipseText, DataSetsBecomeBlocks)
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
     CVamasBlock& b0 = *file->GetBlock(0);
-    EXPECT_EQ(b0.GetBlockIdentifier(), "C 1s");  // the blank after the colon is not written
+    // The name keeps the blank after its colon in the file; the reader trims it.
+    EXPECT_EQ(b0.GetBlockIdentifier(), "C 1s");
+    std::ifstream written(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\n C 1s\r\n"), std::string::npos);
     EXPECT_EQ(convtest::SourceLabel(b0), "Mg");
     EXPECT_EQ(b0.GetNumberOfCommentLines(), 1);
     EXPECT_EQ(b0.GetNumberOfScans(), 3);
