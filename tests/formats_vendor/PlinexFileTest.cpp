@@ -318,9 +318,15 @@ TEST(PlinexFile, DatasetMapsPassAndBinning)
     // Entries 25 and 26 before the data: no image, so nothing to write.
     const std::string late = dir.Write("late.mal", "1 = XPS\n2 = MAPPING\n25 = 3\n26 = 3\n12 = {1,2,3}\n");
     EXPECT_EQ(reader.ConvertDataset(late, 2, count), 0);
-    // Sizes beyond the values the list holds give no image either.
+    // Sizes far beyond the values the list holds give no image either.
     const std::string huge = dir.Write("huge.mal", "1 = XPS\n2 = MAPPING\n12 = {1,2,3}\n25 = 1073741824\n26 = 128\n");
     EXPECT_EQ(reader.ConvertDataset(huge, 2, count), 0);
+    // A list shorter than its image fills the first pixels; the rest stay 0.
+    const std::string shorter = dir.Write("short.mal", "1 = XPS\n2 = MAPPING\n12 = {1,2,3,4}\n25 = 3\n26 = 3\n");
+    ASSERT_EQ(reader.ConvertDataset(shorter, 2, count), 1);
+    file = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Column(*file->GetBlock(0), 0), (std::vector<double>{1, 2, 3, 4, 0, 0, 0, 0, 0}));
 }
 
 // The shorter side of a binned image stays at 128 pixels or more: 512 x 256

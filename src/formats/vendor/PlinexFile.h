@@ -82,4 +82,6 @@ public:
     static constexpr std::size_t kMaxListValues = 1000000;
     static constexpr std::size_t kMaxTransmissionPairs = 9999;
     static constexpr long long kMaxImageValues = 49000000;
+    // Images of fewer values are not binned.
+    static constexpr long long kUnbinnedPixels = 2097152;
 };

@@ -52,8 +52,9 @@ bool CPlinexFile::ReadImageData(CPlinexStream& in, CVamasBlock& block, std::size
     }
     w = nx / e;
     h = ny / e;
-    // An image needs no more pixels than the list has values.
-    if (w * h <= 0 || w * h > count)
+    // Sizes from the file allocate no more pixels than the list has values,
+    // or than an unbinned image holds: a short list leaves its last pixels 0.
+    if (w * h <= 0 || w * h > std::max<long long>(count, kUnbinnedPixels))
         return false;
     bool complete = false;
     try {
