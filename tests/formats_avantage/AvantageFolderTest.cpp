@@ -134,6 +134,27 @@ TEST_F(AvantageFolders, OneFolderRoundTrip)
     EXPECT_EQ(Bytes(dir.Path("run7/b.vms")), written);
 }
 
+// The output name is cut at the last ".avg", not at one in a folder's name;
+// a folder of 2001 dumps converts the first 2000 the listing gives.
+TEST_F(AvantageFolders, OutputNameAndDumpLimit)
+{
+    WriteFile(dir.Path("x.avg/run.avg"), Spectrum("C1s", 1));
+    std::string path = dir.Path("x.avg/run.avg");
+    ASSERT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 1);
+    EXPECT_EQ(path, dir.Path("x.avg/run.vms"));
+
+    const std::string dump = Spectrum("C1s", 1, 2);
+    for (int i = 0; i < 2001; ++i)
+        WriteFile(dir.Path("many/d" + std::to_string(i) + ".avg"), dump);
+    CVGAvantage reader;
+    path = dir.Path("many/d0.avg");
+    ASSERT_EQ(reader.ConvertFile(path, 0, "", "", 1), 1);
+    EXPECT_EQ(reader.m_block_files.size(), 2000u);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 2000);
+}
+
 TEST_F(AvantageFolders, EmptyOrUnusableFoldersWriteNothing)
 {
     CVGAvantage reader;
