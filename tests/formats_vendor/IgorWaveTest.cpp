@@ -498,12 +498,6 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
     } cases[] = {
         {"64 flipped bits", flipped, -1, "the header checksum of the wave at byte 0 does not match (bytes 0 to 383): the file is damaged"},
         {"one flipped bit", one_bit, -1, "the header checksum of the wave at byte 0 does not match (bytes 0 to 383): the file is damaged"},
-        {"a detector channel key renamed", Replaced(good, "Detector First Y-Channel=", "Detector Frist Y-Channel="), 0,
-         note + " has no \"Detector First Y-Channel=\" line beside the other detector channels, which the intensities need"},
-        {"the low energy key renamed", Replaced(good, "Low Energy=", "Low Enrgy=x"), 0,
-         note + " has no \"Low Energy=\" line, which the energy axis needs"},
-        {"a letter for the low energy", Replaced(good, "Low Energy=138", "Low Energy=x38"), 0,
-         note + ": \"Low Energy=x38\" does not hold a number"},
         {"cut inside the note", {good.begin(), good.begin() + 3500}, 0,
          "the file ends inside the note of the wave at byte 0 (it starts at byte 3272 and takes 696 bytes)"},
         {"cut inside the header", {good.begin(), good.begin() + 300}, 2,
@@ -523,6 +517,49 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
         EXPECT_EQ(result.converted, 0);
         EXPECT_EQ(result.reason, "Ag_0001.ibw: " + c.error);
         EXPECT_FALSE(fs::exists(path + ".vms"));
+    }
+}
+
+// A note whose settings are missing or do not read converts with the
+// defaults they stand for (low energy 0, channel 1), and says so once.
+TEST(IgorWave, NotesMissingSettingsConvertWithTheirDefaultsAndSaySo)
+{
+    const auto good = Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw");
+    double good_start = 0.0;
+    std::vector<double> good_values;
+    {
+        qx::CHeadlessDesktopScope desktop;
+        CScientaIgor reader;
+        ASSERT_EQ(ReadAll(reader, good, false), 1);
+        ASSERT_GT(reader.m_block_count, 0);
+        good_start = reader.m_blocks[0].GetAbscissaStart();
+        good_values = Ordinates(reader.m_blocks[0], 0);
+    }
+    const std::string note = "the note of the wave at byte 0 (from byte 3272) has ";
+    const std::string check = ": check the energies and intensities converted from it";
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        double start_shift;  // from the good wave's start, in size
+        bool same_values;
+        std::string message;
+    } cases[] = {
+        {"the low energy key renamed", Replaced(good, "Low Energy=", "Low Enrgy=x"), 138.0, true,
+         note + "no \"Low Energy=\" line (0 is taken)" + check},
+        {"a letter for the low energy", Replaced(good, "Low Energy=138", "Low Energy=x38"), 138.0, true,
+         note + "\"Low Energy=x38\", which does not hold a number (its default is kept)" + check},
+        {"a detector channel key renamed", Replaced(good, "Detector First Y-Channel=", "Detector Frist Y-Channel="),
+         0.0, false, note + "no \"Detector First Y-Channel=\" line beside the other detector channels (1 is taken)" + check},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qx::CHeadlessDesktopScope desktop;
+        CScientaIgor reader;
+        ASSERT_EQ(ReadAll(reader, c.bytes, false), 1);
+        ASSERT_GT(reader.m_block_count, 0);
+        EXPECT_NEAR(std::fabs(reader.m_blocks[0].GetAbscissaStart() - good_start), c.start_shift, 1e-9);
+        EXPECT_EQ(Ordinates(reader.m_blocks[0], 0) == good_values, c.same_values);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
 }
 

@@ -117,4 +117,5 @@ private:
     bool m_apply_transmission = false;
     std::string m_input_name;  // the file converted, for messages
     bool m_told_one_channel = false;
+    bool m_told_defaults = false;  // a note's missing or unread settings told
 };

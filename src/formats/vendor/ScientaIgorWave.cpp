@@ -125,7 +125,7 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
     int channel = 0;
     const auto unread = [&] {
         if (note.problem.empty())
-            note.problem = "\"" + line + "\" does not hold a number";
+            note.problem = "\"" + line + "\", which does not hold a number";
     };
     bool matched = true;
     if (NoteHas(line, "Instrument="))
@@ -474,21 +474,31 @@ int CScientaIgor::ParseSesNote()
         ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, end - from)), in_comments);
         from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    // The settings the axis and the intensities are made of must all be there.
-    const std::string where = "the note of the wave at byte " + std::to_string(m_wave_pos) + " (from byte " +
-                              std::to_string(m_note_pos + start) + ")";
+    // Settings missing from the note, or whose value does not read, keep their
+    // defaults (low energy 0, step 1, excitation energy 0, channel 1), and the
+    // person is told once a file what the axis or the intensities were made of.
+    std::vector<std::string> defaults;
     if (!note.problem.empty())
-        return Refuse(0, where + ": " + note.problem);
-    if (!note.low_seen || !note.step_seen)
-        return Refuse(0, where + " has no \"" + (note.low_seen ? "Energy Step=" : "Low Energy=") +
-                             "\" line, which the energy axis needs");
+        defaults.push_back(note.problem + " (its default is kept)");
+    if (!note.low_seen)
+        defaults.push_back("no \"Low Energy=\" line (0 is taken)");
+    if (!note.step_seen)
+        defaults.push_back("no \"Energy Step=\" line (1 is taken)");
     if (!note.kinetic && !note.kinetic_unit && !note.excitation_seen)
-        return Refuse(0, where + " has no \"Excitation Energy=\" line, which its binding energy scale needs");
+        defaults.push_back("no \"Excitation Energy=\" line for its binding energy scale (0 is taken)");
     if (note.channel_key)
         for (int c = 0; c < 4; ++c)
             if (!note.channel_seen[c])
-                return Refuse(0, where + " has no \"" + kChannels[c] +
-                                     "\" line beside the other detector channels, which the intensities need");
+                defaults.push_back(std::string("no \"") + kChannels[c] +
+                                   "\" line beside the other detector channels (1 is taken)");
+    if (!defaults.empty() && !m_told_defaults) {
+        m_told_defaults = true;
+        std::string text = (m_input_name.empty() ? std::string() : m_input_name + ": ") + "the note of the wave at byte " +
+                           std::to_string(m_wave_pos) + " (from byte " + std::to_string(m_note_pos + start) + ") has ";
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            text += (i ? "; " : "") + defaults[i];
+        qx::Desktop().Message(text + ": check the energies and intensities converted from it");
+    }
 
     m_exp.SetInstrumentModelIdentifier(note.instrument);
     m_exp.SetInstitutionIdentifier(note.location);
@@ -636,6 +646,7 @@ void CScientaIgor::ResetConversion()
     m_transmission_found = 0;
     m_note.clear();
     m_told_one_channel = false;
+    m_told_defaults = false;
 }
 
 int CScientaIgor::WriteResult(const char* path, std::string& output)
