@@ -287,6 +287,49 @@ TEST(QtDialog, ListControlPaintsRowsAndTakesClicks)
     EXPECT_EQ(dlg.DoModal(), qx::IDOK);
 }
 
+// With the keyboard on a list that has no current row, the list is framed;
+// the rows its owner drew, the last one included, stay as drawn.
+TEST(QtDialog, OwnerDrawnRowsStayWhenTheListHasTheKeyboard)
+{
+    test::CQtTestDesktopScope desktop;
+    CListDlg dlg;
+    During([&] {
+        auto* widget = dynamic_cast<qx::qt::CQtListWidget*>(test::QtHostOf(dlg)->ControlWidget(1743));
+        ASSERT_TRUE(widget);
+        widget->resize(320, 200);
+        qx::CListCtrl& list = dlg.List(1743);
+        const QColor row_colour(200, 230, 255), mark_colour(40, 40, 40);
+        list.on_draw_item = [&](qx::CDrawContext& dc, const qx::ListDrawItem& item) {
+            dc.FillSolidRect(item.rect, qx::RGB(200, 230, 255));
+            qx::CRect mark = item.rect;
+            mark.right = mark.left + 4;  // something else drawn last, as a row's text is
+            dc.FillSolidRect(mark, qx::RGB(40, 40, 40));
+        };
+        list.SetItemCount(3);
+        QWidget* window = widget->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        ASSERT_LT(list.GetFocusedRow(), 0);
+        const QImage picture = widget->viewport()->grab().toImage();
+        for (int row = 0; row < 3; ++row) {
+            const qx::CRect rect = list.GetItemRect(row);
+            const QPoint inside = widget->ToViewport(qx::CPoint(rect.left + 40, (rect.top + rect.bottom) / 2));
+            EXPECT_EQ(picture.pixelColor(inside), row_colour) << "row " << row;
+        }
+        const QPoint below = widget->ToViewport(qx::CPoint(40, list.GetItemRect(2).bottom + 10));
+        EXPECT_EQ(picture.pixelColor(below), QColor(255, 255, 255)) << "no row there";
+        int framed = 0;  // the dotted frame's left side, below the rows
+        for (int y = below.y(); y < picture.height() - 2; ++y)
+            framed += picture.pixelColor(QPoint(1, y)) != QColor(255, 255, 255) ? 1 : 0;
+        EXPECT_GT(framed, 0) << "the list shows that it has the keyboard";
+        QTest::mouseClick(test::QtHostOf(dlg)->ControlWidget(qx::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+}
+
 // A form dialog whose read-only message field its caller fills in.
 class QtDialogTestMessageDlg : public qx::CDialog {
 public:

@@ -209,6 +209,7 @@ void CQtListWidget::paintEvent(QPaintEvent*)
         caps.dpi_x = logicalDpiX();
         caps.dpi_y = logicalDpiY();
         caps.size = CSize(viewport()->width(), viewport()->height());
+        painter.save();  // the owner's pen, brush and clip end with its rows
         dc = std::make_unique<CQtDrawContext>(painter, caps);
         dc->SetViewportOrg(CPoint(0, -header_h));  // the model's client coordinates include the header
     }
@@ -240,9 +241,14 @@ void CQtListWidget::paintEvent(QPaintEvent*)
             painter.drawRect(r.adjusted(0, 0, -1, -1));
         }
     }
+    if (dc) {
+        dc.reset();
+        painter.restore();
+    }
     // The keyboard is here but on no row (an empty list, or none chosen yet): the whole list shows it.
     if (hasFocus() && (m_list->GetFocusedRow() < 0 || m_list->GetFocusedRow() >= m_list->GetItemCount())) {
         painter.setPen(QPen(text, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);  // a frame, not a fill over the rows
         painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
     }
 }
