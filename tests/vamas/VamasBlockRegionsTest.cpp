@@ -511,6 +511,8 @@ TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
     block.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)", "C 1s"));
     ASSERT_EQ(RecalculateRegionResults(block), 1);
     const CQuantRegion* region = block.GetRegion(0);
+    const std::vector<double> computed = VamasBlockRegionsBackground(block);
+    const double amplitude = region->GetLossSeriesAmplitude();
     EXPECT_GT(region->GetLossSeriesAmplitude(), 0.0);
     EXPECT_TRUE(std::isfinite(region->GetArea()));
     for (double v : VamasBlockRegionsBackground(block))
@@ -519,11 +521,16 @@ TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
     block.GetRegion(0)->SetTag("NoTag");
     RecalculateRegionResults(block);
     EXPECT_EQ(VamasBlockRegionsBackground(block), y);
-    // Without a background array the pass does nothing.
+    // Without a background array the pass starts from a copy of the data,
+    // which is all the other passes leave here.
     block.GetRegion(0)->SetTag("C 1s");
     block.m_background.reset();
-    const double amplitude = block.GetRegion(0)->GetLossSeriesAmplitude();
-    EXPECT_EQ(FitParameterBackgrounds(block), 0);
-    EXPECT_EQ(block.m_background, nullptr);
+    EXPECT_EQ(FitParameterBackgrounds(block), 1);
+    ASSERT_NE(block.m_background, nullptr);
+    EXPECT_EQ(VamasBlockRegionsBackground(block), computed);
     EXPECT_EQ(block.GetRegion(0)->GetLossSeriesAmplitude(), amplitude);
+    // An array of another length is left alone.
+    block.m_background->assign(10, -1.0);
+    EXPECT_EQ(FitParameterBackgrounds(block), 0);
+    EXPECT_EQ(*block.m_background, std::vector<double>(10, -1.0));
 }

@@ -196,9 +196,15 @@ int FitParameterBackgrounds(CVamasBlock& block)
     double x0 = 0.0, s = 0.0, dwell = 1.0;
     int count = 0;
     block.GetAbscissa(x0, s, count, 0);
-    if (n < 2 || !(s >= 1e-300) || !block.GetTotalDwellTime(dwell) || !block.m_background ||
-        static_cast<int>(block.m_background->size()) != n)
+    if (n < 2 || !(s >= 1e-300) || !block.GetTotalDwellTime(dwell))
         return 0;
+    // A missing array starts as a copy of the data; one of another length is left alone.
+    if (!block.m_background) {
+        if (!PrepareBackgroundArray(block, n, data))
+            return 0;
+    } else if (static_cast<int>(block.m_background->size()) != n) {
+        return 0;
+    }
     const bool any = std::any_of(block.m_regions.begin(), block.m_regions.end(), [](const CQuantRegion& region) {
         const int type = region.GetBackgroundType();
         return type >= CQuantRegion::BG_B_VALUE && type <= CQuantRegion::BG_D_VALUE;
