@@ -114,7 +114,7 @@ std::string CQuorXPSApp::GetQuantLibraryName() const
 
 std::string CQuorXPSApp::GetScratchFileName() const
 {
-    return HasSettingsDirectory() && m_help_path.size() > 4 ? Shortened(m_help_path, 4) + "_tempfile" : std::string();
+    return HasSettingsDirectory() ? m_help_path.substr(0, m_help_path.size() - 4) + "_tempfile" : std::string();
 }
 
 std::string CQuorXPSApp::GetAltDisplayDirectory() const
