@@ -167,7 +167,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
             outcome.processed = true;
         else
             outcome.reason = "cannot be written: " +
-                             (target->GetLastError().empty() ? std::string("write failed") : target->GetLastError());
+                             (target->GetLastError().empty() ? std::string("the file could be read-only") : target->GetLastError());
     }
     if (!outcome.processed) {
         // What is on disk is the file as it was: report that.

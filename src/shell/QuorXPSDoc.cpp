@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -215,7 +213,6 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 
 bool CQuorXPSDoc::WriteMainFile(const std::string& path)
 {
-    errno = 0;
     const int written = m_main_file->Write(path, GetAppProgressOwner());
     if (written) {
         m_main_file->SetPath(path);
@@ -223,15 +220,8 @@ bool CQuorXPSDoc::WriteMainFile(const std::string& path)
         SetModifiedFlag(false);
         return true;
     }
-    // The system's reason (a read-only folder, a full disk) on a line of its own.
-    std::string reason = m_main_file->GetLastError();
-    // A read-only file's reason is this very message: said once.
-    if (reason == kWriteError) {
-        qx::Desktop().Message(kWriteError, qx::MsgButtons::Ok, qx::MsgIcon::Error);
-        return false;
-    }
-    if (reason.empty() && errno != 0)
-        reason = std::strerror(errno);
+    // The writer's reason (a missing folder, a full disk) on a line of its own.
+    const std::string& reason = m_main_file->GetLastError();
     qx::Desktop().Message(reason.empty() ? std::string(kWriteError) : std::string(kWriteError) + "\n" + reason,
                           qx::MsgButtons::Ok, qx::MsgIcon::Error);
     return false;

@@ -516,8 +516,18 @@ TEST_F(Shell, FailedSaveKeepsTheDocumentModifiedAndTheFile)
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_TRUE(doc->IsModified());
     ASSERT_EQ(m_desktop.Messages().size(), 1u);
-    EXPECT_EQ(m_desktop.Messages()[0].rfind(kWriteError + "\n", 0), 0u) << m_desktop.Messages()[0];
-    EXPECT_GT(m_desktop.Messages()[0].size(), kWriteError.size() + 1);  // the system's reason follows
+    // The fixed text, then the writer's reason on a line of its own.
+    const std::string full = m_desktop.Messages()[0];
+    EXPECT_EQ(full.rfind(kWriteError + "\ncannot write ", 0), 0u) << full;
+    EXPECT_TRUE(full.ends_with(": File too large")) << full;
+
+    // A folder that does not exist is named as such.
+    const std::string folder = std::filesystem::path(path).parent_path().string() + "/missing";
+    m_desktop.Clear();
+    EXPECT_FALSE(doc->OnSaveDocument(folder + "/run.vms"));
+    EXPECT_EQ(m_desktop.Messages(),
+              std::vector<std::string>{kWriteError + "\ncannot create a file in " + folder + ": No such file or directory"});
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(Shell, SavingOntoAReadOnlyFileSaysSoOnce)

@@ -157,7 +157,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
          "Illegal Number of Data Points per Ordinate set."},
         {"no blocks", [](CVamasFile& f) { f.SetNumberOfBlocks(0); }, "Illegal Number of Blocks."},
         {"short data", [](CVamasFile& f) { f.GetBlock(0)->m_number_of_ordinate_values = 30; },
-         "Error writing VAMAS file: corresponding variable 1 holds fewer values than the block announces"},
+         "corresponding variable 1 holds fewer values than the block announces"},
     };
     for (const Case& c : cases) {
         CScopedSettings settings;
@@ -186,14 +186,13 @@ TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
     EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
-    EXPECT_EQ(file.GetLastError(),
-              "Error writing VAMAS file: cannot create a file in " + (dir / "missing") + ": No such file or directory");
+    EXPECT_EQ(file.GetLastError(), "cannot create a file in " + (dir / "missing") + ": No such file or directory");
 
     const std::string locked = dir / "locked.vms";
     WriteText(locked, "keep");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     EXPECT_EQ(file.Write(locked), 0);
-    EXPECT_EQ(file.GetLastError(), "Error writing File: File not saved!\nFile could be read-only?");
+    EXPECT_EQ(file.GetLastError(), "") << "a read-only target has no reason of its own";
     EXPECT_EQ(ReadText(locked), "keep");
     EXPECT_EQ(FilesIn(dir), 1u);
 }
