@@ -171,11 +171,8 @@ void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
     const CDisplaySettings* settings = GetDisplaySettings();
     const qx::COLORREF old_colour =
         dc.SetTextColor(settings ? settings->m_default_font_colour : kMessageTextColour);
-    // Wrapped to the view's width less a margin either side, so a long message shows whole.
-    const int margin = visible.Width() / 20;
-    visible.InflateRect(-margin, 0);
     const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
-    dc.DrawText(error, visible, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_WORDBREAK | qx::DT_NOPREFIX);
+    dc.DrawText(error, visible, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX);
     dc.SetBkMode(old_mode);
     dc.SetTextColor(old_colour);
 }
