@@ -44,11 +44,8 @@ bool CTileFormatFile::Parse(const std::string& text, int block_count, std::vecto
     const std::string header = in.Next();
     int kind = 0, width = 0, height = 0;
     const int fields = qx::Scan(header.c_str(), "%d %d %d", &kind, &width, &height);
-    if (fields < 1) {
-        if (messages)
-            messages->push_back("not a tile-format file: the first line holds no number");
+    if (fields < 1)
         return false;
-    }
     if (kind == 2 && fields == 3) {
         if (width >= 32 && width <= 5120 && height >= 32 && height <= 5120) {
             m_picture_width = width;
@@ -61,11 +58,8 @@ bool CTileFormatFile::Parse(const std::string& text, int block_count, std::vecto
     CTileDisplay::ParseStringLine(in.Next(), vamas);
     m_vamas_path = vamas;
     int count = 0;
-    if (qx::Scan(in.Next().c_str(), "no_tiles: %d", &count) != 1 || count < 0 || count > kMaxTiles) {
-        if (messages)
-            messages->push_back("the tile count is missing or above 10000; no tile read");
+    if (qx::Scan(in.Next().c_str(), "no_tiles: %d", &count) != 1 || count < 0 || count > kMaxTiles)
         return false;
-    }
     m_tiles.resize(static_cast<std::size_t>(count));
     for (CTileDisplay& tile : m_tiles)
         tile.ReadTileFormat(in, block_count, messages);

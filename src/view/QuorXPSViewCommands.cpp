@@ -205,13 +205,13 @@ std::optional<std::string> ChooseTffFile(const std::string& title)
     return paths->front();
 }
 
-void ShowReadMessages(bool ok, const std::string& path, const std::vector<std::string>& messages)
+// What the read reported (a file it could not open or refused, damaged
+// sections); the commands add nothing of their own.
+void ShowReadMessages(bool ok, const std::vector<std::string>& messages)
 {
     std::string text;
     for (const std::string& m : messages)
         text += (text.empty() ? "" : "\n") + m;
-    if (!ok && text.empty())
-        text = "Could not read the tile format file\n" + path;
     if (!text.empty())
         qx::Desktop().Message(text, qx::MsgButtons::Ok, ok ? qx::MsgIcon::Information : qx::MsgIcon::Error);
 }
@@ -226,7 +226,7 @@ void CQuorXPSView::OnLoadTileFormatFile()
         return;
     std::vector<std::string> messages;
     const bool ok = ReadTileFormatFile(*path, true, false, false, &messages);
-    ShowReadMessages(ok, *path, messages);
+    ShowReadMessages(ok, messages);
 }
 
 namespace {
@@ -255,7 +255,7 @@ void CQuorXPSView::OnLoadPageLayoutFile()
         return;
     std::vector<std::string> messages;
     const bool ok = LoadPageLayoutFile(*path, &messages);
-    ShowReadMessages(ok, *path, messages);
+    ShowReadMessages(ok, messages);
 }
 
 void CQuorXPSView::OnLoadTffFromDefaults()
@@ -267,7 +267,7 @@ void CQuorXPSView::OnLoadTffFromDefaults()
         return;
     std::vector<std::string> messages;
     const bool ok = LoadPageLayoutFile(*path, &messages);
-    ShowReadMessages(ok, *path, messages);
+    ShowReadMessages(ok, messages);
 }
 
 void CQuorXPSView::OnSaveAsciiFromTiles()

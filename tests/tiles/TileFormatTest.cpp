@@ -325,7 +325,7 @@ TEST(TileFormatFile, WholeFileRoundTripsWithPresets)
 TEST(TileFormatFile, AtMostTenThousandTiles)
 {
     // Each count followed by as many whole sections and a page format; above
-    // the limit the read fails before the tiles change.
+    // the limit the read fails, silently, before the tiles change.
     std::string section;
     SampleTile().WriteTileFormat(section);
     std::string page;
@@ -340,7 +340,7 @@ TEST(TileFormatFile, AtMostTenThousandTiles)
         file.m_tiles.resize(2);
         std::vector<std::string> messages;
         EXPECT_EQ(file.Parse(text, 10, &messages), ok) << count;
-        EXPECT_EQ(messages.empty(), ok) << count;
+        EXPECT_TRUE(messages.empty()) << count;
         ASSERT_EQ(file.m_tiles.size(), ok ? 10000u : 2u) << count;
         EXPECT_EQ(file.m_format.GetTileCount(), ok ? 2 : CTileFormat().GetTileCount()) << count;
         EXPECT_EQ(file.m_tiles.back().m_rescale_x_label, ok ? "Energy" : CTileDisplay().m_rescale_x_label)

@@ -416,7 +416,7 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
     const std::string bad = dir.Write("bad.tff", "BEGIN VAMAS\nno tiles here\n");
     std::vector<std::string> messages;
     EXPECT_FALSE(m.view.ReadTileFormatFile(bad, false, false, false, &messages));
-    EXPECT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(m.view.ReadTileFormatFile(dir.Path("none.tff"), false, false, false));
     EXPECT_FALSE(m.view.LoadPageLayoutFile(bad));
     EXPECT_EQ(m.view.GetTileCount(), 2);
@@ -442,7 +442,7 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
 // "Load Page Layout File ..." picks a file of the page-layout folder in the
 // file browser and spreads the blocks over its page tiles, an inset showing
 // what its parent shows. Cancelling loads nothing; a file that is no
-// tile-format file is reported and changes nothing.
+// tile-format file changes nothing.
 TEST(QuorXPSViewTileFormat, LoadPageLayoutFileTakesAFileOfThePageLayoutFolder)
 {
     qx::CHeadlessDesktopScope desktop;
@@ -484,12 +484,11 @@ TEST(QuorXPSViewTileFormat, LoadPageLayoutFileTakesAFileOfThePageLayoutFolder)
     EXPECT_EQ(m.view.GetTileCount(), 1) << "cancelled";
     choose_row(0);  // bad.tff
     EXPECT_EQ(m.view.GetTileCount(), 1);
-    ASSERT_EQ(desktop->Messages().size(), 1u);
-    EXPECT_NE(desktop->Messages()[0].find("not a tile-format file"), std::string::npos);
+    EXPECT_TRUE(desktop->Messages().empty()) << "the command says nothing of its own";
 
     choose_row(1);  // three.tff
     ASSERT_EQ(m.view.GetTileCount(), 4);
-    EXPECT_EQ(desktop->Messages().size(), 1u) << "no question about the intensity scales";
+    EXPECT_TRUE(desktop->Messages().empty()) << "no question about the intensity scales";
     EXPECT_EQ(m.view.m_page_format.GetTileCount(), 3);
     for (const auto& [tile, block] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 0}}) {
         std::vector<int> blocks;
