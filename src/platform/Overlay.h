@@ -51,6 +51,9 @@ public:
     COverlayDrawContext(COverlay& overlay, const DeviceCaps& caps, std::function<void(const CRect&)> done);
     ~COverlayDrawContext() override;
 
+    // A figure recorded elsewhere, in device units, as it is.
+    void AddFigure(OverlayFigure figure) { m_overlay.Add(std::move(figure)); }
+
     using CDrawContext::Polygon;
     using CDrawContext::Polyline;
     using CDrawContext::TextOut;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "geometry/BlockTransform.h"
+#include "platform/Overlay.h"
 #include "platform/View.h"
 #include "tiles/TileDisplay.h"
 #include "tiles/TileFormat.h"
@@ -580,6 +581,8 @@ public:
     double m_press_position = 0.0;
     double m_press_area = 0.0;
     double m_press_fwhm = 0.0;
+    // The background layer of the active tile at the press of a component drag.
+    std::vector<qx::OverlayFigure> m_press_background_figures;
     double m_press_background = 0.0;
     // A region background picked on the components page, and its handle
     // height at the press.
@@ -649,7 +652,10 @@ private:
     // The band and the active tile's components, envelopes and residuals as
     // XOR outlines on the overlay, in place of what the last move drew: the
     // tile's picture is repainted only when the drag ends.
-    void DrawComponentDragOverlay();
+    // `press` draws the overlay of the press, which the moves then replace.
+    void DrawComponentDragOverlay(bool press = false);
+    // The background layer of the active tile as the overlay records it.
+    std::vector<qx::OverlayFigure> RecordBackgroundLayer(CTileDisplay& tile, CVamasFile* file);
     void CommitComponentDrag();
     // A component drag that ends without its release: the overlay goes and
     // the tile shows the component where the drag left it.

@@ -11,6 +11,7 @@
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,7 +37,7 @@ void CQuorXPSView::BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::
     m_press_fwhm = component->GetFwhm();
     CVamasBlock* block = nullptr;
     m_press_background = GetActiveBlock(block) && block ? block->GetBackgroundAtNearestChannel(m_press_position) : 0.0;
-    DrawComponentDragOverlay();
+    DrawComponentDragOverlay(true);
 }
 
 void CQuorXPSView::DragComponent(qx::Modifiers flags, double x, double y)
@@ -77,7 +78,20 @@ void CQuorXPSView::DragComponent(qx::Modifiers flags, double x, double y)
     ApplyComponentConstraints(*block, failing);
 }
 
-void CQuorXPSView::DrawComponentDragOverlay()
+std::vector<qx::OverlayFigure> CQuorXPSView::RecordBackgroundLayer(CTileDisplay& tile, CVamasFile* file)
+{
+    qx::COverlay recorded;
+    {
+        qx::COverlayDrawContext dc(recorded, GetCaps(), {});
+        OnPrepareDC(dc, nullptr);
+        dc.SelectPen(qx::kWhitePen);
+        dc.SetROP2(qx::RasterOp::XorPen);
+        tile.DrawBackgroundLayer(&dc, file);
+    }
+    return recorded.Figures();
+}
+
+void CQuorXPSView::DrawComponentDragOverlay(bool press)
 {
     auto dc = GetOverlayDC();
     if (!dc)
@@ -94,13 +108,37 @@ void CQuorXPSView::DrawComponentDragOverlay()
     dc->SelectPen(qx::kWhitePen);
     dc->SetROP2(qx::RasterOp::XorPen);
     tile->ClipToDataArea(dc.get());
-    // No translucent fills in XOR. The backgrounds are left out: a component
-    // drag does not change them. The overlay context keeps outlines only: it
-    // ignores fills, text and the clip set above, so outlines may run past
-    // the data area while the drag lasts.
+    // No translucent fills in XOR. The overlay context keeps outlines only:
+    // it ignores fills, text and the clip set above, so outlines may run
+    // past the data area while the drag lasts.
     tile->DrawComponentDragLayer(dc.get(), file, 1, 0);
     tile->DrawRegionClippedComponentLayer(dc.get(), file, 1, 1, 0);
     tile->DrawResidualLayer(dc.get(), file);
+    // The background layer in XOR: drawn twice at the press, then once as each
+    // move takes the overlay off and once as it puts it on again. What stands
+    // is the layer of the press XOR the layer now: what the drag has not
+    // changed cancels out. Nothing of it on background-subtracted data.
+    if (tile->m_draw_bg_subtracted) {
+        m_press_background_figures.clear();
+        return;
+    }
+    std::vector<qx::OverlayFigure> now = RecordBackgroundLayer(*tile, file);
+    if (press) {
+        m_press_background_figures = std::move(now);
+        return;
+    }
+    auto* overlay = dynamic_cast<qx::COverlayDrawContext*>(dc.get());
+    if (!overlay)
+        return;
+    for (const qx::OverlayFigure& f : m_press_background_figures) {
+        const auto same = std::find(now.begin(), now.end(), f);
+        if (same != now.end())
+            now.erase(same);
+        else
+            overlay->AddFigure(f);
+    }
+    for (qx::OverlayFigure& f : now)
+        overlay->AddFigure(std::move(f));
 }
 
 void CQuorXPSView::CommitComponentDrag()
@@ -114,6 +152,7 @@ void CQuorXPSView::CommitComponentDrag()
         if (&components[i] == m_drag_component)
             index = static_cast<int>(i);
     ClearOverlay();
+    m_press_background_figures.clear();
     Invalidate();
     if (m_view_document)
         m_view_document->SetModified(true);
@@ -127,6 +166,7 @@ void CQuorXPSView::CancelComponentDrag()
     if (!m_component_drag)
         return;
     ClearOverlay();
+    m_press_background_figures.clear();
     m_component_drag = 0;
     m_drag_component = nullptr;
     Invalidate();

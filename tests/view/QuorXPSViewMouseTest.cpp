@@ -8,6 +8,7 @@
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "commands/CommandIds.h"
 #include "platform/ListCtrl.h"
+#include "platform/Overlay.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
@@ -688,6 +689,66 @@ TEST(QuorXPSViewMouse, AComponentDragDrawsOutlinesOverTheStillTileUntilTheReleas
         EXPECT_EQ(after[i].pen, fresh[i].pen) << i;
         EXPECT_EQ(after[i].rop, fresh[i].rop) << i;
     }
+}
+
+// The background layer rides on a component drag's overlay in XOR: drawn
+// twice at the press and once each time a move takes the overlay off and puts
+// it on, so what the drag leaves as it was cancels, and a change shows the
+// layer of the press and the layer now.
+TEST(QuorXPSViewMouse, AComponentDragShowsTheBackgroundLayerOnlyWhereItChanged)
+{
+    CScopedSettings settings;
+    MouseView m;
+    m.sheets.components = true;
+    m.view.m_tiles[0].m_draw_residual = 0;
+    double centre = 0.0, top = 0.0;
+    AddDraggablePeak(m, centre, top);
+    ASSERT_NE(top, 0.0);
+    m.host.Paint();
+    CTileDisplay& tile = m.view.m_tiles[0];
+    CVamasBlock* block = m.document.file->GetBlock(0);
+    const double w = tile.m_max_abscissa - tile.m_min_abscissa;
+    const auto layer = [&] {
+        qx::COverlay recorded;
+        {
+            qx::COverlayDrawContext dc(recorded, m.view.GetCaps(), {});
+            m.view.OnPrepareDC(dc, nullptr);
+            dc.SelectPen(qx::kWhitePen);
+            dc.SetROP2(qx::RasterOp::XorPen);
+            tile.DrawBackgroundLayer(&dc, m.document.file.get());
+        }
+        return recorded.Figures();
+    };
+    const auto on_overlay = [&m](const std::vector<qx::OverlayFigure>& figures) {
+        std::size_t n = 0;
+        for (const qx::OverlayFigure& f : figures)
+            n += static_cast<std::size_t>(
+                std::count(m.host.Overlay().Figures().begin(), m.host.Overlay().Figures().end(), f));
+        return n;
+    };
+    const std::vector<qx::OverlayFigure> pressed = layer();
+    ASSERT_FALSE(pressed.empty());
+
+    m.Mouse(qx::MouseKind::LeftDown, m.At(centre, top));
+    EXPECT_FALSE(m.host.Overlay().IsEmpty()) << "the outlines";
+    EXPECT_EQ(on_overlay(pressed), 0u) << "twice at the press";
+    m.Mouse(qx::MouseKind::Move, m.At(centre + 0.05 * w, top));
+    EXPECT_EQ(on_overlay(pressed), 0u) << "the drag left the background as it was";
+
+    // A background that changes while the drag lasts.
+    for (double& v : *block->m_background)
+        v *= 0.5;
+    const std::vector<qx::OverlayFigure> changed = layer();
+    m.Mouse(qx::MouseKind::Move, m.At(centre + 0.1 * w, top));
+    EXPECT_EQ(on_overlay(pressed), pressed.size()) << "the layer of the press";
+    EXPECT_EQ(on_overlay(changed), changed.size()) << "the layer now";
+
+    // Nothing of it over background-subtracted data.
+    tile.m_draw_bg_subtracted = 1;
+    m.Mouse(qx::MouseKind::Move, m.At(centre + 0.12 * w, top));
+    EXPECT_EQ(on_overlay(pressed) + on_overlay(changed), 0u);
+    m.Mouse(qx::MouseKind::LeftUp, m.At(centre + 0.12 * w, top));
+    EXPECT_TRUE(m.host.Overlay().IsEmpty());
 }
 
 }  // namespace
