@@ -287,6 +287,8 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     dir.Write("a.asc", QuantumBlock("C 1s", 2.7, 290, -0.1, {1, 2}) + QuantumBlock("O 1s", 1, 535, -0.1, {3}) +
                            QuantumBlock("Empty", 1, 0, 1, {}));
     dir.Write("b.asc", QuantumBlock("N 1s", 1, 400, -0.1, {4}) + QuantumBlock("Auger", 1, 900, 0.5, {5, 6}));
+    // A file that cannot be opened adds nothing and counts as read.
+    fs::create_symlink(dir.Path("gone"), dir.Path("c.asc"));
     const std::string input = dir.Write("run.qua", "");
     std::string path = input + " -anode Mg";
     CPHIFile_2 reader;
@@ -295,7 +297,8 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
         ASSERT_EQ(reader.Convert(path), 1);
         // The block without values is left out: the VAMAS writer writes no file with it.
         EXPECT_EQ(conversion.Notes(),
-                  std::vector<std::string>{"run.qua: block 3 (Empty, Empty/1) has no values and is left out"});
+                  (std::vector<std::string>{"run.qua: cannot open " + dir.Path("c.asc") + ", which is left out",
+                                            "run.qua: block 3 (Empty, Empty/1) has no values and is left out"}));
     }
     EXPECT_TRUE(desktop->Messages().empty());
     EXPECT_EQ(path, dir.Path("run.vms"));
@@ -317,6 +320,18 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     EXPECT_EQ(auger.GetTechnique(), 1);
     EXPECT_EQ(auger.GetAnalyserMode(), 1);
     EXPECT_DOUBLE_EQ(auger.GetAbscissaStart(), 900.0);
+
+    // A folder whose only file cannot be opened fills no block: the conversion fails.
+    fs::create_directory(dir.Path("lost"));
+    fs::create_symlink(dir.Path("gone"), dir.Path("lost/a.asc"));
+    std::string lost = dir.Write("lost/run.qua", "");
+    (*desktop).Clear();
+    CPHIFile_2 empty;
+    EXPECT_EQ(empty.Convert(lost), 0);
+    EXPECT_EQ(lost, dir.Path("lost/run.qua"));
+    EXPECT_FALSE(fs::exists(dir.Path("lost/run.vms")));
+    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"cannot open " + dir.Path("lost/a.asc") + ", which is left out",
+                                                            "run.qua: its files hold no spectrum"}));
 }
 
 // A failed conversion names the file and what is wrong where; "Failed to
