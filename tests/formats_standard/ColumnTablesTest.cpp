@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -295,6 +297,12 @@ TEST_F(ColumnTables, TableFailuresWriteNothing)
          "x.arx: a.txt, it holds no value column, so no VAMAS file was written"},
         {"a table that cannot be read", {{"a.txt", "1\t2\n3\t4\n5\t6\n"}, {"b.txt", "@link"}}, false,
          "x.arx: b.txt, it cannot be opened or read, so no VAMAS file was written"},
+        // Sub-folders are listed with the tables; reading one fails the conversion.
+        {"a sub-folder named like a table", {{"a.txt", "1\t2\n3\t4\n5\t6\n"}, {"B.TXT", "@folder"}}, false,
+         "x.arx: B.TXT, it is a folder, not a file, so no VAMAS file was written"},
+        // A pipe is refused, not waited on.
+        {"a pipe named like a table", {{"a.txt", "0\t1\t2\n0\t2\t3\n"}, {"b.txt", "@fifo"}}, true,
+         "x.tbl: b.txt, it cannot be opened or read, so no VAMAS file was written"},
     };
     for (const Case& c : cases) {
         const std::string sub = dir.Path("f");
@@ -303,6 +311,10 @@ TEST_F(ColumnTables, TableFailuresWriteNothing)
         for (const auto& [name, text] : c.files) {
             if (text == "@link")
                 fs::create_symlink(sub + "/gone", sub + "/" + name);
+            else if (text == "@folder")
+                fs::create_directory(sub + "/" + name);
+            else if (text == "@fifo")
+                ASSERT_EQ(mkfifo((sub + "/" + name).c_str(), 0600), 0);
             else
                 dir.Write("f/" + name, text);
         }
@@ -563,12 +575,18 @@ TEST_F(ColumnTables, NdpFailuresWriteNothing)
         {"no species", "s\nc2\nc3\n\t\nh\n0\t1\n1\t2\n",
          "x.ndp: a.txt, it names no species on its fourth line, so no VAMAS file was written"},
         {"no tables", "", "x.ndp: its folder holds no .txt table, so no VAMAS file was written"},
+        {"a sub-folder named like a table", "@folder",
+         "x.ndp: a.txt, it is a folder, not a file, so no VAMAS file was written"},
     };
     for (const auto& [name, text, why] : cases) {
         fs::remove_all(dir.Path("n"));
         fs::create_directories(dir.Path("n"));
-        if (!text.empty())
+        if (text == "@folder") {
+            fs::create_directory(dir.Path("n/a.txt"));
+            dir.Write("n/b.txt", head + "0\t1\t2\n1\t2\t3\n");
+        } else if (!text.empty()) {
             dir.Write("n/a.txt", text);
+        }
         (*desktop).Clear();
         std::string path = dir.Path("n/x.ndp");
         EXPECT_EQ(CASCIIColumnsFile().ConvertNdp(path), 0) << name;

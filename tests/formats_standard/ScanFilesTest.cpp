@@ -173,6 +173,8 @@ TEST_F(ScanFiles, BeamlineScanEdges)
 TEST_F(ScanFiles, FolderOfScansGivesOneFileEach)
 {
     Copy("dbb");
+    // A sub-folder named like a scan is passed on, fails and is not counted.
+    fs::create_directory(dir.Path("dbb/bb.txt"));
     std::string path = dir.Path("dbb/pick.dbb");
     ASSERT_EQ(CASCIIColumnsFile().ConvertDbb(path), 1);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"2 Files converted to .vms files"}));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <ios>
 
 namespace column_fields {
@@ -89,14 +90,18 @@ bool CASCIIColumnsFile::FirstLine(qx::CTextLines& lines, std::string_view& line)
 
 bool CASCIIColumnsFile::ReadInput(const std::string& path, std::string& text)
 {
-    return !path.empty() && CNistSTDFiles::ReadWholeFile(path, text);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error) && CNistSTDFiles::ReadWholeFile(path, text);
 }
 
 bool CASCIIColumnsFile::LoadTable(int index, std::string& text)
 {
     if (index < 0 || index >= static_cast<int>(m_file_list.size()) ||
         !ReadInput(m_file_list[static_cast<std::size_t>(index)], text)) {
-        m_failure = "it cannot be opened or read";
+        std::error_code error;
+        const bool folder = index >= 0 && index < static_cast<int>(m_file_list.size()) &&
+                            std::filesystem::is_directory(m_file_list[static_cast<std::size_t>(index)], error);
+        m_failure = folder ? "it is a folder, not a file" : "it cannot be opened or read";
         return false;
     }
     m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
@@ -108,7 +113,7 @@ bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return false;
-    m_file_list = CNistSTDFiles::ListFolderFiles(folder, ".txt", kMaxFiles);
+    m_file_list = CNistSTDFiles::ListFolderFiles(folder, ".txt", kMaxFiles, true);
     return true;
 }
 

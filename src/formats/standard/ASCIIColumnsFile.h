@@ -109,12 +109,15 @@ public:
     // (up to a line feed, at most `max_line` characters) holds one or is
     // not ended within that length, else a line feed.
     static char ProbeDelimiter(std::string_view text, std::size_t max_line);
-    // The ".txt" files of the conversion string's folder into m_file_list,
-    // sorted byte-wise by lower-cased path; false when the string names no folder.
+    // The ".txt" entries of the conversion string's folder into m_file_list,
+    // sub-folders so named included (they fail when read), sorted byte-wise
+    // by lower-cased path; false when the string names no folder.
     bool ScanFolder(const std::string& conversion);
     // The first line that is not empty; false when the text ends first.
     static bool FirstLine(qx::CTextLines& lines, std::string_view& line);
-    // Reads the file a conversion string names; false for none or an unreadable one.
+    // Reads the file a conversion string names; false for none, an
+    // unreadable one, or anything but a regular file (a folder holds no
+    // text; a pipe or device could block the read).
     static bool ReadInput(const std::string& path, std::string& text);
     // Reads table `index` of m_file_list and probes its line delimiter.
     bool LoadTable(int index, std::string& text);

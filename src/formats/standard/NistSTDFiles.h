@@ -91,8 +91,10 @@ public:
     static std::string SourceLabelForEnergy(double energy);
 
     // The files of `folder` whose names end in `extension` (any case), at
-    // most `limit`, in byte order of their lower-cased paths.
-    static std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit);
+    // most `limit`, in byte order of their lower-cased paths; sub-folders so
+    // named are listed too when `with_folders` is set.
+    static std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit,
+                                                    bool with_folders = false);
 
     // The output path of a conversion string: cut before the last (or the
     // first) `extension` found in a lower-cased copy, else at the end of the

@@ -15,14 +15,14 @@
 #include <utility>
 
 std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folder, std::string_view extension,
-                                                        int limit)
+                                                        int limit, bool with_folders)
 {
     std::vector<std::pair<std::string, std::string>> found;
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
         if (static_cast<int>(found.size()) >= limit)
             break;
-        // Hidden files are listed like the others; a folder is no data file.
-        if (entry.directory || !qx::EndsWithNoCase(entry.name, extension))
+        // Hidden files are listed like the others; a folder only when asked for.
+        if ((entry.directory && !with_folders) || !qx::EndsWithNoCase(entry.name, extension))
             continue;
         std::string path = folder + "/" + entry.name;
         found.emplace_back(qx::ToLower(path), std::move(path));
