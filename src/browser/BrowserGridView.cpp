@@ -56,10 +56,11 @@ void CBrowserGridView::FillGrid()
         for (int j = 0; j < file->GetSpectralRegionCount(); ++j) {
             std::string name;
             if (file->GetSpectralRegionName(j, name))
-                replacement.InsertColumn({name, m_browser.FitCellColumnWidth(replacement.GetColumnCount()), false, false});
+                replacement.InsertColumn({name, CBrowserView::GetCellColumnWidth(), false, false});
         }
     }
     replacement.SetGridLines(false);
+    replacement.SetFixedWidths(true);
     replacement.SetRowCount(m_browser.GetNumberOfRows());
     fresh = std::move(replacement);
     fresh.AttachHost(host);

@@ -142,10 +142,6 @@ public:
     std::string GetLabelHeader() const;
     // Width of the cell columns: the application's browser column width, else 64.
     static int GetCellColumnWidth();
-    // Width of cell column `list_column` (1 ..): the application's browser
-    // column width; without one, the default widened to show the column's
-    // texts whole, up to four times the default.
-    int FitCellColumnWidth(int list_column) const;
 
     // --- Drawing (BrowserViewDraw.cpp) -----------------------------------
     // Paints list row `list_row` into `row_rect`; `widths` holds the width

@@ -78,28 +78,6 @@ int CBrowserView::GetCellColumnWidth()
     return settings != nullptr && settings->m_browser_column_width > 0 ? settings->m_browser_column_width : 64;
 }
 
-int CBrowserView::FitCellColumnWidth(int list_column) const
-{
-    const int width = GetCellColumnWidth();
-    const CDisplaySettings* settings = GetDisplaySettings();
-    if ((settings != nullptr && settings->m_browser_column_width > 0) || !qx::HasDesktop())
-        return width;
-    const auto dc = qx::Desktop().CreateMeasureContext();
-    if (!dc)
-        return width;
-    // The rows a window shows at first: enough to see what the column holds.
-    constexpr int kMeasuredRows = 2000;
-    const int limit = 4 * width;
-    int widest = width;
-    const int rows = std::min(GetNumberOfRows(), kMeasuredRows);
-    for (int row = 0; row < rows && widest < limit; ++row) {
-        const std::string text = GetListText(row, list_column);
-        if (!text.empty())
-            widest = std::max(widest, dc->GetTextExtent(text).cx + kCellTextMargin + 2);
-    }
-    return std::min(widest, limit);
-}
-
 void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect& row_rect,
                             const std::vector<int>& widths) const
 {

@@ -51,6 +51,10 @@ public:
     // ---- Look.
     void SetGridLines(bool on);
     bool HasGridLines() const { return m_grid_lines; }
+    // Columns are shown at the widths given; otherwise a backend widens a
+    // column narrower than its title to show the title whole.
+    void SetFixedWidths(bool on) { m_fixed_widths = on; }
+    bool HasFixedWidths() const { return m_fixed_widths; }
     void SetSortArrow(int col, SortOrder order);  // col -1: none
     int GetSortColumn() const { return m_sort_col; }
     SortOrder GetSortOrder() const { return m_sort_order; }
@@ -115,6 +119,7 @@ private:
     int m_rows = 0;
     std::vector<std::vector<std::string>> m_cells;  // stored rows
     bool m_grid_lines = true;
+    bool m_fixed_widths = false;
     bool m_self_sort = false;
     int m_sort_col = -1;
     SortOrder m_sort_order = SortOrder::None;

@@ -192,3 +192,37 @@ TEST(BrowserGridWidget, ASecondDoubleClickOnARowLabelOpensItsEditorInEditMode)
         EXPECT_FALSE(h.hosted.view.GetGridCtrl().IsEditing());
     }
 }
+
+// The browser's columns keep their widths, however long their titles and
+// texts: column 0 is 100 wide, the cell columns take the browser column width
+// of the settings or else 64.
+TEST(BrowserGridWidget, ColumnsKeepTheBrowserWidthsWhateverTheirTexts)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedBrowser h;
+    ASSERT_TRUE(h.widget);
+    CVamasFile& file = h.document.file;
+    file.GetExperiment().SetExperimentalVariable("Cumulative Sputter Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(2);
+    for (int i = 0; i < 2; ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel(i == 0 ? "Carbon" : "C");
+        b.SetTransitionLabel("1s and its shake-up satellites");
+        b.SetBlockIdentifier("a block identifier far wider than its column");
+    }
+    const qx::CGridCtrl& grid = h.hosted.view.GetGridCtrl();
+    for (const int setting : {0, 90}) {
+        SCOPED_TRACE(setting);
+        h.app.m_browser_column_width = setting;
+        h.hosted.view.OnUpdate(nullptr, 0);
+        QApplication::processEvents();
+        ASSERT_EQ(h.widget->model()->columnCount(), 3);
+        const int cells = setting > 0 ? setting : 64;
+        EXPECT_EQ(h.widget->columnWidth(0), 100);
+        EXPECT_EQ(grid.GetColumn(0).width, 100);
+        for (int c = 1; c < 3; ++c) {
+            EXPECT_EQ(h.widget->columnWidth(c), cells) << c;
+            EXPECT_EQ(grid.GetColumn(c).width, cells) << c;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The grid on a table view: virtual rows, sort arrow, selection both ways
 // and in-place editing.
 #include "platform/GridView.h"
+#include "platform/qt/QtGridHeader.h"
 #include "platform/qt/QtGridWidget.h"
 #include "platform/qt/QtViewHost.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStyleOptionHeader>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,45 @@ TEST(QtGrid, OwnerDrawnCellsPaintThroughADrawingContext)
     const auto at = [&](QPoint p) { return QColor(image.pixel(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio))); };
     EXPECT_EQ(at(cell.center()), QColor(0, 200, 0));
     EXPECT_NE(at(QPoint(text.right() - 5, text.center().y())), QColor(0, 200, 0)) << "clipped to its own cell";
+}
+
+// A grid with fixed widths shows its columns at the widths given, however
+// long their titles; a title wider than its column ends in an ellipsis.
+TEST(QtGrid, FixedWidthsKeepNarrowColumnsAndElideTheirTitles)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedGrid hosted;
+    qx::CGridCtrl& grid = hosted.view.GetGridCtrl();
+    grid.SetFixedWidths(true);
+    grid.InsertColumn({"Positive Ions of the Survey", 40, false, false});
+    grid.SetRowCount(12);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hosted.top));
+    QHeaderView* header = hosted.widget->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(2), 40);
+    EXPECT_EQ(grid.GetColumn(2).width, 40);
+
+    struct OpenHeader : qx::qt::CQtGridHeader {
+        using CQtGridHeader::CQtGridHeader;
+        QString Shown(int section) const
+        {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            initStyleOptionForIndex(&option, section);
+            return option.text;
+        }
+    };
+    OpenHeader titles(Qt::Horizontal, nullptr);
+    titles.setModel(hosted.widget->model());
+    for (int c = 0; c < 3; ++c)
+        titles.resizeSection(c, header->sectionSize(c));
+    EXPECT_EQ(titles.Shown(0), "Block");
+    const QString narrow = titles.Shown(2);
+    EXPECT_TRUE(narrow.endsWith(QChar(0x2026))) << narrow.toStdString();
+    EXPECT_LE(titles.fontMetrics().horizontalAdvance(narrow), 40);
+    // Row numbers are never elided.
+    OpenHeader rows(Qt::Vertical, nullptr);
+    rows.setModel(hosted.widget->model());
+    EXPECT_EQ(rows.Shown(11), "12");
 }
 
 }  // namespace

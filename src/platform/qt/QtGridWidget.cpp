@@ -125,8 +125,11 @@ void CQtGridWidget::GridChanged()
         m_model->Refresh();
     }
     for (int c = 0; c < m_columns; ++c) {
-        // A column is at least as wide as its title: the model learns the width shown.
-        const int width = m_fit.Fit(*horizontalHeader(), c, m_grid->GetColumn(c).width, ToQString(m_grid->GetColumn(c).title));
+        // A column is at least as wide as its title, unless the grid fixes its
+        // widths: the model learns the width shown.
+        const qx::GridColumn& column = m_grid->GetColumn(c);
+        const int width = m_grid->HasFixedWidths() ? column.width
+                                                   : m_fit.Fit(*horizontalHeader(), c, column.width, ToQString(column.title));
         if (width != m_grid->GetColumn(c).width)
             m_grid->SetColumnWidth(c, width);
         if (horizontalHeader()->sectionSize(c) != width)
