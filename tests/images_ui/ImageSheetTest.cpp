@@ -2,6 +2,7 @@
 // the definition pre-processor of calculator expressions.
 #include "images/ui/ImageContext.h"
 #include "images/ui/ImagePhSheet.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
 
@@ -99,11 +100,33 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     EXPECT_TRUE(sheet.SetActiveTileMaskScale());
     EXPECT_EQ(context.tile.m_colour_scale_type, 7);
 
-    // A limit beyond 1e37 is refused and nothing is written.
-    const int sets = context.sets;
-    page.UserSetText(CImageScales::kRedMin, "2e37");
-    page.UserClick(CImageScales::kApply);
-    EXPECT_EQ(context.sets, sets);
+    // A limit beyond 1e37 stops the exchange with its prompt after it was
+    // read; "Apply" still writes the page: the values read up to it, the
+    // page's own after it.
+    {
+        qx::CHeadlessDesktopScope desktop;
+        const int sets = context.sets;
+        page.UserSetText(CImageScales::kGreenMin, "-3");
+        page.UserSetText(CImageScales::kRedMin, "2e37");
+        page.UserSetText(CImageScales::kScaleMax, "300");
+        page.UserClick(CImageScales::kApply);
+        EXPECT_EQ(desktop->Messages().size(), 1u);
+        EXPECT_EQ(context.sets, sets + 1);
+        EXPECT_EQ(context.tile.m_colour_scale_type, 14);
+        EXPECT_EQ(context.tile.m_overlay_green_min, -3.0);
+        EXPECT_EQ(context.tile.m_overlay_red_min, 2e37);
+        EXPECT_EQ(context.tile.m_colour_scale_max, 100.0);
+        // "1st" goes on the same way and applies the page's scale limits.
+        page.UserSetText(CImageScales::kScaleMin, "20");
+        page.UserClick(CImageScales::kFirst);
+        EXPECT_EQ(desktop->Messages().size(), 2u);
+        EXPECT_EQ(context.sets, sets + 2);
+        EXPECT_EQ(context.tile.m_overlay_red_max, 100.0);
+        EXPECT_EQ(context.tile.m_overlay_red_min, 10.0);
+        EXPECT_EQ(context.tile.m_colour_scale_min, 10.0);
+        EXPECT_EQ(page.GetDlgItemText(CImageScales::kRedMin), "10");
+        EXPECT_EQ(page.GetDlgItemText(CImageScales::kScaleMax), "100");
+    }
 
     // "Order False Colours" recolours the active block's LUT lines.
     context.block.InsertHistoryEntry(-1, "Image LUT 50 , 60 RGB(1,2,3)");

@@ -197,7 +197,10 @@ void CImageScales::UpdateFromActiveTile(const std::string& text, double x, doubl
 
 void CImageScales::ApplyToTile()
 {
-    if (!UpdateData(true) || !m_context)
+    // A limit the exchange refuses has its complaint shown; the values read
+    // before it are written with the rest of the page.
+    UpdateData(true);
+    if (!m_context)
         return;
     CTileDisplay tile;
     if (!m_context->GetActiveTileDisplay(tile))
@@ -209,8 +212,7 @@ void CImageScales::ApplyToTile()
 
 void CImageScales::OnChannel(int channel)
 {
-    if (!UpdateData(true))
-        return;
+    UpdateData(true);
     double* limits[3][2] = {{&m_red_max, &m_red_min}, {&m_green_max, &m_green_min}, {&m_blue_max, &m_blue_min}};
     *limits[channel][0] = m_scale_max;
     *limits[channel][1] = m_scale_min;
