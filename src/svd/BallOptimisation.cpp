@@ -73,6 +73,13 @@ void CBallOptimisation::ReleaseWorkspace()
     std::vector<double>().swap(m_V);
     std::vector<double>().swap(m_w);
     m_n = m_m = m_k = m_L = 0;
+    m_unfinished = false;
+}
+
+bool CBallOptimisation::KeepUnfinished()
+{
+    m_unfinished = true;
+    return false;
 }
 
 void CBallOptimisation::ClearResults()
@@ -81,13 +88,17 @@ void CBallOptimisation::ClearResults()
     m_V.clear();
     m_w.clear();
     m_n = m_m = m_k = m_L = 0;
+    m_unfinished = false;
 }
 
 bool CBallOptimisation::AllocateWorkspace(std::size_t u_count, std::size_t v_count, std::size_t w_count)
 {
     // What was had before a failure stays held (and refuses hand-over) until
     // the engine is emptied or destroyed.
-    return Allocate(m_U, u_count) && Allocate(m_V, v_count) && Allocate(m_w, w_count);
+    if (!Allocate(m_U, u_count) || !Allocate(m_V, v_count) || !Allocate(m_w, w_count))
+        return false;
+    m_unfinished = false;
+    return true;
 }
 
 void CBallOptimisation::SweepGroups(double* rows, int p, int q, double diagonal_limit)
@@ -256,42 +267,33 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     try {
         cols.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
-        ReleaseWorkspace();
-        return false;
+        return KeepUnfinished();
     }
     for (int j = 0; j < n; ++j)
         cols[j] = R.data() + static_cast<std::size_t>(j) * n;
     m_n = m_m = m_k = m_L = n;
     if (n < kDenseMinimum || !DecomposeDense(cols.data(), n, n)) {
         std::copy(R.begin(), R.end(), m_U.begin());
-        if (!IterateRectangular(cols.data(), n, n)) {
-            ReleaseWorkspace();
-            return false;
-        }
+        if (!IterateRectangular(cols.data(), n, n))
+            return KeepUnfinished();
         FinishRowsByW();
     }
 
     // The rows of U over R are done with: U is formed anew, n rows of m.
     std::vector<double>& coef = m_work_products;
-    if (!Allocate(coef, m_V.size())) {
-        ReleaseWorkspace();
-        return false;
-    }
+    if (!Allocate(coef, m_V.size()))
+        return KeepUnfinished();
     for (int i = 0; i < n; ++i) {
         const double f = std::fabs(m_w[i]) > 1e-300 ? 1.0 / m_w[i] : 1.0;
         for (int j = 0; j < n; ++j)
             coef[static_cast<std::size_t>(i) * n + j] = m_V[static_cast<std::size_t>(i) * n + j] * f;
     }
-    if (!Allocate(m_U, static_cast<std::size_t>(n) * m)) {
-        ReleaseWorkspace();
-        return false;
-    }
+    if (!Allocate(m_U, static_cast<std::size_t>(n) * m))
+        return KeepUnfinished();
     CombineVectors(vectors.data(), n, m, coef.data(), n, m_U.data());
     m_m = m_L = m;
-    if (!ReorthogonaliseSmallRows()) {
-        ReleaseWorkspace();
-        return false;
-    }
+    if (!ReorthogonaliseSmallRows())
+        return KeepUnfinished();
     return true;
 }
 
@@ -327,10 +329,9 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
     if (!AllocateWorkspace(M * N, N * N, N))
         return false;
     double* ur = m_work_products.data();
-    if (!DecomposeDense(cols.data(), n, n, ur)) {
-        ReleaseWorkspace();
+    // On failure the arrays stay for the sweeping road, which sizes them anew.
+    if (!DecomposeDense(cols.data(), n, n, ur))
         return false;
-    }
     // U = Q [U_R; 0]: orthonormal to rounding, whatever the values. The
     // rows below U_R are zero from U's allocation.
     double* U = m_U.data();
@@ -339,7 +340,6 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
     try {
         svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks);
     } catch (const std::bad_alloc&) {
-        ReleaseWorkspace();
         return false;
     }
     m_n = m_k = n;
@@ -369,14 +369,17 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         m_m = m_L = m;
         if (DecomposeDense(vectors.data(), n, m))
             return true;
-        ReleaseWorkspace();
+        ClearResults();  // the sweeps reuse the arrays' memory
     }
     if (n == m)
         return symmetric ? DecomposeSquareSymmetric(vectors, n) : DecomposeSquare(vectors, n);
     if (m >= 2 * n) {
         if (n >= kDenseMinimum && DecomposeTallDense(vectors, m))
             return true;
-        return DecomposeTall(vectors, m);
+        if (DecomposeTall(vectors, m))
+            return true;
+        // The arrays had on either road stay held.
+        return HoldsResults() ? KeepUnfinished() : false;
     }
     if (!AllocateWorkspace(std::size_t(n) * m, std::size_t(n) * n, n))
         return false;
@@ -386,15 +389,11 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
     m_L = m;
     for (int i = 0; i < n; ++i)
         std::copy(vectors[i], vectors[i] + m, m_U.data() + static_cast<std::size_t>(i) * m);
-    if (!IterateRectangular(vectors.data(), n, m)) {
-        ReleaseWorkspace();
-        return false;
-    }
+    if (!IterateRectangular(vectors.data(), n, m))
+        return KeepUnfinished();
     FinishRowsByW();
-    if (!ReorthogonaliseSmallRows()) {
-        ReleaseWorkspace();
-        return false;
-    }
+    if (!ReorthogonaliseSmallRows())
+        return KeepUnfinished();
     return true;
 }
 
@@ -423,7 +422,7 @@ bool CBallOptimisation::DecomposeWithoutZeroVectors(ConstVectorSet vectors, int 
         return false;
     std::vector<double>& V = m_work_products;
     if (!Allocate(V, static_cast<std::size_t>(n) * n))
-        return false;
+        return KeepUnfinished();
     for (int i = 0; i < r; ++i)
         for (int c = 0; c < r; ++c)
             V[static_cast<std::size_t>(i) * n + column[c]] = m_V[static_cast<std::size_t>(i) * r + c];
@@ -431,7 +430,7 @@ bool CBallOptimisation::DecomposeWithoutZeroVectors(ConstVectorSet vectors, int 
         m_U.resize(static_cast<std::size_t>(n) * m, 0.0);
         m_w.resize(static_cast<std::size_t>(n), 0.0);
     } catch (const std::bad_alloc&) {
-        return false;
+        return KeepUnfinished();
     }
     m_V.swap(V);
     m_n = m_k = n;
@@ -446,10 +445,8 @@ bool CBallOptimisation::PrepareSquareRows(ConstVectorSet vectors, int n)
     if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
         return false;
     if (!AllocateFilled(m_work_u_norms, n, 1.0) || !AllocateFilled(m_work_v_norms, n, 1.0) ||
-        !Allocate(m_work_products, n)) {
-        ReleaseWorkspace();
-        return false;
-    }
+        !Allocate(m_work_products, n))
+        return KeepUnfinished();
     m_n = m_m = m_k = m_L = n;
     for (int i = 0; i < n; ++i)
         std::copy(vectors[i], vectors[i] + n, m_U.data() + static_cast<std::size_t>(i) * n);
@@ -546,7 +543,7 @@ bool CBallOptimisation::DecomposeSquare(ConstVectorSet vectors, int n)
 bool CBallOptimisation::DetachResults(std::vector<double>& U, std::vector<double>& V, std::vector<double>& w,
                                       int& m, int& n)
 {
-    if (m_U.empty() || m_V.empty() || m_w.empty() || m_k <= 0 || m_L <= 0 || m_n > m_m)
+    if (m_unfinished || m_U.empty() || m_V.empty() || m_w.empty() || m_k <= 0 || m_L <= 0 || m_n > m_m)
         return false;
     U.swap(m_U);
     V.swap(m_V);

@@ -117,7 +117,7 @@ public:
     int DecomposeByGramPowers(VectorSet vectors, int length, int squarings);
 
     // ---- Read access to the decomposition workspace -----------------------
-    bool HoldsResults() const { return !m_U.empty() || !m_V.empty() || !m_w.empty(); }
+    bool HoldsResults() const { return m_unfinished || !m_U.empty() || !m_V.empty() || !m_w.empty(); }
     const std::vector<double>& GetU() const { return m_U; }
     const std::vector<double>& GetV() const { return m_V; }
     const std::vector<double>& GetW() const { return m_w; }
@@ -145,6 +145,10 @@ private:
 
     bool AllocateWorkspace(std::size_t u_count, std::size_t v_count, std::size_t w_count);
     void ReleaseWorkspace();
+    // A work allocation failed after the result arrays were had: they stay
+    // held, refusing hand-over and a new decomposition, until the engine is
+    // emptied or destroyed. Returns false.
+    bool KeepUnfinished();
     // Two triple passes over p rows of length q held in `rows`; scaled
     // couplings below `diagonal_limit` count as zero meanwhile.
     void SweepGroups(double* rows, int p, int q, double diagonal_limit = kDiagonalLimit);
@@ -237,4 +241,5 @@ private:
     int m_m;
     int m_k;
     int m_L;
+    bool m_unfinished = false;  // a failed decomposition's arrays, held but not handed over
 };

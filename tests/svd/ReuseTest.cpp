@@ -273,6 +273,54 @@ TEST(SVDecomReuse, EngineKeepsWhatItGotBeforeAnAllocationFailed)
     EXPECT_TRUE(engine.Decompose(columns, 15, 0));
 }
 
+TEST(SVDecomReuse, EngineKeepsItsArraysWhicheverAllocationFailed)
+{
+    // A refusal after U, V and w were had (work arrays of the iteration, the
+    // square roads' norms, a tall set's new U) leaves them held: no hand-over
+    // and no second decomposition until the engine is emptied.
+    std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+    shapes.push_back({"tall, many vectors", 80, 40, 0});
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const std::vector<double> a = ReuseTestMatrix(s.m, s.n, 7);
+        std::vector<const double*> columns;
+        for (int j = 0; j < s.n; ++j)
+            columns.push_back(a.data() + static_cast<std::size_t>(s.m) * j);
+        bool all_three_held = false;
+        bool decomposed = false;
+        for (int allowed = 0; !decomposed && allowed < 500; ++allowed) {
+            SCOPED_TRACE(allowed);
+            CBallOptimisation engine;
+            {
+                RefuseAllocations refuse(allowed);
+                decomposed = engine.Decompose(columns, s.m, s.option);
+            }
+            if (decomposed)
+                break;
+            std::vector<double> U, V, w;
+            int m = -1, n = -1;
+            EXPECT_FALSE(engine.DetachResults(U, V, w, m, n));
+            EXPECT_EQ(m, -1);
+            EXPECT_TRUE(U.empty() && V.empty() && w.empty());
+            if (!engine.HoldsResults())
+                continue;
+            if (!engine.GetU().empty() && !engine.GetV().empty() && !engine.GetW().empty())
+                all_three_held = true;
+            const std::vector<double> held = engine.GetU();
+            EXPECT_FALSE(engine.Decompose(columns, s.m, s.option));
+            EXPECT_EQ(engine.GetU(), held);
+            EXPECT_FALSE(engine.DetachResults(U, V, w, m, n));
+            engine.ClearResults();
+            ASSERT_TRUE(engine.Decompose(columns, s.m, s.option));
+            EXPECT_TRUE(engine.DetachResults(U, V, w, m, n));
+            EXPECT_EQ(m, s.m);
+            EXPECT_EQ(n, s.n);
+        }
+        EXPECT_TRUE(decomposed);
+        EXPECT_TRUE(all_three_held);
+    }
+}
+
 TEST(SVDecomReuse, LevenbergMarquardtIterationsAllocateNothingAfterTheFirst)
 {
     CScopedSettings settings;
