@@ -58,7 +58,7 @@ QRect InWindow(const QWidget* w, const QWidget* window)
 }
 
 // The faults of one window: overlapping controls, cut texts, too large.
-std::vector<std::string> LayoutFaults(QWidget* window)
+std::vector<std::string> LayoutFaults(QWidget* window, QSize screen = QSize(1024, 768))
 {
     std::vector<std::string> faults;
     auto name = [](const QWidget* w) {
@@ -72,9 +72,9 @@ std::vector<std::string> LayoutFaults(QWidget* window)
         return std::string(w->metaObject()->className()) + " '" + text.toStdString() + "' (" +
                std::to_string(w->property("qx_control_id").toInt()) + ")";
     };
-    if (window->width() > 1024 || window->height() > 768)
+    if (window->width() > screen.width() || window->height() > screen.height())
         faults.push_back("window " + std::to_string(window->width()) + " x " + std::to_string(window->height()) +
-                         " exceeds 1024 x 768");
+                         " exceeds " + std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
     // The title bar shows the whole title beside an icon and three buttons.
     QFont bold = window->font();
     bold.setBold(true);
@@ -160,9 +160,10 @@ private:
 };
 
 // Opens every registered dialog, and every page of every registered sheet,
-// in its active window, and calls `check` with the window, the entry's name
-// and the page (from 1; 0 for a dialog).
-void ForEachRegisteredWindow(const std::function<void(QDialog* window, const std::string& name, int page)>& check)
+// in its active window, and calls `check` with the window, the entry and the
+// page (from 1; 0 for a dialog).
+void ForEachRegisteredWindow(
+    const std::function<void(QDialog* window, const test::LayoutEntry& entry, int page)>& check)
 {
     ASSERT_FALSE(test::LayoutRegistry().empty());
     for (const test::LayoutEntry& entry : test::LayoutRegistry()) {
@@ -173,7 +174,7 @@ void ForEachRegisteredWindow(const std::function<void(QDialog* window, const std
             QDialog* window = test::QtWindowOf(*dialog);
             window->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-            check(window, entry.name, 0);
+            check(window, entry, 0);
             dialog->DestroyWindow();
             continue;
         }
@@ -187,7 +188,7 @@ void ForEachRegisteredWindow(const std::function<void(QDialog* window, const std
         for (int i = 0; i < s.sheet->GetPageCount(); ++i) {
             ASSERT_TRUE(s.sheet->SetActivePage(i));
             QApplication::processEvents();
-            check(window, entry.name, i + 1);
+            check(window, entry, i + 1);
         }
         s.sheet->DestroyWindow();
     }
@@ -196,14 +197,15 @@ void ForEachRegisteredWindow(const std::function<void(QDialog* window, const std
 TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
 {
     QSize first_page;
-    ForEachRegisteredWindow([&](QDialog* window, const std::string& name, int page) {
+    ForEachRegisteredWindow([&](QDialog* window, const test::LayoutEntry& entry, int page) {
+        const std::string& name = entry.name;
         if (page == 1) {
             first_page = window->size();
         } else if (page > 1) {
             EXPECT_EQ(window->size(), first_page) << name << ": the window changed size on page " << page;
         }
         const std::string where = page > 0 ? name + " page " + std::to_string(page) : name;
-        for (const std::string& fault : LayoutFaults(window))
+        for (const std::string& fault : LayoutFaults(window, QSize(entry.screen_width, entry.screen_height)))
             ADD_FAILURE() << where << ": " << fault;
         SavePng(window, page > 0 ? name + "_page" + std::to_string(page) : name);
     });
@@ -273,9 +275,9 @@ std::vector<std::string> TabFaults(QWidget* window)
 // Tab visits every control a window shows, each once, and comes round.
 TEST_F(DialogLayout, TabVisitsEveryControlOfEveryRegisteredWindowOnce)
 {
-    ForEachRegisteredWindow([](QDialog* window, const std::string& name, int page) {
+    ForEachRegisteredWindow([](QDialog* window, const test::LayoutEntry& entry, int page) {
         for (const std::string& fault : TabFaults(window))
-            ADD_FAILURE() << name << (page > 0 ? " page " + std::to_string(page) : std::string()) << ": " << fault;
+            ADD_FAILURE() << entry.name << (page > 0 ? " page " + std::to_string(page) : std::string()) << ": " << fault;
     });
 }
 

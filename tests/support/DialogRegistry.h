@@ -44,6 +44,8 @@ struct LayoutEntry {
     std::string name;  // also the PNG's name
     std::function<std::unique_ptr<qx::CDialog>()> dialog;
     std::function<SheetUnderTest()> sheet;
+    int screen_width = 1024;  // the smallest screen the window must fit
+    int screen_height = 768;
 };
 
 inline std::vector<LayoutEntry>& LayoutRegistry()
@@ -58,6 +60,14 @@ inline bool RegisterLayoutDialog(std::string name, std::function<std::unique_ptr
     return true;
 }
 
+// A dialog whose fixed size needs a screen larger than 1024 x 768.
+inline bool RegisterLayoutDialogOnScreen(std::string name, int width, int height,
+                                         std::function<std::unique_ptr<qx::CDialog>()> factory)
+{
+    LayoutRegistry().push_back(LayoutEntry{std::move(name), std::move(factory), {}, width, height});
+    return true;
+}
+
 inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()> factory)
 {
     LayoutRegistry().push_back(LayoutEntry{std::move(name), {}, std::move(factory)});
@@ -68,6 +78,9 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 
 #define QX_LAYOUT_DIALOG(Name, ...) \
     [[maybe_unused]] static const bool qx_layout_dialog_##Name = test::RegisterLayoutDialog(#Name, __VA_ARGS__)
+#define QX_LAYOUT_DIALOG_ON_SCREEN(Name, Width, Height, ...)                                             \
+    [[maybe_unused]] static const bool qx_layout_dialog_##Name =                                          \
+        test::RegisterLayoutDialogOnScreen(#Name, Width, Height, __VA_ARGS__)
 #define QX_LAYOUT_SHEET(Name, ...) \
     [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)
 
@@ -328,7 +341,8 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     s.Add<CIntegratePrPage>();
     return s;
 });
-QX_LAYOUT_DIALOG(CalcExpression, [] {
+// Its template is 710 by 319 dialog units: wider than 1024 pixels.
+QX_LAYOUT_DIALOG_ON_SCREEN(CalcExpression, 1366, 768, [] {
     auto d = std::make_unique<CCalcExpression>();
     // A line longer than the edit is wide: it scrolls sideways, unwrapped.
     d->m_expression_text = "<bg>\r\nvb0 CLIP_ABOVE 100\r\ncps vb1 - <bg> + (vb2 - vb3) * 0.25 + (vb4 - vb5) * 0.125 + "

@@ -1,13 +1,12 @@
 #include "pages/calculator/CalcExpression.h"
 
-// Sized to fit a 1024 x 768 screen.
-CCalcExpression::CCalcExpression() : CDialog(kIdd, "VAMAS Block Expression", {540, 280})
+CCalcExpression::CCalcExpression() : CDialog(kIdd, "VAMAS Block Expression", {710, 319})
 {
-    AddStatic(-1, "Example: vb0 * 2.3 + (vb3 - vb2) / 2", {17, 12, 270, 20});
-    AddEdit(kEditId, {7, 26, 533, 250},
+    AddStatic(-1, "Example: vb0 * 2.3 + (vb3 - vb2) / 2", {17, 15, 270, 23});
+    AddEdit(kEditId, {7, 31, 703, 287},
             qx::kStyleMultiline | qx::kStyleWantReturn | qx::kStyleVScroll | qx::kStyleAutoHScroll);
-    AddButton(qx::IDOK, "OK", qx::kStyleDefault | qx::kStyleGroup, {7, 259, 57, 273});
-    AddButton(qx::IDCANCEL, "Cancel", 0, {483, 259, 533, 273});
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault | qx::kStyleGroup, {7, 298, 57, 312});
+    AddButton(qx::IDCANCEL, "Cancel", 0, {653, 298, 703, 312});
 }
 
 bool CCalcExpression::OnInitDialog()
