@@ -172,7 +172,15 @@ void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
     const qx::COLORREF old_colour =
         dc.SetTextColor(settings ? settings->m_default_font_colour : kMessageTextColour);
     const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
-    dc.DrawText(error, visible, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX);
+    // Centred on one line; a message wider than the view would lose its start
+    // and its end there, so it wraps inside a margin either side instead.
+    if (dc.GetTextExtent(error).cx <= visible.Width()) {
+        dc.DrawText(error, visible, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX);
+    } else {
+        const int margin = visible.Width() / 20;
+        visible.InflateRect(-margin, 0);
+        dc.DrawText(error, visible, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_WORDBREAK | qx::DT_NOPREFIX);
+    }
     dc.SetBkMode(old_mode);
     dc.SetTextColor(old_colour);
 }

@@ -72,28 +72,43 @@ TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTiles)
     EXPECT_GT(CountOp(calls, "Polyline"), 0) << "the spectra are drawn";
 }
 
-// A long message wraps inside the view with a margin either side, centred.
-// The message is wrapped to the pane: on one centred line a reader's message
-// wider than the pane lost its start and its end.
-TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredOnOneLineInTheView)
+// The error text of a view without a file is centred on one line; one wider
+// than the view wraps inside a margin either side, as on one line it would
+// lose its start and its end.
+TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredOnOneLineOrWrapsWhenWider)
 {
     CScopedSettings settings;
     settings.m_default_font_colour = qx::RGB(10, 20, 30);  // the message text colour
-    HostedView h(0);
-    h.document.error = "The file could not be read.";
-    const std::vector<qx::DrawCall> calls = h.host.Paint();
-    const auto text = std::find_if(calls.begin(), calls.end(), [](const qx::DrawCall& c) { return c.op == "DrawText"; });
-    ASSERT_NE(text, calls.end());
-    EXPECT_EQ(text->text, "The file could not be read.");
-    EXPECT_EQ(text->flags,
-              unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX));
-    EXPECT_EQ(text->text_colour, qx::RGB(10, 20, 30));
-    qx::CRect page = calls.front().rect;
-    page.NormalizeRect();
-    qx::CRect shown = text->rect;
-    shown.NormalizeRect();
-    EXPECT_EQ(shown, page) << "centred in the whole visible area";
-    EXPECT_EQ(h.view.GetTileCount(), 0);
+    const std::string long_text = "VAMAS File Error: " + std::string(400, 'x') + " is not a VAMAS file";
+    const struct {
+        std::string error;
+        bool one_line;
+    } cases[] = {{"The file could not be read.", true}, {long_text, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.size());
+        HostedView h(0);
+        h.document.error = c.error;
+        const std::vector<qx::DrawCall> calls = h.host.Paint();
+        const auto text =
+            std::find_if(calls.begin(), calls.end(), [](const qx::DrawCall& d) { return d.op == "DrawText"; });
+        ASSERT_NE(text, calls.end());
+        EXPECT_EQ(text->text, c.error);
+        EXPECT_EQ(text->text_colour, qx::RGB(10, 20, 30));
+        qx::CRect page = calls.front().rect;
+        page.NormalizeRect();
+        qx::CRect shown = text->rect;
+        shown.NormalizeRect();
+        if (c.one_line) {
+            EXPECT_EQ(text->flags,
+                      unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX));
+            EXPECT_EQ(shown, page) << "centred in the whole visible area";
+        } else {
+            EXPECT_EQ(text->flags, unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_WORDBREAK | qx::DT_NOPREFIX));
+            EXPECT_EQ(shown.left - page.left, page.Width() / 20) << "a margin on the left";
+            EXPECT_EQ(page.right - shown.right, page.Width() / 20) << "and on the right";
+        }
+        EXPECT_EQ(h.view.GetTileCount(), 0);
+    }
 }
 
 TEST(QuorXPSView, ExpandingTheIntervalReadsCtrlFromTheBrowsersAndLogScalesTakeAZeroBaseline)
