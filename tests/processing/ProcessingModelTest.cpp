@@ -19,6 +19,7 @@
 
 using processing_test::MakeBlock;
 using processing_test::Originals;
+using processing_test::SetValues;
 using processing_test::Values;
 
 namespace {
@@ -120,26 +121,68 @@ TEST(ProcessingModel, ComponentReplacements)
         for (int j = 0; j < 201; ++j)
             EXPECT_NEAR(got[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << c.text << j;
     }
-    // The fitted model: background plus every component (dwell time 2).
-    CVamasBlock model;
-    make(model);
-    model.m_background = std::make_unique<std::vector<double>>(zeros);
-    for (double& b : *model.m_background)
-        b = 7.0;
-    ProcessingModelApply(model, "Replace");
-    const std::vector<double> want = expected(model, true, true, false);
-    EXPECT_NEAR(Values(model)[50], 7.0 + want[50], 1e-9);
-    // Without a background, or without dwell time, nothing changes.
-    CVamasBlock bare;
-    make(bare);
-    ProcessingModelApply(bare, "Replace");
-    EXPECT_EQ(Values(bare), zeros);
-    CVamasBlock timeless;
-    make(timeless);
-    timeless.m_background = std::make_unique<std::vector<double>>(zeros);
-    timeless.SetSignalCollectionTime(0.0);
-    ProcessingModelApply(timeless, "Replace");
-    EXPECT_EQ(Values(timeless), zeros);
+}
+
+// The fitted model in place of the data: the background plus the dwell time
+// times every component, on a regular abscissa ("Replace") or on one held in
+// a variable, calibration shift added ("Replace by Irregular"). A block that
+// lacks an input keeps its data.
+TEST(ProcessingModel, EnvelopeReplacement)
+{
+    enum class Lack { Nothing, Background, DwellTime, SecondPoint, AbscissaVariable };
+    struct Case {
+        const char* text;
+        bool irregular;
+        Lack lack;
+    } cases[] = {
+        {"Replace", false, Lack::Nothing},
+        {"Replace", false, Lack::Background},
+        {"Replace", false, Lack::DwellTime},
+        {"Replace", false, Lack::SecondPoint},
+        {"Replace by Irregular", true, Lack::Nothing},
+        {"Replace by Irregular", true, Lack::Background},
+        {"Replace by Irregular", true, Lack::DwellTime},
+        {"Replace by Irregular", true, Lack::SecondPoint},
+        {"Replace by Irregular", true, Lack::AbscissaVariable},
+    };
+    for (const Case& c : cases) {
+        const int n = c.lack == Lack::SecondPoint ? 1 : 201;
+        const std::vector<double> data(static_cast<std::size_t>(n), 3.0);
+        CVamasBlock block;
+        if (c.irregular) {
+            // The variable's points lie 0.5 below the grid the shift puts them on.
+            std::vector<double> x;
+            for (int j = 0; j < n; ++j)
+                x.push_back(279.5 + 0.1 * j);
+            block.SetNumberOfCorrespondingVariables(2);
+            block.InitialiseOrdinates(n);
+            SetValues(block, 0, data);
+            SetValues(block, 1, x);
+            block.SetAbscissaFromVariable(1);
+            block.SetAbscissaVariableIndex(c.lack == Lack::AbscissaVariable ? 2 : 1);
+            block.SetCalibrationShift(0.5, 0, 0, 0);
+        } else {
+            MakeBlock(block, data, 280.0, 0.1);
+        }
+        block.SetNumberOfScans(2);
+        block.SetSignalCollectionTime(c.lack == Lack::DwellTime ? 0.0 : 1.0);
+        block.m_components = {Component(285.0, 1.2, 100.0, 2), Component(288.0, 1.2, 50.0, -1)};
+        if (c.lack != Lack::Background)
+            block.m_background = std::make_unique<std::vector<double>>(static_cast<std::size_t>(n), 7.0);
+
+        ProcessingModelApply(block, c.text);
+        const std::vector<double> got = Values(block, 0);
+        ASSERT_EQ(got.size(), data.size()) << c.text << static_cast<int>(c.lack);
+        if (c.lack != Lack::Nothing) {
+            EXPECT_EQ(got, data) << c.text << static_cast<int>(c.lack);
+            continue;
+        }
+        for (int j = 0; j < n; ++j) {
+            const double x = 280.0 + 0.1 * j;
+            const double want = 7.0 + 2.0 * (block.GetComponent(0)->GetPeakValue(x) + block.GetComponent(1)->GetPeakValue(x));
+            EXPECT_NEAR(got[static_cast<std::size_t>(j)], want, 1e-9) << c.text << j;
+        }
+    }
 }
 
 TEST(ProcessingModel, SubtractComponentBackgroundStartsFromTheRawData)
