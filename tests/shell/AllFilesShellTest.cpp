@@ -118,17 +118,29 @@ TEST_F(AllFilesShell, MainFrameCommandsOnAllFiles)
     // Reloading the display defaults asks first; No leaves the tiles alone.
     for (const int id : {32986, 32987, 32991})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    auto* spectrum = dynamic_cast<CSpectrumPane*>(doc->GetFrames().front()->GetPane(0));
+    ASSERT_TRUE(spectrum);
+    CBrowserPane* browser = Browser(doc->GetFrames().front());
+    ASSERT_TRUE(browser);
+    const int tiles = spectrum->GetTileCount();
+    ASSERT_GT(tiles, 1);
+    // One block selected (a click selects, it does not display).
+    browser->Browser().SelectAll(false);
+    browser->GridLeftClick(0, 1, {});
+    ASSERT_EQ(browser->GetSelectedBlocks().size(), 1u);
     const size_t asked = m_desktop.Messages().size();
     m_desktop.QueueAnswer(qx::MsgAnswer::No);
     ASSERT_TRUE(Main().RouteCommand(32987));
     ASSERT_EQ(m_desktop.Messages().size(), asked + 1);
     EXPECT_EQ(m_desktop.Messages().back(), "Apply default display settings to ALL OPEN FILES?");
-    // Yes shows every selected block one per tile again.
-    Browser(doc->GetFrames().front())->Browser().SelectAll(true);
+    EXPECT_EQ(spectrum->GetTileCount(), tiles);
+    // Yes shows the selected blocks one per tile: the one block, then all.
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
     ASSERT_TRUE(Main().RouteCommand(32987));
-    auto* spectrum = dynamic_cast<CSpectrumPane*>(doc->GetFrames().front()->GetPane(0));
-    ASSERT_TRUE(spectrum);
+    EXPECT_EQ(spectrum->GetTileCount(), 1);
+    browser->Browser().SelectAll(true);
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Main().RouteCommand(32987));
     EXPECT_EQ(spectrum->GetTileCount(), file->GetNumberOfBlocks());
 }
 
