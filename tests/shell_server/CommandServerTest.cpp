@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,9 +216,19 @@ TEST_F(ServerFixture, ApplyReportExportAndDisplay)
     EXPECT_EQ(Reply(*client, "PRINT"), "ERROR FailedToDisplay PRINT");
     EXPECT_EQ(host.calls.size(), calls);
 
-    // R export beside the file, its name's case kept.
+    // R export beside the file, its name's case kept: one list per block,
+    // the first included, in file order.
     EXPECT_EQ(Reply(*client, "EXPORT_R " + target), "OK");
-    EXPECT_TRUE(fs::exists(dir.Path("Target_r.txt")));
+    const std::string r = ReadAll(dir.Path("Target_r.txt"));
+    const int blocks = OpenVamasFile(target, false)->GetNumberOfBlocks();
+    ASSERT_GE(blocks, 2);
+    std::size_t at = 0;
+    for (int b = 0; b < blocks; ++b) {
+        char name[32];
+        std::snprintf(name, sizeof name, "region_%04d", b);
+        at = r.find(name, at);
+        ASSERT_NE(at, std::string::npos) << name;
+    }
 }
 
 TEST_F(ServerFixture, SafeDefaults)
