@@ -47,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -153,7 +154,21 @@ TEST_F(QtWindows, MenusToolBarsAcceleratorsAndStatusPanes)
     QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(m_log.events, std::vector<std::string>{"doc"});
 
+    // Idle greys the buttons whose commands nobody handles, on the bars shown.
+    m_main->ShowToolBar(139, true);
     Host()->Idle();
+    const auto button = [this](int bar, int command) -> QWidget* {
+        for (QAction* a : Host()->ToolBar(bar)->actions())
+            if (a->property("qx_command").toInt() == command)
+                return Host()->ToolBar(bar)->widgetForAction(a);
+        return nullptr;
+    };
+    const std::tuple<int, int, bool> buttons[] = {{139, test::kCmdAll, true}, {139, 32776, false}, {128, 57600, false}};
+    for (const auto& [bar, command, enabled] : buttons) {
+        QWidget* shown = button(bar, command);
+        ASSERT_TRUE(shown) << command;
+        EXPECT_EQ(shown->isEnabled(), enabled) << command;
+    }
     EXPECT_EQ(Host()->Pane(104)->text(), "/data/run1.vms");
     m_main->SetPaneTextFitted(104, "/a/much/longer/path/to/a/file/name.vms");
     EXPECT_GE(Host()->Pane(104)->minimumWidth(), m_main->GetPaneWidth(104));
