@@ -271,8 +271,10 @@ TEST(QtDialog, ListControlPaintsRowsAndTakesClicks)
         EXPECT_GT(dlg.m_drawn, 0);
         qx::CListCtrl& list = dlg.List(1743);
         const qx::CRect row3 = list.GetItemRect(3);
+        test::QtHostOf(dlg)->ControlWidget(qx::IDOK)->setFocus();
         QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->ToViewport(row3.CenterPoint()));
         EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{3});
+        EXPECT_EQ(widget->window()->focusWidget(), widget) << "the clicked list has the keyboard";
         const QImage selected = widget->viewport()->grab().toImage();
         const QPoint centre = widget->ToViewport(row3.CenterPoint());
         EXPECT_EQ(selected.pixelColor(centre), QColor(255, 220, 220)) << "the owner drew the selected row";
