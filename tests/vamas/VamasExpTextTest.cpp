@@ -229,6 +229,31 @@ TEST(VamasExpText, OwnHeaderReportPairsAndRowLabelsRoundTrip)
     EXPECT_EQ(WriteHeader(r, &back), WriteHeader(e, &file));
 }
 
+TEST(VamasExpText, ACopiedHeaderWritesTheSameHeader)
+{
+    // Files made from another (calculator results, splits, sums) take its
+    // header by copy; saved, they carry the same experiment part.
+    qx::CHeadlessDesktopScope desktop;
+    CScopedSettings settings;
+    for (const char* mode : {"MAP", "MAPDP", "NORM"}) {
+        const bool map = std::string(mode) != "NORM";
+        std::vector<std::string> lines = {"Lab", "Model", "Operator", "Run 7", "1", "a comment", mode, "REGULAR", "3"};
+        if (map)
+            lines.insert(lines.end(), {"2", "16", "8"});
+        lines.insert(lines.end(), {"1", "Etch Time", "s", "0", "0", "0", "0"});
+        CVamasExp source;
+        CVamasFile file;
+        ReadHeader(Join(lines), source, file);
+        ASSERT_EQ(source.GetNumberOfAnalysisPositions(), map ? 2 : 0) << mode;
+        const std::string written = WriteHeader(source, &file);
+        CVamasExp copied(source);
+        EXPECT_EQ(WriteHeader(copied, &file), written) << mode;
+        CVamasExp assigned;
+        assigned = source;
+        EXPECT_EQ(WriteHeader(assigned, &file), written) << mode;
+    }
+}
+
 TEST(VamasExpText, AnnotationFontFlagFromTheVersion)
 {
     struct Case {
