@@ -279,6 +279,45 @@ TEST(TileLayout, HeadingLabelsAndFirstTileComments)
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 0}, {0, 0}, {1, 0}, {1, 1}}));
 }
 
+TEST(TileLayout, CountTitlesTakeTheActiveVariableLabel)
+{
+    // Counts-per-second variables name the c/s title, any other units the
+    // per-bin title; the other title keeps its text. An exact match of the
+    // ordinate input label is then replaced, per bin first.
+    CScopedSettings settings;
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(1, 21);
+    struct Case {
+        const char* label;
+        e_units units;
+        const char* input;
+        const char* replacement;
+        const char* cps;
+        const char* cpbin;
+    };
+    const Case cases[] = {
+        {"Intensity", kUnitsCountsPerSecond, "", "", "Intensity(c/s)", "Intensity(Counts)"},
+        {"Counts", kUnitsDimensionless, "", "", "CPS", "Counts"},
+        {"Counts", kUnitsDimensionless, "Counts", "Signal", "CPS", "Signal"},
+        {"Intensity", kUnitsCountsPerSecond, "Intensity(c/s)", "Rate", "Rate", "Intensity(Counts)"},
+        {"Intensity", kUnitsCountsPerSecond, "Intensity", "Rate", "Intensity(c/s)", "Intensity(Counts)"},
+        {"Counts", kUnitsDimensionless, "Counts", "", "CPS", "Counts"},
+    };
+    for (const Case& c : cases) {
+        file->GetBlock(0)->SetCorrespondingVariable(0, c.label, c.units);
+        settings.m_ordinate_input_label = c.input;
+        settings.m_ordinate_new_label = c.replacement;
+        CTileDisplay tile;
+        tile_test::LayOut(tile, dc, *file, {0});
+        EXPECT_EQ(tile.m_cps_label, c.cps) << c.label << " " << c.input;
+        EXPECT_EQ(tile.m_cpbin_label, c.cpbin) << c.label << " " << c.input;
+        tile.m_ordinate_type = 0;
+        EXPECT_EQ(tile.GetOrdinateLabel(), c.cps) << c.label << " " << c.input;
+        tile.m_ordinate_type = 1;
+        EXPECT_EQ(tile.GetOrdinateLabel(), c.cpbin) << c.label << " " << c.input;
+    }
+}
+
 TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
 {
     DrawnTile d(3);
