@@ -204,6 +204,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
         const char* message;  // null: none
     } cases[] = {
         {"count2.txt", "1\n2\n100 1\n200 2\n", 0, "File : Input format error"},
+        {"table_cut_short.txt", "1\n3\n100 1\n200 2\n", 0, "File : Input format error"},
         {"type3_35.txt", "3\n35\n" + repeat(35, "0\n"), 0, "File : Input format error"},
         {"type3_34.txt", "3\n34\n" + repeat(34, "0\n"), 1, nullptr},
         {"type4_retry.txt", "4\n3 1.0 0.0\n3 1.0 0.0 1.0\n0.1\n0.2\n0.3\n", 1, nullptr},
