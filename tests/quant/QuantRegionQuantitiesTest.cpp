@@ -285,3 +285,35 @@ TEST(QuantRegionQuantities, ExtremesAreTheFirstChannelsThatHoldThem)
         EXPECT_EQ(r.GetMaxChannel(), c.max_channel) << c.name;
     }
 }
+
+TEST(QuantRegionQuantities, HalfMaximumCrossings)
+{
+    // 40 channels at 1 eV from 0, no background (the net signal is the
+    // data), region 3 to 30 eV. The crossings are interpolated between the
+    // channels on either side of half the peak; where the search for a
+    // channel below half stops at a region end on a flat run, that crossing
+    // is one channel in from the end.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> set;  // channel, value
+        double left, right;
+    };
+    const Case cases[] = {
+        {"a triangle inside the region", {{10, 10.0}, {11, 30.0}, {12, 50.0}, {13, 30.0}, {14, 10.0}}, 10.75, 13.25},
+        {"a flat top from the first channel", {{3, 50.0}, {4, 50.0}, {5, 50.0}, {6, 10.0}}, 4.0, 5.625},
+        {"a flat top up to the last channel", {{27, 10.0}, {28, 50.0}, {29, 50.0}, {30, 50.0}}, 27.375, 29.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> y(40, 0.0);
+        for (const auto& [channel, value] : c.set)
+            y[static_cast<std::size_t>(channel)] = value;
+        const std::vector<double> b(40, 0.0);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_LINEAR, 3.0, 30.0);
+        ASSERT_TRUE(r.CalculateQuantities(y.data(), 40, 0.0, 1.0, 1.0, b.data(), nullptr, 0, 1, false, 0)) << c.name;
+        double left = 0.0, right = 0.0;
+        r.GetMarkers(left, right);
+        EXPECT_DOUBLE_EQ(left, c.left) << c.name;
+        EXPECT_DOUBLE_EQ(right, c.right) << c.name;
+        EXPECT_DOUBLE_EQ(r.GetFwhm(), c.right - c.left) << c.name;
+    }
+}
