@@ -277,6 +277,32 @@ TEST(QuantRegionCurved, WindowsPassesAndModes)
     sorted.SetCrossSection(3.0, 5.0, 16.0, 0.0);
     std::vector<double> out = big;
     ASSERT_TRUE(sorted.CurvedBackground(out.data(), big.data(), 1.0, 0, 3999));
+
+    // Mode 16 on channels 2 to 7 with the 3-channel filter (a running mean,
+    // the ends repeated): the values are smoothed in ascending order, ties
+    // in channel order, and each channel takes the value of its place.
+    struct SortedCase {
+        double passes;
+        std::vector<double> region, background;
+    };
+    const SortedCase sorted_cases[] = {
+        {0.0, {5, 1, 9, 3, 7, 2}, {5, 1, 9, 3, 7, 2}},
+        {1.0, {5, 1, 9, 3, 7, 2}, {5, 4.0 / 3, 25.0 / 3, 10.0 / 3, 7, 2}},
+        {2.0, {5, 1, 9, 3, 7, 2}, {46.0 / 9, 14.0 / 9, 71.0 / 9, 31.0 / 9, 61.0 / 9, 20.0 / 9}},
+        {1.0, {3, 1, 3, 3, 9, 3}, {7.0 / 3, 5.0 / 3, 3, 3, 7, 5}},
+    };
+    for (const SortedCase& c : sorted_cases) {
+        std::vector<double> data(10, -1.0);
+        std::copy(c.region.begin(), c.region.end(), data.begin() + 2);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_CURVED, 0.0, 1.0);
+        r.SetCrossSection(c.passes, 3.0, 16.0, 0.0);
+        std::vector<double> background(10, -2.0);
+        ASSERT_TRUE(r.CurvedBackground(background.data(), data.data(), 1.0, 2, 7)) << c.passes;
+        EXPECT_EQ(background[0], -2.0);
+        EXPECT_EQ(background[9], -2.0);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(background[At(i + 2)], c.background[At(i)], 1e-12) << c.passes << " channel " << i + 2;
+    }
 }
 
 // A current file holding the reference spectrum "%&<>REF": a Gaussian of
