@@ -254,6 +254,9 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     b.AddRegion(CQuantRegion(1));
     b.AddRegion(CQuantRegion(1));
     b.GetComponent(0)->SetAreaStdev(3.0);
+    b.GetComponent(0)->SetPositionStdev(0.2);
+    b.GetComponent(0)->SetFwhmStdev(0.1);
+    b.GetComponent(0)->SetPercentConcStdev(4.0);
     ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(Percent(0), 50.0);
     EXPECT_DOUBLE_EQ(Percent(1), 50.0);
@@ -264,6 +267,9 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
     double area_sd = 1, position_sd = 1, fwhm_sd = 1;
     b.GetComponent(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
     EXPECT_EQ(area_sd, 0.0) << "the earlier error estimates are cleared";
+    EXPECT_EQ(position_sd, 0.0);
+    EXPECT_EQ(fwhm_sd, 0.0);
+    EXPECT_EQ(b.GetComponent(0)->GetPercentConcStdev(), 0.0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(b.GetComponent(i)->GetCorrection(), 1.0);
         EXPECT_EQ(b.GetComponent(i)->GetEscapeDepth(), 1.0);
