@@ -17,6 +17,8 @@
 #include "settings/Settings.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 using namespace vamas_test;
 
@@ -61,7 +63,46 @@ std::string Written(CVamasFile& file)
     return ReadText(path);
 }
 
+// The process's address space in KiB (VmSize), -1 where it cannot be read.
+long AddressSpaceKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::atol(line.c_str() + 7);
+    return -1;
+}
+
 }  // namespace
+
+// A small file of many blocks keeps its arrays with the rest of the heap:
+// reading it takes address space in proportion to its data, not a large
+// aligned piece for each array.
+TEST(VamasFileRead, ManySmallBlocksTakeAddressSpaceInProportionToTheirData)
+{
+    constexpr int kBlocks = 2000;
+    CScratchDir dir;
+    const std::string path = dir / "small_blocks.vms";
+    {
+        CVamasFile file;
+        file.SetNumberOfBlocks(kBlocks);
+        for (int b = 0; b < kBlocks; ++b) {
+            CVamasBlock& block = *file.GetBlock(b);
+            block.SetBlockIdentifier("b" + std::to_string(b));
+            block.SetNumberOfCorrespondingVariables(1);
+            block.InitialiseOrdinates(4);
+        }
+        ASSERT_EQ(file.Write(path), 1);
+    }
+    const long before = AddressSpaceKiB();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/status";
+    CVamasFile read;
+    ASSERT_EQ(ReadVamasFile(read, path), 1);
+    ASSERT_EQ(read.GetNumberOfBlocks(), kBlocks);
+    EXPECT_LT(AddressSpaceKiB() - before, 512L * 1024) << "KiB of address space taken by the read";
+}
 
 TEST(VamasFileRead, LineEndsLfCrLfAndCrAloneGiveTheSameFile)
 {
