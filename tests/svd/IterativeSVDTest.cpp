@@ -40,16 +40,20 @@ TEST(IterativeSVD, RunOrthogonalisesTheSet)
 
 TEST(IterativeSVD, ZeroCountRelaxesTheToleranceFromTheFifthPivot)
 {
-    Matrix strict = oracle::RandomMatrix(40, 12, 70), relaxed = strict;
-    auto ps = oracle::Columns(strict), pr = oracle::Columns(relaxed);
+    Matrix strict = oracle::RandomMatrix(40, 12, 70), relaxed = strict, uncounted = strict;
+    auto ps = oracle::Columns(strict), pr = oracle::Columns(relaxed), pu = oracle::Columns(uncounted);
     int a = 5, b = 0;
-    CIterativeSVD e1, e2;
+    CIterativeSVD e1, e2, e3;
     ASSERT_TRUE(e1.Run(ps, 40, 12, &a));
     ASSERT_TRUE(e2.Run(pr, 40, 12, &b));
     EXPECT_GT(a, b);  // fewer sweeps with the relaxed tolerance
     EXPECT_GT(b, 0);
     // The first pivots are swept alike.
     EXPECT_LE((strict.leftCols(4) - relaxed.leftCols(4)).cwiseAbs().maxCoeff(), 0.0);
+    // No counter reads as a count of 0: the relaxed run, value for value.
+    ASSERT_TRUE(e3.Run(pu, 40, 12, nullptr));
+    EXPECT_EQ((uncounted - relaxed).cwiseAbs().maxCoeff(), 0.0);
+    EXPECT_GT((uncounted - strict).cwiseAbs().maxCoeff(), 0.0);
 }
 
 TEST(IterativeSVD, SmallSetsAndRefusals)
