@@ -367,6 +367,42 @@ TEST_F(CompListFixture, StarMinusReversesTheSmallestAreaOfTheListedBlocks)
     EXPECT_EQ(Cell(4, 2), constraint) << "C keeps its constraint";
 }
 
+// Shift with a button moves the clicked component's position by 0.01 (right
+// up, left down), frees it of its link and fixes it there for the refit.
+TEST_F(CompListFixture, ShiftClicksNudgeThePositionAndFixIt)
+{
+    ASSERT_EQ(Commit(8, 1, "A"), "");
+    ASSERT_EQ(Comp(1).GetPositionLinkIndex(), 0);
+    struct Case {
+        const char* what;
+        qx::ListMouse button;
+        int component;
+        double step;
+    };
+    const Case cases[] = {
+        {"right on B, linked to A", qx::ListMouse::RightDown, 1, 0.01},
+        {"left on C", qx::ListMouse::LeftDown, 2, -0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int x = 0;
+        for (int k = 1; k <= c.component; ++k)
+            x += list.GetColumnWidth(k);
+        list.SetScrollX(x);
+        const qx::CRect r = list.GetSubItemRect(7, c.component + 1);
+        const double position = Comp(c.component).GetPosition() + c.step;
+        const int modified = context.modified;
+        list.Click(qx::CPoint((r.left + std::min(r.right, list.GetClientSize().cx)) / 2, r.CenterPoint().y), c.button,
+                   true);
+        const CComponent& comp = Comp(c.component);
+        EXPECT_NEAR(comp.GetPosition(), position, 1e-9) << "fixed through the refit";
+        EXPECT_EQ(comp.GetPositionLinkIndex(), -1);
+        EXPECT_TRUE(comp.IsPositionFixed());
+        EXPECT_NEAR(comp.GetPositionMin(), position, 1e-9);
+        EXPECT_GT(context.modified, modified);
+    }
+}
+
 TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)
 {
     CTileDisplay& tile = context.tile;
