@@ -3,6 +3,8 @@
 #include "QuantPagesTestSupport.h"
 #include "../quant/RegionTestSupport.h"
 
+#include "elements/ElActiveView.h"
+#include "elements/ElementLib.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/QuantSettings.h"
@@ -294,6 +296,60 @@ TEST_F(RegionsListFixture, CommandsOfTheNameAndTagRows)
     EXPECT_EQ(desktop->Messages().back(), "Update with suffix to Region Name for all Regions ?\n\n Name = O 1s");
     EXPECT_EQ(Block().GetRegion(1)->GetName(), "O 1s");
     EXPECT_EQ(Block().GetRegion(0)->GetName(), "Fe 2p a");
+}
+
+// The spectrum view as the element library sees it: the context's file.
+struct RegionsLibraryView : CElActiveView {
+    explicit RegionsLibraryView(CFakeQuantContext& c) : context(c) { CElActiveView::Set(this); }
+    ~RegionsLibraryView() override { CElActiveView::Set(nullptr); }
+    const CVamasBlock* GetActiveBlock() const override { return context.file->GetBlock(0); }
+    const CVamasFile* GetActiveFile() const override { return context.file.get(); }
+    bool GetActiveTileTransform(CBlockTransform& transform) const override
+    {
+        return context.GetActiveTransform(transform);
+    }
+    CFakeQuantContext& context;
+};
+
+// "#" and a name on the Name row fill the region from that library entry
+// (sensitivity factor, tag, mass) and show them; a name the library does
+// not hold only names the region.
+TEST_F(RegionsListFixture, HashNameTakesTheLibraryEntry)
+{
+    RegionsLibraryView view(context);
+    context.file->SetSourceAnalyserAngle(1e37);  // no angular correction
+    CElLibEntry line;
+    line.m_element = "Fe";
+    line.m_transition = "2p";
+    line.m_name = "Fe 2p";
+    line.m_energy = 707.0;
+    line.m_rsf = 16.5;
+    line.m_source = "Al";
+    line.m_kind = 0;
+    CElementLib& library = *app.GetElementLibrary();
+    library.m_entries = {line};
+    library.BuildIndex(std::string(), nullptr);
+    AddRegions({"A", "B"});
+    const double start = Block().GetRegion(0)->GetStart();
+
+    ClickCell(0, 1);
+    Commit("# Fe 2p ");
+    const CQuantRegion& filled = *Block().GetRegion(0);
+    EXPECT_EQ(filled.GetName(), "Fe 2p");
+    EXPECT_DOUBLE_EQ(filled.m_rsf, 16.5);
+    EXPECT_EQ(filled.GetTag(), "Fe 2p");
+    EXPECT_NEAR(filled.GetMass(), 55.85, 0.01);
+    EXPECT_EQ(filled.GetStart(), start) << "the limits stay";
+    EXPECT_EQ(Cell(0, 1), "Fe 2p");
+    EXPECT_EQ(Cell(9, 1), "Fe 2p");
+
+    const double rsf = Block().GetRegion(1)->m_rsf;
+    const std::string tag = Block().GetRegion(1)->GetTag();
+    ClickCell(0, 2);
+    Commit("#Xx 9z");
+    EXPECT_EQ(Block().GetRegion(1)->GetName(), "Xx 9z");
+    EXPECT_EQ(Block().GetRegion(1)->m_rsf, rsf);
+    EXPECT_EQ(Block().GetRegion(1)->GetTag(), tag);
 }
 
 TEST_F(RegionsListFixture, NewBackgroundTypeOffersToInitialiseItsCoefficients)
