@@ -21,6 +21,7 @@
 #include <cmath>
 
 using quant_pages_test::CFakeQuantContext;
+using quant_pages_test::LibraryOfFe2p;
 using quant_pages_test::MakeRegion;
 
 namespace {
@@ -482,17 +483,7 @@ TEST_F(CompListFixture, AtTakesOneDoubletPartnersShareOfTheLibraryRsf)
 {
     LibraryView view(*context.file);
     context.file->SetSourceAnalyserAngle(1e37);  // no angular correction
-    CElLibEntry line;
-    line.m_element = "Fe";
-    line.m_transition = "2p";
-    line.m_name = "Fe 2p";
-    line.m_energy = 707.0;
-    line.m_rsf = 16.5;
-    line.m_source = "Al";
-    line.m_kind = 0;
-    CElementLib& library = *app.GetElementLibrary();
-    library.m_entries = {line};
-    library.BuildIndex(std::string(), nullptr);
+    LibraryOfFe2p(app);
     Comp(0).SetName("Fe 2p");
     // p levels share 2 : 1; "@" gives the smaller partner's share, "@-" the larger's.
     EXPECT_EQ(Commit(1, 0, "@"), "");

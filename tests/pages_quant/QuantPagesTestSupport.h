@@ -5,6 +5,7 @@
 
 #include "../tiles/TileTestSupport.h"
 #include "dataops/OpenBrowsers.h"
+#include "elements/ElementLib.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
@@ -195,6 +196,23 @@ inline CQuantRegion MakeRegion(const std::string& name, double start, double end
     r.SetParameter(3, end);
     r.SetAverageWidthMode(0);
     return r;
+}
+
+// Makes the application's element library hold one line, Fe 2p at 707 eV
+// with sensitivity factor 16.5 for Al radiation.
+inline void LibraryOfFe2p(CQuorXPSApp& app)
+{
+    CElLibEntry line;
+    line.m_element = "Fe";
+    line.m_transition = "2p";
+    line.m_name = "Fe 2p";
+    line.m_energy = 707.0;
+    line.m_rsf = 16.5;
+    line.m_source = "Al";
+    line.m_kind = 0;
+    CElementLib& library = *app.GetElementLibrary();
+    library.m_entries = {line};
+    library.BuildIndex(std::string(), nullptr);
 }
 
 }  // namespace quant_pages_test

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using quant_pages_test::CFakeQuantContext;
+using quant_pages_test::LibraryOfFe2p;
 using quant_pages_test::MakeRegion;
 
 namespace {
@@ -318,17 +319,7 @@ TEST_F(RegionsListFixture, HashNameTakesTheLibraryEntry)
 {
     RegionsLibraryView view(context);
     context.file->SetSourceAnalyserAngle(1e37);  // no angular correction
-    CElLibEntry line;
-    line.m_element = "Fe";
-    line.m_transition = "2p";
-    line.m_name = "Fe 2p";
-    line.m_energy = 707.0;
-    line.m_rsf = 16.5;
-    line.m_source = "Al";
-    line.m_kind = 0;
-    CElementLib& library = *app.GetElementLibrary();
-    library.m_entries = {line};
-    library.BuildIndex(std::string(), nullptr);
+    LibraryOfFe2p(app);
     AddRegions({"A", "B"});
     const double start = Block().GetRegion(0)->GetStart();
 
