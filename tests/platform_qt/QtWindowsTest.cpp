@@ -512,12 +512,22 @@ TEST_F(QtWindows, ProgramIconsAreDrawnOnceIntoTheUsersIconCache)
     const QPixmap read = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
     EXPECT_EQ(read.devicePixelRatio(), first.devicePixelRatio());
     EXPECT_EQ(read.toImage().convertToFormat(drawn.format()), drawn) << "the cached picture is the drawn one";
-    // Other modes are drawn from the SVG each time.
-    EXPECT_FALSE(qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), QIcon::Disabled).isNull());
-    EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
+    const QString file = icons.filePath(icons.entryList(QDir::Files).value(0));
+    // Other modes are the style's rendering of the normal picture, which
+    // the cache keeps: a disabled icon is greyed, not drawn anew each time.
+    const QImage disabled = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+    EXPECT_EQ(icons.entryList(QDir::Files).size(), 2) << "the normal picture at 24 x 24 is cached";
+    const QImage normal = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24)).toImage();
+    ASSERT_EQ(disabled.size(), QSize(24, 24));
+    EXPECT_NE(disabled.convertToFormat(normal.format()), normal) << "the disabled picture is greyed";
+    QStyleOption option(0);
+    option.palette = QGuiApplication::palette();
+    const QImage greyed =
+        QApplication::style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(normal), &option).toImage();
+    EXPECT_EQ(disabled.convertToFormat(greyed.format()), greyed) << "as the style greys a picture";
+    EXPECT_EQ(icons.entryList(QDir::Files).size(), 2);
 
     // A damaged cache file is drawn afresh and written again whole.
-    const QString file = icons.filePath(icons.entryList(QDir::Files).value(0));
     QFile cached(file);
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
     const QByteArray whole = cached.readAll();

@@ -525,10 +525,14 @@ bool CQtDesktop::DrawProgramLogo(CImageBuffer& image)
         return false;
     QImage target(reinterpret_cast<uchar*>(image.Data()), image.Width(), image.Height(),
                   static_cast<qsizetype>(image.Width()) * 4, QImage::Format_RGB32);
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // The picture at its size comes from the user's icon cache after the first
+    // drawing (an SVG this rich costs milliseconds to draw at each start).
     const int side = std::min(image.Width(), image.Height());
-    logo.paint(&painter, QRect((image.Width() - side) / 2, (image.Height() - side) / 2, side, side));
+    const QPixmap picture = logo.pixmap(QSize(side, side), 1.0);
+    if (picture.isNull())
+        return false;
+    QPainter painter(&target);
+    painter.drawPixmap((image.Width() - picture.width()) / 2, (image.Height() - picture.height()) / 2, picture);
     return true;
 }
 

@@ -5,7 +5,10 @@
 #include "platform/UserCache.h"
 #include "platform/qt/QtConvert.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOption>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,11 +179,13 @@ public:
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return Cached(size, 1.0, mode, state, [&] { return Icon().pixmap(size, mode, state); });
+        return InMode(mode, Cached(size, 1.0, state, [&] { return Icon().pixmap(size, QIcon::Normal, state); }));
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return Cached(size, scale, mode, state, [&] { return ScaledIconPixmap(Icon(), size, mode, state, scale); });
+        return InMode(mode, Cached(size, scale, state, [&] {
+                          return ScaledIconPixmap(Icon(), size, QIcon::Normal, state, scale);
+                      }));
     }
     // Scalable pictures fill any size asked for.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
@@ -191,16 +196,30 @@ public:
 private:
     // The picture of a size in the normal mode comes from the user's icon
     // cache, where its first drawing left it (drawing an SVG costs far more
-    // than reading a PNG); other modes depend on the style and are drawn each time.
+    // than reading a PNG).
     template <typename Draw>
-    QPixmap Cached(const QSize& size, qreal scale, QIcon::Mode mode, QIcon::State state, Draw draw)
+    QPixmap Cached(const QSize& size, qreal scale, QIcon::State state, Draw draw)
     {
         // A cached picture larger than the size asked for is not used (a
         // drawing at twice the size was once cached at a ratio of 2).
         const auto fits = [&size](const QImage& image, qreal) {
             return image.width() <= size.width() && image.height() <= size.height();
         };
-        return CachedPicture(mode == QIcon::Normal ? CacheFile(size, scale, state) : QString(), fits, draw);
+        return CachedPicture(CacheFile(size, scale, state), fits, draw);
+    }
+    // Other modes (disabled, active, selected) are the style's rendering of
+    // the normal picture, as Qt makes them for a drawn SVG.
+    static QPixmap InMode(QIcon::Mode mode, const QPixmap& normal)
+    {
+        if (mode == QIcon::Normal || normal.isNull())
+            return normal;
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (app == nullptr)
+            return normal;
+        QStyleOption option(0);
+        option.palette = QGuiApplication::palette();
+        const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        return generated.isNull() ? normal : generated;
     }
     // The cache file of the picture at a size: named by the SVG's name, time
     // and size, so that a changed SVG is drawn afresh. Empty without a cache folder.
