@@ -146,6 +146,16 @@ std::string CInputFilter::UnendedLastLineWarning() const
            ", the last, has no line end: the file may be cut inside its last value";
 }
 
+bool CInputFilter::OnlyBlanksFrom(std::size_t offset) const
+{
+    return m_text.find_first_not_of(" \t\r\n", offset) == std::string::npos;
+}
+
+void CInputFilter::AddWarning(const std::string& text)
+{
+    m_warning_text += (m_warning_text.empty() ? "" : "; ") + text;
+}
+
 bool CInputFilter::RowsFitCutText(long long rows, std::size_t remaining)
 {
     const long long held = static_cast<long long>(remaining / 2) + 1;

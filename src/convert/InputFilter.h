@@ -173,6 +173,11 @@ private:
     bool InUnendedLastLine(std::size_t offset) const;
     // The warning for such a last line: "line N, the last, has no line end: ...".
     std::string UnendedLastLineWarning() const;
+    // True when m_text holds only blanks and line ends from `offset` on: a
+    // line there that does not read is where the text was cut short.
+    bool OnlyBlanksFrom(std::size_t offset) const;
+    // Adds `text` to m_warning_text, after "; " when it holds one already.
+    void AddWarning(const std::string& text);
     // Whether a table of `rows` lines may stand in the `remaining` bytes of
     // the text: as many as those bytes can hold (two a line) and, for a text
     // cut short inside the table, as many again or 2^20 more.

@@ -116,7 +116,7 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         if (qx::ScanPair(data, 0, e, y) != 2) {
             // Only the end of the text cuts the table short: a part line or
             // blank lines there.
-            if (m_text.find_first_not_of(" \t\r\n", offset + data.size()) == std::string::npos)
+            if (OnlyBlanksFrom(offset + data.size()))
                 break;
             m_error_text = "line " + std::to_string(LineNumberAt(offset)) + " of the table is not two numbers";
             return DropVamas(kNotConverted);
@@ -128,6 +128,6 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         m_warning_text = "the file ends inside the table, after " + std::to_string(got) + " of its " +
                          std::to_string(m_num_points) + " points; the rest are 0";
     if (unended)
-        m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
+        AddWarning(UnendedLastLineWarning());
     return WriteMemberFile(path);
 }

@@ -351,8 +351,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     if (kinetic != nullptr)
                         kinetic[i] = start + i * step;
                 }
-                m_warning_text += (m_warning_text.empty() ? "" : "; ") + stop + ", after " + std::to_string(got) +
-                                  " of its " + std::to_string(n) + " values; the rest are 0";
+                AddWarning(stop + ", after " + std::to_string(got) + " of its " + std::to_string(n) +
+                           " values; the rest are 0");
                 break;
             }
         } else if (inside_header) {
@@ -395,13 +395,13 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
         const std::string dropped =
             pass_end.empty() ? "the " + std::to_string(curves - filled) + " curve(s) after it were not converted"
                              : pass_end + "; the " + std::to_string(filled) + " curve(s) before it were converted";
-        m_warning_text += (m_warning_text.empty() ? "" : "; ") + dropped;
+        AddWarning(dropped);
     }
     if (rows_without_transmission > 0)
-        m_warning_text += (m_warning_text.empty() ? "" : "; ") + std::to_string(rows_without_transmission) +
-                          " row(s) have no value in their transmission column, the first " +
-                          first_without_transmission + "; their transmission is 1";
+        AddWarning(std::to_string(rows_without_transmission) +
+                   " row(s) have no value in their transmission column, the first " + first_without_transmission +
+                   "; their transmission is 1");
     if (last_value_end == m_text.size() && LastLineUnended())
-        m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
+        AddWarning(UnendedLastLineWarning());
     return WriteMemberFile(path);
 }

@@ -482,7 +482,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
             if (!qx::ScanNumber(line, pos, arrays[0][got])) {
                 // Only the end of the text cuts the values short: a part
                 // line or blank lines there.
-                if (m_text.find_first_not_of(" \t\r\n", offset + line.size()) == std::string::npos)
+                if (OnlyBlanksFrom(offset + line.size()))
                     break;
                 m_error_text = "line " + std::to_string(LineNumberAt(offset)) + " is not a value of data set " +
                                std::to_string(i + 1);
@@ -501,7 +501,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
                              std::to_string(got) + " of its " + std::to_string(points) + " values; the rest are 0";
         }
         if (unended)
-            m_warning_text += (m_warning_text.empty() ? "" : "; ") + UnendedLastLineWarning();
+            AddWarning(UnendedLastLineWarning());
     }
     return WriteMemberFile(path);
 }
