@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStyle>
-#include <QStyleOption>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +18,8 @@
 #include <QResource>
 #include <QSaveFile>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtEndian>
 
 #include <cerrno>
@@ -213,9 +213,8 @@ private:
     {
         if (mode == QIcon::Normal || normal.isNull())
             return normal;
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        if (app == nullptr)
-            return normal;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+            return normal;  // no widget style to ask
         QStyleOption option(0);
         option.palette = QGuiApplication::palette();
         const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, normal, &option);
