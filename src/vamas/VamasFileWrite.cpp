@@ -26,9 +26,7 @@ int CVamasFile::Write(const std::string& path, const void* progress_owner)
     const CVamasSaveResult result = SaveVamasText(path, [this, progress_owner](std::ostream& stream) { WriteText(stream, progress_owner); });
     // The exception's message, or the system's reason for a file that could
     // not be made or filled; a read-only target has no reason beyond that.
-    if (result.failure == EVamasSaveFailure::kVamas)
-        m_last_error = VamasSaveFailureText(result);
-    else if (result.failure != EVamasSaveFailure::kReadOnly)
+    if (result.failure != EVamasSaveFailure::kReadOnly)
         m_last_error = result.message;
     return result.Ok() ? 1 : 0;
 }
