@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__linux__)
+#include <dirent.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -45,9 +46,49 @@ long long CountFreeBlocks(const char* buddyinfo, int order) noexcept
     return blocks;
 }
 
+bool ReportsFreePages(const char* features) noexcept
+{
+    constexpr std::size_t kReporting = 5;  // VIRTIO_BALLOON_F_REPORTING
+    return features != nullptr && std::strlen(features) > kReporting && features[kReporting] == '1';
+}
+
 namespace {
 
 #if defined(__linux__)
+// Whether a virtio balloon hands free memory back to its host. Free blocks
+// of a huge page and more are the ones handed back, so a huge page taken
+// from them costs the host a fault for each of its small pages: far more
+// than small pages from the free lists the guest keeps.
+bool HostTakesFreeMemory() noexcept
+{
+    static const bool takes = [] {
+        const char* const folder = "/sys/bus/virtio/drivers/virtio_balloon";
+        DIR* devices = opendir(folder);
+        if (devices == nullptr)
+            return false;
+        bool found = false;
+        while (const dirent* entry = readdir(devices)) {
+            if (std::strncmp(entry->d_name, "virtio", 6) != 0)
+                continue;
+            char path[512];
+            std::snprintf(path, sizeof path, "%s/%s/features", folder, entry->d_name);
+            std::FILE* file = std::fopen(path, "r");
+            if (file == nullptr)
+                continue;
+            char features[256] = {};
+            const bool read = std::fgets(features, sizeof features, file) != nullptr;
+            std::fclose(file);
+            if (read && ReportsFreePages(features)) {
+                found = true;
+                break;
+            }
+        }
+        closedir(devices);
+        return found;
+    }();
+    return takes;
+}
+
 // Whether the system has `bytes` free in huge pages, so that backing a range
 // with them takes no compaction; true where that cannot be told.
 bool HugePagesFree(std::size_t bytes, long page) noexcept
@@ -80,7 +121,7 @@ void AdviseLargeBuffer(void* data, std::size_t bytes) noexcept
     if (data == nullptr || bytes < kLargeBufferBytes)
         return;
     const long page = sysconf(_SC_PAGESIZE);
-    if (page <= 0 || !HugePagesFree(bytes, page))
+    if (page <= 0 || HostTakesFreeMemory() || !HugePagesFree(bytes, page))
         return;
     const auto mask = static_cast<std::uintptr_t>(page) - 1;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + mask) & ~mask;

@@ -4,45 +4,43 @@
 
 namespace qx {
 
-// Reads a plain decimal at `p` (an optional '-', digits, an optional '.'
-// and digits; at least one digit, at most 15) with an optional exponent
-// ('e' or 'E', a sign, digits), looking no further than `limit`. With at most
-// 15 digits and a power of ten within 10^22 both are exact doubles, so one
-// multiplication or division rounds correctly (the value from_chars gives).
-// Returns the end of the number, or null when the text there is not such a
-// number. Always inlined: the VAMAS reader calls it once a value, and the
-// call with its saved registers costs a quarter of the parse.
-[[gnu::always_inline]] inline const char* ParsePlainDecimal(const char* p, const char* limit, double& value)
+namespace plain_decimal_detail {
+
+// The parse of ParsePlainDecimal; unbounded, it ignores `limit` and relies on
+// a byte that is no digit after the text.
+template <bool kBounded>
+[[gnu::always_inline]] inline const char* Parse(const char* p, const char* limit, double& value)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = p < limit && *p == '-';
+    const auto within = [limit](const char* at) { return !kBounded || at < limit; };
+    const bool negative = within(p) && *p == '-';
     const char* q = p + (negative ? 1 : 0);
     const char* const integer_start = q;
     unsigned long long mantissa = 0;
-    while (q < limit && static_cast<unsigned>(*q - '0') < 10u)
+    while (within(q) && static_cast<unsigned>(*q - '0') < 10u)
         mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
     const long integer_digits = q - integer_start;
     long fraction_digits = 0;
-    if (q < limit && *q == '.') {
+    if (within(q) && *q == '.') {
         const char* const fraction_start = ++q;
-        while (q < limit && static_cast<unsigned>(*q - '0') < 10u)
+        while (within(q) && static_cast<unsigned>(*q - '0') < 10u)
             mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
         fraction_digits = q - fraction_start;
     }
-    if (integer_digits + fraction_digits <= 0 || integer_digits + fraction_digits > 15)
+    if (static_cast<unsigned long>(integer_digits + fraction_digits - 1) >= 15) [[unlikely]]
         return nullptr;
     long exponent = 0;
-    if (q < limit && (*q == 'e' || *q == 'E')) {
+    if (within(q) && (*q == 'e' || *q == 'E')) [[unlikely]] {
         const char* e = q + 1;
-        const bool exponent_negative = e < limit && *e == '-';
-        if (e < limit && (*e == '-' || *e == '+'))
+        const bool exponent_negative = within(e) && *e == '-';
+        if (within(e) && (*e == '-' || *e == '+'))
             ++e;
         const char* const exponent_start = e;
-        while (e < limit && static_cast<unsigned>(*e - '0') < 10u && e - exponent_start < 4)
+        while (within(e) && static_cast<unsigned>(*e - '0') < 10u && e - exponent_start < 4)
             exponent = exponent * 10 + (*e++ - '0');
         // No digits, or more than the table covers: the general reader decides.
-        if (e == exponent_start || (e < limit && static_cast<unsigned>(*e - '0') < 10u))
+        if (e == exponent_start || (within(e) && static_cast<unsigned>(*e - '0') < 10u))
             return nullptr;
         exponent = exponent_negative ? -exponent : exponent;
         q = e;
@@ -57,6 +55,28 @@ namespace qx {
         v *= kPowers[scale];
     value = negative ? -v : v;
     return q;
+}
+
+}  // namespace plain_decimal_detail
+
+// Reads a plain decimal at `p` (an optional '-', digits, an optional '.'
+// and digits; at least one digit, at most 15) with an optional exponent
+// ('e' or 'E', a sign, digits), looking no further than `limit`. With at most
+// 15 digits and a power of ten within 10^22 both are exact doubles, so one
+// multiplication or division rounds correctly (the value from_chars gives).
+// Returns the end of the number, or null when the text there is not such a
+// number. Always inlined: the VAMAS reader calls it once a value, and the
+// call with its saved registers costs a quarter of the parse.
+[[gnu::always_inline]] inline const char* ParsePlainDecimal(const char* p, const char* limit, double& value)
+{
+    return plain_decimal_detail::Parse<true>(p, limit, value);
+}
+
+// The same where the text is known to end in a byte that is not a digit
+// (a NUL put after a buffer's text, say): no test of a limit per character.
+[[gnu::always_inline]] inline const char* ParseTerminatedDecimal(const char* p, double& value)
+{
+    return plain_decimal_detail::Parse<false>(p, nullptr, value);
 }
 
 }  // namespace qx

@@ -24,8 +24,9 @@ bool IsBlank(char c)
 }  // namespace
 
 CVamasTextReader::CVamasTextReader(std::istream& in, char delimiter)
-    : m_in(in), m_delimiter(delimiter), m_buffer(new char[kBufferSize])
+    : m_in(in), m_delimiter(delimiter), m_buffer(new char[kBufferSize + 1])
 {
+    m_buffer[0] = '\0';
     if (std::streambuf* sb = m_in.rdbuf()) {
         const auto here = sb->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
         if (here != std::streampos(-1)) {
@@ -62,6 +63,7 @@ bool CVamasTextReader::Fill()
         std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
+        m_buffer[m_end] = '\0';
     }
     std::streambuf* sb = m_in.rdbuf();
     const std::streamsize got =
@@ -71,6 +73,7 @@ bool CVamasTextReader::Fill()
         return false;
     }
     m_end += static_cast<std::size_t>(got);
+    m_buffer[m_end] = '\0';
     m_fetched += got;
     return true;
 }
@@ -202,16 +205,17 @@ std::size_t CVamasTextReader::ReadPlainNumbers(double* out, std::size_t count)
         const char* const stop = base + m_end - kWindow;
         int lines = 0;
         while (done < count && p < stop) {
+            // The NUL after the text ends any run of digits.
             const char* const limit = p + kWindow;
             double value = 0.0;
-            const char* q = qx::ParsePlainDecimal(p, limit, value);
+            const char* q = qx::ParseTerminatedDecimal(p, value);
             if (q == nullptr)
                 break;
             while (q < limit && (*q == ' ' || *q == '\t'))
                 ++q;
             if (m_delimiter == '\n' && q < limit && *q == '\r')
                 ++q;
-            if (q == limit || *q != m_delimiter)
+            if (q >= limit || *q != m_delimiter)
                 break;
             out[done++] = value;
             ++lines;

@@ -67,7 +67,7 @@ private:
     std::istream& m_in;
     char m_delimiter;
     int m_line_number = 0;
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_buffer;  // kBufferSize, and a NUL after the text
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_stream_end = false;

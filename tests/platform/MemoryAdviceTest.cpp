@@ -1,5 +1,6 @@
 // Huge pages are asked for only where memory has them free: the count of
-// free blocks of at least a huge page read from the kernel's free lists.
+// free blocks of at least a huge page read from the kernel's free lists; and
+// not where a virtual machine's balloon hands free memory back to its host.
 #include "platform/MemoryAdvice.h"
 
 #include <gtest/gtest.h>
@@ -30,4 +31,21 @@ TEST(MemoryAdvice, FreeBlocksOfAnOrderAreCountedOverEveryZone)
     EXPECT_EQ(qx::CountFreeBlocks("Node 0, zone Normal 0 0 0 0 0 0 0 0 0 2 1", 9), 4);
     EXPECT_EQ(qx::CountFreeBlocks("", 9), -1);
     EXPECT_EQ(qx::CountFreeBlocks("no zones here\n", 9), -1);
+}
+
+TEST(MemoryAdvice, FreePageReportingIsBitFiveOfABalloonsFeatures)
+{
+    struct Case {
+        const char* features;
+        bool reports;
+    } const cases[] = {
+        {"0110010100000000000000000000000010000000\n", true},  // stats, deflate on OOM, reporting
+        {"0110000100000000000000000000000010000000\n", false},
+        {"000001", true},
+        {"00000", false},  // too short to hold the bit
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qx::ReportsFreePages(c.features), c.reports) << c.features;
+    EXPECT_FALSE(qx::ReportsFreePages(nullptr));
 }

@@ -82,6 +82,8 @@ TEST(VamasTextReader, NumbersAndLineEndsSplitBetweenPieces)
         {"CR file, number split", "98.5\r3\r", 2, "\r", '\r', {98.5, 3}, 0},
         {"text after the number split", "42 counts\r\n5\r\n", 5, "\r\n", '\n', {42, 5}, 1},
         {"blank lines across the split", "\r\n   \r\n\r\n17\r\n", 5, "\r\n", '\n', {17}, 0},
+        {"digits up to the piece's end", std::string(100, '1') + "\r\n5\r\n", 80, "\r\n", '\n',
+         {std::stod(std::string(100, '1')), 5}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
