@@ -178,13 +178,11 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
         qx::CRect cell = list.GetSubItemRect(item.row, c);
         std::string text = CellText(item.row, c);
         // The first cell is always filled; an empty further cell is left unpainted.
-        if (c == 0)
+        if (c == 0 || !text.empty())
             dc.FillSolidRect(cell, background);
         if (text.empty())
             continue;
         const bool fits = dc.FitTextToWidth(text, cell.Width(), c == 0 ? 4 : 12);
-        if (c > 0)
-            dc.FillSolidRect(cell, background);
         const int inset = c == 0 ? 2 : 6;
         cell.left += inset;
         cell.right -= inset;
