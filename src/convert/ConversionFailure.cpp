@@ -9,3 +9,9 @@ void TellConversionFailure(const std::string& path, const std::string& reason)
     if (!CConversionOutputs::TellReason(reason))
         qx::Desktop().Message(qx::FileNamePart(path) + ": " + reason);
 }
+
+void TellConversionNote(const std::string& path, const std::string& note)
+{
+    if (!CConversionOutputs::TellNote(note))
+        qx::Desktop().Message(path.empty() ? note : qx::FileNamePart(path) + ": " + note);
+}

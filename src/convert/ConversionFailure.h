@@ -1,6 +1,7 @@
-// Why a conversion of an instrument file failed, told once: to the
-// conversion that runs (its dispatcher shows the reason after the file's
-// name) or, when none runs, in a message box that names the file.
+// Why a conversion of an instrument file failed, or what a conversion that
+// wrote its file all the same could not read, told once: to the conversion
+// that runs (its dispatcher shows the text after the file's name) or, when
+// none runs, in a message box that names the file.
 #pragma once
 
 #include <string>
@@ -8,3 +9,8 @@
 // `reason` says what was wrong and where ("line 12: entry 3: a number does
 // not read"); `path` is the file read.
 void TellConversionFailure(const std::string& path, const std::string& reason);
+
+// `note` says what the written file lacks or rests on ("the file ends inside
+// the values of region 2, after 40 of them"); `path` is the file read (no
+// name is put before the note when it is empty).
+void TellConversionNote(const std::string& path, const std::string& note);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -471,9 +472,10 @@ TEST(IgorWave, NoteWithoutDetectorChannelsIsTold)
     ASSERT_EQ(reader.m_block_count, 3);
     EXPECT_EQ(Ordinates(reader.m_blocks[2], 0).front(), Value(0, 2, 0, true) * 1048576.0);
     EXPECT_EQ(desktop->Messages(),
-              std::vector<std::string>{"the note of the wave at byte 0 gives no detector channels (\"Detector First "
-                                       "X-Channel=\" and the others), so the intensities are counted as from one "
-                                       "channel of 1024 x 1024: multiplied by 1048576"});
+              std::vector<std::string>{"the note of the wave at byte 0 (from byte 624) has no detector channels "
+                                       "(\"Detector First X-Channel=\" and the others), so the intensities are counted "
+                                       "as from one channel of 1024 x 1024 (multiplied by 1048576): check the energies "
+                                       "and intensities converted from it"});
 }
 
 // Damaged variants of the real SES wave: each is refused with what is wrong
@@ -521,7 +523,8 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
 }
 
 // A note whose settings are missing or do not read converts with the
-// defaults they stand for (low energy 0, channel 1), and says so once.
+// defaults they stand for (channel 1), and says so once; a low energy that
+// is missing or does not read is taken from the wave's own x scaling.
 TEST(IgorWave, NotesMissingSettingsConvertWithTheirDefaultsAndSaySo)
 {
     const auto good = Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw");
@@ -537,19 +540,22 @@ TEST(IgorWave, NotesMissingSettingsConvertWithTheirDefaultsAndSaySo)
     }
     const std::string note = "the note of the wave at byte 0 (from byte 3272) has ";
     const std::string check = ": check the energies and intensities converted from it";
+    const std::string from_wave = "the wave at byte 0: its note gives no \"Low Energy=\" that reads: the kinetic "
+                                  "energies are taken from the wave's own x scaling (382, -0.05 per point, in binding "
+                                  "energy), 138 to 156 eV";
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
-        double start_shift;  // from the good wave's start, in size
         bool same_values;
-        std::string message;
+        std::vector<std::string> messages;
     } cases[] = {
-        {"the low energy key renamed", Replaced(good, "Low Energy=", "Low Enrgy=x"), 138.0, true,
-         note + "no \"Low Energy=\" line (0 is taken)" + check},
-        {"a letter for the low energy", Replaced(good, "Low Energy=138", "Low Energy=x38"), 138.0, true,
-         note + "\"Low Energy=x38\", which does not hold a number (its default is kept)" + check},
+        {"the low energy key renamed", Replaced(good, "Low Energy=", "Low Enrgy=x"), true, {from_wave}},
+        {"a letter for the low energy", Replaced(good, "Low Energy=138", "Low Energy=x38"), true,
+         {note + "\"Low Energy=x38\", which does not hold a number (the energy axis is taken from the wave's own x "
+                 "scaling)" + check,
+          from_wave}},
         {"a detector channel key renamed", Replaced(good, "Detector First Y-Channel=", "Detector Frist Y-Channel="),
-         0.0, false, note + "no \"Detector First Y-Channel=\" line beside the other detector channels (1 is taken)" + check},
+         false, {note + "no \"Detector First Y-Channel=\" line beside the other detector channels (1 is taken)" + check}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -557,9 +563,9 @@ TEST(IgorWave, NotesMissingSettingsConvertWithTheirDefaultsAndSaySo)
         CScientaIgor reader;
         ASSERT_EQ(ReadAll(reader, c.bytes, false), 1);
         ASSERT_GT(reader.m_block_count, 0);
-        EXPECT_NEAR(std::fabs(reader.m_blocks[0].GetAbscissaStart() - good_start), c.start_shift, 1e-9);
+        EXPECT_NEAR(reader.m_blocks[0].GetAbscissaStart(), good_start, 1e-9);
         EXPECT_EQ(Ordinates(reader.m_blocks[0], 0) == good_values, c.same_values);
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(desktop->Messages(), c.messages);
     }
 }
 
@@ -661,6 +667,202 @@ TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
                                         "has left",
                                         "tiny.pxt: it holds no wave: the file ends before a wave record (record type "
                                         "3), after 7 bytes"}));
+}
+
+// A little-endian version-5 wave of `points` float values i + 1, with its
+// x scaling (point i at x_start + i * x_delta) and its note.
+std::vector<unsigned char> Wave5(const std::string& note, int points, double x_start, double x_delta)
+{
+    std::vector<unsigned char> wave(64 + 320);
+    const auto put_double = [&](std::size_t at, double v) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            wave[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    };
+    wave[0] = 5;
+    Put32(wave, 4, static_cast<std::uint32_t>(320 + 4 * points));
+    Put32(wave, 12, static_cast<std::uint32_t>(note.size()));
+    Put32(wave, 64 + 12, static_cast<std::uint32_t>(points));
+    wave[64 + 16] = 2;  // 32-bit floats
+    wave[64 + 26] = 1;
+    Put32(wave, 64 + 68, static_cast<std::uint32_t>(points));
+    put_double(64 + 84, x_delta);
+    put_double(64 + 116, x_start);
+    Reseal(wave);
+    for (int i = 0; i < points; ++i) {
+        const float v = static_cast<float>(i + 1);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        for (int b = 0; b < 4; ++b)
+            wave.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+    }
+    wave.insert(wave.end(), note.begin(), note.end());
+    return wave;
+}
+
+// A packed experiment of one wave record.
+std::vector<unsigned char> Packed(const std::vector<unsigned char>& wave)
+{
+    std::vector<unsigned char> bytes(8);
+    bytes[0] = 3;
+    Put32(bytes, 4, static_cast<std::uint32_t>(wave.size()));
+    bytes.insert(bytes.end(), wave.begin(), wave.end());
+    return bytes;
+}
+
+// The note of a beamline's SES region: a "[BCS]" section first, the
+// binding scale shown, and no "Energy Unit=" line; its low, centre and high
+// energies (30, 65.5, 101) are kinetic.
+std::string BeamlineNote(double photon_energy, const std::string& extra = "")
+{
+    return "[BCS]\rBeamline Energy=" + qx::Format("%g", photon_energy) +
+           "\rEntrance Slit=20\r[SES]\rVersion=1.3.1\rRegion Name=VB\rLens Mode=Angular30\rPass Energy=20\r"
+           "Number of Sweeps=5\rExcitation Energy=" + qx::Format("%g", photon_energy) +
+           "\rEnergy Scale=Binding\r" + extra + "Acquisition Mode=Swept\rCenter Energy=65.5\rLow Energy=30\r"
+           "High Energy=101\rEnergy Step=0.5\rStep Time=100\rDetector First X-Channel=1\r"
+           "Detector Last X-Channel=1024\rDetector First Y-Channel=1\rDetector Last Y-Channel=1024\r"
+           "Number of Slices=1\r";
+}
+
+std::vector<std::string> WarningLines(const CVamasBlock& block)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : IgorWaveComments(block))
+        if (line.rfind("Conversion warning: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// "Energy Scale=Binding" without "Energy Unit=": the low energy is taken as
+// the Part's binding energy unless that would put kinetic energies below
+// 0, and the wave's own x scaling (in the energy of its scale) settles the
+// reading; where note and wave disagree, the reading taken is said.
+TEST(IgorWave, EnergyAxisFromTheNoteAndTheWavesScalingTogether)
+{
+    const std::string below = "its \"Low Energy=\" of 30 eV taken as a binding energy would put kinetic energies "
+                              "below 0 (70 to -1 eV)";
+    const struct {
+        const char* what;
+        std::string note;
+        int points;
+        double x_start, x_delta;
+        double start, increment;
+        std::string warning;
+    } cases[] = {
+        {"beamline, x in binding energy", BeamlineNote(100), 143, 70, -0.5, 30, 0.5, ""},
+        {"beamline at 96 eV, x in binding energy", BeamlineNote(96), 143, 66, -0.5, 30, 0.5, ""},
+        {"beamline, no x scaling", BeamlineNote(100), 143, 0, 1, 30, 0.5,
+         below + ": the kinetic energies are taken from 30 to 101 eV"},
+        {"beamline, x in kinetic energy", BeamlineNote(100), 143, 30, 0.5, 30, 0.5,
+         below + ", which the wave's own x scaling (30, +0.5 per point, in binding energy) gives as well: the kinetic "
+                 "energies are taken from 30 to 101 eV"},
+        // A binding low energy below the photon energy, as the x scaling has it too.
+        {"binding low energy", "[SES]\rExcitation Energy=1486.6\rEnergy Scale=Binding\rLow Energy=280\r"
+                               "Energy Step=0.1\rPass Energy=20\rDetector First X-Channel=1\rDetector Last X-Channel=512"
+                               "\rDetector First Y-Channel=1\rDetector Last Y-Channel=256\r",
+         20, 280, 0.1, 1206.6, -0.1, ""},
+        // "Energy Unit=" settles the note; a scaling that disagrees is said.
+        {"kinetic unit, x scaling of a binding low energy", BeamlineNote(100, "Energy Unit=Kinetic\r"), 143, 30, 0.5, 30,
+         0.5,
+         "the wave's own x scaling (30, +0.5 per point, in binding energy) does not agree with the note's \"Low "
+         "Energy=\" and \"Energy Step=\" read as kinetic energies by its \"Energy Unit=\" line: the kinetic energies are "
+         "taken from 30 to 101 eV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::CHeadlessDesktopScope desktop;
+        CScientaIgor reader;
+        ASSERT_EQ(ReadAll(reader, Packed(Wave5(c.note, c.points, c.x_start, c.x_delta)), true), 2)
+            << reader.GetError();
+        ASSERT_EQ(reader.m_block_count, 1);
+        const CVamasBlock& b = reader.m_blocks[0];
+        EXPECT_NEAR(b.GetAbscissaStart(), c.start, 1e-9);
+        EXPECT_NEAR(b.GetAbscissaIncrement(), c.increment, 1e-12);
+        if (c.warning.empty()) {
+            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{});
+            EXPECT_EQ(WarningLines(b), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"the wave at byte 8: " + c.warning});
+            EXPECT_EQ(WarningLines(b), std::vector<std::string>{"Conversion warning: " + c.warning});
+        }
+    }
+
+    // Converted, the file says it and the dispatcher lists it after the name.
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string path = dir.Write("vb.pxt", Text(Packed(Wave5(BeamlineNote(100), 143, 0, 1))));
+    CConvertDispatcher dispatcher;
+    std::string chosen = path;
+    ASSERT_EQ(dispatcher.ConvertFile(chosen, 0, 0).converted, 1);
+    const std::string note = "the wave at byte 8: " + below + ": the kinetic energies are taken from 30 to 101 eV";
+    EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"vb.pxt: " + note});
+    CVamasFile file;
+    ASSERT_NE(ReadVamasFile(file, path + ".vms"), 0);
+    EXPECT_DOUBLE_EQ(file.GetBlock(0)->GetAbscissaStart(), 30.0);
+    EXPECT_EQ(WarningLines(*file.GetBlock(0)), std::vector<std::string>{"Conversion warning: " + note.substr(20)});
+}
+
+// A wave whose note holds none of the SES keys is no SES wave and is
+// refused so. One that lacks some converts on their defaults, and its
+// blocks' comments say which, so that the VAMAS file tells a batch, a
+// server conversion and a later reader; the x scaling stands in for a
+// missing low energy or step.
+TEST(IgorWave, NotesWithoutSesSettings)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string foreign = dir.Write("foreign.ibw", Text(Wave5("Recorded by hand\rsample 4, second run\r", 8, 0, 1)));
+    {
+        CConvertDispatcher dispatcher;
+        std::string chosen = foreign;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(chosen, 0, 0);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(result.reason, "foreign.ibw: the note of the wave at byte 0 holds none of the SES settings "
+                                 "(\"Region Name=\", \"Low Energy=\", \"Energy Step=\" and the others): it is not a "
+                                 "wave saved by SES");
+        EXPECT_FALSE(fs::exists(foreign + ".vms"));
+    }
+    const std::string sparse = "[SES]\rRegion Name=C1s\rExcitation Energy=1486.6\r";
+    const std::string channels = "Conversion warning: the note has no detector channels (\"Detector First X-Channel=\" "
+                                 "and the others), so the intensities are counted as from one channel of 1024 x 1024 "
+                                 "(multiplied by 1048576)";
+    const struct {
+        const char* what;
+        double x_start, x_delta;
+        double start, increment;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"no x scaling", 0, 1, 0, 1,
+         {"Conversion warning: the note has no \"Low Energy=\" line (0 is taken)",
+          "Conversion warning: the note has no \"Energy Step=\" line (1 is taken)",
+          "Conversion warning: the note has no \"Pass Energy=\" line (150 is taken)", channels}},
+        {"x scaling", 280, 0.1, 280, 0.1,
+         {"Conversion warning: the note has no \"Pass Energy=\" line (150 is taken)", channels,
+          "Conversion warning: its note gives no \"Low Energy=\" or \"Energy Step=\" that reads: the kinetic energies "
+          "are taken from the wave's own x scaling (280, +0.1 per point, in kinetic energy), 280 to 280.7 eV"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("sparse.ibw", Text(Wave5(sparse, 8, c.x_start, c.x_delta)));
+        CConvertDispatcher dispatcher;
+        std::string chosen = path;
+        ASSERT_EQ(dispatcher.ConvertFile(chosen, 0, 0).converted, 1);
+        EXPECT_FALSE(dispatcher.GetLastNotes().empty());
+        CVamasFile file;
+        ASSERT_NE(ReadVamasFile(file, path + ".vms"), 0);
+        const CVamasBlock& b = *file.GetBlock(0);
+        EXPECT_DOUBLE_EQ(b.GetAbscissaStart(), c.start);
+        EXPECT_DOUBLE_EQ(b.GetAbscissaIncrement(), c.increment);
+        EXPECT_EQ(WarningLines(b), c.warnings);
+        fs::remove(path + ".vms");
+    }
+
+    // The real SES wave rests on no default and is told nothing.
+    CScientaIgor reader;
+    ASSERT_EQ(ReadAll(reader, Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw"), false), 1);
+    EXPECT_EQ(WarningLines(reader.m_blocks[0]), std::vector<std::string>{});
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ private:
     // A 16-bit signed or 32-bit unsigned field in the wave's byte order
     // at the cursor, which moves past it; -1 when the input ends.
     std::int64_t TakeInt(std::size_t size);
+    // A 64-bit float in the wave's byte order at byte `at` of the input.
+    double DoubleAt(std::size_t at) const;
     // Records why the input is refused; returns `result`.
     int Refuse(int result, std::string why);
     void ResetConversion();
@@ -105,6 +107,10 @@ private:
     std::int64_t m_points = 0;
     int m_data_type = 0;
     std::int64_t m_dims[3] = {};
+    // The wave's own scaling of its first dimension: point i lies at
+    // m_x_start + i * m_x_delta (Igor's default is 0 and 1).
+    double m_x_start = 0.0;
+    double m_x_delta = 1.0;
     std::int64_t m_note_size = 0;
     std::int64_t m_formula_size = 0;
     std::int64_t m_extra_size = 0;
@@ -116,6 +122,6 @@ private:
     bool m_first_wave = true;
     bool m_apply_transmission = false;
     std::string m_input_name;  // the file converted, for messages
-    bool m_told_one_channel = false;
     bool m_told_defaults = false;  // a note's missing or unread settings told
+    bool m_told_axis = false;      // a doubt about a wave's energy axis told
 };

@@ -106,12 +106,17 @@ struct SesNote {
     int channels[4] = {1, 1, 1, 1};
     bool channel_key = false;
     bool kinetic = true;
-    bool kinetic_unit = false;  // "Energy Unit=Kinetic": low energy and step are kinetic
+    // "Energy Unit=" says in which energy "Low Energy=" and "Energy Step="
+    // are given, whatever the scale shown.
+    bool unit_seen = false, unit_kinetic = false;
     int sweeps = 1;
+    int keys = 0;  // lines that hold one of the SES keys
     // What the conversion needs to have found, and the first value that did not read.
-    bool low_seen = false, step_seen = false, excitation_seen = false;
+    bool low_seen = false, step_seen = false, excitation_seen = false, pass_seen = false;
+    bool low_read = false, step_read = false;  // and their numbers read
     bool channel_seen[4] = {};
     std::string problem;
+    bool problem_axis = false;  // the value that did not read is the low energy or the step
 };
 
 void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
@@ -193,21 +198,22 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
         else if (NoteHas(value, "Binding"))
             note.kinetic = false;
     } else if (NoteHas(line, "Energy Unit=")) {
-        note.kinetic_unit = NoteHas(value, "Kinetic");
+        note.unit_kinetic = NoteHas(value, "Kinetic");
+        note.unit_seen = note.unit_kinetic || NoteHas(value, "Binding");
     } else if (NoteHas(line, "Aquisition Mode=")) {
     } else if (NoteHas(line, "Low Energy=")) {
         note.low_seen = true;
-        if (ReadNoteNumber(value, number))
+        if ((note.low_read = ReadNoteNumber(value, number)))
             note.low_energy = number;
-        else
-            unread();
+        else if (note.problem.empty())
+            unread(), note.problem_axis = true;
     } else if (NoteHas(line, "High Energy=")) {
     } else if (NoteHas(line, "Energy Step=")) {
         note.step_seen = true;
-        if (ReadNoteNumber(value, number))
+        if ((note.step_read = ReadNoteNumber(value, number)))
             note.energy_step = number;
-        else
-            unread();
+        else if (note.problem.empty())
+            unread(), note.problem_axis = true;
     } else if ((channel = static_cast<int>(std::find_if(std::begin(kChannels), std::end(kChannels),
                                                          [&](const char* k) { return NoteHas(line, k); }) -
                                             std::begin(kChannels))) < 4) {
@@ -223,6 +229,7 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
     } else if (NoteHas(line, "Lens Mode=")) {
         note.lens_mode = value;
     } else if (NoteHas(line, "Pass Energy=")) {
+        note.pass_seen = true;
         if (ReadNoteNumber(value, number))
             note.pass_energy = number;
         else
@@ -238,6 +245,7 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
         matched = false;
     }
     if (matched) {
+        ++note.keys;
         if (key_line)
             in_comments = NoteHas(line, "Comments=");
         return;
@@ -259,6 +267,97 @@ void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
     } else if (NoteHas(line, "X-Axis=")) {
         ReadNoteNumber(value, note.x_axis);
     }
+}
+
+// The kinetic-energy axis of a wave, and what the person is to be told
+// about how it was read (empty when the note and the wave agree).
+struct IgorAxis {
+    double start = 0.0;
+    double increment = 1.0;
+    bool kinetic = true;     // "Low Energy=" taken as a kinetic energy
+    bool from_wave = false;  // the note's low energy or step did not read: the wave's scaling is taken
+    std::string warning;
+};
+
+// "Low Energy=" and "Energy Step=" give the axis as kinetic energies, or as
+// binding energies below the excitation energy. "Energy Unit=" says which;
+// without it the note's scale does (kinetic unless "Energy Scale=Binding").
+// The wave's own x scaling, in the energy of its scale, settles a note
+// without a unit, and so does a reading that would put kinetic energies
+// below 0; where they disagree the person is told which axis was taken.
+IgorAxis ChooseEnergyAxis(const SesNote& note, std::int64_t points, double x_start, double x_delta)
+{
+    const double hv = note.source_energy, low = note.low_energy, step = note.energy_step;
+    const double last = static_cast<double>(std::max<std::int64_t>(points, 1) - 1);
+    const auto make = [&](bool kinetic) {
+        IgorAxis axis;
+        axis.kinetic = kinetic;
+        axis.start = kinetic ? low : hv - low;
+        axis.increment = kinetic ? step : -step;
+        return axis;
+    };
+    const auto lowest = [&](const IgorAxis& a) { return std::min(a.start, a.start + last * a.increment); };
+    const bool hv_known = note.excitation_seen && hv > 0.0;
+    // Kinetic energies below 0 cannot be; without an excitation energy a
+    // binding reading cannot be judged.
+    const auto possible = [&](bool kinetic) {
+        return (!kinetic && !hv_known) || lowest(make(kinetic)) >= -1e-9 * std::max(1.0, std::fabs(hv));
+    };
+    const auto range = [&](const IgorAxis& a) {
+        return qx::Format("%g to %g eV", a.start, a.start + last * a.increment);
+    };
+    const bool firm = note.unit_seen;
+    const bool stated = firm ? note.unit_kinetic : note.kinetic;
+
+    // The wave's reading: 1 kinetic, 0 binding, -1 neither, -2 no scaling
+    // to go by (Igor's default 0 + 1 per point, or one that does not read).
+    int wave = -2;
+    const bool scaled = std::isfinite(x_start) && std::isfinite(x_delta) && x_delta != 0.0 &&
+                        !(x_start == 0.0 && x_delta == 1.0) && std::isfinite(step) && step != 0.0 &&
+                        (note.kinetic || hv_known);
+    const double wave_start = note.kinetic ? x_start : hv - x_start;
+    const double wave_increment = note.kinetic ? x_delta : -x_delta;
+    if (scaled) {
+        wave = -1;
+        for (const bool kinetic : {true, false}) {
+            const IgorAxis a = make(kinetic);
+            if (std::fabs(a.start - wave_start) <= 0.5 * std::fabs(step) + 1e-9 * std::fabs(a.start) &&
+                std::fabs(a.increment - wave_increment) <= 1e-3 * std::fabs(step))
+                wave = kinetic ? 1 : 0;
+        }
+    }
+    const std::string scaling = qx::Format("the wave's own x scaling (%g, %+g per point, in %s energy)", x_start,
+                                           x_delta, note.kinetic ? "kinetic" : "binding");
+    if (scaled && !(note.low_read && note.step_read)) {
+        IgorAxis axis;
+        axis.start = wave_start;
+        axis.increment = wave_increment;
+        axis.from_wave = true;
+        axis.warning = std::string("its note gives no ") + (note.low_read ? "" : "\"Low Energy=\"") +
+                       (note.low_read || note.step_read ? "" : " or ") + (note.step_read ? "" : "\"Energy Step=\"") +
+                       " that reads: the kinetic energies are taken from " + scaling + ", " + range(axis);
+        return axis;
+    }
+    bool kinetic = stated;
+    if (!firm && wave >= 0)
+        kinetic = wave == 1;
+    std::string why;
+    if (!possible(kinetic) && possible(!kinetic)) {
+        why = std::string("its \"Low Energy=\" of ") + qx::Format("%g", low) + " eV taken as a " +
+              (kinetic ? "kinetic" : "binding") + " energy would put kinetic energies below 0 (" +
+              range(make(kinetic)) + ")";
+        kinetic = !kinetic;
+    }
+    IgorAxis axis = make(kinetic);
+    const std::string taken = "the kinetic energies are taken from " + range(axis);
+    if (!why.empty())
+        axis.warning = why + (wave >= 0 && (wave == 1) != kinetic ? ", which " + scaling + " gives as well" : "") +
+                       ": " + taken;
+    else if (wave == -1 || (wave >= 0 && (wave == 1) != kinetic))
+        axis.warning = scaling + " does not agree with the note's \"Low Energy=\" and \"Energy Step=\" read as " +
+                       (kinetic ? "kinetic" : "binding") + " energies" +
+                       (firm ? std::string(" by its \"Energy Unit=\" line") : std::string()) + ": " + taken;
+    return axis;
 }
 
 }  // namespace
@@ -304,6 +403,14 @@ std::int64_t CScientaIgor::TakeInt(std::size_t size)
     }
     if (value != -1 || size == 2)
         m_pos = in.Position();
+    return value;
+}
+
+double CScientaIgor::DoubleAt(std::size_t at) const
+{
+    const std::uint64_t bits = qx::LoadUInt64(m_input.data() + at, m_big_endian);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof(value));
     return value;
 }
 
@@ -379,6 +486,10 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
             m_extra_size += fields[i];
     }
     const std::size_t wave = m_pos;
+    // The x scaling: sfA[0] and sfB[0] of a version-5 wave, hsA and hsB of
+    // the older ones (all within the header checked above).
+    m_x_delta = DoubleAt(wave + (m_version == 5 ? 84 : 48));
+    m_x_start = DoubleAt(wave + (m_version == 5 ? 116 : 56));
     if (m_version == 5) {
         m_pos = wave + 12;
         m_points = static_cast<std::uint32_t>(TakeInt(4));
@@ -474,31 +585,59 @@ int CScientaIgor::ParseSesNote()
         ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, end - from)), in_comments);
         from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
+    if (note.keys == 0)
+        return Refuse(0, "the note of the wave at byte " + std::to_string(m_wave_pos) +
+                             " holds none of the SES settings (\"Region Name=\", \"Low Energy=\", \"Energy Step=\" "
+                             "and the others): it is not a wave saved by SES");
+
+    const std::int64_t per_slice = m_dims[0];
+    const std::int64_t layers = m_dims[2] > 0 ? m_dims[2] : 1;
+    const std::int64_t slices = m_dims[1] > 0 ? m_dims[1] : 1;
+    const IgorAxis axis = ChooseEnergyAxis(note, per_slice, m_x_start, m_x_delta);
+
     // Settings missing from the note, or whose value does not read, keep their
-    // defaults (low energy 0, step 1, excitation energy 0, channel 1), and the
-    // person is told once a file what the axis or the intensities were made of.
+    // defaults (low energy 0, step 1, excitation energy 0, pass energy 150,
+    // channel 1); a note without the detector window counts one channel.
+    // The blocks say what they rest on, and the person is told once a file.
     std::vector<std::string> defaults;
     if (!note.problem.empty())
-        defaults.push_back(note.problem + " (its default is kept)");
-    if (!note.low_seen)
+        defaults.push_back(note.problem + (note.problem_axis && axis.from_wave
+                                               ? " (the energy axis is taken from the wave's own x scaling)"
+                                               : " (its default is kept)"));
+    if (!note.low_seen && !axis.from_wave)
         defaults.push_back("no \"Low Energy=\" line (0 is taken)");
-    if (!note.step_seen)
+    if (!note.step_seen && !axis.from_wave)
         defaults.push_back("no \"Energy Step=\" line (1 is taken)");
-    if (!note.kinetic && !note.kinetic_unit && !note.excitation_seen)
+    if (!axis.kinetic && !axis.from_wave && !note.excitation_seen)
         defaults.push_back("no \"Excitation Energy=\" line for its binding energy scale (0 is taken)");
-    if (note.channel_key)
+    if (!note.pass_seen)
+        defaults.push_back("no \"Pass Energy=\" line (150 is taken)");
+    if (note.channel_key) {
         for (int c = 0; c < 4; ++c)
             if (!note.channel_seen[c])
                 defaults.push_back(std::string("no \"") + kChannels[c] +
                                    "\" line beside the other detector channels (1 is taken)");
+    } else if (note.scan_size == -1.0) {
+        defaults.push_back("no detector channels (\"Detector First X-Channel=\" and the others), so the intensities "
+                           "are counted as from one channel of 1024 x 1024 (multiplied by 1048576)");
+    }
+    const std::string wave = "the wave at byte " + std::to_string(m_wave_pos);
     if (!defaults.empty() && !m_told_defaults) {
         m_told_defaults = true;
-        std::string text = (m_input_name.empty() ? std::string() : m_input_name + ": ") + "the note of the wave at byte " +
-                           std::to_string(m_wave_pos) + " (from byte " + std::to_string(m_note_pos + start) + ") has ";
+        std::string told = "the note of " + wave + " (from byte " + std::to_string(m_note_pos + start) + ") has ";
         for (std::size_t i = 0; i < defaults.size(); ++i)
-            text += (i ? "; " : "") + defaults[i];
-        qx::Desktop().Message(text + ": check the energies and intensities converted from it");
+            told += (i ? "; " : "") + defaults[i];
+        TellConversionNote(m_input_name, told + ": check the energies and intensities converted from it");
     }
+    if (!axis.warning.empty() && !m_told_axis) {
+        m_told_axis = true;
+        TellConversionNote(m_input_name, wave + ": " + axis.warning);
+    }
+    std::vector<std::string> warnings;
+    for (const std::string& item : defaults)
+        warnings.push_back("Conversion warning: the note has " + item);
+    if (!axis.warning.empty())
+        warnings.push_back("Conversion warning: " + axis.warning);
 
     m_exp.SetInstrumentModelIdentifier(note.instrument);
     m_exp.SetInstitutionIdentifier(note.location);
@@ -513,29 +652,20 @@ int CScientaIgor::ParseSesNote()
     }
     m_first_wave = false;
 
-    double start_energy = note.low_energy;
-    double increment = note.energy_step;
-    if (!note.kinetic && !note.kinetic_unit) {
-        start_energy = note.source_energy - note.low_energy;
-        increment = -increment;
-    }
+    const double start_energy = axis.start;
+    double increment = axis.increment;
     m_exp.ClearExperimentalVariables();
     m_exp.AddExperimentalVariable("Slice", kUnitsDimensionless);
     m_exp.AddExperimentalVariable("Theta", kUnitsDimensionless);
     m_exp.AddExperimentalVariable("X-Axis", kUnitsDimensionless);
 
-    const std::int64_t per_slice = m_dims[0];
-    const std::int64_t layers = m_dims[2] > 0 ? m_dims[2] : 1;
-    const std::int64_t slices = m_dims[1] > 0 ? m_dims[1] : 1;
     const bool transmission_column = m_dims[2] <= 1;
     const int scans = note.sweeps == slices ? 1 : note.sweeps;
     const bool distance = note.scan_size != -1.0 && per_slice > 1;
     if (distance)
         increment = note.scan_size * 1e6 / static_cast<double>(per_slice - 1);
 
-    // Counts per detector window, as a part of the 1024 x 1024 channels. A
-    // note without the window's keys counts one channel, which the person
-    // is told once, since SES notes give the window.
+    // Counts per detector window, as a part of the 1024 x 1024 channels.
     double divisor = static_cast<double>(note.channels[3] - note.channels[2] + 1) *
                      static_cast<double>(note.channels[1] - note.channels[0] + 1) / 1048576.0;
     if (std::fabs(divisor) < 1e-200)
@@ -543,13 +673,6 @@ int CScientaIgor::ParseSesNote()
     if (note.channels[0] == 1 && note.channels[1] == 1 && note.channels[2] == 1 && note.channels[3] == 1 &&
         note.scan_size != -1.0)
         divisor = 1.0;
-    if (!note.channel_key && note.scan_size == -1.0 && !m_told_one_channel) {
-        m_told_one_channel = true;
-        qx::Desktop().Message((m_input_name.empty() ? std::string() : m_input_name + ": ") +
-                              "the note of the wave at byte " + std::to_string(m_wave_pos) +
-                              " gives no detector channels (\"Detector First X-Channel=\" and the others), so the "
-                              "intensities are counted as from one channel of 1024 x 1024: multiplied by 1048576");
-    }
 
     const int points = static_cast<int>(per_slice);
     const std::size_t element = IgorElementSize(m_data_type);
@@ -574,6 +697,8 @@ int CScientaIgor::ParseSesNote()
         for (const auto& line : note.comments)
             block.AddCommentLine(line);
         block.AddCommentLine("Lens Mode = " + note.lens_mode);
+        for (const auto& line : warnings)
+            block.AddCommentLine(line);
         block.SetTechnique(kTechniqueXPS);
         block.SetAnalyserMode(0);  // "FAT"
         block.SetAnalyserPassEnergy(note.pass_energy);
@@ -645,8 +770,8 @@ void CScientaIgor::ResetConversion()
     m_first_wave = true;
     m_transmission_found = 0;
     m_note.clear();
-    m_told_one_channel = false;
     m_told_defaults = false;
+    m_told_axis = false;
 }
 
 int CScientaIgor::WriteResult(const char* path, std::string& output)
