@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,65 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
     CScientaASCII none;
     EXPECT_EQ(none.ConvertSci(dir.Path("absent.sci")), 0);
     EXPECT_EQ((*desktop).Messages().back(), "absent.sci: it cannot be opened");
+}
+
+// Regions dropped by the step test, cut short of their end energy, or
+// ended by a row that does not read convert without them, or with the
+// values before, and the conversion names each.
+TEST(ScientaASCII, SciRegionsReadShortAreSaid)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    // The number of the line that holds the n-th (from 1) occurrence of `what`.
+    const auto line_of = [](const std::string& text, const std::string& what, int n = 1) {
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i)
+            at = text.find(what, i ? at + 1 : 0);
+        return std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
+    };
+    std::string limited = SciRegion("a", "Ag", 1486.6, 600, 40);
+    limited.replace(limited.find("start energy 0 end energy 0"), 27, "start energy 598 end energy 590");
+    const std::string cut = limited.substr(0, limited.find("595.000000"));
+    std::string wrong = SciRegion("a", "O", 1486.6, 535, 5, 0.25);
+    wrong.replace(wrong.find("step energy 0.25"), 16, "step energy 0.50");
+    const std::string dropped = SciRegion("a", "C", 1486.6, 290, 5) + wrong + SciRegion("a", "N", 1486.6, 400, 3);
+    std::string damaged = SciRegion("a", "C", 1486.6, 290, 5);
+    damaged.replace(damaged.find("289.000000 102"), 14, "289.000000 abc");
+    damaged += SciRegion("b", "N", 1486.6, 400, 3);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::size_t> points;
+        std::string note;
+    } cases[] = {
+        {"cut before its end energy", cut, {10},
+         "region 1 (\"Ag\", line " + line_of(cut, "number of sweeps") +
+             ") ends at 595.5 after 10 values, short of its end energy 590: the file ends there"},
+        {"a region dropped by the step test", dropped, {5, 3},
+         "region 2 (\"O\", line " + line_of(dropped, "number of sweeps", 2) +
+             ") was not converted: its first two abscissa values, 535 and 534.75, do not lie one step energy (0.5) "
+             "apart"},
+        {"a row that does not read", damaged, {2, 3},
+         "region 1 (\"C\", line " + line_of(damaged, "number of sweeps") + ") ends at 289.5 after 2 values: line " +
+             line_of(damaged, "abc") + ", \"289.000000 abc\", does not read as a pair of numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->Clear();
+        const std::string path = dir.Write("short.sci", c.text);
+        CScientaASCII reader;
+        ASSERT_EQ(reader.ConvertSci(path), 1);
+        const auto owner = ScientaASCIIReadBack(path + ".vms");
+        ASSERT_EQ(owner->GetNumberOfBlocks(), static_cast<int>(c.points.size()));
+        for (std::size_t b = 0; b < c.points.size(); ++b)
+            EXPECT_EQ(ScientaASCIIValues(*owner->GetBlock(static_cast<int>(b))).size(), c.points[b]);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"short.sci: " + c.note});
+    }
+    // Whole regions, ended by their end energy or by the next region, say nothing.
+    desktop->Clear();
+    const std::string whole = dir.Write("whole.sci", limited + SciRegion("b", "N", 1486.6, 400, 3));
+    ASSERT_EQ(CScientaASCII().ConvertSci(whole), 1);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{});
 }
 
 std::string Rhw(const std::string& region, double hv, double first, int points)

@@ -52,6 +52,7 @@ bool StoreSciValues(CVamasBlock& block, const std::vector<double>& values)
 // Header keywords shared by ".sci" and ".rhw" regions.
 struct SciRegionState {
     double low = 0.0;
+    bool low_given = false;  // the region's "start energy" line read
     double photon_energy = -1.0;
     double step = 0.0;
     std::string last_name = " ";
@@ -101,6 +102,8 @@ void ReadSciStartEnergy(const std::string& line, SciRegionState& state)
         state.low = has_end && end < start ? end : start;
     else if (has_end)
         state.low = end;
+    // "start energy 0 end energy 0" sets no limit.
+    state.low_given = (has_start || has_end) && state.low != 0.0;
 }
 
 void ReadSciStepEnergy(const std::string& line, CVamasBlock& block, SciRegionState& state)
@@ -114,17 +117,18 @@ void ReadSciStepEnergy(const std::string& line, CVamasBlock& block, SciRegionSta
 }
 
 // Reads pairs (with the separator when there is one) after the first two
-// while the last abscissa is above the low limit.
-void ReadSciPairs(CVendorText& in, bool separator, double low, double last_x, std::vector<double>& values)
+// while the last abscissa is above the low limit; returns the last abscissa read.
+double ReadSciPairs(CVendorText& in, bool separator, double low, double last_x, std::vector<double>& values)
 {
     while (last_x > low && static_cast<int>(values.size()) < CScientaASCII::kMaxValues) {
         double x = 0.0, y = 0.0;
         char c = 0;
         if (!in.Number(x) || (separator && !in.Char(c)) || !in.Number(y))
-            return;
+            break;
         values.push_back(y);
         last_x = x;
     }
+    return last_x;
 }
 
 bool SciStepMatches(double x0, double x1, double step)
@@ -150,6 +154,12 @@ int CScientaASCII::ConvertSci(const std::string& path)
             TellConversionFailure(path, m_failure);
         return 0;
     }
+    if (!m_notes.empty()) {
+        std::string told;
+        for (const std::string& note : m_notes)
+            told += (told.empty() ? "" : "; ") + note;
+        TellConversionNote(path, told);
+    }
     return 1;
 }
 
@@ -164,6 +174,7 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
     SciRegionState state;
     std::string raw;
     m_failure.clear();
+    m_notes.clear();
     const auto fail = [this](const std::string& why) {
         m_failure = why;
         return 0;
@@ -213,6 +224,8 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
             state.photon_energy = hv;
             SetSciSource(block, hv);
             SetSciAxes(block);
+            const std::string region = "region " + std::to_string(count + dropped + 1) + " (\"" +
+                                       block.m_species_label + "\", line " + std::to_string(in.LineNumber() - 1) + ")";
             // The data: the first pair in either form, then from the stream.
             std::string first;
             bool have = false;
@@ -234,21 +247,42 @@ int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
                                 "one separator");
                 with_separator = true;
             }
-            if (!in.Number(x1) || (with_separator && !in.Char(separator)) || !in.Number(y1) ||
-                !SciStepMatches(x0, x1, state.step)) {
+            const bool second = in.Number(x1) && (!with_separator || in.Char(separator)) && in.Number(y1);
+            if (!second || !SciStepMatches(x0, x1, state.step)) {
                 // A region whose first step does not match its step energy
-                // is dropped; the next region starts afresh in its block.
+                // is dropped and said; the next region starts afresh in its block.
+                m_notes.push_back(region + " was not converted: " +
+                                  (!second ? in.AtEnd() ? std::string("the file ends after its first pair")
+                                                        : "its second pair does not read"
+                                           : qx::Format("its first two abscissa values, %g and %g, do not lie one "
+                                                        "step energy (%g) apart",
+                                                        x0, x1, state.step)));
                 block = CVamasBlock();
+                state.low_given = false;
                 ++dropped;
                 continue;
             }
             block.SetAbscissaStart(correct ? hv - (1486.6 - (hv - x0)) : hv - x0);
             block.SetAbscissaIncrement(state.step);
             std::vector<double> values{y0, y1};
-            ReadSciPairs(in, with_separator, state.low, x1, values);
+            const double last_x = ReadSciPairs(in, with_separator, state.low, x1, values);
+            // The values end at the low limit; short of it (or, without one,
+            // inside a line) the rest of the region is not in the file.
+            const bool full = static_cast<int>(values.size()) >= kMaxValues;
+            if (full && last_x > state.low)
+                m_notes.push_back(region + " holds more than " + std::to_string(kMaxValues) +
+                                  " values: those after them were not converted");
+            else if (last_x > state.low && (state.low_given || (!in.AtEnd() && !in.AtLineStart())))
+                m_notes.push_back(
+                    region + qx::Format(" ends at %g after %zu values", last_x, values.size()) +
+                    (state.low_given ? qx::Format(", short of its end energy %g", state.low) : std::string()) +
+                    (in.AtEnd() ? ": the file ends there"
+                                : ": line " + std::to_string(in.LineNumber()) + ", \"" + qx::Trim(in.CurrentLine()) +
+                                      "\", does not read as a pair of numbers"));
             if (!StoreSciValues(block, values))
                 return fail("a region's values cannot be held");
             state.low = 0.0;
+            state.low_given = false;
             ++count;
             if (count < kMaxBlocks)
                 blocks.emplace_back();

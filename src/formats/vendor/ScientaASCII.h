@@ -38,6 +38,8 @@ public:
     std::vector<std::string> m_file_list;
     // What the last file failed on, and where.
     std::string m_failure;
+    // What a ".sci" file converted all the same lacks: regions dropped or cut short.
+    std::vector<std::string> m_notes;
 
 private:
     int ConvertFolder(std::string& path, bool nus);

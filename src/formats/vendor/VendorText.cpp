@@ -72,6 +72,29 @@ bool CVendorText::Char(char& c)
     return true;
 }
 
+std::string CVendorText::CurrentLine() const
+{
+    const std::size_t at = std::min(m_pos, m_text.size());
+    const std::size_t from = at == 0 ? 0 : m_text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    const std::size_t end = m_text.find('\n', at);
+    std::string rest = m_text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!rest.empty() && rest.back() == '\r')
+        rest.pop_back();
+    return rest;
+}
+
+bool CVendorText::AtLineStart() const
+{
+    for (std::size_t at = std::min(m_pos, m_text.size()); at > 0; --at) {
+        const char c = m_text[at - 1];
+        if (c == '\n')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
 long long CVendorText::LineNumber() const
 {
     const std::size_t end = std::min(m_pos, m_text.size());

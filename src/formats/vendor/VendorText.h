@@ -19,6 +19,10 @@ public:
     // The next character that is not white space.
     bool Char(char& c);
     bool AtEnd() const { return m_pos >= m_text.size(); }
+    // The whole line that holds the next read, without reading it.
+    std::string CurrentLine() const;
+    // True when only blanks stand between the start of the line and the next read.
+    bool AtLineStart() const;
     // The number of the line the next read starts on, from 1.
     long long LineNumber() const;
 
