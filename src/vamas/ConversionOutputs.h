@@ -21,6 +21,8 @@ public:
     // The record of the conversion running on this thread, or null.
     static CConversionOutputs* Active();
 
+    // The input being converted, as given.
+    const std::string& Input() const { return m_input; }
     // The side record the written files carry.
     const std::string& Source() const { return m_source; }
     // True when this conversion has written `path` already.

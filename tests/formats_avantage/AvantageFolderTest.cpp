@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -351,6 +352,61 @@ TEST_F(AvantageFolders, DispatcherSelectors)
         desktop->QueueAnswer(qx::MsgAnswer::No);
         ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1) << q.selector;
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{q.question}) << q.selector;
+    }
+}
+
+// A dump whose last line has no line feed converts whole, and the
+// conversion says that its last value may be cut; one cut inside its last
+// data section converts with that section set to 0 and says so.
+TEST_F(AvantageFolders, DumpsCutShortOrUnendedSaySo)
+{
+    DumpText profile;
+    profile.data_axes = {"0 = 0 , 4, 1", "1 = 0 , 1, 1"};
+    profile.space_axes = {"0 = 280 , 0.5 , 5 , ENERGY", "1 = 0 , 30 , 2 , ETCHTIME"};
+    profile.sections = Section("$DATA=*,0", 5, 1.0) + Section("$DATA=*,1", 5, 11.0);
+    const std::string whole = profile.Text();
+    const std::string spectrum = Spectrum("C1s Scan", 100);
+    const auto lines = [](const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); };
+    const auto unended = [&](const std::string& text) {
+        return "line " + std::to_string(std::stoi(lines(text)) + 1) +
+               ", the last, has no line end: the file may be cut inside its last value";
+    };
+    const std::string cut = whole.substr(0, whole.rfind("LIST@ 1"));
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::vector<double>> values;
+        std::string note;
+    } cases[] = {
+        {"a spectrum without its last line feed", spectrum.substr(0, spectrum.size() - 1),
+         {{100, 101, 102, 103, 104, 105}}, unended(spectrum.substr(0, spectrum.size() - 1))},
+        {"a profile without its last line feed", whole.substr(0, whole.size() - 1),
+         {{1, 2, 3, 4, 5}, {11, 12, 13, 14, 15}}, unended(whole.substr(0, whole.size() - 1))},
+        // "LIST@ 1 = 15.000000" cut to "LIST@ 1 = 1".
+        {"a profile cut inside its last value", whole.substr(0, whole.rfind("LIST@ 1") + 11),
+         {{1, 2, 3, 4, 5}, {11, 12, 13, 14, 1}}, unended(whole.substr(0, whole.rfind("LIST@ 1") + 11))},
+        {"a profile cut inside its last section", cut, {{1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}},
+         "line " + lines(cut) + ": the file ends before its data are complete, inside the values of a data section; "
+         "the data section of block \"C1s Scan\" (variable 1) holds 4 of its 5 values, so they are all set to 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path("cut/a.avg");
+        WriteFile(path, c.text);
+        std::string chosen = path;
+        CConvertDispatcher dispatcher;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(chosen, 0, 0);
+        ASSERT_EQ(result.converted, 1) << result.reason;
+        EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"a.avg: " + c.note});
+        auto file = convtest::ReadVamas(dir.Path("cut/a.vms"));
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), static_cast<int>(c.values.size()));
+        for (std::size_t b = 0; b < c.values.size(); ++b) {
+            std::vector<double> x, y;
+            convtest::BlockXY(*file->GetBlock(static_cast<int>(b)), x, y);
+            EXPECT_EQ(y, c.values[b]) << "block " << b;
+        }
+        fs::remove(dir.Path("cut/a.vms"));
     }
 }
 

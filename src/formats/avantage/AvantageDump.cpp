@@ -285,6 +285,7 @@ int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, boo
     } catch (const CLabStreamError&) {
         if (!absorb)
             throw;
+        in.AddNote(in.Failure() + ", inside the values of a data section");
     }
     return static_cast<int>(filled);
 }
@@ -476,7 +477,7 @@ std::vector<double> PointScale(const CVamasBlock& block, const CAvantageDump& du
     return scale;
 }
 
-void StoreSection(CVamasBlock& block, int variable, const std::vector<double>& values, int filled,
+void StoreSection(CLabStream& in, CVamasBlock& block, int variable, const std::vector<double>& values, int filled,
                   const std::vector<double>& scale)
 {
     int count = 0;
@@ -485,6 +486,9 @@ void StoreSection(CVamasBlock& block, int variable, const std::vector<double>& v
         return;
     if (filled < count) {
         std::fill(out, out + count, 0.0);
+        in.AddNote(qx::Format("the data section of block \"%s\" (variable %d) holds %d of its %d values, so they are "
+                              "all set to 0",
+                              block.GetBlockIdentifier().c_str(), variable + 1, filled, count));
         return;
     }
     for (int i = 0; i < count; ++i)

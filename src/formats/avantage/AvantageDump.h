@@ -82,7 +82,8 @@ std::string ReadSectionStart(CLabStream& in, CAvantageAxisValues& values, bool i
 long long ListLines(long long points);
 // Reads `lines` LIST@ lines into `out` (its size is the point count);
 // returns the points filled.
-// With `absorb`, a stream error ends the reading quietly.
+// With `absorb`, a stream error ends the reading, and the stream keeps a
+// note of where the file ended.
 int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, bool absorb);
 
 // Throws CLabStreamError when the rest of the dump cannot hold `sections`
@@ -107,8 +108,9 @@ void ApplyBlockTemplate(CVamasBlock& block, CVamasExp& exp, const CAvantageDump&
 // periods for storage method 1, and the transmission (over the reference)
 // when the dump asks for it to be applied.
 std::vector<double> PointScale(const CVamasBlock& block, const CAvantageDump& dump, bool transmission);
-// Puts `values` (those read) into ordinate `variable`; too few read sets it to 0.
-void StoreSection(CVamasBlock& block, int variable, const std::vector<double>& values, int filled,
+// Puts `values` (those read) into ordinate `variable`; too few read sets it
+// to 0, which the stream keeps a note of.
+void StoreSection(CLabStream& in, CVamasBlock& block, int variable, const std::vector<double>& values, int filled,
                   const std::vector<double>& scale);
 
 }  // namespace avantage

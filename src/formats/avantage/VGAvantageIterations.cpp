@@ -93,7 +93,7 @@ int CVGAvantage::ParseIterationDump(CLabStream& in, CVamasExp& exp, std::vector<
         block.SetExperimentalVariableValueAt(0, first);
         block.SetExperimentalVariableValueAt(1, second);
         const int filled = avantage::ReadListLines(in, lines, values, true);
-        avantage::StoreSection(block, 0, values, filled, scale);
+        avantage::StoreSection(in, block, 0, values, filled, scale);
     }
     cursor += static_cast<int>(count);
     return 1;

@@ -1,6 +1,8 @@
 // The pre-scan that tells whether a dump is usable and how many blocks it
 // gives, and the parse step that fills them and updates their transmission.
 #include "app/ApplicationLinks.h"
+#include "convert/ConversionFailure.h"
+#include "convert/ConvertPaths.h"
 #include "formats/avantage/AvantageDump.h"
 #include "formats/avantage/AvantageSpectrumAxes.h"
 #include "formats/lab/LabStream.h"
@@ -8,6 +10,7 @@
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -174,6 +177,22 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
         case 5: ParseTwoAxisDump(in, exp, blocks, cursor, k, 0); break;
         default: ParseSpectrumDump(in, exp, blocks, cursor, k, variant); break;
         }
+        // What was read short, and a last line without its line feed (read
+        // as a line, since the values before its end are the dump's).
+        std::vector<std::string> notes = in.Notes();
+        if (in.ReadUnendedLastLine())
+            notes.push_back(qx::Format("line %d, the last, has no line end: the file may be cut inside its last value",
+                                       in.LastLineNumber()));
+        if (!notes.empty()) {
+            // The dump is named unless it is the file converted.
+            const CConversionOutputs* running = CConversionOutputs::Active();
+            std::string told;
+            if (running != nullptr && qx::FileNamePart(running->Input()) != qx::FileNamePart(path))
+                told = qx::FileNamePart(path) + ", ";
+            for (std::size_t i = 0; i < notes.size(); ++i)
+                told += (i ? "; " : "") + notes[i];
+            TellConversionNote(path, told);
+        }
         const CSettings* settings = GetSettings();
         if (first < 0 || first >= static_cast<int>(blocks.size()) || settings == nullptr)
             return 1;
@@ -191,5 +210,5 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
                                  (at == std::string::npos ? std::string("Unknown") : table.substr(at)));
         }
         return 1;
-    }, false, lab::OpenMissing::kSuccess, false, &m_failure);
+    }, false, lab::OpenMissing::kSuccess, true, &m_failure);
 }

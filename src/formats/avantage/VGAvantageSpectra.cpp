@@ -103,7 +103,7 @@ int CVGAvantage::ParseSpectrumDump(CLabStream& in, CVamasExp& exp, std::vector<C
         block.SetExperimentalVariableValueAt(0, axis_values.has_etch_time ? axis_values.etch_time : inner_value);
         block.SetExperimentalVariableValueAt(1, axes.outer_set ? outer_value : kAvantageUnset);
         const int filled = avantage::ReadListLines(in, lines, values, true);
-        avantage::StoreSection(block, ordinate, values, filled, scales[static_cast<std::size_t>(k)]);
+        avantage::StoreSection(in, block, ordinate, values, filled, scales[static_cast<std::size_t>(k)]);
     }
     cursor += static_cast<int>(count);
     return 1;

@@ -87,7 +87,7 @@ int CVGAvantage::ParseTwoAxisDump(CLabStream& in, CVamasExp& exp, std::vector<CV
         block.SetExperimentalVariableValueAt(1, stage_x);
         block.SetExperimentalVariableValueAt(2, stage_y);
         const int filled = avantage::ReadListLines(in, lines, values, true);
-        avantage::StoreSection(block, point, values, filled, scales[static_cast<std::size_t>(row)]);
+        avantage::StoreSection(in, block, point, values, filled, scales[static_cast<std::size_t>(row)]);
     }
     cursor += rows;
     return 1;

@@ -117,6 +117,15 @@ std::string CLabStream::Failure(const std::string& what) const
     return qx::Format("line %d: ", std::max(line, 1)) + fault;
 }
 
+bool CLabStream::EndLastLine()
+{
+    if (m_text.empty() || m_text.back() == '\n')
+        return false;
+    m_text.push_back('\n');
+    m_added_line_feed = true;
+    return true;
+}
+
 bool CLabStream::NextBytes(std::size_t count, std::string& bytes)
 {
     if (m_failed || count > m_text.size() - m_pos)
@@ -163,9 +172,9 @@ int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, boo
     std::string bytes;
     if (!CLabStream::ReadFileBytes(path, bytes))
         return missing == OpenMissing::kSuccess ? 1 : 0;
-    if (final_line_feed && !bytes.empty() && bytes.back() != '\n')
-        bytes.push_back('\n');
     CLabStream in(std::move(bytes));
+    if (final_line_feed)
+        in.EndLastLine();
     try {
         return parse(in);
     } catch (const CLabStreamError&) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class CLabStreamError : public std::runtime_error {
 public:
@@ -53,6 +54,18 @@ public:
     // Bytes not read yet.
     std::size_t Remaining() const { return m_text.size() - m_pos; }
 
+    // Ends a last line that has no line feed with one, so that it reads as
+    // a line; true when one was added.
+    bool EndLastLine();
+    // True when that added line feed has been read: the last value read
+    // may be cut short.
+    bool ReadUnendedLastLine() const { return m_added_line_feed && m_pos >= m_text.size(); }
+    // The number of the last line.
+    int LastLineNumber() const { return LineAt(m_text.empty() ? 0 : m_text.size() - 1); }
+    // What a reader found short but read on past ("line 9: ..."), in order.
+    void AddNote(const std::string& note) { m_notes.push_back(note); }
+    const std::vector<std::string>& Notes() const { return m_notes; }
+
     // Whether `bytes` is little-endian UTF-16 text with its mark FF FE.
     static bool IsUtf16(const std::string& bytes);
     // The low byte of each UTF-16 unit after the mark; units above 255
@@ -69,6 +82,8 @@ private:
     // What made the stream fail, and the line it failed on.
     std::string m_fault;
     int m_fault_line = 0;
+    bool m_added_line_feed = false;
+    std::vector<std::string> m_notes;
     void Fail(const std::string& fault, std::size_t at);
     // The number of the line that holds the byte at `at`.
     int LineAt(std::size_t at) const;
