@@ -86,6 +86,49 @@ TEST_F(SingleSpectrum, FormatsThroughTheDispatcher)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
+// ToF text rows: a line that does not read, a row cut by the end of the
+// file and rows of bins beyond the limit end or leave out rows, and the
+// conversion says which; whole files say nothing.
+TEST_F(SingleSpectrum, TextRowsLeftOutAreSaid)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<double> values;
+        std::string note;  // empty: none
+    } cases[] = {
+        {"whole", "1,10\n2,20\n", {0, 10, 20}, ""},
+        {"a line that does not read", "1,10\n2,20\nx3,30\n4,40\n", {0, 10, 20},
+         "line 3, \"x3,30\", is not a row of bin and counts: it and the lines after it were not converted, after 2 "
+         "rows"},
+        {"cut inside the last row", "1,10\n2,20\n3,", {0, 10, 20}, "the file ends inside its last row, after 2 rows"},
+        {"bins beyond the limit", "1,10\n3000000,5\n-4,6\n2,20\n", {0, 10, 20},
+         "2 row(s) count time bins outside 0 to 1999999 (the first, bin 3000000) and were not converted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.Write("rows.trf", c.text);
+        CConvertDispatcher dispatcher;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+        EXPECT_EQ(dispatcher.GetLastNotes(),
+                  c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{"rows.trf: " + c.note});
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(Values(*file->GetBlock(0)), c.values);
+        std::filesystem::remove(path);
+    }
+    // Mass and counts rows, converted with no conversion running: a message names the file.
+    desktop->Clear();
+    std::string path = dir.Write("mass.txt", "10.0,5\n10.5,6\nend of data\n");
+    ASSERT_EQ(CTRIFTFile().ConvertSniffedText(path, 0), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{5, 6}));
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"mass.txt: line 3, \"end of data\", is not a row of mass and counts: it and the "
+                                       "lines after it were not converted, after 2 rows"});
+}
+
 TEST_F(SingleSpectrum, RefusedFilesSayWhatIsWrongWhere)
 {
     const struct {

@@ -347,6 +347,8 @@ private:
 
     std::vector<double> m_counts_buffer;
     std::string m_refusal;
+    // What a text reader could not convert of a file it wrote all the same.
+    std::vector<std::string> m_notes;
 
 public:
     // The block store: slot k sums the stored unit-mass blocks of nominal

@@ -81,7 +81,15 @@ int CTRIFTFile::RunTextEntry(const std::string& path,
         return 0;
     }
     const std::string output = path + ".vms";
-    return TriftGuarded(path, m_refusal, [&] { return reader(text, output); });
+    m_notes.clear();
+    const int result = TriftGuarded(path, m_refusal, [&] { return reader(text, output); });
+    if (result != 0 && !m_notes.empty()) {
+        std::string told;
+        for (const std::string& note : m_notes)
+            told += (told.empty() ? "" : "; ") + note;
+        TellConversionNote(path, told);
+    }
+    return result;
 }
 
 int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventReader& reader, const std::string& input)

@@ -23,22 +23,34 @@ std::string TofTextLine(const std::string& raw)
     return line;
 }
 
-// One row after the first, from the stream: false at the first value that
-// does not read (the end of the data).
-bool ReadTofRow(CVendorText& in, TofTextLayout layout, bool separator, double& bin, double& mass, double& counts)
+enum class TofRow { kRead, kNone, kPart };
+
+// One row after the first, from the stream: kNone when its first value does
+// not read (the end of the data), kPart when a later one does not.
+TofRow ReadTofRow(CVendorText& in, TofTextLayout layout, bool separator, double& bin, double& mass, double& counts)
 {
     char c = 0;
+    if (!in.Number(layout == TofTextLayout::kMassCounts ? mass : bin))
+        return TofRow::kNone;
+    bool rest = false;
     switch (layout) {
-    case TofTextLayout::kBinMassCounts:
-        return in.Number(bin) && in.Char(c) && in.Number(mass) && in.Char(c) && in.Number(counts);
-    case TofTextLayout::kBinCommaCounts:
-        return in.Number(bin) && (!separator || in.Char(c)) && in.Number(counts);
-    case TofTextLayout::kBinSpaceCounts:
-        return in.Number(bin) && in.Number(counts);
-    case TofTextLayout::kMassCounts:
-        return in.Number(mass) && in.Char(c) && in.Number(counts);
+    case TofTextLayout::kBinMassCounts: rest = in.Char(c) && in.Number(mass) && in.Char(c) && in.Number(counts); break;
+    case TofTextLayout::kBinCommaCounts: rest = (!separator || in.Char(c)) && in.Number(counts); break;
+    case TofTextLayout::kBinSpaceCounts: rest = in.Number(counts); break;
+    case TofTextLayout::kMassCounts: rest = in.Char(c) && in.Number(counts); break;
     }
-    return false;
+    return rest ? TofRow::kRead : TofRow::kPart;
+}
+
+// Where the rows ended, when not at the end of the text: a row cut short by
+// the end of the file, or a line that does not read as one.
+std::string TofRowsEnd(const CVendorText& in, TofRow last, std::size_t rows, const char* row)
+{
+    if (in.AtEnd())
+        return last == TofRow::kPart ? "the file ends inside its last row, after " + std::to_string(rows) + " rows" : "";
+    return "line " + std::to_string(in.LineNumber()) + ", " + sims::Quoted(qx::Trim(in.CurrentLine())) +
+           ", is not a row of " + row + ": it and the lines after it were not converted, after " +
+           std::to_string(rows) + " rows";
 }
 
 }  // namespace
@@ -98,9 +110,14 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
         const bool separator = trimmed.find(' ') == std::string::npos;
         spectra = 1;
         std::vector<double> pair_masses, pair_bins;
+        std::size_t rows = 1, beyond = 0;
+        int first_beyond = 0;
         auto count = [&](int b, double c) {
-            if (b < 0 || b >= GetTimeBinLimit())
+            if (b < 0 || b >= GetTimeBinLimit()) {
+                if (beyond++ == 0)
+                    first_beyond = b;
                 return;
+            }
             if (static_cast<std::size_t>(b) >= counts.size())
                 counts.resize(std::min<std::size_t>(kTimeBins, std::max<std::size_t>(2 * counts.size(), b + 1)), 0.0);
             counts[static_cast<std::size_t>(b)] += c;
@@ -108,7 +125,9 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
         };
         count(bin, value);
         double b = 0.0;
-        while (ReadTofRow(in, layout, separator, b, mass, value)) {
+        TofRow row = TofRow::kRead;
+        while ((row = ReadTofRow(in, layout, separator, b, mass, value)) == TofRow::kRead) {
+            ++rows;
             const int row_bin = sims::TruncToInt(b);
             count(row_bin, value);
             if (layout == TofTextLayout::kBinMassCounts && row_bin % 100 == 0 && mass > 10.0) {
@@ -116,6 +135,15 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
                 pair_bins.push_back(row_bin);
             }
         }
+        const std::string end = TofRowsEnd(in, row, rows, layout == TofTextLayout::kBinMassCounts
+                                                              ? "bin, mass and counts"
+                                                              : "bin and counts");
+        if (!end.empty())
+            m_notes.push_back(end);
+        if (beyond > 0)
+            m_notes.push_back(std::to_string(beyond) + " row(s) count time bins outside 0 to " +
+                              std::to_string(GetTimeBinLimit() - 1) + " (the first, bin " +
+                              std::to_string(first_beyond) + ") and were not converted");
         if (largest > 0) {
             double* data = sims::ZeroedData(block, static_cast<long long>(largest) + 1);
             if (data == nullptr)
@@ -165,12 +193,23 @@ int CTRIFTFile::ReadMassText(CVendorText& in, const std::string& output, int)
         spectra = 1;
         std::vector<double> points{value};
         double increment = 0.0, b = 0.0, mass = 0.0;
-        while (ReadTofRow(in, layout, true, b, mass, value)) {
+        std::size_t rows = 1;
+        TofRow row = TofRow::kRead;
+        while ((row = ReadTofRow(in, layout, true, b, mass, value)) == TofRow::kRead) {
+            ++rows;
             if (points.size() < static_cast<std::size_t>(kTimeBins))
                 points.push_back(value);
             if (increment == 0.0)
                 increment = mass - first_mass;
         }
+        const std::string end = TofRowsEnd(in, row, rows, layout == TofTextLayout::kBinMassCounts
+                                                              ? "bin, mass and counts"
+                                                              : "mass and counts");
+        if (!end.empty())
+            m_notes.push_back(end);
+        if (rows > points.size())
+            m_notes.push_back(std::to_string(rows - points.size()) + " row(s) after the first " +
+                              std::to_string(kTimeBins) + " were not converted");
         count = points.size();
         if (points.size() > 1) {
             double* data = sims::ZeroedData(block, static_cast<long long>(points.size()));
