@@ -93,6 +93,44 @@ TEST_F(Cameca, AtomikaProfile)
     EXPECT_EQ(transition, "11");
 }
 
+// A species whose rows stop short of its point count (a row that does not
+// read, or the end of the file) keeps the rows read, not zeros for the
+// rest, and rows beyond the count are not taken; the conversion says both.
+TEST_F(Cameca, SpeciesReadShortOrLongAreSaid)
+{
+    std::string damaged = kIms;
+    damaged.replace(damaged.find("4.0 11 extra"), 12, "4.0 l1");
+    std::string cut = kIms.substr(0, kIms.rfind("7.5 200"));
+    std::string longer = kIms;
+    longer.replace(longer.find("ELEMENT 16O"), 0, "8.0 13\n10.0 14\n");
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<double> si_counts, o_counts;
+        std::string note;
+    } cases[] = {
+        {"a row that does not read", damaged, {20}, {50, 100},
+         "species 1 (Si) holds 1 of its 3 points: line 13, \"4.0 l1\", is not a time and a count rate"},
+        {"cut inside the last species", cut, {20, 22, 24}, {50},
+         "species 2 (16O) holds 1 of its 2 points: the file ends there"},
+        {"rows beyond the count", longer, {20, 22, 24}, {50, 100},
+         "species 1 (Si) has 2 row(s) beyond the 3 points it gives, which were not converted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.Write("short.dp_ascii", c.text);
+        CConvertDispatcher dispatcher;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+        EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"short.dp_ascii: " + c.note});
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+        EXPECT_EQ(Values(*file->GetBlock(0), 1), c.si_counts);
+        EXPECT_EQ(Values(*file->GetBlock(1), 1), c.o_counts);
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(Cameca, RefusedFiles)
 {
     const struct {
@@ -101,11 +139,11 @@ TEST_F(Cameca, RefusedFiles)
         int mode;
         std::vector<std::string> messages;
     } cases[] = {
-        {"no IMS word", "CAMECA\n" + kIms.substr(kIms.find('\n') + 1), 0,
-         {"IMS header missing from ASCII File.", "bad.dp: line 1 holds no \"IMS\", so it is no Cameca IMS depth profile"}},
-        {"no DEPTH PROFILE", "ATOMIKA\nx\n", 2,
-         {"DEPTH PROFILE header missing from ASCII File.",
-          "bad.dp: line 1 holds no \"DEPTH PROFILE\", so it is no Atomika depth profile"}},
+        // The format's message is the reason, in one box with the file's name.
+        {"no IMS word", "CAMECA\n" + kIms.substr(kIms.find('\n') + 1), 0, {"bad.dp: IMS header missing from ASCII File."}},
+        {"no DEPTH PROFILE", "ATOMIKA\nx\n", 2, {"bad.dp: DEPTH PROFILE header missing from ASCII File."}},
+        {"no row read", "DEPTH PROFILE\nx\nELEMENT B\n2\nx\nmin rate\n", 2,
+         {"bad.dp: species 1 (B) holds none of its 2 points: line 6, \"min rate\", is not a time and a count rate"}},
         {"counting time in ms", "IMS\nMC: MEASUREMENT CONDITIONS\nSi | s | x | wt 1 s | ct 500 ms |\n"
                                 "AP: ANALYTICAL PARAMETERS\nELEMENT Si\n1\nx\n1 1\n",
          0,

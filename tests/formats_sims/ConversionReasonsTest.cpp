@@ -49,8 +49,7 @@ TEST(ConversionReasons, RefusedSimsFilesSayWhatWasWrongWhere)
         {"nothing.xtp", "handle", 0, "nothing.xtp: no \"Depth<n>\" folder beside it holds an \"Image<m>.xtspc\" list file"},
         // A handle file is often empty: the reader's reason still stands.
         {"empty.xtp", "", 0, "empty.xtp: no \"Depth<n>\" folder beside it holds an \"Image<m>.xtspc\" list file"},
-        {"words.dp_ascii", "CAMECA\nx\n", 0, "words.dp_ascii: line 1 holds no \"IMS\", so it is no Cameca IMS depth profile",
-         {"IMS header missing from ASCII File."}},
+        {"words.dp_ascii", "CAMECA\nx\n", 0, "words.dp_ascii: IMS header missing from ASCII File."},
         {"element.dp_atomika", "DEPTH PROFILE\nx\nELEMENT\n1\nx\n1 1\n", 0,
          "element.dp_atomika: line 3: \"ELEMENT\" names no species"},
     };

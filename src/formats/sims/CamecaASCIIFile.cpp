@@ -65,8 +65,19 @@ int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& spe
     std::vector<CVamasBlock> blocks(species.size());
     std::vector<std::vector<double*>> data(species.size());
     std::vector<int> points(species.size(), 0);
+    std::vector<std::string> notes;
     CVendorText& in = lines.Stream();
     std::string line;
+    // Lines up to the next "ELEMENT" line (or the end) that hold a time and a rate.
+    const auto extra_rows = [&](bool last) {
+        int rows = 0;
+        while (lines.Next(line) && !BeginsWith(line, "ELEMENT")) {
+            double a = 0.0, b = 0.0;
+            if (qx::Scan(line.c_str(), " %lg %lg", &a, &b) == 2)
+                ++rows;
+        }
+        return last || BeginsWith(line, "ELEMENT") ? rows : -1;
+    };
     for (std::size_t j = 0; j < species.size(); ++j) {
         const CamecaSpecies& s = species[j];
         const std::string of = "species " + std::to_string(j + 1) + " (" + s.name + ")";
@@ -78,30 +89,54 @@ int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& spe
         // Each row takes at least four bytes: no more points than the text can hold.
         if (static_cast<std::size_t>(p) > text_size / 4)
             return dsims::Refuse(why, lines.At(line) + " gives " + of + " more points than the file can hold");
-        data[j] = dsims::SetupProfileBlock(blocks[j], p, atomika ? 1.0 : s.collection_time);
+        if (!lines.Next(line))
+            return dsims::Refuse(why, "it ends after the point count of " + of);
+        // The rows that read: a block holds those, not zeros for the rest.
+        std::vector<double> times, rates;
+        std::string stop;
+        for (int k = 0; k < p; ++k) {
+            double time = 0.0, rate = 0.0;
+            if (!in.Number(time) || !in.Number(rate)) {
+                stop = in.AtEnd() ? "the file ends there"
+                                  : "line " + std::to_string(in.LineNumber()) + ", " +
+                                        sims::Quoted(qx::Trim(in.CurrentLine())) +
+                                        ", is not a time and a count rate";
+                break;
+            }
+            lines.Next(line);
+            times.push_back(time);
+            rates.push_back(rate);
+        }
+        const int read = static_cast<int>(times.size());
+        if (read == 0)
+            return dsims::Refuse(why, of + " holds none of its " + std::to_string(p) + " points: " + stop);
+        if (read < p)
+            notes.push_back(of + " holds " + std::to_string(read) + " of its " + std::to_string(p) + " points: " + stop);
+        data[j] = dsims::SetupProfileBlock(blocks[j], read, atomika ? 1.0 : s.collection_time);
         if (data[j].empty())
             return dsims::Refuse(why, "there is not enough memory for the points of " + of);
         dsims::ApplySpeciesLabels(blocks[j], s.name, s.label);
-        points[j] = p;
-        if (!lines.Next(line))
-            return dsims::Refuse(why, "it ends after the point count of " + of);
-        for (int k = 0; k < p; ++k) {
-            double time = 0.0, rate = 0.0;
-            // A row that does not read ends the values of this block quietly.
-            if (!in.Number(time) || !in.Number(rate))
-                break;
-            lines.Next(line);
-            data[j][dsims::kEtchTime][k] = atomika ? time * 60.0 : time;
-            data[j][dsims::kCounts][k] = atomika ? rate : rate * s.collection_time;
+        points[j] = read;
+        for (int k = 0; k < read; ++k) {
+            data[j][dsims::kEtchTime][k] = atomika ? times[static_cast<std::size_t>(k)] * 60.0 : times[static_cast<std::size_t>(k)];
+            data[j][dsims::kCounts][k] = atomika ? rates[static_cast<std::size_t>(k)]
+                                                 : rates[static_cast<std::size_t>(k)] * s.collection_time;
             if (!atomika)
                 data[j][dsims::kCycleCollectionTime][k] = s.collection_time;
         }
-        if (j + 1 < species.size()) {
+        const bool last = j + 1 == species.size();
+        const int extra = read < p ? 0 : extra_rows(last);
+        if (read < p && !last) {
             do {
                 if (!lines.Next(line))
                     return dsims::Refuse(why, "it ends before the \"ELEMENT\" line of species " + std::to_string(j + 2));
             } while (!BeginsWith(line, "ELEMENT"));
         }
+        if (extra < 0)
+            return dsims::Refuse(why, "it ends before the \"ELEMENT\" line of species " + std::to_string(j + 2));
+        if (extra > 0)
+            notes.push_back(of + " has " + std::to_string(extra) + " row(s) beyond the " + std::to_string(p) +
+                            " points it gives, which were not converted");
     }
     double previous = 0.0;
     for (std::size_t j = 0; j < species.size(); ++j) {
@@ -117,7 +152,14 @@ int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& spe
             }
         }
     }
-    return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    // Written, the reason's place carries what the file lacks.
+    if (written != 0 && why != nullptr) {
+        why->clear();
+        for (const std::string& note : notes)
+            *why += (why->empty() ? "" : "; ") + note;
+    }
+    return written;
 }
 
 }  // namespace
@@ -137,10 +179,9 @@ int CCamecaASCIIFile::ReadIMSProfile(const std::string& text, const std::string&
 {
     CamecaLines lines(text);
     std::string line;
-    if (!lines.Next(line) || line.find("IMS") == std::string::npos) {
-        qx::Desktop().Message("IMS header missing from ASCII File.");
-        return dsims::Refuse(why, "line 1 holds no \"IMS\", so it is no Cameca IMS depth profile");
-    }
+    // The format's own message is the reason, told once with the file's name.
+    if (!lines.Next(line) || line.find("IMS") == std::string::npos)
+        return dsims::Refuse(why, "IMS header missing from ASCII File.");
     CVamasExp header;
     dsims::InitProfileHeader(header, "IMS CAMECA");
     do {
@@ -197,10 +238,8 @@ int CCamecaASCIIFile::ReadAtomikaProfile(const std::string& text, const std::str
 {
     CamecaLines scan(text);
     std::string line;
-    if (!scan.Next(line) || line.find("DEPTH PROFILE") == std::string::npos) {
-        qx::Desktop().Message("DEPTH PROFILE header missing from ASCII File.");
-        return dsims::Refuse(why, "line 1 holds no \"DEPTH PROFILE\", so it is no Atomika depth profile");
-    }
+    if (!scan.Next(line) || line.find("DEPTH PROFILE") == std::string::npos)
+        return dsims::Refuse(why, "DEPTH PROFILE header missing from ASCII File.");
     if (!scan.Next(line))
         return dsims::Refuse(why, "it ends after line 1");
     std::vector<CamecaSpecies> species;

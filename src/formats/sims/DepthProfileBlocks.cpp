@@ -26,8 +26,11 @@ int RunProfileConversion(const std::string& path, const ProfileParser& parser)
     }
     try {
         std::string why;
-        if (parser(text, path + ".vms", &why))
+        if (parser(text, path + ".vms", &why)) {
+            if (!why.empty())
+                TellConversionNote(path, why);
             return 1;
+        }
         if (!why.empty())
             TellConversionFailure(path, why);
         else

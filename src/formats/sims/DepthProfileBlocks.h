@@ -32,7 +32,9 @@ enum ProfileVariable {
 // Reads the source as text and runs `parser` with the text, the output
 // path (source + ".vms") and a place for its reason: 1 when written; 0 when
 // it refuses, after any message of the parser, with the source's name and
-// the reason told ("Failed to write VAMAS file" when the write failed).
+// the reason told ("Failed to write VAMAS file" when the write failed). A
+// parser that wrote its file leaves there what the file lacks, if anything,
+// which is told as a note.
 using ProfileParser = std::function<int(const std::string& text, const std::string& output, std::string* why)>;
 int RunProfileConversion(const std::string& path, const ProfileParser& parser);
 // A parser's refusal: `text` kept as the reason where asked for; 0.
