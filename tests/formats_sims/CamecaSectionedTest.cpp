@@ -82,6 +82,9 @@ TEST_F(CamecaSectioned, RefusedFiles)
     unended.resize(unended.size() - 5);
     std::string many_points = Sectioned("No", 6);
     many_points.replace(many_points.find("species 3"), 9, "species 900000000");
+    // An export of the same sections with ";" between names and values.
+    std::string semicolons = Sectioned("No", 6);
+    semicolons.replace(semicolons.find("species 3"), 9, "species;181");
     const struct {
         std::string text, reason;
     } refused[] = {
@@ -89,6 +92,8 @@ TEST_F(CamecaSectioned, RefusedFiles)
                    "times and a counting time between seven \"|\""},
         {unended, "bad.dp_asc: data row 3 of 3 (line 29) ends early or holds text where a number should be"},
         {many_points, "bad.dp_asc: its 900000000 points of 3 species cannot fit in the data that follow"},
+        {semicolons, "bad.dp_asc: line 3: \"# of data point/species;181\" gives its value after \";\": that is not "
+                     "the layout read, whose values follow their names after blanks"},
     };
     for (const auto& c : refused) {
         std::string path = dir.Write("bad.dp_asc", c.text);

@@ -21,6 +21,18 @@ struct SectionedSpecies {
     double wait1 = 0.0, wait2 = 0.0, count = 0.0;
 };
 
+// Why a header value did not read: a value after a separator (a ";" or
+// tab export of the same sections) is a layout the reader does not read,
+// which the message says rather than that the line gives no value.
+std::string HeaderValueUnread(const std::string& item, std::size_t key_size, const char* value)
+{
+    const std::size_t at = item.find_first_not_of(' ', key_size);
+    if (at != std::string::npos && (item[at] == ';' || item[at] == '\t' || item[at] == ','))
+        return std::string(" gives its value after \"") + (item[at] == '\t' ? "\\t" : std::string(1, item[at])) +
+               "\": that is not the layout read, whose values follow their names after blanks";
+    return std::string(" gives no ") + value;
+}
+
 }  // namespace
 
 int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::string& output, std::string* why)
@@ -57,14 +69,14 @@ int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::s
                 header.AddCommentLine(item);
                 if (qx::StartsWith(item, "# of data point/species")) {
                     if (qx::Scan(item.c_str(), "# of data point/species %d ", &points) != 1)
-                        return dsims::Refuse(why, at(line) + " gives no number of points");
+                        return dsims::Refuse(why, at(line) + HeaderValueUnread(item, 23, "number of points"));
                 } else if (qx::StartsWith(item, "Sputtering for waiting time")) {
                     counting_only = !qx::Contains(item, "Yes");
                 } else if (qx::StartsWith(item, "Reference signal")) {
                     reference_on = qx::Contains(item, "Yes");
                 } else if (qx::StartsWith(item, "Total sputtering time (s)")) {
                     if (qx::Scan(item.c_str(), "Total sputtering time (s) %lg ", &total_time) != 1)
-                        return dsims::Refuse(why, at(line) + " gives no total sputtering time");
+                        return dsims::Refuse(why, at(line) + HeaderValueUnread(item, 25, "total sputtering time"));
                 }
             }
         } else if (qx::StartsWith(line, "*** MEASUREMENT CONDITIONS")) {
