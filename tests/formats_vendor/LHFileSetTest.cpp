@@ -134,6 +134,26 @@ TEST(LHFileSet, MoreThanFourHundredBlocks)
     EXPECT_EQ(LHFileSetValues(*file->GetBlock(401)), (std::vector<double>{1, 2}));
 }
 
+// A member named by its absolute path inside the set's folder is read.
+TEST(LHFileSet, AbsoluteMemberInsideTheFolder)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    fs::create_directory(dir.Path("sub"));
+    dir.Write("sub/o1s.txt", "10 1\n11 2\n");
+    dir.Write("d.dat", dir.Path("sub/o1s.txt") + " = Region tag : O 1s\n" + dir.Path("sub/../sub/o1s.txt") +
+                           " = Region tag : N 1s\n");
+    std::string path = dir.Path("set.lhx");
+    CLHFileSet set;
+    ASSERT_EQ(set.Convert(path), 1);
+    EXPECT_TRUE(desktop->Messages().empty());
+    const auto file = LHFileSetReadBack(path);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->m_species_label, "O");
+    EXPECT_EQ(file->GetBlock(1)->m_species_label, "N");
+    EXPECT_EQ(LHFileSetValues(*file->GetBlock(1)), LHFileSetValues(*file->GetBlock(0)));
+}
+
 // Bad sets fail with a message that names the set and what was wrong, and
 // write nothing.
 TEST(LHFileSet, BadSetsFail)

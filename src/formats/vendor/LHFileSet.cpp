@@ -42,18 +42,27 @@ std::vector<fs::path> LhFolderFiles(const fs::path& folder, const char* extensio
     return files;
 }
 
-// A member named by a description file, inside the set's folder; false for
-// an absolute name or one that climbs out of the folder.
-bool LhMemberInFolder(const std::string& name)
+// The file a description file names: a relative name from the set's
+// folder, an absolute one as it stands; empty when it leads out of the
+// folder (links resolved).
+std::string LhMemberPath(const std::string& folder, const std::string& name)
 {
-    const fs::path path(name);
-    if (path.empty() || path.is_absolute() || path.has_root_name() || name[0] == '\\')
-        return false;
-    for (const auto& part : path.lexically_normal()) {
-        if (part == "..")
-            return false;
-    }
-    return name.find("..\\") == std::string::npos && name.find(":\\") == std::string::npos;
+    if (name.empty() || name[0] == '\\' || name.find("..\\") != std::string::npos ||
+        name.find(":\\") != std::string::npos)
+        return {};
+    const fs::path given(name);
+    if (given.has_root_name())
+        return {};
+    const fs::path path = (given.is_absolute() ? given : fs::path(folder) / given).lexically_normal();
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(folder, error);
+    const fs::path real = error ? fs::path() : fs::weakly_canonical(path, error);
+    if (error)
+        return {};
+    const fs::path inside = real.lexically_relative(base);
+    if (inside.empty() || inside == "." || *inside.begin() == "..")
+        return {};
+    return path.string();
 }
 
 }  // namespace
@@ -165,11 +174,11 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
     std::string path = name;
     if (!m_description_files.empty()) {
         // Names from a description file stay inside the set's folder.
-        if (!LhMemberInFolder(name)) {
+        path = LhMemberPath(m_folder, name);
+        if (path.empty()) {
             m_failure = "a description file names \"" + name + "\", which lies outside the set's folder";
             return 0;
         }
-        path = (fs::path(m_folder) / name).string();
     }
     CVendorText in;
     if (!in.Open(path))
