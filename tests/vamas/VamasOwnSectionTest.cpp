@@ -1,6 +1,8 @@
 // The block's own comment section: what a save keeps of the analysis and
 // how it reads back.
 #include "quant/QuantRegion.h"
+#include "pages/processing/ProcessingPrSh.h"
+#include "processing/Processing.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
@@ -83,6 +85,30 @@ TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
     block.GetHistoryEntry(3, stored);
     EXPECT_EQ(stored, "Calib M = 284.5 A = 285 BE Regions Comps") << "only the file loses the marks";
     EXPECT_EQ(block.GetNumberOfHistoryEntries(), 5) << "calculation lines stay in memory";
+}
+
+// The history page rebuilds a block from its lines (after a row is removed):
+// a calibration line that had lost its marks in the save would leave the
+// regions behind the shifted data.
+TEST(VamasOwnSection, ARebuildAfterASaveKeepsRegionsWithTheCalibration)
+{
+    CScopedSettings settings;
+    CScratchDir dir;
+    CVamasFile file;
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
+    CVamasBlock& b = *file.GetBlock(0);
+    b.AddRegion(VamasOwnSectionRegion("C 1s", 1200.2, 1200.8));
+    b.SaveOriginalData();
+    std::string line = "Calib M = 1200 A = 1200.5 Regions";
+    CProcessing().ApplyHistoryEntry(line, &b);
+    b.InsertHistoryEntry(-1, line);
+    b.InsertHistoryEntry(-1, "Sm SG (5) ");
+    const double placed = b.GetRegion(0)->GetStart();
+    ASSERT_NEAR(placed, 1200.7, 1e-9);
+    ASSERT_EQ(file.Write(dir / "saved.vms"), 1) << file.GetLastError();
+    CProcessingPrSh::RebuildBlock(b, {b.m_history.front()});
+    EXPECT_NEAR(b.GetRegion(0)->GetStart(), placed, 1e-9);
+    EXPECT_EQ(b.GetCalibrationShift(), 0.5);
 }
 
 TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
