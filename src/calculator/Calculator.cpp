@@ -16,7 +16,8 @@ bool IsWhite(char c)
 
 // A number at the front of a null-terminated text as "%lf" reads it, in the C
 // locale: "nan", "inf" and values beyond the range of a double included.
-bool ScanNumber(const char* text, double& value)
+// `used` is the length of the text read.
+bool ScanNumber(const char* text, double& value, std::size_t& used)
 {
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     char* end = nullptr;
@@ -24,10 +25,18 @@ bool ScanNumber(const char* text, double& value)
     if (end == text)
         return false;
     value = v;
+    used = static_cast<std::size_t>(end - text);
     return true;
 }
 
-// A number's text ends before the first of these after its first character.
+bool ScanNumber(const char* text, double& value)
+{
+    std::size_t used = 0;
+    return ScanNumber(text, value, used);
+}
+
+// A number's text ends before the first of these after the number read (so
+// the sign of an exponent stays with it).
 constexpr std::string_view kNumberDelimiters = " \t()+-*/^";
 
 struct FunctionName {
@@ -182,6 +191,8 @@ bool CCalculator::ReadNamedNumber(std::string_view name, std::string_view prefix
 
 void CCalculator::NextToken()
 {
+    // A sign after an operand is an operator; elsewhere it may begin a number.
+    const bool after_operand = m_token == NUM || m_token == ID || m_token == KET;
     const std::string_view all(m_expression);
     std::size_t p = std::min(m_position, all.size());
     while (p < all.size() && IsWhite(all[p]))
@@ -194,7 +205,8 @@ void CCalculator::NextToken()
     const std::string_view text = all.substr(p);
 
     double number = 0.0;
-    const bool is_number = ScanNumber(m_expression.c_str() + p, number);
+    std::size_t number_length = 0;
+    const bool is_number = ScanNumber(m_expression.c_str() + p, number, number_length);
 
     switch (text.front()) {
     case '(':
@@ -207,7 +219,7 @@ void CCalculator::NextToken()
         return;
     case '+':
     case '-':
-        if (!is_number) {
+        if (!is_number || after_operand) {
             m_token = text.front() == '+' ? PLUS : MINUS;
             ++m_position;
             return;
@@ -252,7 +264,7 @@ void CCalculator::NextToken()
     if (is_number) {
         // The number's text runs to the next delimiter; anything the number
         // itself did not use up to there is passed over.
-        const std::size_t end = text.find_first_of(kNumberDelimiters, 1);
+        const std::size_t end = text.find_first_of(kNumberDelimiters, std::max<std::size_t>(1, number_length));
         m_token = NUM;
         m_token_value = number;
         m_position += end == std::string_view::npos ? text.size() : end;
@@ -271,6 +283,7 @@ void CCalculator::NextToken()
 
 bool CCalculator::Parse()
 {
+    m_token = DONE;
     NextToken();
     if (!ParseExpression(0))
         return false;

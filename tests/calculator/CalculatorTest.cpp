@@ -99,7 +99,14 @@ TEST(Calculator, EvaluatesTheTableOfExpressions)
         {"8/4/2", {1}},
         {"2^3^2", {64}},                 // (2^3)^2
         {"2*3^2", {36}},                 // (2*3)^2: all term operators bind alike
-        {"2*-1", {-2}},                  // the sign belongs to the number
+        {"2*-1", {-2}},                  // a sign after an operator begins a number
+        {"2+3", {5}},                    // after an operand it is an operator
+        {"2 +3", {5}},
+        {"1/(1+4*2)", {1.0 / 9.0}},
+        {"(2)-1", {1}},
+        {"vb1-1", {0, 0, 0}},
+        {"1e-5", {1e-5}},                // the exponent's sign stays with the number
+        {"2e-1-1", {-0.8}},
         {"(1 - 2) * 3", {-3}},
         {"2 * (3 + 4) - 1", {13}},
         {"5/0", {5}},                    // a zero divisor leaves the dividend
@@ -161,10 +168,6 @@ TEST(Calculator, MalformedExpressionsFail)
 {
     const char* const failing[] = {
         "",               // no expression
-        "2+3",            // "+3" is a number: two numbers in a row
-        "2 +3",
-        "vb1-1",          // vb1 followed by the number -1
-        "1e-5",           // 1e-5 then the number -5
         "sqrt(4)",        // function names are upper case
         "()",
         "SQRT( )",

@@ -139,8 +139,8 @@ TEST_F(LineShapeComposite, TougaardTail)
 
 TEST_F(LineShapeComposite, FormulaShapes)
 {
-    // A sign directly before a digit belongs to the number, so "1 + 4" has its blank.
-    for (const char* text : {"CF(0)1/(1 + 4*$X*$X)", "CF(0) 1/(1 + 4*VB$0*$X)"}) {
+    // A sign after an operand is an operator, with or without blanks.
+    for (const char* text : {"CF(0) 1/(1+4*$X*$X)", "CF(0)1/(1 + 4*$X*$X)", "CF(0) 1/(1+4*VB$0*$X)"}) {
         const CLineShape s = Parsed(text);
         EXPECT_EQ(s.m_text, text);
         EXPECT_NEAR(s.m_width_scale, 1.0, 1e-3);
@@ -199,7 +199,6 @@ TEST_F(LineShapeComposite, RefusedFormulaLeavesTheShapeAsItWas)
         {"CF(0) $X**", "Error in Formula"},
         {"CF(0) FOO($X)", "Error in Formula"},
         {"CF(0) 2*$Y", "Error in Formula"},
-        {"CF(0) 1/(1+4*$X*$X)", "Error in Formula"},  // 1 followed by the number +4
         {"CF(0)-1-$X*$X", "CF(0)-1-$X*$X"},  // evaluates, but has no area
     };
     for (const auto& r : refused) {
