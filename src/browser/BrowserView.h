@@ -69,6 +69,10 @@ public:
     int ClearSelection(bool reset_header_clicks);
     int SelectAll(bool select);
     int SelectBlocks(const std::vector<int>& blocks, bool toggle);
+    // Selects (or, without `select`, deselects) every cell whose block
+    // matches `reference` by CVamasBlock::Matches in `match_mode`; other
+    // cells are left alone. The row-array size; 0 without a file.
+    int SelectMatchingBlocks(bool select, const CVamasBlock* reference, int match_mode);
     int MarkBlocks(const std::vector<int>& blocks, bool select, bool toggle);
     int MarkBlocksWithColours(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
                               bool toggle);

@@ -192,12 +192,13 @@ void CBrowserView::Rebuild()
         return;
     }
     // A rebuild clears the selection of every browser; one for a file the
-    // command server opens touches no other browser.
+    // command server opens touches no other browser and keeps its own
+    // header clicks.
     const CQuorXPSApp* app = GetQuorXPSApp();
     if (app != nullptr && !app->m_server_opening_file)
         ClearSelectionAllBrowsers(true);
     else
-        ClearSelection(true);
+        ClearSelection(false);
     ApplyDisplayOptions();
     if (!BuildRows(m_rows))
         m_rows.clear();

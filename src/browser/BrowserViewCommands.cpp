@@ -96,10 +96,7 @@ bool CBrowserView::SelectMatchingBlocksAllFiles(int match_mode)
             CVamasFile* other = view->GetVamasFile();
             if (other == nullptr)
                 continue;
-            const std::vector<int> matches =
-                QualifyingBlocks(*other, [&](CVamasBlock& b) { return b.Matches(r, match_mode) != 0; });
-            if (!matches.empty())
-                view->SelectBlocks(matches, false);
+            view->SelectMatchingBlocks(true, r, match_mode);
         }
     }
     for (CBrowserView* view : views)

@@ -51,6 +51,28 @@ int CBrowserView::SelectAll(bool select)
     return GetRowArraySize();
 }
 
+int CBrowserView::SelectMatchingBlocks(bool select, const CVamasBlock* reference, int match_mode)
+{
+    const CVamasFile* file = GetVamasFile();
+    if (file == nullptr)
+        return 0;
+    for (auto& row : m_rows) {
+        if (!row)
+            continue;
+        for (auto& cell : row->m_cells) {
+            const CVamasBlock* block = cell.HoldsBlock() ? file->GetBlock(cell.m_block) : nullptr;
+            if (block == nullptr || block->Matches(reference, match_mode) == 0)
+                continue;
+            if (select)
+                cell.Select();
+            else
+                cell.m_selection = 0;
+        }
+        row->UpdateRowHighlight();
+    }
+    return GetRowArraySize();
+}
+
 int CBrowserView::SelectBlocks(const std::vector<int>& blocks, bool toggle)
 {
     for (auto& row : m_rows) {

@@ -321,12 +321,17 @@ TEST_F(BrowserGridViewTest, RebuildsClearOtherBrowsersExceptForTheCommandServer)
     CBrowserGridView other(&other_document);
     other.SetSpectrumView(&spectrum);
 
-    view.GetBrowser().SelectBlocks({7}, false);
+    other.OnUpdate(nullptr, 0);
+    other.GetBrowser().OnColumnClick(1);
+    ASSERT_EQ(other.GetBrowser().GetHeaderClickCount(), 1);
+    view.GetBrowser().SelectBlocks({0, 1, 2, 7}, false);
     app.m_server_opening_file = true;
     other.OnUpdate(nullptr, 0);
     app.m_server_opening_file = false;
     EXPECT_EQ(spectrum.shown, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(other.GetSelectedBlocks().empty());
+    // Its header clicks are kept.
+    EXPECT_EQ(other.GetBrowser().GetHeaderClickCount(), 1);
     EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{0, 1, 2, 7}));
 
     other.OnUpdate(nullptr, 0);

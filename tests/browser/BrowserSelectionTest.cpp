@@ -209,6 +209,27 @@ TEST_F(BrowserGrid, ColumnTogglesMatchesAndMarks)
     EXPECT_EQ(view.GetSelectedBlocks(blocks, false), 2);
 }
 
+TEST_F(BrowserGrid, MatchingSelectsOrDeselectsTheMatchingCellsOnly)
+{
+    file.GetBlock(4)->SetBlockIdentifier("%O 1s");
+    file.GetBlock(10)->SetBlockIdentifier("  &O 1s");
+    file.GetBlock(3)->SetBlockIdentifier("C 1s %");
+    std::vector<int> blocks;
+    view.ClearSelection(true);
+    // Mode 0: the species and transition of the reference (block 1, O 1s).
+    EXPECT_EQ(view.SelectMatchingBlocks(true, file.GetBlock(1), 0), view.GetRowArraySize());
+    view.GetSelectedBlocks(blocks, false);
+    EXPECT_EQ(blocks, (std::vector<int>{1, 4, 7, 10, 13, 16}));
+    // Mode 3: each cell's own identifier begins with "%" or "&".
+    view.SelectMatchingBlocks(false, file.GetBlock(0), 3);
+    view.GetSelectedBlocks(blocks, false);
+    EXPECT_EQ(blocks, (std::vector<int>{1, 7, 13, 16}));
+    view.ClearSelection(true);
+    view.SelectMatchingBlocks(true, file.GetBlock(0), 3);
+    view.GetSelectedBlocks(blocks, false);
+    EXPECT_EQ(blocks, (std::vector<int>{4, 10}));
+}
+
 TEST(BrowserCells, SelectionNumberWrapsAndOptionsFollowTheRules)
 {
     // Selecting on to the last number, then once more, wraps to 1.
