@@ -114,7 +114,8 @@ std::string CQuorXPSApp::GetQuantLibraryName() const
 
 std::string CQuorXPSApp::GetScratchFileName() const
 {
-    return HasSettingsDirectory() ? m_help_path.substr(0, m_help_path.size() - 4) + "_tempfile" : std::string();
+    return HasSettingsDirectory() && m_help_path.size() > 4 ? m_help_path.substr(0, m_help_path.size() - 4) + "_tempfile"
+                                                             : std::string();
 }
 
 std::string CQuorXPSApp::GetAltDisplayDirectory() const

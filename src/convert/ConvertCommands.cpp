@@ -103,11 +103,14 @@ void CConvertCommands::ConvertFiles(int listFileOnly)
     // names here are case-sensitive.
     SortPaths(paths, true);
     CVamasExp::ResetSourceAnalyserAnglePrompt();
-    // A conversion that failed opens nothing: its reason is said instead.
+    // Whatever path the dispatcher left is opened, also after a failure: the
+    // document then shows why the file does not read as VAMAS.
     std::vector<std::string> report;
-    for (std::string& path : paths)
-        if (ConvertForOpening(path, listFileOnly, report) && open && !path.empty())
+    for (std::string& path : paths) {
+        ConvertForOpening(path, listFileOnly, report);
+        if (open && !path.empty())
             m_host.OpenVamasDocument(path);
+    }
     ShowReport(report);
 }
 

@@ -88,9 +88,9 @@ TEST(QuorXPSAppPaths, NamesDeriveFromTheRoot)
     app.SetHelpPath("/x/Prog.HLP");
     EXPECT_EQ(app.GetSettingsDirectory(), "/x/Prog.DEF");
     EXPECT_EQ(app.GetScratchFileName(), "/x/Prog_tempfile");
-    // A help path that is ".hlp" alone still names a scratch file.
+    // A help path that is ".hlp" alone names no scratch file.
     app.SetHelpPath(".hlp");
-    EXPECT_EQ(app.GetScratchFileName(), "_tempfile");
+    EXPECT_EQ(app.GetScratchFileName(), "");
     app.SetHelpPath("/x/Prog.exe");
     EXPECT_FALSE(app.HasSettingsDirectory());
     EXPECT_EQ(app.GetScratchFileName(), "");

@@ -200,7 +200,9 @@ TEST_F(ConversionOutcome, ALinkOfTheOutputsNameIsKeptAndTheOutputStaysBesideTheI
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("elsewhere")), fs::directory_iterator()), 1);
 }
 
-TEST_F(ConversionOutcome, ConvertOpensNothingThatFailedAndSaysWhyOnce)
+// Every path the conversions leave is opened, a file that failed as well
+// (its document shows why it does not read as VAMAS); the reasons are said once.
+TEST_F(ConversionOutcome, ConvertOpensWhatEachConversionLeftAndSaysWhyOnce)
 {
     struct Host : IConversionHost {
         void OpenVamasDocument(const std::string& path) override { opened.push_back(path); }
@@ -214,9 +216,8 @@ TEST_F(ConversionOutcome, ConvertOpensNothingThatFailedAndSaysWhyOnce)
                             dir.Write("notes.xyz", "words\n"), dir.Write("ok.txt", Pairs()),
                             dir.Write("two.xy", whole + whole.substr(whole.find("# Region:"), 20))});
     commands.ConvertFiles(0);
-    ASSERT_EQ(host.opened.size(), 2u);
-    EXPECT_EQ(host.opened[0], dir.Path("ok.txt.vms"));
-    EXPECT_EQ(host.opened[1], dir.Path("two.xy.vms"));
+    EXPECT_EQ(host.opened, (std::vector<std::string>{dir.Path("cut.xy"), dir.Path("notes.xyz"), dir.Path("ok.txt.vms"),
+                                                     dir.Path("two.xy.vms")}));
     EXPECT_EQ(desktop.Messages(),
               std::vector<std::string>{"cut.xy: the file ends after the column labels of region A\n\n"
                                        "notes.xyz: it is not a format this program converts\n\n"

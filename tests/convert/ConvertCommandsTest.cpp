@@ -87,15 +87,27 @@ std::string UnsupportedExtension()
     return {};
 }
 
-TEST_F(ConvertCommands, AnUnsupportedFormatIsSaidSoAndNotOpened)
+TEST_F(ConvertCommands, AFailedConversionIsSaidAndItsFileStillOpened)
 {
+    // The document of a file that failed shows the read's complaint; the
+    // reason of the failure is said once after the last file.
+    desktop.QueueOpenFiles({dir.Write("b.sci", "x"), dir.Write("a.vms", "x")});
+    commands.ConvertFiles(0);
+    EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"a.vms", "b.sci"}));
+    const qx::DesktopCall* box = FindCall("MessageBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->text.find("b.sci"), std::string::npos);
+
     const std::string extension = UnsupportedExtension();
     if (extension.empty())
-        GTEST_SKIP() << "every format converts";
-    desktop.QueueOpenFiles({dir.Write("m" + extension, "text"), dir.Write("ok.vms", "x")});
-    commands.ConvertFiles(0);
-    EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"ok.vms"}));
-    const qx::DesktopCall* box = FindCall("MessageBox");
+        return;
+    RecordingHost unsupported;
+    CConvertCommands run{dispatcher, unsupported};
+    desktop.Clear();
+    desktop.QueueOpenFiles({dir.Write("m" + extension, "text")});
+    run.ConvertFiles(0);
+    EXPECT_EQ(Names(unsupported.opened), (std::vector<std::string>{"m" + extension}));
+    box = FindCall("MessageBox");
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->text.find("not supported yet"), std::string::npos);
 }
