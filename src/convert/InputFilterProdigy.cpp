@@ -6,6 +6,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -171,9 +172,6 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     double region_start = 0.0, pass_energy = 1.0;
     std::string scan_mode;
     std::size_t last_value_end = 0;  // where the last curve line read ends
-    // Rows without a value in the file's transmission column: how many, the first.
-    long long rows_without_transmission = 0;
-    std::string first_without_transmission;
     m_collection_time = 1.0;
     m_num_scans = 1;
     m_comment.clear();
@@ -211,11 +209,6 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                 continue;
             const std::vector<std::string> columns = qx::Split(KeywordValue(line), " \t", false);
             const Axis axis = CurveAxis(scan_mode, columns.empty() ? std::string() : columns.front());
-            // The file's own transmission column, where it has one.
-            std::size_t transmission_column = 0;
-            for (std::size_t c = 1; c < columns.size() && transmission_column == 0; ++c)
-                if (qx::EqualsNoCase(columns[c], "transmission"))
-                    transmission_column = c;
             std::string_view skipped;
             if (!lines.Next(skipped)) {
                 pass_end = "the file ends after the column labels of region " + m_block_id;
@@ -224,12 +217,24 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             long long points = values_per_curve;
             if (snapshot && values_per_curve == 1)
                 points = first_curve_lines;
-            if (points < 1 || !RowsFitCutText(points, m_text.size() - lines.Position())) {
+            if (points < 1) {
                 m_error_text = "region " + m_block_id + " gives " + std::to_string(points) +
-                               " values a curve (\"# Values/Curve:\"), which " +
-                               (points < 1 ? "is no count of values" : "the rest of the file cannot hold");
+                               " values a curve (\"# Values/Curve:\"), which is no count of values";
                 m_vamas_file.reset();
                 return kBadValue;
+            }
+            if (!RowsFitCutText(points, m_text.size() - lines.Position())) {
+                // Far more values than the rest of the text holds: the curve
+                // takes the pairs that follow, as many as there are.
+                qx::CTextLines ahead = lines;
+                std::string_view pair;
+                long long held = 0;
+                while (held < points && ahead.Next(pair) && IsNumberPair(pair))
+                    ++held;
+                AddWarning("region " + m_block_id + " gives " + std::to_string(points) +
+                           " values a curve (\"# Values/Curve:\"); its curve " + std::to_string(filled + 1) +
+                           " has the " + std::to_string(held) + " the file holds");
+                points = std::max(held, 1LL);
             }
             const int n = static_cast<int>(points);
             CVamasBlock* block = file.GetBlock(filled);
@@ -283,7 +288,7 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             bool ended = false;
             std::string_view data;
             for (; got < n; ++got) {
-                double x = 0.0, y = 0.0, t = 1.0;
+                double x = 0.0, y = 0.0;
                 ended = !lines.Next(data);
                 if (ended || qx::ScanPair(data, 0, x, y) != 2) {
                     // A part line at the very end is where the text was cut.
@@ -292,27 +297,11 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     ended = ended || !rest.Next(after);
                     break;
                 }
-                if (transmission_column > 0) {
-                    std::size_t pos = 0;
-                    double v = 0.0;
-                    bool read_all = true;
-                    for (std::size_t c = 0; c <= transmission_column && read_all; ++c)
-                        read_all = qx::ScanNumber(data, pos, v);
-                    if (read_all) {
-                        t = v;
-                    } else if (!InUnendedLastLine(static_cast<std::size_t>(data.data() - m_text.data()))) {
-                        // The row is still a point, at transmission 1; a last
-                        // line cut before that value is said as such.
-                        if (rows_without_transmission++ == 0)
-                            first_without_transmission =
-                                "line " + std::to_string(line_number(data)) + " (region " + m_block_id + ")";
-                    }
-                }
                 last_value_end = lines.Position();
                 if (kinetic != nullptr)
                     kinetic[got] = binding_axis && axis == Axis::kEnergy ? s.FilterExcitationEnergy - x : x;
                 intensity[got] = y * factor;
-                transmission[got] = t;
+                transmission[got] = 1.0;
                 if (got == 0)
                     first_x = x;
                 last_x = x;
@@ -397,10 +386,6 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                              : pass_end + "; the " + std::to_string(filled) + " curve(s) before it were converted";
         AddWarning(dropped);
     }
-    if (rows_without_transmission > 0)
-        AddWarning(std::to_string(rows_without_transmission) +
-                   " row(s) have no value in their transmission column, the first " + first_without_transmission +
-                   "; their transmission is 1");
     if (last_value_end == m_text.size() && LastLineUnended())
         AddWarning(UnendedLastLineWarning());
     return WriteMemberFile(path);

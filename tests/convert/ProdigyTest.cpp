@@ -59,14 +59,14 @@ TEST_F(Prodigy, RealExportMatchesTheIndependentReaders)
     ASSERT_EQ(y.size(), 401u);
     EXPECT_NEAR(x[0], 1486.61 - 139.87, 1e-9);
     EXPECT_NEAR(x[1] - x[0], 0.05, 1e-9);
-    // Counts per second times dwell times scans; the file's transmission.
+    // Counts per second times dwell times scans; the transmission is 1
+    // whatever the file's transmission column holds.
     EXPECT_NEAR(y[0], 661.88211 * 5.0, 1e-6);
     int n = 0;
     const double* transmission = nullptr;
     ASSERT_TRUE(block.GetOrdinateArray(1, n, transmission));
     ASSERT_EQ(n, 401);
-    EXPECT_DOUBLE_EQ(transmission[0], 2.441281);
-    EXPECT_DOUBLE_EQ(transmission[400], 2.4232947);
+    EXPECT_EQ(std::vector<double>(transmission, transmission + n), std::vector<double>(401, 1.0));
 
     if (!convtest::HaveProgram("xyconv"))
         GTEST_SKIP() << "xyconv not installed";
@@ -156,8 +156,8 @@ TEST_F(Prodigy, FilesWithoutAValueToConvertWriteNothing)
          CInputFilter::kNotConverted, "the file ends after the column labels of region A"},
         {"no value before a line that is no pair", head + "# Values/Curve: 3\n# ColumnLabels: e c\n\nx\n3 4\n",
          CInputFilter::kNotConverted, "line 7 is not two numbers, inside curve 1 (region A), before its first value"},
-        {"count beyond the text", head + "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n1 2\n",
-         CInputFilter::kBadValue, "region A gives 2000000000 values a curve (\"# Values/Curve:\"), which the rest"},
+        {"no count of values", head + "# Values/Curve: 0\n# ColumnLabels: e c\n\n1 2\n", CInputFilter::kBadValue,
+         "region A gives 0 values a curve (\"# Values/Curve:\"), which is no count of values"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.xy", c.content);
@@ -168,6 +168,24 @@ TEST_F(Prodigy, FilesWithoutAValueToConvertWriteNothing)
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
     }
+}
+
+// A count of values far beyond what the text holds: the curve takes the
+// pairs there are, and nothing is allocated for the rest.
+TEST_F(Prodigy, ACountBeyondTheTextKeepsThePairsThereAre)
+{
+    const std::string text = "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n# Region: A\n"
+                             "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n290 1\n289 2\n";
+    std::string path = dir.Write("count.xy", text);
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(filter.m_warning_text,
+              "region A gives 2000000000 values a curve (\"# Values/Curve:\"); its curve 1 has the 2 the file holds");
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(y, (std::vector<double>{1, 2}));
 }
 
 // One O 1s curve of three points, its energies kinetic (955.4 up) or
@@ -231,7 +249,7 @@ TEST_F(Prodigy, AFileThatEndsInALaterRegionHeaderKeepsTheEarlierCurvesAndSaysSo)
 }
 
 // One region of three points in the scan mode given, in an export of
-// binding energies with its transmission column.
+// binding energies, some with a transmission column.
 std::string ScanModeFile(const std::string& mode, const std::string& labels, const std::string& region_energy,
                          const std::string& rows)
 {
@@ -243,7 +261,7 @@ std::string ScanModeFile(const std::string& mode, const std::string& labels, con
 }
 
 // The abscissa is what the curve's first column holds, named as what it
-// is; the file's transmission column is kept.
+// is; the transmission is 1 whatever the file's transmission column holds.
 TEST_F(Prodigy, EachScanModeGetsTheAxisItsCurveHolds)
 {
     struct Case {
@@ -257,7 +275,7 @@ TEST_F(Prodigy, EachScanModeGetsTheAxisItsCurveHolds)
         {"constant final state",
          ScanModeFile("ConstantFinalState", "energy counts transmission", "# Kinetic Energy:    50",
                       "525 1 78.8\n540 2 78.8\n555 3 78.8\n"),
-         "Photon Energy", {525, 540, 555}, {78.8, 78.8, 78.8}},
+         "Photon Energy", {525, 540, 555}, {1, 1, 1}},
         // Points counted at fixed energies.
         {"fixed energies", ScanModeFile("FixedEnergies", "index counts", "# Kinetic Energy:    706", "0 1\n1 2\n2 3\n"),
          "Point Index", {0, 1, 2}, {1, 1, 1}},
@@ -265,7 +283,7 @@ TEST_F(Prodigy, EachScanModeGetsTheAxisItsCurveHolds)
         {"fixed analyser transmission",
          ScanModeFile("FixedAnalyzerTransmission", "energy counts/s transmission", "# Binding Energy:    290",
                       "290 1 2.5\n289.5 2 2.25\n289 3 2\n"),
-         "Kinetic Energy", {235, 235.5, 236}, {2.5, 2.25, 2}},
+         "Kinetic Energy", {235, 235.5, 236}, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,9 +353,7 @@ TEST_F(Prodigy, DamagedRealExports)
         {"dwell beyond a double", edit("# Dwell Time:        0.1", "# Dwell Time:        1e999"),
          CInputFilter::kBadValue, "line 24 (\"# Dwell Time:        1e999\") holds a number out of range", ""},
         {"transmission value missing", edit("139.82  660.66791  2.4412355", "139.82  660.66791"),
-         CInputFilter::kConverted, "",
-         "1 row(s) have no value in their transmission column, the first line 41 (region P 2p); their transmission "
-         "is 1"},
+         CInputFilter::kConverted, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +377,7 @@ TEST_F(Prodigy, DamagedRealExports)
     ASSERT_TRUE(file->GetBlock(0)->GetOrdinateArray(1, n, t));
     ASSERT_EQ(n, 401);
     EXPECT_NEAR(y[1], 660.66791 * 5.0, 1e-9);
-    EXPECT_EQ(std::vector<double>(t, t + 3), (std::vector<double>{2.441281, 1.0, 2.4411901}));
+    EXPECT_EQ(std::vector<double>(t, t + 3), (std::vector<double>{1.0, 1.0, 1.0}));
 }
 
 // The real export cut inside its table: the curve keeps the values read
@@ -396,7 +412,7 @@ TEST_F(Prodigy, RealExportCutInsideItsTableKeepsTheValuesBeforeTheCut)
          "the file ends inside curve 1 (region P 2p), after 200 of its 401 values; the rest are 0"},
         {"inside the first number of row 200", row200 + 7, 200,
          "the file ends inside curve 1 (region P 2p), after 200 of its 401 values; the rest are 0"},
-        // The part row reads as its two numbers, at transmission 1.
+        // The part row reads as its two numbers.
         {"before the transmission of row 200", row200 + 9, 201,
          "the file ends inside curve 1 (region P 2p), after 201 of its 401 values; the rest are 0; "
          "line 240, the last, has no line end: the file may be cut inside its last value"},
