@@ -192,10 +192,6 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
         {"no end of header", "SOFH\nTechnique: XPS\n", false},
         {"directory beyond the file", Build(header, {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}, false, 0, 50), true},
         {"entry count out of range", Build(header, {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}, false, 0, -3), false},
-        {"points beyond the file", Build(header, {Entry{1, 1, 400000000, 1, 1, "f8", {1, 2, 3, 4}}}), true},
-        {"cycles beyond the file", Build(header, {Entry{1, 1, 4, 2000000000, 1, "f8", {1, 2, 3, 4}}}), true},
-        // Not a file cut short: it holds four values of the 300000 it declares.
-        {"far more points than a cut file", Build(header, {Entry{1, 1, 300000, 1, 1, "f8", {1, 2, 3, 4}}}), true},
         {"negative cycles", Build(header, {Entry{1, 1, 4, -1, 1, "f8", {}}}), true},
         {"cut before the bytes that precede later values", [&] {
              Entry second{1, 2, 4, 1, 1, "f8", {5, 6, 7, 8}};
@@ -319,6 +315,68 @@ TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)
             EXPECT_DOUBLE_EQ(MultiPakSpectraValue(*file.GetBlock(0), 0, static_cast<int>(i)), c.first_block[i])
                 << c.name << " value " << i;
     }
+}
+
+// A directory that declares far more values than the file holds: the
+// blocks have the values read, and none is made for values not there; a
+// moderate cut keeps its blocks' whole length with the rest 0.
+TEST(MultiPakSpectra, DeclaredCountsBeyondTheFileKeepTheValuesRead)
+{
+    CQuorXPSApp app;
+    const auto header = SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)});
+    const std::vector<double> values{1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        Entry entry;
+        std::vector<int> points;  // of each block
+    };
+    const Case cases[] = {
+        {"points", Entry{1, 1, 400000000, 1, 1, "f8", values}, {4}},
+        {"cycles", Entry{1, 1, 4, 2000000000, 1, "f8", values}, {4}},
+        {"cycles, the last held in part", Entry{1, 1, 3, 2000000000, 1, "f8", values}, {3, 1}},
+        {"a moderate cut", Entry{1, 1, 300000, 1, 1, "f8", values}, {300000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = Build(header, {c.entry});
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        const std::string input = dir.Write("c.spe", content);
+        std::string path = input;
+        CConversionOutputs conversion(input);
+        CPHIBinaryFile converter;
+        ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+        const std::vector<std::string> notes = conversion.Notes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].rfind("c.spe: the file ends at byte " + std::to_string(content.size()) +
+                                     ", inside the values of entry 1 of its directory",
+                                 0),
+                  0u)
+            << notes[0];
+        CVamasFile file;
+        ASSERT_TRUE(ReadVamasFile(file, path));
+        ASSERT_EQ(static_cast<std::size_t>(file.GetNumberOfBlocks()), c.points.size());
+        int k = 0;
+        for (std::size_t b = 0; b < c.points.size(); ++b) {
+            const CVamasBlock& block = *file.GetBlock(static_cast<int>(b));
+            int n = 0;
+            const double* intensity = nullptr;
+            ASSERT_TRUE(block.GetOrdinateArray(0, n, intensity));
+            EXPECT_EQ(n, c.points[b]) << b;
+            for (int i = 0; i < std::min(n, 4 - k); ++i)
+                EXPECT_DOUBLE_EQ(intensity[i], values[static_cast<std::size_t>(k + i)]) << b << " " << i;
+            k += c.points[b];
+        }
+    }
+    // Two entries that each declare far more than the file: the second,
+    // which holds nothing, gives no block.
+    const auto two = SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20), Region("O1s", 4, -1, 535, 532, 1, 20)});
+    const Read r = ReadContent(Build(two, {Entry{1, 1, 400000000, 1, 1, "f8", {1, 2}},
+                                           Entry{1, 2, 400000000, 2000000000, 1, "f8", {}}}));
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.blocks.size(), 1u);
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(r.blocks[0], 0, 1), 2.0);
+    EXPECT_EQ(MultiPakSpectraValue(r.blocks[0], 0, 2), -999.0);
 }
 
 TEST(MultiPakConvert, OptionsReaderChoiceAndOutputName)

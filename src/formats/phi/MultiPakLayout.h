@@ -28,6 +28,9 @@ struct CMultiPakFileData {
     std::size_t data_start = 0;    // first byte after the directory and trailer
     std::string error;             // why the directory was refused, and where
     std::string cut;               // where the file ends inside its values, when it does
+    // A spectrum file whose directory declares far more values than it holds
+    // is not padded: its entries' `held` counts say what each may read.
+    bool held_only = false;
 };
 
 // Header state while one file is read, with the defaults of the format.
@@ -93,6 +96,7 @@ struct CMultiPakEntry {
     char type[3] = {'u', '1', 0};
     std::int64_t skip = 0;
     int width = 1;  // bytes per value
+    std::int64_t held = 0;  // whole values the file holds of this entry (with held_only)
 
     // Values this entry holds in the file, as the readers consume them.
     std::int64_t ValueCount(bool with_c) const

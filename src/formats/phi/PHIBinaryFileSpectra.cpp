@@ -22,10 +22,11 @@ constexpr std::size_t kRecordSize = 96;
 constexpr std::size_t kTrailerSize = 16;
 constexpr std::int32_t kMaxEntries = 1000000;
 // A file cut short inside its values is read with the missing ones as 0, up
-// to these bounds on what its directory may declare beyond its end: no more
-// missing bytes than the binary section holds, or than kMissingBytesOfAnyCut
-// whatever it holds, and never more than kMaxMissingBytes. A directory that
-// declares more is wrong rather than the file cut.
+// to these bounds on what its directory may declare beyond its end: never
+// more than kMaxMissingBytes and, for images and line scans, no more than
+// the binary section holds or than kMissingBytesOfAnyCut whatever it holds.
+// Beyond them an image or line scan is refused; a spectrum file keeps the
+// values it holds, and nothing is allocated for the others.
 constexpr std::int64_t kMissingBytesOfAnyCut = std::int64_t{1} << 20;
 constexpr std::int64_t kMaxMissingBytes = std::int64_t{64} << 20;
 constexpr std::int64_t kMaxValuesOfACutFile = std::int64_t{16} << 20;
@@ -115,9 +116,12 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
     std::int64_t declared_values = 0;
     std::size_t cut_entry = entries.size();
     std::int64_t kept = 0;  // bytes of the binary section read as they are
-    std::int64_t empty_columns = 0;  // line-scan channels of entries without points
+    const bool spectra = !state.IsImageFile() && !line_scan;
+    bool beyond_bounds = false;
     const std::int64_t most_missing =
-        std::min(kMaxMissingBytes, std::max(kMissingBytesOfAnyCut, static_cast<std::int64_t>(available)));
+        spectra ? kMaxMissingBytes
+                : std::min(kMaxMissingBytes, std::max(kMissingBytesOfAnyCut, static_cast<std::int64_t>(available)));
+    std::int64_t empty_columns = 0;  // line-scan channels of entries without points
     for (std::size_t i = 0; i < entries.size(); ++i) {
         CMultiPakEntry& e = entries[i];
         if (i > 0 && e.p12 > 0) {
@@ -154,19 +158,30 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         const std::int64_t values = Product(e.a, e.b, sets);
         declared_values = std::min(declared_values + values, kMaxValuesOfACutFile + 1);
         const std::int64_t begin = needed + e.skip;
-        needed = begin + Product(values, e.width);
+        e.held = std::clamp<std::int64_t>((static_cast<std::int64_t>(available) - begin) / e.width, 0, values);
+        // Saturated as Product is, so that a file declaring more than it
+        // holds in many entries adds up without overflow.
+        needed = std::min(begin + Product(values, e.width), std::int64_t{1} << 62);
         if (needed > static_cast<std::int64_t>(available) && cut_entry == entries.size()) {
             cut_entry = i;
             // A value the file holds only part of is not read either.
             kept = begin + (static_cast<std::int64_t>(available) - begin) / e.width * e.width;
         }
         if (needed - static_cast<std::int64_t>(available) > most_missing || (cut_entry < entries.size() &&
-                                                                               declared_values > kMaxValuesOfACutFile))
-            return refuse(entry + " gives " + std::to_string(e.a) + " x " + std::to_string(e.b) +
-                          " values, beyond the end of the file (it has " + std::to_string(data.bytes.size()) +
-                          " bytes)");
+                                                                               declared_values > kMaxValuesOfACutFile)) {
+            if (!spectra)
+                return refuse(entry + " gives " + std::to_string(e.a) + " x " + std::to_string(e.b) +
+                              " values, beyond the end of the file (it has " + std::to_string(data.bytes.size()) +
+                              " bytes)");
+            beyond_bounds = true;
+        }
     }
-    if (cut_entry < entries.size()) {
+    if (beyond_bounds) {
+        data.held_only = true;
+        data.cut = "the file ends at byte " + std::to_string(data.bytes.size()) + ", inside the values of entry " +
+                   std::to_string(cut_entry + 1) + " of its directory, which declares more than it holds: " +
+                   "its blocks have the values read";
+    } else if (cut_entry < entries.size()) {
         // The values the file does not hold read as zero bytes.
         const std::size_t size = data.bytes.size();
         const std::size_t padded = start + static_cast<std::size_t>(needed);
@@ -287,10 +302,20 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
     if (state.IsImageFile())
         return ReadImageEntries(data, state, entries, header, blocks);
 
+    // The cycles of an entry that give blocks: all, or those the file holds
+    // values of when it declares far more than it holds.
+    const bool held_only = data.held_only;
+    const auto cycles = [held_only](const CMultiPakEntry& e) -> std::int64_t {
+        if (!held_only || e.a == 0)
+            return e.b;
+        return std::min<std::int64_t>(e.b, (e.held + e.a - 1) / e.a);
+    };
     std::int64_t count = 0;
     for (const CMultiPakEntry& e : entries)
         if (e.kind == 1)
-            count += e.b;
+            count += cycles(e);
+    if (held_only && count < 1)
+        return Refuse(data.cut.substr(0, data.cut.find(", which")) + ", before its first value");
     if (!SizeBlocks(count, blocks))
         return 0;
 
@@ -317,9 +342,15 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
             Abscissa(state, region, start, increment);
             const double pass_energy = state.region_pass_energy[r];
             const double dwell = m_counts_option ? 1.0 : state.region_dwell[r];
-            for (std::int32_t c = 0; c < e.b; ++c) {
+            const std::int64_t entry_cycles = cycles(e);
+            for (std::int32_t c = 0; c < entry_cycles; ++c) {
                 if (next_block >= blocks.size())
                     return 0;
+                // Points of this block: A, or those the file holds.
+                const std::int32_t points =
+                    held_only ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                    e.held - static_cast<std::int64_t>(c) * e.a, 0, e.a))
+                              : e.a;
                 CVamasBlock& block = blocks[next_block];
                 if (bulk_rsfs)
                     block.SetEscapeDepthType(0);
@@ -341,12 +372,12 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
                 block.SetAnalyserMode(state.analyser_mode);
                 block.SetWorkFunction(state.work_function);
                 block.SetDateTime(state.year, state.month, state.day, 0, 0, 0);
-                block.AllocateOrdinatesToFill(e.a);
+                block.AllocateOrdinatesToFill(points);
                 int n0 = 0, n1 = 0;
                 double* intensity = nullptr;
                 double* trans = nullptr;
-                if (e.a > 0 && (!block.GetOrdinateArray(0, n0, intensity) || !block.GetOrdinateArray(1, n1, trans) ||
-                                n0 != e.a || n1 != e.a))
+                if (points > 0 && (!block.GetOrdinateArray(0, n0, intensity) || !block.GetOrdinateArray(1, n1, trans) ||
+                                   n0 != points || n1 != points))
                     return 0;
                 SetRegionFields(block, state, region, static_cast<int>(next_block), start, increment);
                 block.SetAdditionalParameter("PHI_AtomicNumber", kUnitsDimensionless,
@@ -357,10 +388,11 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
                 if (state.tfc_enable != 0 &&
                     !ParseTFCParameters(pass_energy, state.tfc_text, coefficients, form, scale, offset, width))
                     coefficients.clear();
-                DecodeMultiPakValues(bytes + pos, e, be, e.a, dwell, intensity);
+                if (points > 0)
+                    DecodeMultiPakValues(bytes + pos, e, be, points, dwell, intensity);
                 pos += static_cast<std::size_t>(e.a) * static_cast<std::size_t>(e.width);
-                if (e.a > 0) {
-                    const CMultiPakTransmissionKey key{start, increment, pass_energy, e.a, state.analyser_mode,
+                if (points > 0) {
+                    const CMultiPakTransmissionKey key{start, increment, pass_energy, points, state.analyser_mode,
                                                        state.tfc_enable, form, scale, offset, width,
                                                        state.calibration_a, state.calibration_b, coefficients};
                     transmission.Fill(key, trans);
@@ -368,6 +400,9 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
                 ++next_block;
             }
             ++region;
+        } else if (held_only && e.held < e.ValueCount(false)) {
+            // Past the end of the file: nothing more to read.
+            break;
         } else if (e.kind == 8) {
             pos += ReadMultiPakTable(bytes + pos, e, be, table);
             if (!table_used && index_stored) {
