@@ -364,21 +364,26 @@ TEST(VamasInfoPage, FieldOfViewTransposeAndSpread)
     EXPECT_EQ(x, 300.0);
     EXPECT_EQ(y, 150.0);
 
-    // An unset field of view shows blank, and a blank field leaves it unset.
-    double unset_x = 0, unset_y = 0;
+    // An unset field of view shows its VAMAS value; a field whose text is no
+    // number keeps its former value (the framework says so), and the fields
+    // after it are not read.
     const std::vector<int> shown = context.tile;
     context.file->GetBlock(1)->SetFieldOfView(CVamasBlock::kUnset, CVamasBlock::kUnset);
     context.tile = {1};
     page.RefreshFieldOfView();
-    EXPECT_EQ(page.GetDlgItemText(CImageVAMASFieldsPrPage::kFovX), "");
-    EXPECT_EQ(page.GetDlgItemText(CImageVAMASFieldsPrPage::kFovY), "");
+    EXPECT_EQ(page.GetDlgItemText(CImageVAMASFieldsPrPage::kFovX), "1e+37");
+    context.tile = shown;
+    context.file->GetBlock(0)->SetFieldOfView(300.0, 200.0);
+    page.RefreshFieldOfView();
+    page.UserSetText(CImageVAMASFieldsPrPage::kFovX, "");
     page.UserSetText(CImageVAMASFieldsPrPage::kFovY, "150");
     page.UserClick(CImageVAMASFieldsPrPage::kApply);
-    EXPECT_TRUE(desktop->Messages().empty());
-    context.file->GetBlock(1)->GetFieldOfView(unset_x, unset_y);
-    EXPECT_EQ(unset_x, CVamasBlock::kUnset);
-    EXPECT_EQ(unset_y, 150.0);
-    context.tile = shown;
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "Enter a number.");
+    context.file->GetBlock(0)->GetFieldOfView(x, y);
+    EXPECT_EQ(x, 300.0);
+    EXPECT_EQ(y, 200.0);
+    desktop->Clear();
     page.RefreshFieldOfView();
 
     // A line length of 0 is refused with its message.

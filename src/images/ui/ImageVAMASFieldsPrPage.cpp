@@ -22,22 +22,6 @@ namespace {
 
 constexpr const char* kTransposeParameter = "SWICTH_IMAGE_DIMENSIONS";
 
-// A field of view, blank while it is unset; a blank edit reads as unset.
-void ExchangeFieldOfView(qx::CDataExchange& dx, int id, double& value)
-{
-    if (dx.IsSaving() && qx::Trim(dx.Dialog().GetDlgItemText(id)).empty()) {
-        value = CVamasBlock::kUnset;
-        return;
-    }
-    if (!dx.IsSaving() && value == CVamasBlock::kUnset) {
-        std::string blank;
-        qx::DDX_Text(dx, id, blank);
-        return;
-    }
-    qx::DDX_Text(dx, id, value);
-    qx::DDV_MinMaxDouble(dx, value, 0.0, CVamasBlock::kUnset);
-}
-
 }  // namespace
 
 CImageVAMASFieldsPrPage::CImageVAMASFieldsPrPage(IImageContext* context)
@@ -249,8 +233,10 @@ void CImageVAMASFieldsPrPage::OrderImagesByFocus()
 
 void CImageVAMASFieldsPrPage::DoDataExchange(qx::CDataExchange& dx)
 {
-    ExchangeFieldOfView(dx, kFovX, m_fov_x);
-    ExchangeFieldOfView(dx, kFovY, m_fov_y);
+    qx::DDX_Text(dx, kFovX, m_fov_x);
+    qx::DDV_MinMaxDouble(dx, m_fov_x, 0.0, CVamasBlock::kUnset);
+    qx::DDX_Text(dx, kFovY, m_fov_y);
+    qx::DDV_MinMaxDouble(dx, m_fov_y, 0.0, CVamasBlock::kUnset);
     qx::DDX_Text(dx, kThresholdLimit, m_threshold_limit);
     qx::DDX_Text(dx, kLength, s_line_length);
     qx::DDV_MinMaxDouble(dx, s_line_length, 0.0, 1e9);
