@@ -7,14 +7,22 @@ namespace {
 
 // The first "(*" and the first "*)" at or after `from`, each searched on its
 // own: the text between them when at least one character lies there.
-// `close` is the position of that "*)" (npos when there is none).
-bool FindBracketed(const std::string& line, std::size_t from, std::string& text, std::size_t& close)
+// Without a "(*", `unopened` takes the text from the second character up to
+// the "*)". `close` is the position of that "*)" (npos when there is none).
+bool FindBracketed(const std::string& line, std::size_t from, std::string& text, std::size_t& close,
+                   bool unopened = false)
 {
     const std::size_t open = line.find("(*", from);
     close = line.find("*)", from);
-    if (open == std::string::npos || close == std::string::npos || close <= open + 2)
+    std::size_t first = open + 2;
+    if (open == std::string::npos) {
+        if (!unopened)
+            return false;
+        first = from + 1;
+    }
+    if (close == std::string::npos || close <= first)
         return false;
-    text = line.substr(open + 2, close - open - 2);
+    text = line.substr(first, close - first);
     return true;
 }
 
@@ -73,7 +81,7 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
     std::string rest = Rest(line, close);
 
     // A full name or an abbreviation; one that names no type keeps the default.
-    if (FindBracketed(rest, 0, field, close))
+    if (FindBracketed(rest, 0, field, close, true))
         region.SetFieldText(4, field);
     if (close != std::string::npos && close + 2 < rest.size())
         rest = rest.substr(close + 2);
@@ -115,7 +123,7 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
         region.SetCrossSection(396.0, 551.0, 436.0, 9.0);
     region.SetAverageWidthMode(0);
 
-    if (!FindBracketed(rest, 0, field, close))
+    if (!FindBracketed(rest, 0, field, close, true))
         return 1;
     region.SetFieldText(9, field);
     if (close + 2 < rest.size()) {

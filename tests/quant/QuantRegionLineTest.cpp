@@ -121,6 +121,14 @@ TEST(QuantRegionLine, NamesAndBackgroundsReadBack)
         ASSERT_EQ(ReadRegionComment(r, std::string("QUOR region (*x*) (*") + type + "*) 1 2 3 1"), 1);
         EXPECT_EQ(r.GetBackgroundType(), CQuantRegion::BG_SHIRLEY) << type << ": names and abbreviations match without regard to case";
     }
+    // A field without its "(*" runs from the second character up to its "*)";
+    // a name without one stays "No Name".
+    CQuantRegion unopened(7);
+    ASSERT_EQ(ReadRegionComment(unopened, "QUOR region O 1s*) Shirley*) 1 2 3 1 0 0 1 2 3 4 Tag*) 5"), 1);
+    EXPECT_EQ(unopened.GetName(), "No Name");
+    EXPECT_EQ(unopened.GetBackgroundType(), CQuantRegion::BG_SHIRLEY);
+    EXPECT_EQ(unopened.GetStart(), 1.0);
+    EXPECT_EQ(unopened.GetMass(), 5.0);
     CQuantRegion unknown(7);
     ASSERT_EQ(ReadRegionComment(unknown, "QUOR region (*x*) (*No Such Type*) 1 2 3 1"), 1);
     EXPECT_EQ(unknown.GetBackgroundType(), CQuantRegion::BG_U_SIO2) << "an unknown name keeps the type the region had";
