@@ -107,10 +107,12 @@ int RunConvertFolderFiles(std::string& path, int kind, bool summary)
         return 0;
     qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of existing VMS files = %d",
                                      avantage.m_created_count, avantage.m_existing_count));
-    if ((avantage.m_created_count > 0 || avantage.m_existing_count > 0) &&
-        avantage.ConvertVamasFolder(path, summary ? 0 : 1) == 0)
-        return 0;
+    // The files are opened here: the caller opens nothing, also when that fails.
+    const std::string selected = path;
     path.clear();
+    if ((avantage.m_created_count > 0 || avantage.m_existing_count > 0) &&
+        avantage.ConvertVamasFolder(selected, summary ? 0 : 1) == 0)
+        return 0;
     return 1;
 }
 
