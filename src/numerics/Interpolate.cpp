@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 bool CInterpolate::LoadRegular(double start, double end, int count, const double* values)
 {
     if (!(std::fabs(start - end) >= 1e-12) || count < 2 || values == nullptr)
         return false;
-    m_values.assign(values, values + count);
+    try {
+        m_values.assign(values, values + count);
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    }
     m_abscissae.clear();
     m_abscissae.shrink_to_fit();
     m_count = count;
@@ -22,29 +28,44 @@ bool CInterpolate::LoadIrregular(const double* abscissae, int count, const doubl
     if (abscissae == nullptr || values == nullptr || count <= 1)
         return false;
     const std::size_t n = static_cast<std::size_t>(count);
-    m_count = count;
-    m_values.assign(values, values + n);
-    m_abscissae.assign(abscissae, abscissae + n);
-    if (offset != 0.0) {
-        for (double& x : m_abscissae)
-            x += offset;
-    }
-    if (!std::is_sorted(m_abscissae.begin(), m_abscissae.end())) {
-        std::vector<std::size_t> order(n);
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [this](std::size_t a, std::size_t b) { return m_abscissae[a] < m_abscissae[b]; });
-        std::vector<double> x(n), y(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            x[i] = m_abscissae[order[i]];
-            y[i] = m_values[order[i]];
+    // A table whose arrays cannot be had is left empty: every query answers kEmpty.
+    try {
+        m_count = count;
+        m_values.assign(values, values + n);
+        m_abscissae.assign(abscissae, abscissae + n);
+        if (offset != 0.0) {
+            for (double& x : m_abscissae)
+                x += offset;
         }
-        m_abscissae.swap(x);
-        m_values.swap(y);
+        if (!std::is_sorted(m_abscissae.begin(), m_abscissae.end())) {
+            std::vector<std::size_t> order(n);
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(),
+                             [this](std::size_t a, std::size_t b) { return m_abscissae[a] < m_abscissae[b]; });
+            std::vector<double> x(n), y(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                x[i] = m_abscissae[order[i]];
+                y[i] = m_values[order[i]];
+            }
+            m_abscissae.swap(x);
+            m_values.swap(y);
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
     }
     m_start = m_abscissae.front();
     m_end = m_abscissae.back();
     return true;
+}
+
+void CInterpolate::Clear()
+{
+    m_count = 0;
+    m_values.clear();
+    m_values.shrink_to_fit();
+    m_abscissae.clear();
+    m_abscissae.shrink_to_fit();
 }
 
 double CInterpolate::Interpolate(double x, double tolerance_below, double tolerance_above) const

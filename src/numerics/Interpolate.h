@@ -47,6 +47,8 @@ private:
     bool Usable() const { return m_count >= 2 && static_cast<int>(m_values.size()) >= m_count; }
     double Position(double x) const { return (x - m_start) / (m_end - m_start) * (m_count - 1); }
     double InterpolateIrregular(double x, double tolerance_below, double tolerance_above) const;
+    // Empties the table (a load whose arrays could not be allocated).
+    void Clear();
 
     int m_count = 0;
     std::vector<double> m_values;

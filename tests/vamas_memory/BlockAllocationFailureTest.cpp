@@ -2,6 +2,7 @@
 // operation is refused in turn, and the operation ends with 0 and leaves the
 // block as it was, instead of letting the failure out to its caller.
 #include "elements/ElementLibraries.h"
+#include "numerics/Interpolate.h"
 #include "processing/BlockPeakRegions.h"
 #include "processing/Processing.h"
 #include "settings/Settings.h"
@@ -163,6 +164,47 @@ TEST(BlockAllocationFailure, SmoothingsEndWithFalseAndTheDataAsTheyWere)
             EXPECT_EQ(DataOf(block), before) << k;
         }
         EXPECT_GT(k, 1);
+    }
+}
+
+// Interpolation tables whose arrays cannot be had: the load ends with false and
+// an empty table, which answers every query with the empty-table value.
+TEST(BlockAllocationFailure, InterpolationTableLoadLeavesAnEmptyTable)
+{
+    std::vector<double> x(1000), y(1000);
+    for (int i = 0; i < 1000; ++i) {
+        x[static_cast<std::size_t>(i)] = 999.0 - i;  // descending: the load sorts
+        y[static_cast<std::size_t>(i)] = 2.0 * i;
+    }
+    const double previous[] = {5, 15, 25};
+    for (const bool irregular : {false, true}) {
+        SCOPED_TRACE(irregular ? "irregular" : "regular");
+        int failed = 0;
+        long long k = 1;
+        for (;; ++k) {
+            CInterpolate table;
+            ASSERT_TRUE(table.LoadRegular(0.0, 10.0, 3, previous));
+            bool result = false;
+            const bool refused = WithAllocationRefused(k, [&] {
+                EXPECT_NO_THROW(result = irregular ? table.LoadIrregular(x.data(), 1000, y.data(), 0.0)
+                                                   : table.LoadRegular(0.0, 999.0, 1000, y.data()))
+                    << k;
+            });
+            // A refused scratch buffer of the sort only slows it down.
+            if (result) {
+                EXPECT_DOUBLE_EQ(table.Interpolate(998.5, 0, 0), irregular ? 1.0 : 1997.0) << k;
+            } else {
+                ++failed;
+                EXPECT_EQ(table.GetCount(), 0) << k;
+                EXPECT_EQ(table.Interpolate(2.5, 0, 0), CInterpolate::kEmpty) << k;
+                EXPECT_EQ(table.InterpolateClamped(2.5), CInterpolate::kEmpty) << k;
+            }
+            if (!refused) {
+                EXPECT_TRUE(result);
+                break;
+            }
+        }
+        EXPECT_GT(failed, 0);
     }
 }
 
