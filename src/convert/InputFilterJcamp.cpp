@@ -508,8 +508,11 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             // that ended the line before.
             const std::vector<double> numbers = LineNumbers(decoded);
             const bool y_check_holds = have_check && numbers.size() >= 2 && numbers[1] == last_check;
-            have_check = false;
-            if (keep_last == 0) {
+            // A line without values (blank, or a comment) leaves the check
+            // to the next line that has them.
+            if (!numbers.empty())
+                have_check = false;
+            if (keep_last == 0 && !numbers.empty()) {
                 CInputFilter::DecodeSqzDif(expanded, with_check, 1);
                 const std::vector<double> all = LineNumbers(with_check);
                 if (all.size() == numbers.size() + 1) {
@@ -555,6 +558,11 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             }
             current = next;
         }
+        // The check value that ends the table's last line of values stands
+        // for the last point when no line after it repeats it (a blank or a
+        // comment line comes before the table's end).
+        if (complete && have_check && next_index == n - 1)
+            values[next_index++] = last_check * factor;
         if (!complete) {
             blocks.pop_back();
             if (blocks.empty())

@@ -298,6 +298,73 @@ TEST_F(Jcamp, RealInfraredSpectrum)
     EXPECT_NEAR(first_at_front ? y.front() : y.back(), 1058 * 2.840445172462317941e-05, 1e-12);
 }
 
+// One NMR spectrum written plain (AFFN), squeezed (SQZ) and as differences
+// with repeats (DIF/DUP, its last line a Y check with a comment): AFFN and
+// SQZ hold the same 16384 points; the DIF file holds its own rounding of
+// them (its ##FIRSTY= is 2254931 where the others give 2259260), within
+// 2e-5 of the largest value.
+TEST_F(Jcamp, OneSpectrumInThreeFormsDecodesAlike)
+{
+    std::vector<std::vector<double>> forms;
+    for (const char* name : {"BRUKAFFN.DX", "BRUKSQZ.DX", "BRUKDIF.DX"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/jcamp/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        std::string path = dir.Write(name, bytes);
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted) << filter.m_error_text;
+        EXPECT_EQ(filter.m_warning_text, "");
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        forms.push_back(Ordinates(*file, 0));
+        ASSERT_EQ(forms.back().size(), 16384u);
+    }
+    // The last line of BRUKAFFN.DX: "3  7145886  11400102  5012684  1505988".
+    EXPECT_EQ(std::vector<double>(forms[0].end() - 4, forms[0].end()),
+              (std::vector<double>{7145886, 11400102, 5012684, 1505988}));
+    EXPECT_EQ(forms[1], forms[0]);
+    // BRUKDIF.DX ends "1 E014255l501078" and its Y check "0 A513177".
+    EXPECT_EQ(forms[2].front(), 2254931);
+    EXPECT_EQ(std::vector<double>(forms[2].end() - 2, forms[2].end()), (std::vector<double>{5014255, 1513177}));
+    double largest = 0.0, off = 0.0;
+    for (std::size_t i = 0; i < forms[0].size(); ++i) {
+        largest = std::max(largest, std::fabs(forms[0][i]));
+        off = std::max(off, std::fabs(forms[2][i] - forms[0][i]));
+    }
+    EXPECT_LT(off, 2e-5 * largest);
+}
+
+// An infrared DIF table whose last line of values ends in the last point
+// (82.83 at 4000, "J3" after 82.70) and has no Y-check line after it: a
+// blank or comment line before the table's end leaves that value the last
+// point, as the end itself or a Y-check line does, not a point at 0.
+TEST_F(Jcamp, TheLastValueOfADifTableStandsBeforeBlankAndCommentLines)
+{
+    const std::string head = "##TITLE=spectrum\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n##XUNITS=1/CM\n"
+                             "##YUNITS=TRANSMITTANCE\n##FIRSTX=3900\n##LASTX=4000\n##DELTAX=10\n##YFACTOR=0.01\n"
+                             "##NPOINTS=11\n##XYDATA=(X++(Y..Y))\n3900H100K0L0K0L0\n3940H200J0K0K0J0\n3980H260J0J3\n";
+    const std::vector<double> want = {81.0, 81.2, 81.5, 81.7, 82.0, 82.1, 82.3, 82.5, 82.6, 82.7, 82.83};
+    for (const char* tail : {"##END=\n", "$$ end of data\n##END=\n", "\n##END=\n", "4000H283\n##END=\n",
+                             "4000H283\n$$ checked\n\n##END=\n"}) {
+        SCOPED_TRACE(tail);
+        std::string path = dir.Write("spec.dx", head + tail);
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertJcampDx(path), CInputFilter::kConverted) << filter.m_error_text;
+        EXPECT_EQ(filter.m_warning_text, "");
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file);
+        // The block holds the negated abscissa, -3900 to -4000.
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(0), x, y);
+        ASSERT_EQ(y.size(), want.size());
+        for (std::size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(y[i], want[static_cast<std::size_t>(std::lround((-x[i] - 3900) / 10))], 1e-9) << x[i];
+        std::filesystem::remove(path);
+    }
+}
+
 // Damaged tables: each data line's abscissa check value is compared with
 // the running abscissa, and a table holds no more values than it declares.
 TEST_F(Jcamp, DamagedTablesAreRefusedWithTheirLine)
