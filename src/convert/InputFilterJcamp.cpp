@@ -268,7 +268,6 @@ int CInputFilter::ConvertJcampDx(std::string& path)
     bool in_ppm = false;  // start and step divided by the observe frequency
 
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
-    std::string_view line;
     std::string decoded, expanded, with_check;
     auto scan1 = [&](std::string_view at, const char* format, double& target) {
         const std::string text(at);
@@ -283,6 +282,15 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         return eq == std::string_view::npos ? std::string() : std::string(l.substr(eq + 1));
     };
     auto from = [](std::string_view l, std::string_view key) { return l.substr(l.find(key)); };
+    // A header record whose value does not read: its line and what it lacks.
+    std::string_view line;
+    auto bad_record = [&](const char* lacks) {
+        m_error_text = "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                       ": \"" + std::string(TrimRightView(line)) + "\" does not give " + lacks;
+        return kBadValue;
+    };
+    // The first table record of a form this converter does not read.
+    std::string unread_table;
 
     while (static_cast<int>(blocks.size()) < kMaxTables && lines.Next(line)) {
         if (line.substr(0, 2) == "$$")
@@ -325,39 +333,39 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             m_resolution = std::string(line);
         } else if (Has(line, "##FIRSTX=")) {
             if (!scan1(from(line, "##FIRSTX="), "##FIRSTX=%lg", m_abscissa_start))
-                return kBadValue;
+                return bad_record("a number");
             firstx_seen = true;
             in_ppm = false;
         } else if (Has(line, "##LASTX=")) {
             if (!scan1(from(line, "##LASTX="), "##LASTX=%lg", m_abscissa_end))
-                return kBadValue;
+                return bad_record("a number");
             lastx_seen = true;
         } else if (Has(line, "##DELTAX=")) {
             if (!scan1(from(line, "##DELTAX="), "##DELTAX=%lg", m_abscissa_step))
-                return kBadValue;
+                return bad_record("a number");
         } else if (Has(line, "##.OBSERVE FREQUENCY=")) {
             observe_line = std::string(line);
             if (!scan1(from(line, "##.OBSERVE FREQUENCY="), "##.OBSERVE FREQUENCY=%lg", observe))
-                return kBadValue;
+                return bad_record("a number");
         } else if (Has(line, "##NPOINTS=")) {
             const std::string text(from(line, "##NPOINTS="));
             if (qx::Scan(text.c_str(), "##NPOINTS=%d", &m_num_points) != 1)
-                return kBadValue;
+                return bad_record("a whole number");
             npoints_seen = true;
         } else if (Has(line, "##XFACTOR=")) {
             if (!scan1(from(line, "##XFACTOR="), "##XFACTOR=%lg", m_x_factor))
-                return kBadValue;
+                return bad_record("a number");
         } else if (Has(line, "##YFACTOR=")) {
             if (!scan1(from(line, "##YFACTOR="), "##YFACTOR=%lg", m_y_factor))
-                return kBadValue;
+                return bad_record("a number");
         } else if (Has(line, "##VAR_DIM=")) {
             const std::string text(from(line, "##VAR_DIM="));
             if (qx::Scan(text.c_str(), "##VAR_DIM=%d , %d , %d", &m_num_points, &m_var_dim2, &m_var_dim3) != 3)
-                return kBadValue;
+                return bad_record("three whole numbers (the points of its abscissa, real and imaginary columns)");
         } else if (Has(line, "##FACTOR=")) {
             const std::string text(from(line, "##FACTOR="));
             if (qx::Scan(text.c_str(), "##FACTOR=%lg , %lg , %lg", &m_x_factor, &m_real_factor, &m_imag_factor) != 3)
-                return kBadValue;
+                return bad_record("three numbers (the factors of its abscissa, real and imaginary columns)");
         } else if (Has(line, "##VAR_NAME=")) {
             const std::string text = after_equals(line);
             const std::size_t c1 = text.find(',');
@@ -383,11 +391,11 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             }
         } else if (Has(line, "##FIRST=")) {
             if (!scan1(from(line, "##FIRST="), "##FIRST=%lg", m_abscissa_start))
-                return kBadValue;
+                return bad_record("a number");
             in_ppm = false;
         } else if (Has(line, "##LAST=")) {
             if (!scan1(from(line, "##LAST="), "##LAST=%lg", m_abscissa_end))
-                return kBadValue;
+                return bad_record("a number");
         } else if (Has(line, "##XYDATA=(X++(Y..Y))") || Has(line, "##XYDATA= (X++(Y..Y))") ||
                    (Has(line, "##XYDATA=") && Has(line, "(X++(Y..Y))"))) {
             kind = 1;
@@ -395,6 +403,12 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             kind = 2;
         } else if (Has(line, "##DATA TABLE= (X++(I..I)), XYDATA")) {
             kind = 3;
+        } else if (Has(line, "##XYDATA=") || Has(line, "##DATA TABLE=") || Has(line, "##XYPOINTS=") ||
+                   Has(line, "##PEAK TABLE=")) {
+            if (unread_table.empty())
+                unread_table = "line " +
+                               std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                               ": \"" + qx::Trim(line) + "\"";
         } else if (title_seen && !header_seen) {
             std::string text = qx::Trim(line);
             if (!text.empty() && free_comments.size() <= 100)
@@ -406,8 +420,20 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         // A table: its points must fit what the text can hold.
         const long long remaining = static_cast<long long>(m_text.size() - lines.Position());
         if (m_num_points < 1 || m_num_points > kMaxTablePoints || m_num_points > 8 * remaining + 64 ||
-            m_num_points > budget)
+            m_num_points > budget) {
+            const std::string table =
+                "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                ": its data table declares " + std::to_string(m_num_points) + " points (\"##NPOINTS=\" or \"##VAR_DIM=\")";
+            if (m_num_points < 1)
+                m_error_text = table + ", where it needs at least 1";
+            else if (m_num_points > 8 * remaining + 64)
+                m_error_text = table + ", more than the rest of the file, " + std::to_string(remaining) +
+                               " bytes, can hold";
+            else
+                m_error_text = table + ", more than the " + std::to_string(std::min<long long>(kMaxTablePoints, budget)) +
+                               " points left to a file converted";
             return kBadValue;
+        }
         budget -= m_num_points;
         const int n = m_num_points;
         const int index = static_cast<int>(blocks.size());
@@ -577,7 +603,11 @@ int CInputFilter::ConvertJcampDx(std::string& path)
                              " of the " + std::to_string(n) + " points it declares; the rest are 0";
     }
     if (blocks.empty() && m_error_text.empty())
-        m_error_text = "it holds no data table (##XYDATA= or ##DATA TABLE=)";
+        m_error_text = unread_table.empty()
+                           ? "it holds no data table (##XYDATA= or ##DATA TABLE=)"
+                           : unread_table + " is a data table in a form this converter does not read: it reads "
+                                            "\"##XYDATA=(X++(Y..Y))\" and the NMR pages \"##DATA TABLE= (X++(R..R)), "
+                                            "XYDATA\" and \"(X++(I..I)), XYDATA\"";
     if (static_cast<int>(blocks.size()) >= kMaxTables)
         m_error_text = "it holds " + std::to_string(kMaxTables) + " data tables or more, more than a file converts";
     if (blocks.empty() || static_cast<int>(blocks.size()) >= kMaxTables)

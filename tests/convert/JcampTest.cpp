@@ -211,10 +211,34 @@ TEST_F(Jcamp, FailuresAndPartialFiles)
         {"declared version 3", "##JCAMP-DX=3\n", CInputFilter::kNotThisFormat, 0, ""},
         {"no table", "##TITLE=x\n##JCAMP-DX=4.24\n", CInputFilter::kNotConverted, 0,
          "it holds no data table (##XYDATA= or ##DATA TABLE=)"},
-        {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0, ""},
+        {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0,
+         "line 2: its data table declares 0 points (\"##NPOINTS=\" or \"##VAR_DIM=\"), where it needs at least 1"},
         {"points beyond the text", "##JCAMP-DX=4.24\n##NPOINTS=2000000000\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n",
-         CInputFilter::kBadValue, 0, ""},
-        {"unreadable factor", "##JCAMP-DX=4.24\n##YFACTOR=abc\n", CInputFilter::kBadValue, 0, ""},
+         CInputFilter::kBadValue, 0,
+         "line 3: its data table declares 2000000000 points (\"##NPOINTS=\" or \"##VAR_DIM=\"), more than the rest of "
+         "the file, 11 bytes, can hold"},
+        {"unreadable factor", "##JCAMP-DX=4.24\n##YFACTOR=abc\n", CInputFilter::kBadValue, 0,
+         "line 2: \"##YFACTOR=abc\" does not give a number"},
+        // Refusals name the record and what it lacks, and a table of another
+        // form is named as such, not as no table.
+        {"an NTUPLES page of two columns", "##JCAMP-DX=5.00\n##NTUPLES=NMR SPECTRUM\n##VAR_DIM=4, 4\n",
+         CInputFilter::kBadValue, 0,
+         "line 3: \"##VAR_DIM=4, 4\" does not give three whole numbers (the points of its abscissa, real and "
+         "imaginary columns)"},
+        {"NTUPLES factors of two columns", "##JCAMP-DX=5.00\n##NTUPLES=NMR SPECTRUM\n##FACTOR= 1, 2\n",
+         CInputFilter::kBadValue, 0,
+         "line 3: \"##FACTOR= 1, 2\" does not give three numbers (the factors of its abscissa, real and imaginary "
+         "columns)"},
+        {"a table of x-y pairs", "##TITLE=x\n##JCAMP-DX=4.24\n##NPOINTS=2\n##XYDATA=(XY..XY)\n1, 2; 3, 4\n##END=\n",
+         CInputFilter::kNotConverted, 0,
+         "line 4: \"##XYDATA=(XY..XY)\" is a data table in a form this converter does not read: it reads "
+         "\"##XYDATA=(X++(Y..Y))\" and the NMR pages \"##DATA TABLE= (X++(R..R)), XYDATA\" and \"(X++(I..I)), "
+         "XYDATA\""},
+        {"an NMR page of pairs", "##TITLE=x\n##JCAMP-DX=5.00\n##DATA TABLE= (XY..XY), PEAKS\n1, 2\n##END=\n",
+         CInputFilter::kNotConverted, 0,
+         "line 3: \"##DATA TABLE= (XY..XY), PEAKS\" is a data table in a form this converter does not read: it reads "
+         "\"##XYDATA=(X++(Y..Y))\" and the NMR pages \"##DATA TABLE= (X++(R..R)), XYDATA\" and \"(X++(I..I)), "
+         "XYDATA\""},
         {"ends inside the first table", table + "1 2\n", CInputFilter::kNotConverted, 0,
          "the file ends inside its first data table"},
         {"ends right after the table record", table, CInputFilter::kNotConverted, 0,
