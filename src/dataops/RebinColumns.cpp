@@ -118,9 +118,11 @@ std::unique_ptr<CVamasFile> DropSkipped(std::unique_ptr<CVamasFile> out, const s
 
 // One new block per column entry, filled by `fill` (source index, source
 // block, new block, position, header); an entry missing on either side is
-// left out, and a failing entry gives no file.
+// left out (with `missing_fails`: gives no file), and a failing entry gives
+// no file.
 template <typename Fill>
-std::unique_ptr<CVamasFile> FillColumn(const CVamasFile& file, const std::vector<int>& column, Fill fill)
+std::unique_ptr<CVamasFile> FillColumn(const CVamasFile& file, const std::vector<int>& column, bool missing_fails,
+                                       Fill fill)
 {
     std::unique_ptr<CVamasFile> out = ColumnFile(file, static_cast<int>(column.size()));
     if (!out)
@@ -130,6 +132,8 @@ std::unique_ptr<CVamasFile> FillColumn(const CVamasFile& file, const std::vector
         const CVamasBlock* source = file.GetBlock(column[i]);
         CVamasBlock* block = out->GetBlock(static_cast<int>(i));
         if (source == nullptr || block == nullptr) {
+            if (missing_fails)
+                return nullptr;
             skipped.push_back(static_cast<int>(i));
             continue;
         }
@@ -141,7 +145,7 @@ std::unique_ptr<CVamasFile> FillColumn(const CVamasFile& file, const std::vector
 
 }  // namespace
 
-std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std::vector<int>& column)
+std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std::vector<int>& column, bool missing_fails)
 {
     const CVamasExp& header = file.GetExperiment();
     if (header.GetExperimentMode() == 2 || header.GetScanMode() == 1 || column.size() < 2)
@@ -157,7 +161,7 @@ std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std
         return nullptr;
     const std::string reference_text = reference->GetBlockIdentifier() + qx::Format("   vb%d ", column.front());
 
-    return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
+    return FillColumn(file, column, missing_fails, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
                                         const CVamasExp& header) {
         if (!ResampleRegular(source, *reference, block, i, header, false))
             return false;
@@ -166,7 +170,7 @@ std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std
     });
 }
 
-std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const std::vector<int>& column)
+std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const std::vector<int>& column, bool missing_fails)
 {
     if (column.size() < 2)
         return nullptr;
@@ -177,7 +181,7 @@ std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const s
     if (reference == nullptr || !ReadIrregular(*reference, x0, y0, n0))
         return nullptr;
 
-    return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
+    return FillColumn(file, column, missing_fails, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
                                         const CVamasExp& header) {
         const double* x = nullptr;
         const double* y = nullptr;
@@ -208,7 +212,7 @@ std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const s
     });
 }
 
-std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, const std::vector<int>& column)
+std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, const std::vector<int>& column, bool missing_fails)
 {
     const CVamasExp& header = file.GetExperiment();
     if (header.GetExperimentMode() == 2 || header.GetScanMode() == 1 || column.size() < 2)
@@ -237,7 +241,7 @@ std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, co
         return nullptr;
     const std::string reference_text = reference->GetBlockIdentifier() + qx::Format("   vb%d ", reference_index);
 
-    return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
+    return FillColumn(file, column, missing_fails, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
                                         const CVamasExp& header) {
         if (!ResampleRegular(source, *reference, block, i, header, true))
             return false;
@@ -250,7 +254,8 @@ std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, co
 }
 
 CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when,
-                                    RebinReference reference, std::string* status, bool underscores)
+                                    RebinReference reference, std::string* status, bool underscores,
+                                    bool missing_fails)
 {
     CNewFileResult result;
     const bool fewest = reference == RebinReference::kFewestPoints;
@@ -276,9 +281,9 @@ CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<in
     for (const std::vector<int>& column : columns) {
         if (column.size() < 2 && status != nullptr)
             *status = kRebinShortColumn;
-        std::unique_ptr<CVamasFile> part = fewest      ? RebinColumnToFewestPoints(file, column)
-                                           : irregular ? RebinColumnIrregular(file, column)
-                                                       : RebinColumnRegular(file, column);
+        std::unique_ptr<CVamasFile> part = fewest      ? RebinColumnToFewestPoints(file, column, missing_fails)
+                                           : irregular ? RebinColumnIrregular(file, column, missing_fails)
+                                                       : RebinColumnRegular(file, column, missing_fails);
         if (part)
             kept.push_back(std::move(part));
     }

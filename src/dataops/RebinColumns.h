@@ -16,14 +16,18 @@ namespace dataops {
 
 // One column (its block indices, reference first) resampled into a new file
 // with one experimental variable "Exp Variable"; null when the column holds
-// fewer than two blocks or a block cannot be resampled.
-std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std::vector<int>& column);
-std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const std::vector<int>& column);
+// fewer than two blocks or a block cannot be resampled. An index naming no
+// block is passed over, or with `missing_fails` gives no file.
+std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std::vector<int>& column,
+                                               bool missing_fails = false);
+std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const std::vector<int>& column,
+                                                 bool missing_fails = false);
 
 // One regular column resampled onto the step and number of points of its
 // shortest block (the first of several), each block keeping its own start;
 // a longer block is cut, a shorter span holds its last value.
-std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, const std::vector<int>& column);
+std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, const std::vector<int>& column,
+                                                      bool missing_fails = false);
 
 // The reference of a column: its first block, or its block of fewest points.
 enum class RebinReference { kFirstBlock, kFewestPoints };
@@ -36,9 +40,11 @@ inline constexpr const char* kRebinShortColumn = "Error: Please load more than o
 // ("_no_nodes" for the fewest points) and the time stamp of `when` (0: now).
 // The fewest points take no irregular file. `status`, when given, receives
 // kRebinShortColumn when a column holds fewer than two blocks. With
-// `underscores` the blanks of the name become "_".
+// `underscores` the blanks of the name become "_"; `missing_fails` as for
+// the columns.
 CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when = 0,
                                     RebinReference reference = RebinReference::kFirstBlock,
-                                    std::string* status = nullptr, bool underscores = false);
+                                    std::string* status = nullptr, bool underscores = false,
+                                    bool missing_fails = false);
 
 }  // namespace dataops

@@ -48,4 +48,23 @@ TEST(RebinFewestPoints, ShortestBlockSetsStepAndCount)
     EXPECT_FALSE(dataops::RebinSelectedSpectra(*file, {0, 1, -1}, 1, dataops::RebinReference::kFewestPoints));
 }
 
+TEST(RebinFewestPoints, TheCalculatorPageDropsAColumnNamingAMissingBlock)
+{
+    // The page's columns give no file when an index names no block; the
+    // main frame's re-bin passes such an index over.
+    auto file = MakeFile({{{1, 2, 3}, 0.0, 1.0}, {{4, 5, 6}, 0.0, 1.0}, {{7, 8, 9}, 0.0, 1.0}});
+    for (auto reference : {dataops::RebinReference::kFirstBlock, dataops::RebinReference::kFewestPoints}) {
+        std::string status;
+        CNewFileResult page =
+            dataops::RebinSelectedSpectra(*file, {0, 7, 1, -1, 1, 2, -1}, 1, reference, &status, false, true);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page.file->GetNumberOfBlocks(), 2);
+        EXPECT_EQ(Values(*page.file->GetBlock(0)), (std::vector<double>{4, 5, 6}));
+        EXPECT_FALSE(dataops::RebinSelectedSpectra(*file, {0, 7, 1, -1}, 1, reference, &status, false, true));
+    }
+    CNewFileResult frame = dataops::RebinSelectedSpectra(*file, {0, 7, 1, -1}, 1);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame.file->GetNumberOfBlocks(), 2);
+}
+
 }  // namespace

@@ -311,7 +311,8 @@ void CCalcSpectra::OnRebin(bool fewest_points)
     std::string status;
     CNewFileResult result = dataops::RebinSelectedSpectra(
         *file, m_context->GetSelectedBlocksByColumn(), 0,
-        fewest_points ? dataops::RebinReference::kFewestPoints : dataops::RebinReference::kFirstBlock, &status);
+        fewest_points ? dataops::RebinReference::kFewestPoints : dataops::RebinReference::kFirstBlock, &status, false,
+        true);
     if (!status.empty())
         SetStatus(status);
     if (!result.message.empty())
