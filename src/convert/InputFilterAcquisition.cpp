@@ -60,9 +60,26 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         m_sample_id = name;
     if (!(points >= 1.0))
         return kBadValue;
+    std::string held_note;
     if (!RowsFitCutText(static_cast<long long>(std::min(points, 1e18)), m_text.size() - lines.Position())) {
-        m_error_text = "its \"Number of Points:\" is more than the rest of the file can hold";
-        return kNotConverted;
+        // Far more points than the rest of the text holds: a table cut short
+        // (only pairs, or blanks, up to the end) takes the pairs there are.
+        qx::CTextLines ahead = lines;
+        std::string_view pair;
+        long long held = 0;
+        std::size_t held_end = lines.Position();
+        double e = 0.0, y = 0.0;
+        while (held < points && ahead.Next(pair) && qx::ScanPair(pair, 0, e, y) == 2) {
+            ++held;
+            held_end = ahead.Position();
+        }
+        if (held < 1 || !OnlyBlanksFrom(held_end)) {
+            m_error_text = "its \"Number of Points:\" is more than the rest of the file can hold";
+            return kNotConverted;
+        }
+        held_note = qx::Format("its \"Number of Points:\" gives %.0f points; the table has the %lld the file holds",
+                               std::floor(points), held);
+        points = static_cast<double>(held);
     }
     m_num_points = static_cast<int>(points);
     m_num_scans = static_cast<int>(std::clamp(scans, -2e9, 2e9));
@@ -127,6 +144,8 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
     if (got < m_num_points)
         m_warning_text = "the file ends inside the table, after " + std::to_string(got) + " of its " +
                          std::to_string(m_num_points) + " points; the rest are 0";
+    if (!held_note.empty())
+        AddWarning(held_note);
     if (unended)
         AddWarning(UnendedLastLineWarning());
     return WriteMemberFile(path);

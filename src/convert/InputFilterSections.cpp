@@ -445,11 +445,37 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
             if (Has(line, "SOURCE:") || Has(line, "Ordinate minimum, maximum:"))
                 break;
         }
-        if (points < 1 || !RowsFitCutText(points, in.Remaining())) {
+        if (points < 1) {
             m_error_text = "data set " + std::to_string(i + 1) + " gives " + std::to_string(points) +
-                           " values (\"Ordinate  data:\"), " +
-                           (points < 1 ? "which is no count of values" : "more than the rest of the file can hold");
+                           " values (\"Ordinate  data:\"), which is no count of values";
             return DropVamas(kNotConverted);
+        }
+        std::string held_note;
+        if (!RowsFitCutText(points, in.Remaining())) {
+            // Far more values than the rest of the text holds: the data set
+            // takes the value lines that follow, as many as there are.
+            // A text cut short: only values, or blanks, up to its end.
+            const std::size_t values_start = in.Position();
+            int held = 0;
+            std::size_t held_end = values_start;
+            std::string_view value_line;
+            while (held < points && in.Line(value_line)) {
+                std::size_t pos = 0;
+                double v = 0.0;
+                if (!qx::ScanNumber(value_line, pos, v))
+                    break;
+                ++held;
+                held_end = in.Position();
+            }
+            in.Seek(values_start);
+            if (held < 1 || !OnlyBlanksFrom(held_end)) {
+                m_error_text = "data set " + std::to_string(i + 1) + " gives " + std::to_string(points) +
+                               " values (\"Ordinate  data:\"), more than the rest of the file can hold";
+                return DropVamas(kNotConverted);
+            }
+            held_note = "data set " + std::to_string(i + 1) + " gives " + std::to_string(points) +
+                        " values (\"Ordinate  data:\"); it has the " + std::to_string(held) + " the file holds";
+            points = held;
         }
         if (m_ordinate_label.empty())
             m_ordinate_label = "Intensity";
@@ -500,6 +526,8 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
             m_warning_text = "the file ends inside the values of data set " + std::to_string(i + 1) + ", after " +
                              std::to_string(got) + " of its " + std::to_string(points) + " values; the rest are 0";
         }
+        if (!held_note.empty())
+            AddWarning(held_note);
         if (unended)
             AddWarning(UnendedLastLineWarning());
     }

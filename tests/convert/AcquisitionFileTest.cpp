@@ -49,7 +49,7 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     const Case cases[] = {
         {"extra header line", Header("a", "3", "Extra: 1\n") + "1 2\n2 3\n3 4\n", CInputFilter::kNotConverted},
         {"a line of the table that is no pair", Header("a", "3") + "1 2\nx\n3 4\n", CInputFilter::kNotConverted},
-        {"count beyond the text", Header("a", "1e9") + "1 2\n", CInputFilter::kNotConverted},
+        {"count beyond a table that text follows", Header("a", "1e9") + "1 2\nend\n", CInputFilter::kNotConverted},
         {"no points", Header("a", "0") + "1 2\n", CInputFilter::kBadValue},
     };
     for (const Case& c : cases) {
@@ -58,6 +58,26 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
         EXPECT_EQ(f.ConvertAcquisitionFile(bad), c.expected) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << c.name;
     }
+}
+
+// A count far beyond the table, which the end of the text cuts short: the
+// block has the pairs there are, and nothing is allocated for the rest.
+TEST(AcquisitionFile, ACountFarBeyondTheTextKeepsThePairsThereAre)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    std::string path = dir.Write("count.txt", Header("", "1e9") + "290 100\n290.5 200\n");
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertAcquisitionFile(path), CInputFilter::kConverted);
+    EXPECT_EQ(filter.m_warning_text,
+              "its \"Number of Points:\" gives 1000000000 points; the table has the 2 the file holds");
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(y, (std::vector<double>{200, 100}));
+    EXPECT_NEAR(x[0], 1486.6 - 290.5, 1e-9);
 }
 
 // A table that the end of the text cuts short keeps the values read before

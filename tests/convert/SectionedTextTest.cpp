@@ -210,9 +210,9 @@ TEST(EclipseText, DataSetsBecomeBlocks)
         head + EclipseSet("a", 1) + EclipseSet("b", 0),
         // The first data set's values cut short: the second has no sections.
         head + EclipseSet("a", 3).substr(0, EclipseSet("a", 3).find("3 extra")),
-        // A count far beyond what a text cut short could have lost.
-        head + EclipseSet("a", 1) +
-            EclipseSet("b", 1).replace(EclipseSet("b", 1).find("data: 1"), 7, "data: 2000000000"),
+        // A count far beyond the values, with text after them: no cut.
+        head + EclipseSet("a", 1).replace(EclipseSet("a", 1).find("data: 1"), 7, "data: 2000000000") +
+            EclipseSet("b", 1),
         // A line that is no value, before the end of the text.
         head + EclipseSet("a", 1) + EclipseSet("b", 3).replace(EclipseSet("b", 3).find("2 extra"), 1, "x"),
     };
@@ -221,6 +221,28 @@ TEST(EclipseText, DataSetsBecomeBlocks)
         EXPECT_EQ(CInputFilter(settings).ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
+}
+
+// A last data set that declares far more values than the text holds keeps
+// the values there are, and nothing is allocated for the rest.
+TEST(EclipseText, ACountFarBeyondTheTextKeepsTheValuesThereAre)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string head = "Eclipse Standard Data Transfer Format\nFile 'run' contains 2 data sets\n";
+    std::string last = EclipseSet("b", 3);
+    last.replace(last.find("data: 3"), 7, "data: 2000000000");
+    std::string path = dir.Write("count.txt", head + EclipseSet("a", 2) + last);
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(filter.m_warning_text,
+              "data set 2 gives 2000000000 values (\"Ordinate  data:\"); it has the 3 the file holds");
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(1), x, y);
+    EXPECT_EQ(y, (std::vector<double>{1, 2, 3}));
 }
 
 // The last data set's values cut short by the end of the text: the values
