@@ -5,6 +5,7 @@
 #include "numerics/Interpolate.h"
 #include "processing/BlockPeakRegions.h"
 #include "processing/Processing.h"
+#include "processing/TransmissionFit.h"
 #include "settings/Settings.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFModel.h"
@@ -198,6 +199,40 @@ TEST(BlockAllocationFailure, InterpolationTableLoadLeavesAnEmptyTable)
                 EXPECT_EQ(table.GetCount(), 0) << k;
                 EXPECT_EQ(table.Interpolate(2.5, 0, 0), CInterpolate::kEmpty) << k;
                 EXPECT_EQ(table.InterpolateClamped(2.5), CInterpolate::kEmpty) << k;
+            }
+            if (!refused) {
+                EXPECT_TRUE(result);
+                break;
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+}
+
+// A transmission fit whose work arrays cannot be had is a failed fit with no
+// coefficients, in either basis.
+TEST(BlockAllocationFailure, TransmissionFitEndsWithoutCoefficients)
+{
+    std::vector<double> x, y;
+    for (int i = 1; i <= 50; ++i) {
+        x.push_back(i);
+        y.push_back(3.0 * std::pow(i, -0.6));
+    }
+    for (const bool log_log : {false, true}) {
+        SCOPED_TRACE(log_log ? "log-log" : "normalised");
+        int failed = 0;
+        long long k = 1;
+        for (;; ++k) {
+            std::vector<double> c = {9.0};
+            bool result = false;
+            const bool refused = WithAllocationRefused(k, [&] {
+                EXPECT_NO_THROW(result = CTransmissionFit::Fit(3, x, y, c, log_log)) << k;
+            });
+            if (result) {
+                EXPECT_EQ(c.size(), 4u) << k;
+            } else {
+                ++failed;
+                EXPECT_TRUE(c.empty()) << k;
             }
             if (!refused) {
                 EXPECT_TRUE(result);
