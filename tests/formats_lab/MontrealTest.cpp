@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // W windows, N sets; window k runs from 295 to 280 over `points` points.
@@ -71,6 +73,8 @@ TEST_F(Montreal_, WindowsBySetsRoundTrip)
 
 TEST_F(Montreal_, SourcesNanAndFailures)
 {
+    std::string huge = Montreal(1, 1);
+    huge.replace(huge.find("Points: 4"), 9, "Points: 2000000000");
     struct Case {
         std::string text;
         int result;
@@ -86,7 +90,11 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         {Montreal(1, 1, "Al", 4, "290 x"), 0, nullptr, "case.mtl: line 16: the data line is not two numbers"},
         {Montreal(1, 1, "Al", 4, "290"), 0, nullptr, "case.mtl: line 16: the data line is not two numbers"},
         {Montreal(1, 1).substr(0, Montreal(1, 1).size() - 3), 0, nullptr,
-         "case.mtl: line 18: the file ends inside this line"},
+         "case.mtl: line 18: the data line is not two numbers"},
+        // A point count beyond what the file holds is refused with its line.
+        {huge, 0, nullptr,
+         "case.mtl: line 14: window 1 (\"name1\") gives 2000000000 points, more than the rest of the file, " +
+             std::to_string(huge.size() - huge.find("Data of window") - 15) + " bytes, can hold"},
         {Montreal(0, 1), 0, nullptr, "case.mtl: line 4: it gives 0 windows, where a file holds 1 to 1000"},
         {Montreal(1, 1, "Al", 0), 0, nullptr, "case.mtl: line 13: a window needs at least one point"},
         {"Title: cut\nSource: Al\nAnode: x\nWindows: two\n", 0, nullptr,
@@ -118,6 +126,24 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         }
         std::filesystem::remove(dir.Path("case.vms"));
     }
+}
+
+// A file that only lacks its last line feed converts whole, and the
+// person is told that its last value may be cut.
+TEST_F(Montreal_, LastLineWithoutItsLineFeed)
+{
+    std::string text = Montreal(1, 2);
+    text.pop_back();
+    std::string path = dir.Write("run.mtl", text);
+    CMontrealFile reader;
+    ASSERT_EQ(reader.Convert(path), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(labtest::Values(*file->GetBlock(1)), (std::vector<double>{100, 101, 102, 102}));
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"run.mtl: line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
+                                       ", the last, has no line end: the file may be cut inside its last value"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "formats/lab/MontrealFile.h"
 
+#include "convert/ConversionFailure.h"
+
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
 #include "platform/DesktopServices.h"
@@ -55,6 +57,7 @@ int CMontrealFile::Convert(std::string& path)
     exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::vector<CVamasBlock> blocks;
     m_failure.clear();
+    m_note.clear();
     if (ReadFile(path.c_str(), exp, blocks) == 0)
         return m_failure.empty() ? 0 : lab::TellFailure(path, path, m_failure);
     // A file that ends before its first data section has no spectra.
@@ -63,6 +66,8 @@ int CMontrealFile::Convert(std::string& path)
     const std::string output = lab::VmsBeside(path);
     if (CVamasExp::WriteFile(output, exp, m_filled, blocks, -1) == 0)
         return 0;
+    if (!m_note.empty())
+        TellConversionNote(path, m_note);
     path = output;
     return 1;
 }
@@ -73,13 +78,18 @@ int CMontrealFile::ReadFile(const char* path, CVamasExp& exp, std::vector<CVamas
         path,
         [&](CLabStream& in) {
             try {
-                return ParseFile(in, exp, blocks);
+                const int parsed = ParseFile(in, exp, blocks);
+                // A last line without its line feed is read as a line.
+                if (parsed != 0 && in.ReadUnendedLastLine())
+                    m_note = qx::Format("line %d, the last, has no line end: the file may be cut inside its last value",
+                                        in.LastLineNumber());
+                return parsed;
             } catch (const MontrealFailure& e) {
                 m_failure = in.Failure(in.Failed() ? std::string() : e.what());
                 return 0;
             }
         },
-        true);
+        true, lab::OpenMissing::kSuccess, true);
 }
 
 int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVamasBlock>& blocks)
@@ -174,6 +184,13 @@ int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVa
         block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
         block.SetAbscissaLabel("Kinetic Energy");
         block.SetAbscissaUnits(kUnitsEV);
+        // Each data line takes at least four bytes ("0 0" or "NAN" and its line feed).
+        if (static_cast<std::size_t>(points) > in.Remaining() / 4) {
+            m_failure = in.Failure(qx::Format("window %zu (\"%s\") gives %d points, more than the rest of the file, "
+                                              "%zu bytes, can hold",
+                                              k + 1, qx::Trim(m_window_names[k]).c_str(), points, in.Remaining()));
+            return 0;
+        }
         block.AllocateOrdinates(points);
         int count = 0;
         double* values = nullptr;

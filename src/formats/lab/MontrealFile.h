@@ -31,4 +31,6 @@ public:
     int m_filled = 0;
     // Why the last parse failed, and where.
     std::string m_failure;
+    // What a file converted all the same may lack (its last line unended).
+    std::string m_note;
 };
