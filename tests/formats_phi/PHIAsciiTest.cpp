@@ -202,6 +202,44 @@ TEST(PHIAscii, FailureShownWithTheFileNameOutsideAConversion)
                   "bad.asc: line 2: Unknown Region Table: the region names (\"RegionName\") must come before it"});
 }
 
+// A region file that only lacks its last line feed converts whole, and the
+// person is told that its last value may be cut; a failure names the file
+// once, also when its path is given relative to the working folder.
+TEST(PHIAscii, LastLineFeedAndRelativePaths)
+{
+    CScopedSettings settings;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const PHIAsciiRegion c1s{"C1s", 2.9, 0.1, 300, 280, 0.1, {1, 2, 3}};
+    std::string text = RegionFile({c1s});
+    text.pop_back();
+    std::string path = dir.Write("a.asc", text);
+    CPHIFile_1 reader;
+    ASSERT_EQ(reader.Convert(path, 0), 1);
+    CVamasFile file;
+    ASSERT_TRUE(ReadVamasFile(file, path));
+    int n = 0;
+    const double* v = nullptr;
+    ASSERT_TRUE(file.GetBlock(0)->GetOrdinateArray(0, n, v));
+    EXPECT_EQ(std::vector<double>(v, v + n), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Messages(desktop), std::vector<std::string>{"a.asc: line " +
+                                                          std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
+                                                          ", the last, has no line end: the file may be cut inside its "
+                                                          "last value"});
+
+    desktop->Clear();
+    fs::create_directory(dir.Path("bad"));
+    dir.Write("bad/bad.asc", "NoRegions = 1\nRegionTable[ 14 ][ 1 ]\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path("bad"));
+    std::string relative = "bad.asc";
+    EXPECT_EQ(CPHIFile_1().Convert(relative, 0), 0);
+    fs::current_path(before);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{
+                  "bad.asc: line 2: Unknown Region Table: the region names (\"RegionName\") must come before it"});
+}
+
 // An energy-resolved file: three photon energies, two regions.
 std::string ErsFile(int cycles, int columns)
 {
@@ -340,9 +378,6 @@ TEST(PHIAscii, FailedConversionsNameTheFileAndWhatIsWrongWhere)
 {
     CScopedSettings settings;
     const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
-    std::string no_lf = RegionFile({c1s});
-    no_lf.pop_back();
-    no_lf.erase(no_lf.rfind(" extra"));
     std::string quantum_cut = QuantumBlock("C 1s", 1, 290, -0.1, {1, 2});
     quantum_cut.pop_back();  // ends right after its last value line
     struct Case {
@@ -370,8 +405,6 @@ TEST(PHIAscii, FailedConversionsNameTheFileAndWhatIsWrongWhere)
              return t;
          }(),
          {}, "bad.asc: File : Input format error: line 26: a number is expected, not \"x\""},
-        {"last value without a line feed", "bad.asc", no_lf, {},
-         "bad.asc: File : Input format error: line 26: the file ends inside this line, before its line end"},
         {"a bad file of the folder", "run.phi", "marker", {{"a.asc", RegionFile({c1s})}, {"b.asc", "NoRegions = 1\nRegionName\n"}},
          "run.phi: b.asc, line 2: Error reading Region Table: the \"RegionName\" line has no \"[\""},
         {"no cycles", "zero.ers", ErsFile(0, 3), {},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -284,13 +285,31 @@ bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         if (in.FormatError())
             return Failed(in, path);
     }
-    return result ? true : Failed(in, path);
+    if (!result)
+        return Failed(in, path);
+    TellUnendedLastLine(in, path);
+    return true;
+}
+
+bool CPHIFile_1::IsInput(const std::string& path) const
+{
+    std::error_code error;
+    return path == m_input || std::filesystem::equivalent(path, m_input, error);
+}
+
+void CPHIFile_1::TellUnendedLastLine(const CPHITextReader& in, const std::string& path) const
+{
+    if (in.ReadUnendedLastLine())
+        TellConversionNote(m_input, (IsInput(path) ? std::string() : qx::FileNamePart(path) + ", ") + "line " +
+                                        std::to_string(in.LastLineNumber()) +
+                                        ", the last, has no line end: the file may be cut inside its last value");
 }
 
 bool CPHIFile_1::Failed(const CPHITextReader& in, const std::string& path)
 {
-    // A file of a folder is named; the input itself is named by the conversion.
-    const std::string where = path == m_input ? std::string() : qx::FileNamePart(path);
+    // A file of a folder is named; the input itself (however its path is
+    // written) is named by the conversion.
+    const std::string where = IsInput(path) ? std::string() : qx::FileNamePart(path);
     const std::string& failure = in.Failure().empty() ? std::string("it is not a PHI ASCII file") : in.Failure();
     m_failure = (where.empty() ? std::string() : where + ", ") + (in.FormatError() ? "File : Input format error: " : "") +
                 failure;
@@ -395,6 +414,7 @@ bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
         if (in.FormatError())
             return Failed(in, m_file_names[0]);
     }
+    TellUnendedLastLine(in, m_file_names[0]);
     return true;
 }
 

@@ -37,6 +37,10 @@ private:
     static bool SkipArrays(CPHITextReader& in, int count);
     // Keeps why the file at `path` failed, as the reader tells it; false.
     bool Failed(const CPHITextReader& in, const std::string& path);
+    // Whether `path` names the input file, however either is written.
+    bool IsInput(const std::string& path) const;
+    // Notes that the file's last line, read, has no line feed.
+    void TellUnendedLastLine(const CPHITextReader& in, const std::string& path) const;
     std::string m_failure;  // why the last file read failed
     std::string m_input;    // the input path, less its options
 };

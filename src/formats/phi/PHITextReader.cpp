@@ -19,6 +19,9 @@ bool CPHITextReader::Open(const std::string& path)
     if (!in.is_open())
         return false;
     m_text.assign(std::istreambuf_iterator<char>(in), {});
+    m_added_line_feed = !m_text.empty() && m_text.back() != '\n';
+    if (m_added_line_feed)
+        m_text.push_back('\n');
     m_pos = 0;
     m_line_start = 0;
     m_format_error = false;
@@ -33,6 +36,11 @@ void CPHITextReader::Fail(const std::string& what, std::size_t line_start)
     const std::size_t at = std::min(line_start == std::string::npos ? m_pos : line_start, m_text.size());
     const long long line = 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     m_failure = "line " + std::to_string(line) + ": " + what;
+}
+
+long long CPHITextReader::LastLineNumber() const
+{
+    return std::count(m_text.begin(), m_text.end(), '\n') + (m_text.empty() || m_text.back() != '\n' ? 1 : 0);
 }
 
 bool CPHITextReader::ReadLine(std::string& line)

@@ -11,8 +11,8 @@ public:
     // Reads the whole file; false when it cannot be opened.
     bool Open(const std::string& path);
 
-    // The next line; false at the end of the file, for a last line without
-    // its line feed, and for a line longer than 2047 characters.
+    // The next line; false at the end of the file and for a line longer
+    // than 2047 characters. A last line without its line feed is a line.
     bool ReadLine(std::string& line);
     // The next number, across white space and line ends; false (and the
     // format error set) where none can be read.
@@ -34,11 +34,16 @@ public:
     void ClearFailure() { m_failure.clear(); }
     // The start of the line read last.
     std::size_t LastLineStart() const { return m_line_start; }
+    // True when the file's last line, which has no line feed, has been read:
+    // its last value may be cut short. Its number is LastLineNumber().
+    bool ReadUnendedLastLine() const { return m_added_line_feed && m_pos >= m_text.size(); }
+    long long LastLineNumber() const;
 
 private:
     std::string m_text;
     std::size_t m_pos = 0;
     std::size_t m_line_start = 0;
     bool m_format_error = false;
+    bool m_added_line_feed = false;
     std::string m_failure;
 };
