@@ -7,6 +7,7 @@
 #include "convert/ConvertDispatcher.h"
 
 #include "ConvertFixtures.h"
+#include "formats_avantage/AvantageFixtures.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
@@ -351,6 +352,51 @@ TEST_F(ConversionOutcome, AnUnendedLastLineConvertsAndIsSaid)
             EXPECT_EQ(said, !ended) << c.name << (notes.empty() ? "" : ": " + notes[0]);
             fs::remove(path);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Files given by a bare name lie in the working folder: a Raman ".xml", an
+// Avantage ".avg" and column files convert their folder there, and a file
+// that holds no data says what it lacks, as with its full path.
+TEST_F(ConversionOutcome, BareNamesAreFilesOfTheWorkingFolder)
+{
+    avtest::DumpText dump;
+    std::string xml = "<Spectrum>\n  <SpectrumData>\n    <ActualInfo>\n    </ActualInfo>\n";
+    for (int k = 0; k < 3; ++k)
+        xml += "    <I WL=\"" + std::to_string(100 + k) + "\" R=\"" + std::to_string(2000 + k) + "\"/>\n";
+    xml += "  </SpectrumData>\n</Spectrum>\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* output;  // null: refused
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"e.xml", xml, "e.vms", ""},
+        {"a.avg", dump.Text(), "a.vms", ""},
+        {"pairs.dat", Pairs(), "pairs.vms", ""},
+        {"seven.dat", "abcdefg", nullptr,
+         "seven.dat: line 1: it is not two numbers (separated by white space or a comma), so no VAMAS file was written"},
+    };
+    const fs::path before = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxtest::CTempDir folder;
+        folder.Write(c.name, c.content);
+        fs::current_path(folder.Path(""));
+        std::string path = c.name;
+        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        fs::current_path(before);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.converted, c.output != nullptr ? 1 : 0);
+        if (c.output != nullptr) {
+            EXPECT_TRUE(fs::exists(folder.Path(c.output))) << path;
+        }
+        EXPECT_TRUE(desktop.Messages().empty());
     }
 }
 

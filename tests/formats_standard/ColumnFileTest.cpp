@@ -457,10 +457,12 @@ TEST_F(ColumnFiles, NothingToConvertSaysSo)
                   "none.dat: its folder holds no .dat, .txt or .csv file, so no VAMAS file was written",
                   "empty.tsf: it holds no block of data, so no VAMAS file was written",
                   "none.irr: no file of its folder holds a block of data, so no VAMAS file was written"}));
-    // A path without a folder fails without a message.
-    std::string bare = "run.dat";
-    EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(bare, 0), 0);
-    EXPECT_EQ((*desktop).Messages().size(), 3u);
+    // An "-expand" option out of its range is said.
+    std::string expanded = dir.Path("blank.dat") + " -expand 99";
+    EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(expanded, 0), 0);
+    EXPECT_EQ((*desktop).Messages().back(),
+              "blank.dat: its \"-expand\" option is not a number above 1 and at most 50, so no VAMAS file "
+              "was written");
 }
 
 TEST_F(ColumnFiles, IrfBlocksKeepTheirAbscissae)

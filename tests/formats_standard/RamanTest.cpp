@@ -290,11 +290,6 @@ TEST_F(Raman, XmlEdges)
         for (std::size_t b = 0; b < c.points.size(); ++b)
             EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(b)), 1).size(), c.points[b]) << b;
     }
-    // A bare file name names no folder: nothing is converted, no box.
-    (*desktop).Clear();
-    std::string bare = "e.xml";
-    EXPECT_EQ(CNistSTDFiles().ConvertRamanXml(bare, 1), 0);
-    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ int OpenTree(const std::string& folder, int kind)
 
 int RunConvertFile(std::string& path, int kind)
 {
+    // A bare file name lies in the working folder, whose dumps it stands for.
+    if (!path.empty() && qx::LastSeparator(path) == std::string::npos)
+        path = "./" + path;
     CVGAvantage avantage;
     std::string mask, folder;
     const std::size_t dot = path.find('.', 1);
@@ -76,7 +79,7 @@ int RunConvertFile(std::string& path, int kind)
         lab::TellFailure(selected, avantage.m_failure_file, avantage.m_failure);
     } else if (avantage.m_block_files.empty()) {
         const std::string where = !folder.empty() ? folder : qx::FolderPart(path);
-        lab::NothingWritten("No .avg file in " + (where.empty() ? std::string("the working folder") : where) +
+        lab::NothingWritten("No .avg file in " + (where.empty() || where == "." ? std::string("the working folder") : where) +
                             " holds spectra");
     }
     return 0;

@@ -37,12 +37,17 @@ std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folde
 
 int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
 {
+    // A bare file name lies in the working folder.
+    if (!conversion.empty() && qx::LastSeparator(conversion) == std::string::npos)
+        conversion = "./" + conversion;
     CVamasExp header;
     if (!ReadColumnOptions(conversion, header))
-        return 0;
+        return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)), "its \"-expand\" option is not a number above 1 and at most "
+                                                         "50, so no VAMAS file was written");
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
-        return 0;
+        return standard_formats::TellFailure(
+            conversion, "its path names no folder of files to convert, so no VAMAS file was written");
 
     m_file_list.clear();
     const std::size_t tsf = conversion.find(".tsf");

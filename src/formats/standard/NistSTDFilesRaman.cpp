@@ -368,6 +368,9 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
     m_source_energy = 0.0;
     m_technique = kTechniqueXPS;
     m_source_label = "Raman";
+    // A bare file name lies in the working folder.
+    if (!conversion.empty() && qx::LastSeparator(conversion) == std::string::npos)
+        conversion = "./" + conversion;
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder)) {
         // Nothing is converted; an XML file of another kind is still named for what it is.
