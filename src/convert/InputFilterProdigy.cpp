@@ -5,10 +5,12 @@
 #include "convert/TextLines.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using qx::Has;
@@ -84,6 +86,32 @@ bool IsYes(std::string_view line)
 std::string RegionName(std::string_view line)
 {
     return line.size() > 10 ? qx::Trim(line.substr(10)) : std::string();
+}
+
+// The VAMAS technique of an "# Analysis Method:" value: UPS, ISS, ELS and
+// AES as given; anything else is the converter's XPS.
+int TechniqueOfMethod(const std::string& method)
+{
+    if (qx::EqualsNoCase(method, "AES"))
+        return kTechniqueAESDir;
+    for (const char* name : {"UPS", "ISS", "ELS"})
+        if (qx::EqualsNoCase(method, name))
+            for (int t = 0; t < kNumberOfTechniques; ++t)
+                if (std::string_view(TechniqueNames[t]) == name)
+                    return t;
+    return kTechniqueXPS;
+}
+
+// The source label of an "# Source:" value: "Sync" for a beamline, "UV" for
+// a UV lamp ("UVS", "UV Lamp"), "X-Ray" otherwise; the last two are named
+// by the excitation energy when the block is made.
+std::string SourceKind(const std::string& source)
+{
+    if (Has(source, "Beamline"))
+        return "Sync";
+    if (qx::FindNoCase(source, "UV") != std::string::npos)
+        return "UV";
+    return "X-Ray";
 }
 
 bool IsNumberPair(std::string_view line)
@@ -171,6 +199,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     int values_per_curve = 0, channel = 0, scan = 0;
     double region_start = 0.0, pass_energy = 1.0;
     std::string scan_mode;
+    int technique = kTechniqueXPS;
+    std::string non_energy_ordinate;  // the next curve's angle or other non-energy ordinate
     std::size_t last_value_end = 0;  // where the last curve line read ends
     m_collection_time = 1.0;
     m_num_scans = 1;
@@ -203,8 +233,11 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
         } else if (Has(line, "# Cycle:") && Has(line, "Curve:")) {
             channel = IntAfter(line, "Cycle:");
             scan = IntAfter(line, "Curve:");
+        } else if (Has(line, "# NonEnergyOrdinate:")) {
+            non_energy_ordinate = KeywordValue(line);
         } else if (Has(line, "# ColumnLabels:")) {
             inside_header = false;
+            const std::string ordinate = std::exchange(non_energy_ordinate, std::string());
             if (!counting)
                 continue;
             const std::vector<std::string> columns = qx::Split(KeywordValue(line), " \t", false);
@@ -265,16 +298,24 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             block->SetNumberOfScans(m_num_scans);
             block->SetAnalyserMode(0);
             block->AddCommentLine(m_comment);
+            // The curve's angle (or other ordinate) of a two-dimensional detector.
+            if (!ordinate.empty())
+                block->AddCommentLine("NonEnergyOrdinate: " + ordinate);
             std::string label = source_label;
             if (label == "X-Ray") {
                 if (std::fabs(s.FilterExcitationEnergy - 1486.6) < 2.0)
                     label = "Al";
                 else if (std::fabs(s.FilterExcitationEnergy - 1253.6) < 2.0)
                     label = "Mg";
+            } else if (label == "UV") {
+                if (std::fabs(s.FilterExcitationEnergy - 21.21) < 2.0)
+                    label = "He I";
+                else if (std::fabs(s.FilterExcitationEnergy - 40.8) < 2.0)
+                    label = "He II";
             }
             block->SetAnalysisSourceLabel(label);
             block->SetSourceEnergy(s.FilterExcitationEnergy);
-            block->SetTechnique(kTechniqueXPS);
+            block->SetTechnique(technique);
             block->SetAnalyserPassEnergy(pass_energy);
             m_sample_id = file_name;
             block->SetSampleIdentifier(file_name);
@@ -351,7 +392,9 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             else if (Has(line, "# Comment:"))
                 m_comment = KeywordValue(line);
             else if (Has(line, "# Source:"))
-                source_label = Has(KeywordValue(line), "Beamline") ? "Sync" : "X-Ray";
+                source_label = SourceKind(KeywordValue(line));
+            else if (Has(line, "# Analysis Method:"))
+                technique = TechniqueOfMethod(KeywordValue(line));
             else if (Has(line, "# Values/Curve:"))
                 read = ReadInt(line, values_per_curve, 0);
             else if (Has(line, "# Number of Scans:"))

@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -322,6 +323,63 @@ TEST_F(Prodigy, EachScanModeGetsTheAxisItsCurveHolds)
 
 // Damaged variants of the real export: each is refused with its line, or
 // converted with a warning that says what may be wrong.
+// An angle-resolved UPS export: each curve's non-energy ordinate (its
+// emission angle) is kept in its block's comments, and the analysis method
+// and the UV source of the header give the blocks' technique and source
+// label.
+TEST_F(Prodigy, AngleResolvedUpsCurvesKeepTheirAngleMethodAndSource)
+{
+    std::string text = "# Created by:        SpecsLab Prodigy, Version 4.86\n"
+                       "#   Energy Axis:              Kinetic Energy\n#   Count Rate:   Counts\n"
+                       "# Region:            Valence Band\n# Analysis Method:   UPS\n"
+                       "# Analyzer:          PHOIBOS 150\n# Analyzer Lens:     WideAngleMode:40V\n"
+                       "# Scan Mode:         FixedAnalyzerTransmission\n# Curves/Scan:       2\n"
+                       "# Values/Curve:      3\n# Excitation Energy: 21.2182\n# Kinetic Energy:    15\n"
+                       "# Pass Energy:       10\n# Source:            UVS\n# Comment:           \n#\n";
+    const char* angles[] = {"-12.5", "-12.25"};
+    for (int c = 0; c < 2; ++c) {
+        text += "# Cycle: 0, Curve: " + std::to_string(c) + "\n# NonEnergyOrdinate: " + angles[c] +
+                "\n#\n# ColumnLabels: energy counts\n#\n";
+        for (int i = 0; i < 3; ++i)
+            text += std::to_string(15 + 0.1 * i) + " " + std::to_string(100 * (c + 1) + i) + "\n";
+        text += "#\n";
+    }
+    std::string path = dir.Write("arpes.xy", text);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        CVamasBlock& block = *file->GetBlock(b);
+        std::vector<std::string> comments;
+        block.GetCommentLines(comments);
+        EXPECT_NE(std::find(comments.begin(), comments.end(), std::string("NonEnergyOrdinate: ") + angles[b]),
+                  comments.end());
+        EXPECT_EQ(block.GetTechnique(), kTechniqueUPS);
+        std::string source;
+        block.GetAnalysisSourceLabel(source);
+        EXPECT_EQ(source, "He I");
+        EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), 15.0);
+        std::vector<double> x, y;
+        convtest::BlockXY(block, x, y);
+        EXPECT_EQ(y, (std::vector<double>{100.0 * (b + 1), 100.0 * (b + 1) + 1, 100.0 * (b + 1) + 2}));
+    }
+    // The real XPS export keeps its technique and its X-ray source named by the energy.
+    std::string real = RealFile();
+    std::ifstream in(real, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    path = dir.Write("xps.xy", bytes.str());
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto xps = ReadVamas(path);
+    ASSERT_TRUE(xps);
+    std::string source;
+    xps->GetBlock(0)->GetAnalysisSourceLabel(source);
+    EXPECT_EQ(source, "Al");
+    EXPECT_EQ(xps->GetBlock(0)->GetTechnique(), kTechniqueXPS);
+}
+
 TEST_F(Prodigy, DamagedRealExports)
 {
     std::ifstream in(RealFile(), std::ios::binary);
