@@ -25,7 +25,10 @@ void CPageFormatFile::ReadText(const std::string& text, std::vector<CTileFormat>
 {
     CTileFormatLines in(text);
     int count = 0;
-    if (in.AtEnd() || !ReadNumber(in.Next(), "no. page formats:", count))
+    if (in.AtEnd())
+        return;
+    const std::string header = in.Next();
+    if (header.size() > 1023 || !ReadNumber(header, "no. page formats:", count))
         return;
     for (int i = 0; i < count && !in.AtEnd(); ++i) {
         const std::string line = in.Next();

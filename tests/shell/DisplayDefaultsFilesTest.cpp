@@ -263,10 +263,13 @@ TEST(PageFormatFile, FormatsAreStoredByTheirNumberAndBadNumbersPassedOver)
         }
     }
 
-    // A file without the header changes nothing.
-    std::vector<CTileFormat> untouched(3, CTileFormat(2));
-    CPageFormatFile::ReadText("Page Format:1\r\n" + Section(CTileFormat(9)), untouched);
-    EXPECT_EQ(Section(untouched[0]), Section(CTileFormat(2)));
+    // A file without the header, or whose header line is over-long, changes nothing.
+    const std::string first = "Page Format:1\r\n" + Section(CTileFormat(9));
+    for (const std::string& file : {first, "No. Page Formats:1" + std::string(1010, ' ') + "x\r\n" + first}) {
+        std::vector<CTileFormat> untouched(3, CTileFormat(2));
+        CPageFormatFile::ReadText(file, untouched);
+        EXPECT_EQ(Section(untouched[0]), Section(CTileFormat(2))) << file.size();
+    }
 }
 
 }  // namespace
