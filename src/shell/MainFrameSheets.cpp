@@ -63,9 +63,10 @@ void CMainFrame::UpdateQuantificationSheet()
     if (!m_quantify)
         return;
     m_quantify->UpdateFromActiveBlock();
+    RefreshReportSpecPage();
     if (m_data_editor)
         m_data_editor->RefreshList();
-    RefreshReportSpecPage();
+    UpdateDynamicSIMSSheet();
 }
 
 void CMainFrame::CloseSheets()

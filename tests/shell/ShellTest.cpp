@@ -30,6 +30,7 @@
 #include "fit/Component.h"
 #include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "pages/sims/DynamicSIMSPrSh.h"
 #include "platform/headless/SheetDriver.h"
 #include "browser/BrowserCalcResolver.h"
 #include "tiles/TileDisplay.h"
@@ -996,6 +997,26 @@ TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
     EXPECT_FALSE(Main().ViewSheets().IsRegionsPageActive());
     ASSERT_TRUE(Main().RouteCommand(32779));
     EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
+}
+
+// Refreshing the quantification sheet refreshes the open Dynamic SIMS sheet
+// too; with the quantification sheet closed neither is touched.
+TEST_F(Shell, TheQuantificationSheetsRefreshReachesTheDynamicSimsSheet)
+{
+    ASSERT_TRUE(Start({Example()}));
+    ASSERT_TRUE(Main().RouteCommand(32907));
+    CDynamicSIMSPrSh* sims = Main().GetDynamicSIMSSheet();
+    ASSERT_TRUE(sims && sims->HasWindow());
+    ASSERT_TRUE(sims->m_calibration.HasWindow());
+
+    CDynamicSIMSCalibPrPage& page = sims->m_calibration;
+    page.SetDlgItemText(CDynamicSIMSCalibPrPage::kProfileLabel, "stale");
+    Main().UpdateQuantificationSheet();
+    EXPECT_EQ(page.GetDlgItemText(CDynamicSIMSCalibPrPage::kProfileLabel), "stale");
+
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    Main().UpdateQuantificationSheet();
+    EXPECT_NE(page.GetDlgItemText(CDynamicSIMSCalibPrPage::kProfileLabel), "stale");
 }
 
 TEST_F(Shell, AColumnOfTheComponentsTableMarksItsComponentInTheView)
