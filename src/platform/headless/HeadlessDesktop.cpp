@@ -12,6 +12,8 @@
 #include "platform/headless/HeadlessMainWindowHost.h"
 #include "platform/headless/HeadlessSheetHost.h"
 
+#include <algorithm>
+
 namespace qx {
 namespace {
 
@@ -415,6 +417,8 @@ bool CHeadlessDesktop::PumpUntil(const std::function<bool()>& done, std::chrono:
 std::unique_ptr<IServerSocket> CHeadlessDesktop::Listen(const ServerSpec& spec, AcceptHandler on_accept)
 {
     Record({"Listen", spec.address, "", {}, {}, spec.port, spec.max_clients});
+    if (std::find(taken_ports.begin(), taken_ports.end(), spec.port) != taken_ports.end())
+        return nullptr;
     auto server = std::make_unique<CHeadlessServer>(spec, std::move(on_accept));
     CHeadlessServer* raw = server.get();
     server->on_destroyed = [this, raw] {

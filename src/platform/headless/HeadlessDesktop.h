@@ -140,6 +140,8 @@ public:
 
     // ---- Sockets: a client connects to the socket listening last; null when none listens.
     std::shared_ptr<CFakeClient> ConnectClient();
+    // Ports held by another program: listening on them fails, as a bind would.
+    std::vector<int> taken_ports;
 
     void Record(DesktopCall call);
     // The end of a modal run after its script: posted work (a worker's
