@@ -47,6 +47,7 @@ TEST_F(TimeSpectra, RecordsSumIntoTheirBins)
         std::int32_t word;
         Records records;
         std::vector<double> values;
+        std::string note;  // what the spectrum lacks
     };
     // The data section passes where the record word lies within twice its
     // offset of the file length: the small record words need 200 bytes
@@ -68,10 +69,11 @@ TEST_F(TimeSpectra, RecordsSumIntoTheirBins)
     skipped_values[130] = 2;
     const Case cases[] = {
         {"bins 5 9 12 13", 200, 19, WithTail({{5, 1}, {9, 2}, {12, 3}, {13, 4}}, 20),
-         {0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 3, 4}},
-        {"bins that do not move forward are skipped", 200, 4 * 133, skipped, skipped_values},
-        {"data right at 874, every record read", 0, 4 * 130, WithTail({{1, 4}, {2, 6}}, 20), all},
-        {"record word at the limit, file shorter", 4100000, 8000000, WithTail({{1, 4}, {2, 6}}, 20), all},
+         {0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 3, 4}, ""},
+        {"bins that do not move forward are skipped", 200, 4 * 133, skipped, skipped_values, ""},
+        {"data right at 874, every record read", 0, 4 * 130, WithTail({{1, 4}, {2, 6}}, 20), all, ""},
+        {"record word at the limit, file shorter", 4100000, 8000000, WithTail({{1, 4}, {2, 6}}, 20), all,
+         "the file ends after 130 of the 2000000 records its data section declares"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +92,11 @@ TEST_F(TimeSpectra, RecordsSumIntoTheirBins)
         std::vector<std::string> comments;
         block.GetCommentLines(comments);
         EXPECT_EQ(comments, std::vector<std::string>{"first text"});
+        std::string note = "stale";
+        CVamasExp header;
+        CVamasBlock again;
+        ASSERT_TRUE(CBinaryFile::ReadTdcSpectrumFromFile(input, header, again, &note));
+        EXPECT_EQ(note, c.note);
     }
 }
 
@@ -116,24 +123,34 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
     struct Case {
         std::string name;
         std::vector<unsigned char> bytes;
+        std::string why;
     };
+    const std::string none = "no data section found after byte 874";
     const Case cases[] = {
-        {"too short", std::vector<unsigned char>(874, 0)},
-        {"negative record word: no counts", imagefix::Tdc("", "", 200, -4, WithTail({{1, 7}}, 20))},
-        {"no rising bins", imagefix::Tdc("", "", 0, 12, Records(140, {5, 1}))},
-        {"record count beyond the limit", imagefix::Tdc("", "", 4100000, 8000004, WithTail({}, 1))},
-        {"truncated probe", imagefix::Tdc("", "", 0, 12, Records{{1, 1}, {2, 2}})},
+        {"too short", std::vector<unsigned char>(874, 0), none},
+        {"negative record word: no counts", imagefix::Tdc("", "", 200, -4, WithTail({{1, 7}}, 20)),
+         "no record holds counts above time bin 0"},
+        {"counts in bin 0 only", imagefix::Tdc("", "", 200, 4 * 129, WithTail({{0, 7}}, 2000000)),
+         "no record holds counts above time bin 0"},
+        {"no rising bins", imagefix::Tdc("", "", 0, 12, Records(140, {5, 1})), none},
+        {"record count beyond the limit", imagefix::Tdc("", "", 4100000, 8000004, WithTail({}, 1)),
+         "the data section at byte 4100874 declares 2000001 records, more than 2,000,000"},
+        {"truncated probe", imagefix::Tdc("", "", 0, 12, Records{{1, 1}, {2, 2}}), none},
     };
+    CConvertDispatcher dispatcher;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = BinaryFileWriteBytes(dir, "bad.tdc", c.bytes);
-        EXPECT_EQ(CBinaryFile().ConvertTdc(path), 0);
+        const auto result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(result.reason, "bad.tdc: " + c.why);
         EXPECT_EQ(path, dir.Path("bad.tdc"));
         EXPECT_FALSE(fs::exists(path + ".vms"));
     }
     // A file that cannot be read fails rather than pass as converted.
     std::string missing = dir.Path("none.tdc");
     EXPECT_EQ(CBinaryFile().ConvertTdc(missing), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(missing, 0, 0).reason, "none.tdc: it cannot be opened or read");
     std::string bin = dir.Write("x.bin", "data");
     EXPECT_EQ(CBinaryFile().ConvertBin(bin), 0);
     EXPECT_EQ(CBinaryFile::FindTdcDataSection(nullptr, 0), -1);

@@ -37,17 +37,21 @@ public:
     // writes nothing. 0 for an empty path, else 1. No converter entry calls it.
     int ScanDataTagFile(std::string& conversion);
     // The spectrum of a .tdc file into a header and one block; false when
-    // the file holds none.
+    // the file holds none. `why`, when given, is set to the reason of a
+    // false, or after a true to what the spectrum lacks (records the file
+    // ends before), else emptied.
     static bool ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
-                                CVamasExp& header, CVamasBlock& block);
+                                CVamasExp& header, CVamasBlock& block, std::string* why = nullptr);
     // The spectrum of the .tdc file at `path`, read a chunk at a time.
-    static bool ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& header, CVamasBlock& block);
+    static bool ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& header, CVamasBlock& block,
+                                        std::string* why = nullptr);
     // The same over a file of `size` bytes read through `fetch`, which
     // gives `length` bytes from `offset` on (valid until its next call) or
     // null when the file does not hold them.
     static bool ReadTdcSpectrum(std::size_t size,
                                 const std::function<const unsigned char*(std::size_t offset, std::size_t length)>& fetch,
-                                const std::string& conversion, CVamasExp& header, CVamasBlock& block);
+                                const std::string& conversion, CVamasExp& header, CVamasBlock& block,
+                                std::string* why = nullptr);
     // The offset of the .tdc data section, or -1 when none passes the test.
     static std::int64_t FindTdcDataSection(const unsigned char* bytes, std::size_t size);
 

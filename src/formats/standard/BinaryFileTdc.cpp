@@ -2,6 +2,7 @@
 #include "formats/standard/BinaryFile.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ConversionFailure.h"
 #include "formats/ByteReader.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasExp.h"
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,10 +168,13 @@ std::int64_t CBinaryFile::FindTdcDataSection(const unsigned char* bytes, std::si
     return SearchWindow(bytes, 0, kDataSearchFrom, size - probe + 1, static_cast<std::int64_t>(size));
 }
 
-bool CBinaryFile::ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& header, CVamasBlock& block)
+bool CBinaryFile::ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& header, CVamasBlock& block,
+                                          std::string* why)
 {
     // The file is read a chunk at a time: searched and summed while its
     // bytes are still in the cache, never held whole.
+    if (why != nullptr)
+        *why = "it cannot be opened or read";
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;
@@ -185,7 +191,7 @@ bool CBinaryFile::ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& he
         buffer.resize(n);
         return std::fread(buffer.data(), 1, n, file) == n ? buffer.data() : nullptr;
     };
-    return ReadTdcSpectrum(static_cast<std::size_t>(length), fetch, path, header, block);
+    return ReadTdcSpectrum(static_cast<std::size_t>(length), fetch, path, header, block, why);
 }
 
 int CBinaryFile::ConvertTdc(std::string& conversion)
@@ -195,11 +201,14 @@ int CBinaryFile::ConvertTdc(std::string& conversion)
     try {
         CVamasExp header;
         std::vector<CVamasBlock> blocks(1);
-        if (!ReadTdcSpectrumFromFile(conversion, header, blocks[0]))
-            return 0;
+        std::string why;
+        if (!ReadTdcSpectrumFromFile(conversion, header, blocks[0], &why))
+            return standard_formats::TellFailure(conversion, why);
         const std::string output = conversion + ".vms";
         if (CVamasExp::WriteFile(output, header, 1, blocks, -1) == 0)
             return 0;
+        if (!why.empty())
+            TellConversionNote(conversion, why);
         conversion = output;
         return 1;
     } catch (const std::exception&) {
@@ -242,32 +251,40 @@ int CBinaryFile::ScanDataTagFile(std::string& conversion)
 }
 
 bool CBinaryFile::ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
-                                  CVamasExp& header, CVamasBlock& block)
+                                  CVamasExp& header, CVamasBlock& block, std::string* why)
 {
     const Fetch fetch = [&](std::size_t offset, std::size_t n) -> const unsigned char* {
         return offset + n <= size ? bytes + offset : nullptr;
     };
-    return ReadTdcSpectrum(size, fetch, conversion, header, block);
+    return ReadTdcSpectrum(size, fetch, conversion, header, block, why);
 }
 
 bool CBinaryFile::ReadTdcSpectrum(std::size_t size, const Fetch& fetch, const std::string& conversion,
-                                  CVamasExp& header, CVamasBlock& block)
+                                  CVamasExp& header, CVamasBlock& block, std::string* why)
 {
+    const auto fail = [why](std::string reason) {
+        if (why != nullptr)
+            *why = std::move(reason);
+        return false;
+    };
+    if (why != nullptr)
+        why->clear();
     const std::int64_t data = FindDataSection(size, fetch);
     if (data < 0)
-        return false;
+        return fail("no data section found after byte 874");
     const unsigned char* head = fetch(kDescriptionAt, 2 * kDescriptionSize);
     if (head == nullptr)
-        return false;
+        return fail("it cannot be read");
     const std::string first = Description(head);
     const std::string second = Description(head + kDescriptionSize);
     const unsigned char* at = fetch(static_cast<std::size_t>(data), 4);
     if (at == nullptr)
-        return false;
+        return fail("it cannot be read");
     const std::int32_t word = Word(at);
     const std::int64_t records = word / 4;
     if (records > kTimeBins)
-        return false;
+        return fail("the data section at byte " + std::to_string(data) + " declares " + std::to_string(records) +
+                    " records, more than 2,000,000");
 
     // Records in file order, as far as the file holds them; a bin that does
     // not move forward is skipped.
@@ -281,7 +298,7 @@ bool CBinaryFile::ReadTdcSpectrum(std::size_t size, const Fetch& fetch, const st
         const std::int64_t n = std::min(kChunkRecords, count - r0);
         const unsigned char* chunk = fetch(start + 8 * static_cast<std::size_t>(r0), 8 * static_cast<std::size_t>(n));
         if (chunk == nullptr)
-            return false;
+            return fail("it cannot be read");
         for (std::int64_t r = 0; r < n; ++r) {
             const unsigned char* record = chunk + 8 * static_cast<std::size_t>(r);
             const std::int32_t bin = Word(record);
@@ -316,13 +333,16 @@ bool CBinaryFile::ReadTdcSpectrum(std::size_t size, const Fetch& fetch, const st
     // A VAMAS block holds at least one variable: a spectrum without counts
     // above bin 0 has nothing to write.
     if (top <= 0)
-        return false;
+        return fail("no record holds counts above time bin 0");
     block.SetNumberOfCorrespondingVariables(1);
     block.AllocateOrdinatesToFill(top + 1);
     int n = 0;
     double* values = nullptr;
     if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr || n != top + 1)
-        return false;
+        return fail("there is not enough memory for its spectrum");
     std::copy(bins.begin(), bins.begin() + n, values);
+    if (count < records && why != nullptr)
+        *why = "the file ends after " + std::to_string(count) + " of the " + std::to_string(records) +
+               " records its data section declares";
     return true;
 }
