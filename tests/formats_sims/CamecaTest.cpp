@@ -103,6 +103,8 @@ TEST_F(Cameca, SpeciesReadShortOrLongAreSaid)
     std::string cut = kIms.substr(0, kIms.rfind("7.5 200"));
     std::string longer = kIms;
     longer.replace(longer.find("ELEMENT 16O"), 0, "8.0 13\n10.0 14\n");
+    std::string far = kIms;
+    far.replace(far.find("ELEMENT 16O\n2"), 13, "ELEMENT 16O\n99999999");
     const struct {
         const char* what;
         std::string text;
@@ -115,6 +117,8 @@ TEST_F(Cameca, SpeciesReadShortOrLongAreSaid)
          "species 2 (16O) holds 1 of its 2 points: the file ends there"},
         {"rows beyond the count", longer, {20, 22, 24}, {50, 100},
          "species 1 (Si) has 2 row(s) beyond the 3 points it gives, which were not converted"},
+        {"a last count far beyond the file", far, {20, 22, 24}, {50, 100},
+         "species 2 (16O) holds 2 of its 99999999 points: the file ends there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,8 +156,8 @@ TEST_F(Cameca, RefusedFiles)
         {"ELEMENT without a name", kAtomika + "ELEMENT\n1\nx\n1 1\n", 2,
          {"bad.dp: line " + std::to_string(std::count(kAtomika.begin(), kAtomika.end(), '\n') + 1) +
           ": \"ELEMENT\" names no species"}},
-        {"more points than the file holds", "DEPTH PROFILE\nx\nELEMENT B\n99999999\nx\n1 1\n", 2,
-         {"bad.dp: line 4: \"99999999\" gives species 1 (B) more points than the file can hold"}},
+        {"no points", "DEPTH PROFILE\nx\nELEMENT B\n0\nx\n1 1\n", 2,
+         {"bad.dp: line 4: \"0\" gives species 1 (B) no points"}},
         {"a point count that is no number", "DEPTH PROFILE\nx\nELEMENT B\nmany\nx\n1 1\n", 2,
          {"bad.dp: line 4: \"many\" does not begin with the number of points of species 1 (B)"}},
     };

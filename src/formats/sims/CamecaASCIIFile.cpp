@@ -54,11 +54,11 @@ std::vector<std::string> CamecaFields(const std::string& line)
 }
 
 // The element blocks after the header (the current line is the first
-// "ELEMENT" line): one depth-profile block per species, times scaled by
-// `time_scale`; IMS counts are rates times the counting time, Atomika
+// "ELEMENT" line): one depth-profile block per species, Atomika times in
+// minutes; IMS counts are rates times the counting time, Atomika
 // counts rates times the first-time difference.
 int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& species, bool atomika,
-                       std::size_t text_size, CVamasExp& header, const std::string& output, std::string* why)
+                       CVamasExp& header, const std::string& output, std::string* why)
 {
     if (species.empty() || species.size() > static_cast<std::size_t>(dsims::kMaxSpecies))
         return dsims::Refuse(why, qx::Format("it lists %zu species, not 1 to %d", species.size(), dsims::kMaxSpecies));
@@ -84,11 +84,10 @@ int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& spe
         int p = 0;
         if (!lines.Next(line))
             return dsims::Refuse(why, "it ends before the point count of " + of);
-        if (qx::Scan(line.c_str(), " %d", &p) != 1 || p < 1)
+        if (qx::Scan(line.c_str(), " %d", &p) != 1)
             return dsims::Refuse(why, lines.At(line) + " does not begin with the number of points of " + of);
-        // Each row takes at least four bytes: no more points than the text can hold.
-        if (static_cast<std::size_t>(p) > text_size / 4)
-            return dsims::Refuse(why, lines.At(line) + " gives " + of + " more points than the file can hold");
+        if (p < 1)
+            return dsims::Refuse(why, lines.At(line) + " gives " + of + " no points");
         if (!lines.Next(line))
             return dsims::Refuse(why, "it ends after the point count of " + of);
         // The rows that read: a block holds those, not zeros for the rest.
@@ -231,7 +230,7 @@ int CCamecaASCIIFile::ReadIMSProfile(const std::string& text, const std::string&
             break;
         header.AddCommentLine(line);
     }
-    return ReadCamecaElements(lines, species, false, text.size(), header, output, why);
+    return ReadCamecaElements(lines, species, false, header, output, why);
 }
 
 int CCamecaASCIIFile::ReadAtomikaProfile(const std::string& text, const std::string& output, std::string* why)
@@ -266,5 +265,5 @@ int CCamecaASCIIFile::ReadAtomikaProfile(const std::string& text, const std::str
             break;
         header.AddCommentLine(line);
     }
-    return ReadCamecaElements(lines, species, true, text.size(), header, output, why);
+    return ReadCamecaElements(lines, species, true, header, output, why);
 }
