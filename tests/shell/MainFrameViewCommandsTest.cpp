@@ -9,6 +9,7 @@
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "platform/CommandTarget.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/DialogDriver.h"
@@ -149,6 +150,27 @@ TEST_F(MainFrameViewCommands, KeysReachTheBrowserBesideTheActiveSpectrumView)
 // PageDown pages the slides; past the last one (or with none) the active
 // tile leaves the slide show for 2D and its look becomes the default.
 // PageUp on the first slide stays there.
+// The frame's reload and close commands show their prompts in the status bar.
+TEST_F(MainFrameViewCommands, ReloadAndCloseCommandsHaveTheirPrompts)
+{
+    Start();
+    const struct {
+        int id;
+        const char* prompt;
+        const char* tip;
+    } cases[] = {
+        {32986, "Reload Default Settings from QuorXPS.DEF Dir", "Reload Default Settings"},
+        {32987, "Reload Display Settings from QuorXPS.DEF/Reload Default Display Settings", ""},
+        {32991, "Reload Alternative Display Defaults", "Reload Alt Display"},
+        {32995, "Reload Display Settings/Reload Default Display Settings", ""},
+        {33000, "Close All Files NO SAVE", "Close All Files NO SAVE"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qx::CommandPrompt(c.id), c.prompt) << c.id;
+        EXPECT_EQ(qx::CommandTip(c.id), c.tip) << c.id;
+    }
+}
+
 TEST_F(MainFrameViewCommands, PagingPastTheLastSlideEndsTheSlideShow)
 {
     Start();
