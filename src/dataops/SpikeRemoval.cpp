@@ -86,10 +86,9 @@ bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vecto
     if (open == std::string::npos || open == 0)
         return false;
     const size_t close = text.find(')', open + 1);
-    if (close == std::string::npos)
+    if (close == std::string::npos || close == open + 1)
         return false;
-    // Up to 100 comma-separated numbers, offsets and intensities in turn;
-    // "()" gives none of either.
+    // Up to 100 comma-separated numbers, offsets and intensities in turn.
     std::string_view rest(text.data() + open + 1, close - open - 1);
     int turn = 0;
     for (int piece = 0; piece < 100; ++piece) {

@@ -33,7 +33,7 @@ TEST(ParseValuePairs, SourceLabels)
         {"X(1, 2, 3)", false, {}, {}},
         {"", false, {}, {}},
         {"Mg 8.4 8.0", false, {}, {}},
-        {"Mg ()", true, {}, {}},
+        {"Mg ()", false, {}, {}},
         {"Mg (x, 1, y, 2)", true, {2}, {1}},
         {"Mg (1, 2", false, {}, {}},
         {"Mg (5)", false, {}, {}},
@@ -110,7 +110,8 @@ TEST(SatelliteRemoval, Tables)
 
     // The Al and Mg settings as source labels: pairs of offset and percent; a
     // piece that is not a number is skipped; a label that does not parse
-    // leaves the built-in table, one that parses to no pairs empties it.
+    // (or has nothing between its parentheses) leaves the built-in table, one
+    // that parses to no pairs empties it.
     struct Case {
         const char* setting;
         std::vector<double> offsets, intensities;
@@ -122,7 +123,7 @@ TEST(SatelliteRemoval, Tables)
         {"Al (4.0, 10, 9.0, 5", builtin, {}},
         {"(9.8, 6.4)", builtin, {}},
         {"Al (4.0, 10, 9.0)", builtin, {}},
-        {"Al ()", {}, {}},
+        {"Al ()", builtin, {}},
         {"Al (x, y)", {}, {}},
     };
     for (const Case& c : cases) {
