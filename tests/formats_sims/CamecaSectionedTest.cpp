@@ -125,4 +125,46 @@ TEST_F(CamecaSectioned, RefusedFiles)
     EXPECT_FALSE(file->GetBlock(0)->GetAdditionalParameter("CAMECA Reference Signal", units, value));
 }
 
+// Without "*** DATA START" the rows start at line 5 of the file; a
+// reference flag without its section gives the reference 1; a single
+// point per species cannot show the cycle, so counting only is doubted.
+TEST_F(CamecaSectioned, OptionalSectionsAndSinglePoints)
+{
+    const std::string full = Sectioned("No", 6);
+    const std::size_t data = full.find("*** DATA START");
+    const std::string rows = full.substr(full.find("h4\n") + 3);
+    const std::string no_data_start = "a\nb\nc\nd\n" + rows + "\n" + full.substr(0, data);
+    std::string no_reference = full;
+    no_reference.erase(no_reference.find("*** REFERENCE"), data - no_reference.find("*** REFERENCE"));
+    std::string one_point = full.substr(0, full.find("0 10 1 20 2 30\n") + 15);
+    one_point.replace(one_point.find("species 3"), 9, "species 1");
+    const struct {
+        const char* name;
+        std::string text;
+        double reference;
+        std::vector<double> carbon_times;
+        bool warning;
+    } cases[] = {
+        {"no data start", no_data_start, 1e6, {3, 9, 15}, false},
+        {"no reference section", no_reference, 1.0, {3, 9, 15}, false},
+        {"one point", one_point, 1e6, {5}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->Clear();
+        const std::string path = dir.Write("o.dp_asc", c.text);
+        ASSERT_EQ(CCamecaASCIIFile().Convert(path, 1), 1);
+        EXPECT_EQ(desktop->Messages(), c.warning ? std::vector<std::string>{"Check beam blanking field!"}
+                                                 : std::vector<std::string>{});
+        auto file = convtest::ReadVamas(path + ".vms");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+        EXPECT_EQ(Values(*file->GetBlock(2), 2), c.carbon_times);
+        e_units units = kUnitsDimensionless;
+        double value = 0.0;
+        ASSERT_TRUE(file->GetBlock(0)->GetAdditionalParameter("CAMECA Reference Signal", units, value));
+        EXPECT_DOUBLE_EQ(value, c.reference);
+    }
+}
+
 }  // namespace
