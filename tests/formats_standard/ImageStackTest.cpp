@@ -304,12 +304,14 @@ TEST_F(ImageStacks, AnImageThatCannotBeOpenedIsLeftOut)
     ASSERT_EQ(file->GetNumberOfBlocks(), 3);
     for (int b = 0; b < 3; ++b)
         EXPECT_DOUBLE_EQ(file->GetBlock(b)->GetExperimentalVariableValueAt(0), 90 - b) << b;
+
     // Nothing to write when no image opens.
     for (int k = 1; k <= 3; ++k)
         fs::remove(dir.Path("s_" + std::to_string(k) + ".tif"));
     EXPECT_EQ(Convert("s_4.tif"), nullptr);
     EXPECT_EQ((*desktop).Messages(),
-              std::vector<std::string>{"s_4.tif: no .tif file of its folder can be opened, so no VAMAS file was written"});
+              (std::vector<std::string>{"s_1.tif: s_4.tif cannot be opened and is left out of the stack",
+                                        "s_4.tif: no .tif file of its folder can be opened, so no VAMAS file was written"}));
 }
 
 TEST_F(ImageStacks, TheDefaultBinGrowsWithTheStack)

@@ -206,6 +206,7 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
 
     std::vector<CVamasBlock> blocks(static_cast<std::size_t>(n));
     CBinaryFile images;
+    std::vector<std::string> left_out;  // names of the images that cannot be opened
     for (int m = 0; m < n; ++m) {
         const int built = kind == StackKind::kTif   ? images.AddImageBlocks(header, blocks, m, m_file_list, bin)
                           : kind == StackKind::kBmp ? images.AddBmpImageBlocks(header, blocks, m, m_file_list, bin)
@@ -219,6 +220,8 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
         const std::string& full = m_file_list[static_cast<std::size_t>(m)];
         const std::size_t slash = full.find_last_of('/');
         const std::string path = slash == std::string::npos ? full : full.substr(slash + 1);
+        if (block.GetPointsPerOrdinate() <= 0)
+            left_out.push_back(path);
         const std::size_t last = path.rfind('_');
         if (last != std::string::npos && last > 0) {
             int file_number = 0, scan = -1;
@@ -279,5 +282,16 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
         blocks[i].SetBlockIndex(static_cast<int>(i));
     const char* cut = kind == StackKind::kTif ? ".tif" : kind == StackKind::kBmp ? ".bmp" : ".mpi";
     conversion = OutputName(conversion, cut, m_path_end, false);
-    return CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0 && !left_out.empty()) {
+        std::string names = left_out.front();
+        const std::size_t shown = std::min<std::size_t>(left_out.size(), 3);
+        for (std::size_t i = 1; i < shown; ++i)
+            names += ", " + left_out[i];
+        if (left_out.size() > shown)
+            names += qx::Format(" and %d more", static_cast<int>(left_out.size() - shown));
+        names += left_out.size() == 1 ? " cannot be opened and is" : " cannot be opened and are";
+        TellConversionNote(selected, names + " left out of the stack");
+    }
+    return written;
 }
