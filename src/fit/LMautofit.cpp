@@ -512,13 +512,21 @@ bool CLMautofit::Clamp()
     };
     for (int i = 0; i < m_n; ++i) {
         const CComponent& c = m_components[static_cast<std::size_t>(i)];
+        // Each limit test runs before its result is used: the value handed
+        // on is the one this test found, never the previous parameter's.
         double y = 0.0;
-        if (m_fixed[static_cast<std::size_t>(3 * i)] == 0)
-            clamp(3 * i, c.ClampArea(m_p[static_cast<std::size_t>(3 * i)], y, m_scale), y);
-        if (m_fixed[static_cast<std::size_t>(3 * i + 1)] == 0)
-            clamp(3 * i + 1, c.ClampPosition(m_p[static_cast<std::size_t>(3 * i + 1)], y), y);
-        if (m_fixed[static_cast<std::size_t>(3 * i + 2)] == 0)
-            clamp(3 * i + 2, c.ClampFwhm(m_p[static_cast<std::size_t>(3 * i + 2)], y), y);
+        if (m_fixed[static_cast<std::size_t>(3 * i)] == 0) {
+            const bool inside = c.ClampArea(m_p[static_cast<std::size_t>(3 * i)], y, m_scale);
+            clamp(3 * i, inside, y);
+        }
+        if (m_fixed[static_cast<std::size_t>(3 * i + 1)] == 0) {
+            const bool inside = c.ClampPosition(m_p[static_cast<std::size_t>(3 * i + 1)], y);
+            clamp(3 * i + 1, inside, y);
+        }
+        if (m_fixed[static_cast<std::size_t>(3 * i + 2)] == 0) {
+            const bool inside = c.ClampFwhm(m_p[static_cast<std::size_t>(3 * i + 2)], y);
+            clamp(3 * i + 2, inside, y);
+        }
     }
     return newly;
 }

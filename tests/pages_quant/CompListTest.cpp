@@ -404,6 +404,28 @@ TEST_F(CompListFixture, ShiftClicksNudgeThePositionAndFixIt)
     }
 }
 
+// Refits that drive parameters onto their limits leave every parameter at
+// its own limit: a fixed first component makes the second refit clamp
+// areas, positions and widths of the others in one step.
+TEST_F(CompListFixture, RefitsKeepEveryParameterWithinItsOwnLimits)
+{
+    list.SetScrollX(0);
+    const qx::CRect tag = list.GetSubItemRect(9, 1);
+    list.Click(qx::CPoint(tag.CenterPoint().x, tag.CenterPoint().y), qx::ListMouse::LeftDown, true);
+    const qx::CRect last = list.GetSubItemRect(12, 1);
+    list.Click(qx::CPoint(last.CenterPoint().x, last.bottom + 30), qx::ListMouse::LeftDown, true);
+    for (int i = 0; i < Block().GetNumberOfComponents(); ++i) {
+        SCOPED_TRACE(i);
+        const CComponent& c = Comp(i);
+        EXPECT_GE(c.GetArea(), c.GetAreaMin());
+        EXPECT_LE(c.GetArea(), c.GetAreaMax());
+        EXPECT_GE(c.GetPosition(), c.GetPositionMin());
+        EXPECT_LE(c.GetPosition(), c.GetPositionMax());
+        EXPECT_GE(c.GetFwhm(), c.GetFwhmMin());
+        EXPECT_LE(c.GetFwhm(), c.GetFwhmMax());
+    }
+}
+
 TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)
 {
     CTileDisplay& tile = context.tile;
