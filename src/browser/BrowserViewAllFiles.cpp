@@ -9,6 +9,7 @@
 #include "quant/blocks/BlockQuantification.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 
 #include "platform/StringUtil.h"
 
@@ -78,10 +79,15 @@ int CBrowserView::ListSelectedBlocks(std::vector<std::string>& names, std::vecto
         std::vector<int> blocks;
         if (view->GetSelectedBlocks(blocks, false) == 0)
             continue;
+        // The first file with a selection sets the scan mode; a later one is
+        // listed only when its blocks could be copied beside the first's.
         if (!all_files) {
+            const int mode = file->GetExperiment().GetExperimentMode();
+            const bool copyable = mode == kModeMAP || mode == kModeMAPSV || mode == kModeNORM || mode == kModeSDP ||
+                                  mode == kModeSDPSV;
             if (scan_mode < 0)
                 scan_mode = file->GetExperiment().GetScanMode();
-            else if (file->GetExperiment().GetScanMode() != scan_mode)
+            else if (file->GetExperiment().GetScanMode() != scan_mode || !copyable)
                 continue;
         }
         const IBrowserDocument* document = view->GetDocument();

@@ -12,6 +12,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST(CopyConfirmation, PlainFormListsTheSelectionsOfAllFilesAndItsOptions)
     b.document.file->GetBlock(1)->SetBlockIdentifier("");
     Source other_mode("/data/c.vms", {2});
     other_mode.document.file->GetExperiment().SetScanMode(kScanIrregular);
+    // A later file of the same scan mode whose blocks cannot be copied is left out.
+    Source sem("/data/d.vms", {4});
+    sem.document.file->GetExperiment().SetExperimentMode(kModeSEM);
 
     CCopyVamasBlocksDlg dlg;
     EXPECT_EQ(dlg.m_block_labels, (std::vector<std::string>{"C 1s", "C 1s", "No Name"}));
@@ -133,9 +137,10 @@ TEST(CopyConfirmation, PlainFormListsTheSelectionsOfAllFilesAndItsOptions)
     reference.SetSpeciesLabel("C");
     reference.SetTransitionLabel("1s");
     EXPECT_EQ(CBrowserView::ListSelectedBlocks(names, labels, true, &reference), 0);  // O 1s and the others
-    EXPECT_EQ(names.size(), 4u);
+    EXPECT_EQ(names.size(), 5u);
     other_mode.view.ClearSelection(true);
     b.view.ClearSelection(true);
+    sem.view.ClearSelection(true);
     EXPECT_EQ(CBrowserView::ListSelectedBlocks(names, labels, true, &reference), 1);  // blocks 3 and 0: C 1s
 }
 
