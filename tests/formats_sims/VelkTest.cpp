@@ -1,8 +1,10 @@
 // Velk SPC text spectra: every ".spc" of the folder becomes one block.
 #include "formats/sims/VelkFile.h"
 
+#include "convert/ConvertDispatcher.h"
 #include "convert/ConvertFixtures.h"
 #include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 
 #include <filesystem>
@@ -95,6 +97,26 @@ TEST(VelkFile, FourHundredFilesAtMost)
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 400);
     EXPECT_EQ(file->GetBlock(399)->GetBlockIdentifier(), qx::ToLower(dir.Path("f399.spc")));
+}
+
+// A file of the folder that cannot be read is passed over, and the
+// conversion says which.
+TEST(VelkFile, UnreadableFilesArePassedOverAndSaid)
+{
+    CScopedSettings settings;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    dir.Write("a.spc", VelkText("s", 100, 110, 1486.6, 2));
+    std::filesystem::create_symlink(dir.Path("gone"), dir.Path("b.spc"));
+    std::string path = dir.Path("a.spc");
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    EXPECT_EQ(path, dir.Path("a.vms"));
+    EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"a.spc: b.spc cannot be read and was passed over"});
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), qx::ToLower(dir.Path("a.spc")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Velk SPC text spectra.
 #include "formats/sims/VelkFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
 #include "formats/sims/ListFileBlocks.h"
@@ -175,14 +176,18 @@ int CVelkFile::Convert(std::string& path)
 
     std::vector<CVamasBlock> blocks;
     blocks.reserve(files.size());
+    std::vector<std::string> unread;
     for (const auto& [lower, full] : files) {
         CVamasBlock block;
         block.SetExperimentalVariableValue(0.0);
         block.SetBlockIdentifier(lower);
-        // A file that cannot be read is passed over; one that is not Velk text stops the conversion.
+        // A file that cannot be read is passed over, and said after the write;
+        // one that is not Velk text stops the conversion.
         const int read = ReadFile(full, block);
-        if (read < 0)
+        if (read < 0) {
+            unread.push_back(qx::FileNamePart(full));
             continue;
+        }
         if (read == 0)
             return 0;
         blocks.push_back(std::move(block));
@@ -196,6 +201,15 @@ int CVelkFile::Convert(std::string& path)
     if (spc != std::string::npos && spc > 0 && spc >= name_at)
         output.resize(spc);
     output += ".vms";
+    const std::string chosen = path;
     path = output;
-    return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0 && !unread.empty()) {
+        std::string names;
+        for (const std::string& name : unread)
+            names += (names.empty() ? "" : ", ") + name;
+        TellConversionNote(chosen, names + " cannot be read and " + (unread.size() == 1 ? "was" : "were") +
+                                       " passed over");
+    }
+    return written;
 }
