@@ -117,6 +117,7 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
         std::string text;
         int result;
         std::vector<std::vector<double>> counts;  // per channel
+        std::string why = {};                     // of a refusal
     };
     std::string wide = "0";
     for (int i = 0; i < 999; ++i)
@@ -126,10 +127,13 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
         {"short and blank lines", "0 1 2\n1 3\n\n2 5 6\n", 1, {{1, 3, 0, 5}, {2, 0, 0, 6}}},
         {"a last line without a line end is read", "0 1 2\n1 3\n\n2 5 6", 1, {{1, 3, 0, 5}, {2, 0, 0, 6}}},
         {"two lines, the last without a line end", "0 1 2\n1 3 4", 1, {{1, 3}, {2, 4}}},
-        {"tabs separate nothing", "0\t1\t2\n1\t3\t4\n", 0, {}},
-        {"one table line", "\n0 1 2\n", 0, {}},
-        {"second line not a number", "0 1 2\nx 3 4\n5 6 7\n", 0, {}},
-        {"no line at all", "", 0, {}},
+        {"tabs separate nothing", "0\t1\t2\n1\t3\t4\n", 0, {},
+         "its first table line holds no count after the etch time (fields are separated by blanks)"},
+        {"one table line", "\n0 1 2\n", 0, {}, "no second table line beginning with a number follows its first"},
+        {"second line not a number", "0 1 2\nx 3 4\n5 6 7\n", 0, {},
+         "no second table line beginning with a number follows its first"},
+        {"no line at all", "", 0, {}, "it holds no table line"},
+        {"empty lines only", "\n\n", 0, {}, "it holds no table line"},
         {"a bad field ends the line", "0 1 2\n1 x 4\n", 1, {{1, 0}, {2, 0}}},
         {"more columns than values", wide, 0, {}},
     };
@@ -140,6 +144,10 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
         if (c.result == 0) {
             EXPECT_EQ(path, before) << c.name;
             EXPECT_FALSE(fs::exists(dir.Path("t.vms"))) << c.name;
+            if (!c.why.empty()) {
+                ASSERT_FALSE(Messages().empty()) << c.name;
+                EXPECT_EQ(Messages().back(), "t.dt: " + c.why + ", so no VAMAS file was written") << c.name;
+            }
             continue;
         }
         auto file = Read(path);

@@ -118,8 +118,15 @@ int CASCIIColumnsFile::ConvertDt(std::string& conversion)
         ScanDtTable(text);
         return 1;
     });
-    if (m_column_count < 1 || m_row_count < 2)
-        return 0;
+    if (m_row_count < 1)
+        return standard_formats::TellFailure(conversion, "it holds no table line, so no VAMAS file was written");
+    if (m_column_count < 1)
+        return standard_formats::TellFailure(
+            conversion, "its first table line holds no count after the etch time (fields are separated by blanks), "
+                        "so no VAMAS file was written");
+    if (m_row_count < 2)
+        return standard_formats::TellFailure(
+            conversion, "no second table line beginning with a number follows its first, so no VAMAS file was written");
     if (static_cast<long long>(m_column_count) * m_row_count > kMaxTableValues)
         return standard_formats::TellFailure(
             conversion, qx::Format("its %d mass channels of %d lines hold more than %lld values, so no VAMAS file "
