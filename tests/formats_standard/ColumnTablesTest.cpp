@@ -476,8 +476,10 @@ TEST_F(ColumnTables, DitEdges)
         int result;
         std::vector<std::string> samples;      // per species
         std::vector<std::vector<double>> signals;  // per species
+        std::string why = {};                       // of a refusal
     };
     const std::string head = "Si\tO\n28\t16\nSputter Time\tSi\tO\n";
+    const std::string long_line = "a line of it holds 4,096 characters or more";
     const Case cases[] = {
         {"plain", head + "0\t1\t2\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {2, 4}}},
         {"empty field between tabs", head + "0\t1\t\t2\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {2, 4}}},
@@ -485,18 +487,22 @@ TEST_F(ColumnTables, DitEdges)
         // A line of 4,096 characters or more fails the file; one less converts.
         {"a row of 4,095 characters", head + "0\t1\t2" + std::string(4090, ' ') + "\n1\t3\t4\n2\t5\t6\n", 1,
          {"Mass 28", "Mass 16"}, {{1, 3, 5}, {2, 4, 6}}},
-        {"a row of 4,096 characters", head + "0\t1\t2" + std::string(4091, ' ') + "\n1\t3\t4\n2\t5\t6\n", 0, {}, {}},
-        {"a last row of 5,000 characters", head + "0\t1\t2\n1\t3\t4\n2\t5\t6" + std::string(4995, ' ') + "\n", 0, {}, {}},
+        {"a row of 4,096 characters", head + "0\t1\t2" + std::string(4091, ' ') + "\n1\t3\t4\n2\t5\t6\n", 0, {}, {}, long_line},
+        {"a last row of 5,000 characters", head + "0\t1\t2\n1\t3\t4\n2\t5\t6" + std::string(4995, ' ') + "\n", 0, {}, {}, long_line},
         {"a heading line of 5,000 characters", "Si\tO" + std::string(4996, ' ') + "\n28\t16\nSputter Time\tSi\tO\n0\t1\t2\n1\t3\t4\n",
-         0, {}, {}},
+         0, {}, {}, long_line},
         {"total column last", "Si\tO\ttotal\n28\t16\nSputter Time\tSi\tO\tT\n0\t1\t2\t3\n1\t4\t5\t6\n", 1,
          {"Mass 28", "Mass 16", "Mass 0"}, {{1, 4}, {2, 5}, {3, 6}}},
-        {"one data row", head + "0\t1\t2\n", 0, {}, {}},
-        {"masses separated by blanks", "Si\tO\n28 16\nSputter Time\tSi\tO\n0\t1\t2\n1\t3\t4\n", 0, {}, {}},
-        {"no abscissa heading", "Si\tO\n28\t16\nTime\tSi\tO\n0\t1\t2\n1\t3\t4\n", 0, {}, {}},
-        {"first row no number", head + "x\t1\t2\n1\t3\t4\n", 0, {}, {}},
-        {"too few headings", "Si\tO\n28\t16\nSputter Time\tSi\n0\t1\t2\n1\t3\t4\n", 0, {}, {}},
-        {"empty", "", 0, {}, {}},
+        {"one data row", head + "0\t1\t2\n", 0, {}, {}, "it holds fewer than two data rows"},
+        {"masses separated by blanks", "Si\tO\n28 16\nSputter Time\tSi\tO\n0\t1\t2\n1\t3\t4\n", 0, {}, {},
+         "its masses line does not hold one mass for each species it names"},
+        {"no abscissa heading", "Si\tO\n28\t16\nTime\tSi\tO\n0\t1\t2\n1\t3\t4\n", 0, {}, {},
+         "its headings line names no data point, sputter time or depth column"},
+        {"first row no number", head + "x\t1\t2\n1\t3\t4\n", 0, {}, {},
+         "its first data row does not begin with a number"},
+        {"too few headings", "Si\tO\n28\t16\nSputter Time\tSi\n0\t1\t2\n1\t3\t4\n", 0, {}, {},
+         "its headings line does not hold one heading for each species it names"},
+        {"empty", "", 0, {}, {}, "it names no species"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("e.dit", c.text);
@@ -505,6 +511,8 @@ TEST_F(ColumnTables, DitEdges)
         if (c.result == 0) {
             EXPECT_EQ(path, before) << c.name;
             EXPECT_FALSE(fs::exists(dir.Path("e_plots.vms")) || fs::exists(dir.Path("e_dsims.vms"))) << c.name;
+            ASSERT_FALSE(Messages().empty()) << c.name;
+            EXPECT_EQ(Messages().back(), "e.dit: " + c.why + ", so no VAMAS file was written") << c.name;
             continue;
         }
         auto plots = Read(dir.Path("e_plots.vms"));

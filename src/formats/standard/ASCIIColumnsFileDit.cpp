@@ -4,6 +4,7 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "formats/sims/DepthProfileBlocks.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -81,8 +82,14 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     m_abscissa_column_count = 0;
     m_column_count = 0;
     m_row_count = 0;
+    m_failure.clear();
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
+    const auto refuse = [this](const char* why) {
+        m_failure = why;
+        return false;
+    };
+    const char* const long_line = "a line of it holds 4,096 characters or more";
     // A line of 4,096 characters or more is refused: the file fails.
     bool too_long = false;
     const auto next = [&] {
@@ -94,7 +101,7 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     if (!FirstLine(lines, line))
         return true;
     if (lines.LastWasLong())
-        return false;
+        return refuse(long_line);
     std::vector<bool> total;
     for (std::string& name : dit_file::SplitFields(line)) {
         total.push_back(dit_file::ContainsAny(name, {"total"}));
@@ -102,10 +109,10 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     }
     m_column_count = static_cast<int>(m_species_names.size());
     if (m_column_count < 1)
-        return false;
+        return refuse("its first line names no species");
 
     if (!next())
-        return !too_long;
+        return too_long ? refuse(long_line) : true;
     // Masses: a number at the start, then one behind each tab.
     {
         std::string masses(line);
@@ -134,7 +141,7 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     }
 
     if (!next())
-        return !too_long;
+        return too_long ? refuse(long_line) : true;
     for (std::string& heading : dit_file::SplitFields(line)) {
         if (dit_file::ContainsAny(heading, {"data point", "sputter time", "depth"})) {
             m_abscissa_headings.push_back(std::move(heading));
@@ -143,20 +150,23 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
             m_species_headings.push_back(std::move(heading));
         }
     }
-    if (static_cast<int>(m_species_headings.size()) != m_column_count ||
-        static_cast<int>(m_species_masses.size()) != m_column_count || m_abscissa_column_count < 1)
-        return false;
+    if (static_cast<int>(m_species_masses.size()) != m_column_count)
+        return refuse("its masses line does not hold one mass for each species it names");
+    if (m_abscissa_column_count < 1)
+        return refuse("its headings line names no data point, sputter time or depth column");
+    if (static_cast<int>(m_species_headings.size()) != m_column_count)
+        return refuse("its headings line does not hold one heading for each species it names");
 
     if (!next())
-        return !too_long;
+        return too_long ? refuse(long_line) : true;
     double first = 0.0;
     std::size_t used = 0;
     if (!qx::ScanNumber(line, used, first))
-        return false;
+        return refuse("its first data row does not begin with a number");
     m_row_count = 1;
     while (next())
         ++m_row_count;
-    return !too_long;
+    return too_long ? refuse(long_line) : true;
 }
 
 int CASCIIColumnsFile::ReadDitFile(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks)
@@ -268,8 +278,16 @@ int CASCIIColumnsFile::ConvertDit(std::string& conversion)
     std::string text;
     if (!ReadInput(conversion, text))
         return 0;
-    if (Guarded([&] { return ScanDitFile(text) ? 1 : 0; }) == 0 || m_column_count < 1)
-        return 0;
+    const auto refused = [&](const std::string& why) {
+        return standard_formats::TellFailure(conversion, why + ", so no VAMAS file was written");
+    };
+    m_failure.clear();
+    if (Guarded([&] { return ScanDitFile(text) ? 1 : 0; }) == 0)
+        return m_failure.empty() ? 0 : refused(m_failure);
+    if (m_column_count < 1)
+        return refused("it names no species");
+    if (m_row_count < 2)
+        return refused("it holds fewer than two data rows");
     std::vector<CVamasBlock> plots(static_cast<std::size_t>(m_column_count));
     CVamasExp header;
     header.SetScanMode(kScanIrregular);
