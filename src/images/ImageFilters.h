@@ -1,7 +1,7 @@
 // Smoothing, spike and outlier filters of the images in the active tile, in
-// place on each block's active variable. Every image is checked before any
-// changes: a block that is missing or whose values do not fill its grid
-// refuses the whole operation with nothing changed.
+// place on each block's active variable, block by block in tile order. A
+// block that is missing or whose values do not fill its grid ends the run
+// silently: the blocks before it stay filtered, those after it untouched.
 #pragma once
 
 #include "images/ImageFrame.h"
