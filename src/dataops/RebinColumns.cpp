@@ -245,9 +245,14 @@ std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, co
                                         const CVamasExp& header) {
         if (!ResampleRegular(source, *reference, block, i, header, true))
             return false;
-        // The source's stored start: its displayed start would add the
-        // calibration shift a second time.
-        block.SetAbscissaStart(source.GetAbscissaStart());
+        // The source's displayed start, its calibration shift included (the
+        // merge keeps no shift); a binding-energy start is no stored start,
+        // so such a source gives its stored one.
+        double start = source.GetAbscissaStart(), step = 0.0;
+        int count = 0;
+        if (source.IsBindingEnergyAbscissa() != 1 && !source.GetAbscissa(start, step, count, 0))
+            return false;
+        block.SetAbscissaStart(start);
         TakeFromSource(file, index, source, block, reference_text, true);
         return true;
     });

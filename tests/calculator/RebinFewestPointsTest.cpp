@@ -48,6 +48,26 @@ TEST(RebinFewestPoints, ShortestBlockSetsStepAndCount)
     EXPECT_FALSE(dataops::RebinSelectedSpectra(*file, {0, 1, -1}, 1, dataops::RebinReference::kFewestPoints));
 }
 
+TEST(RebinFewestPoints, EachBlockStartsWhereItsSourceIsShown)
+{
+    // A calibration shift of 2 on the longer block, then on the reference:
+    // every result starts at its source's displayed start.
+    for (int shifted : {0, 1}) {
+        auto file = MakeFile({{{1, 2, 3, 4, 5, 6, 7}, 100.0, 1.0}, {{10, 20, 30, 40, 50}, 200.0, 1.0}});
+        file->GetBlock(shifted)->SetCalibrationShift(2.0, 0, 0, 0);
+        CNewFileResult result =
+            dataops::RebinSelectedSpectra(*file, {0, 1, -1}, 1, dataops::RebinReference::kFewestPoints);
+        ASSERT_TRUE(result);
+        for (int k = 0; k < 2; ++k) {
+            double shown = 0, start = 0, step = 0;
+            int n = 0;
+            ASSERT_TRUE(file->GetBlock(k)->GetAbscissa(shown, step, n, 0));
+            ASSERT_TRUE(result.file->GetBlock(k)->GetAbscissa(start, step, n, 0));
+            EXPECT_EQ(start, shown) << "shifted " << shifted << ", block " << k;
+        }
+    }
+}
+
 TEST(RebinFewestPoints, TheCalculatorPageDropsAColumnNamingAMissingBlock)
 {
     // The page's columns give no file when an index names no block; the
