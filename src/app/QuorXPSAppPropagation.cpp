@@ -62,8 +62,8 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
     // Error bars for every target, matched or not.
     if (options[kPropagateRegionErrors]) {
         CProcessing engine;
-        if (engine.MonteCarloRegions(target.file, block))
-            UpdateRegionTotals(*block);
+        engine.MonteCarloRegions(target.file, block);
+        UpdateRegionTotals(*block);
     }
     if (options[kPropagateComponentErrors]) {
         CProcessing engine;

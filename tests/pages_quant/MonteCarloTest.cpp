@@ -310,6 +310,25 @@ TEST_F(TwoPeaks, PropagationStoresTheErrorsOfTheResultBuilder)
         << "the shares' spread of the result builder";
 }
 
+// A block too short for the analysis still has its region totals made
+// again: a spread left from an earlier state does not survive.
+TEST_F(TwoPeaks, PropagatedRegionErrorsRecomputeTheTotalsAlsoWithoutAnalysis)
+{
+    CVamasFile one;
+    tile_test::AddXpsBlock(one, {100.0}, 270.0, 0.05, "One point");
+    CVamasBlock& block = *one.GetBlock(0);
+    block.AddRegion(quant_pages_test::MakeRegion("A", 269.0, 271.0));
+    block.AddRegion(quant_pages_test::MakeRegion("B", 269.0, 271.0));
+    CQuantRegion& region = *block.GetRegion(0);
+    region.SetParameterErrors(5.0, 0.0, 0.0);
+    ASSERT_TRUE(region.SetConcentrationStdDev(10.0, 0.0));
+    ASSERT_GT(region.GetConcentrationStdDev(), 0.0);
+    std::array<int, CQuorXPSApp::kPropagateOptions> options{};
+    options[CQuorXPSApp::kPropagateRegionErrors] = 1;
+    app.PropagateToTarget(&block, options, {0, &one, &block});
+    EXPECT_EQ(region.GetConcentrationStdDev(), 0.0);
+}
+
 TEST_F(TwoPeaks, RegionResultsFileAndTag)
 {
     GetQuantSettings()->m_region_page_display_tables = true;
