@@ -128,46 +128,55 @@ TEST_F(ScanFiles, BeamlineScanEdges)
     const std::string head3 = "t\nx\nRing current (mA): 150\n";
     const std::string bar = std::string(27, '_') + "\nh1\nh2\n";
     const std::string records = "0 1 10 20 30 0\n0 2 11 21 31 0\n0 3 12 22 32 0\n";
+    const std::string rising = "its energies (the second number of each record) do not rise from record to record";
     struct Case {
         const char* name;
         std::string text;
         int result;
         double ring;
         std::vector<double> column3;
+        std::string why = {};  // of a refusal
     };
     const Case cases[] = {
         {"ring current on line 3 only", head3 + bar + records, 1, 150, {10, 11, 12}},
         {"ring current on line 5 only stays unset", "a\nb\nc\nd\nRing current (mA): 150\n" + bar + records, 1, 1e37,
          {10, 11, 12}},
-        {"ring current on line 4 fails", "a\nb\nc\nRing current (mA): 150\n" + bar + records, 0, 0, {}},
+        {"ring current on line 4 fails", "a\nb\nc\nRing current (mA): 150\n" + bar + records, 0, 0, {},
+         "line 4: a ring current stands on a header line other than 3 or 5"},
         {"a ring-current line that does not read is only a comment", "a\nb\nc\n  Ring current (mA): x\n" + bar + records,
          1, 1e37, {10, 11, 12}},
         {"record cut short is dropped", head3 + bar + records + "0 4 13 23\n", 1, 150, {10, 11, 12}},
-        {"two records are too few", head3 + bar + "0 1 10 20 30 0\n0 2 11 21 31 0\n", 0, 0, {}},
-        {"falling abscissa gives no grid", head3 + bar + "0 1 1 1 1 0\n0 3 1 1 1 0\n0 2 1 1 1 0\n", 0, 0, {}},
-        {"repeated abscissa gives no grid", head3 + bar + "0 1 1 1 1 0\n0 1 1 1 1 0\n0 2 1 1 1 0\n", 0, 0, {}},
-        {"grid beyond a million points", head3 + bar + "0 0 1 1 1 0\n0 1e-6 1 1 1 0\n0 2 1 1 1 0\n", 0, 0, {}},
-        {"no underscore line", head3 + records, 0, 0, {}},
-        {"no lines after the underscore line", head3 + std::string(27, '_') + "\nh1\n", 0, 0, {}},
+        {"two records are too few", head3 + bar + "0 1 10 20 30 0\n0 2 11 21 31 0\n", 0, 0, {},
+         "it holds fewer than 3 records of six numbers after its header"},
+        {"falling abscissa gives no grid", head3 + bar + "0 1 1 1 1 0\n0 3 1 1 1 0\n0 2 1 1 1 0\n", 0, 0, {}, rising},
+        {"repeated abscissa gives no grid", head3 + bar + "0 1 1 1 1 0\n0 1 1 1 1 0\n0 2 1 1 1 0\n", 0, 0, {}, rising},
+        {"grid beyond a million points", head3 + bar + "0 0 1 1 1 0\n0 1e-6 1 1 1 0\n0 2 1 1 1 0\n", 0, 0, {},
+         "its energies from 0 to 2 in steps of 1e-06 give more than 1000000 points"},
+        {"no underscore line", head3 + records, 0, 0, {}, "it ends before the line of underscores that closes its header"},
+        {"no lines after the underscore line", head3 + std::string(27, '_') + "\nh1\n", 0, 0, {},
+         "it ends within the two lines that follow its header"},
         {"text in place of numbers ends the records", head3 + bar + records + "x 9 9 9 9 9\n", 1, 150, {10, 11, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        (*desktop).Clear();
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.bbl", c.text);
         ASSERT_EQ(CASCIIColumnsFile().ConvertBbl(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(path, dir.Path("e.bbl"));
+            // Refused: the reason, after the file's name.
+            EXPECT_EQ(Messages(), std::vector<std::string>{"e.bbl: " + c.why + ", so no VAMAS file was written"});
             continue;
         }
+        EXPECT_TRUE(Messages().empty());
         auto file = Read(path);
         ASSERT_TRUE(file);
         ASSERT_EQ(file->GetNumberOfBlocks(), 3);
         EXPECT_DOUBLE_EQ(ExpValue(*file->GetBlock(0)), c.ring);
         EXPECT_EQ(Values(*file->GetBlock(0)), c.column3);
     }
-    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ScanFiles, FolderOfScansGivesOneFileEach)

@@ -48,15 +48,16 @@ public:
     int ConvertDit(std::string& conversion);
     int ConvertNdp(std::string& conversion);
     // ".bbl": one beamline scan (or its ".txt" twin) into a VAMAS file of
-    // the same name; ".dbb": every ".txt" scan of the folder, one VAMAS
-    // file each (0 when none converted).
+    // the same name, telling the conversion why when it writes none;
+    // ".dbb": every ".txt" scan of the folder, one VAMAS file each (0 when
+    // none converted).
     int ConvertBbl(std::string& conversion);
     int ConvertDbb(std::string& conversion);
     int OpenBblFile(std::string& conversion);
     // Reads one scan held in memory, resamples it and writes it.
     int ReadBblScan(std::string_view text, std::string& conversion);
-    // The three signal blocks of a scan on a regular grid; false for a text
-    // that is not such a scan (or gives no grid).
+    // The three signal blocks of a scan on a regular grid; false, with the
+    // reason in m_failure, for a text that is not such a scan (or gives no grid).
     bool ReadBblBlocks(std::string_view text, const std::string& conversion, CVamasExp& header,
                        std::vector<CVamasBlock>& blocks);
     // ".cea": one region table into one block per region.
@@ -177,6 +178,9 @@ public:
     std::string m_failure;
 
 private:
+    // ConvertBbl without telling why: a folder conversion passes over the
+    // scans that do not convert.
+    int ConvertOneBbl(std::string& conversion);
     // The selected file, else the same name with the extension ".txt".
     static bool ReadFileOrTxtTwin(const std::string& conversion, std::string& text);
     using BlocksReader = bool (CASCIIColumnsFile::*)(std::string_view, const std::string&, CVamasExp&,

@@ -5,11 +5,14 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/standard/AscendingInterpolator.h"
+#include "formats/standard/ConversionFailure.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace bbl_scan {
 
@@ -49,6 +52,10 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
     header.SetScanMode(kScanRegular);
     header.SetExperimentMode(kModeNORM);
     header.SetExperimentalVariable(m_variable_label, m_variable_units);
+    const auto refuse = [this](std::string why) {
+        m_failure = std::move(why);
+        return false;
+    };
 
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
@@ -57,7 +64,7 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
     double pass_energy = bbl_scan::kUnset;
     for (int number = 1;; ++number) {
         if (!lines.Next(line))
-            return false;
+            return refuse("it ends before the line of underscores that closes its header");
         const std::string raw(line);
         header.AddCommentLine(qx::Trim(raw));
         double value = 0.0;
@@ -71,7 +78,8 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
                     if (ring_on_line_3)
                         ring_current = (ring_current + value) / 2.0;
                 } else {
-                    return false;
+                    return refuse(qx::Format("line %d: a ring current stands on a header line other than 3 or 5",
+                                             number));
                 }
             }
         } else if (qx::Has(line, "SCAN TYPE: PHOTON ENERGY")) {
@@ -88,7 +96,7 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
     }
     for (int skip = 0; skip < 2; ++skip)
         if (!lines.Next(line))
-            return false;
+            return refuse("it ends within the two lines that follow its header");
 
     // Records: six numbers each, over line ends; a record cut short is dropped.
     std::vector<double> xs;
@@ -106,17 +114,18 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
             signals[l].push_back(values[l + 2]);
     }
     if (xs.size() < 3)
-        return false;
+        return refuse("it holds fewer than 3 records of six numbers after its header");
 
     double step = 1e200;
     for (std::size_t k = 1; k < xs.size(); ++k)
         step = std::min(step, xs[k] - xs[k - 1]);
     // An abscissa that falls anywhere gives no grid: nothing to write.
     if (!(step > 1e-200))
-        return false;
+        return refuse("its energies (the second number of each record) do not rise from record to record");
     const double count = 1.0 + (xs.back() - xs.front()) / step;
     if (!(count <= bbl_scan::kMaxPoints))
-        return false;
+        return refuse(qx::Format("its energies from %g to %g in steps of %g give more than 1000000 points",
+                                 xs.front(), xs.back(), step));
     m_row_count = static_cast<int>(count);
     m_abscissa_start = xs.front();
     m_abscissa_increment = step;
@@ -194,6 +203,16 @@ int CASCIIColumnsFile::OpenFileOrTxtTwin(std::string& conversion,
 
 int CASCIIColumnsFile::ConvertBbl(std::string& conversion)
 {
+    const std::string selected = conversion;
+    const int result = ConvertOneBbl(conversion);
+    if (result == 0 && !m_failure.empty())
+        return standard_formats::TellFailure(selected, m_failure + ", so no VAMAS file was written");
+    return result;
+}
+
+int CASCIIColumnsFile::ConvertOneBbl(std::string& conversion)
+{
+    m_failure.clear();
     m_source_label = "Al";
     m_source_energy = 1486.6;
     m_abscissa_label = "Binding Energy";
@@ -211,7 +230,7 @@ int CASCIIColumnsFile::ConvertDbb(std::string& conversion)
     int converted = 0;
     for (const std::string& path : m_file_list) {
         std::string copy = path;
-        if (ConvertBbl(copy) != 0) {
+        if (ConvertOneBbl(copy) != 0) {
             ++converted;
             conversion = copy;
         }
