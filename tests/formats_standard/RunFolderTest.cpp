@@ -221,8 +221,8 @@ TEST_F(RunFolders, ParameterTextEdges)
         {"region count above 10000 is ignored", "$AP_DATATYPE 4\n$AP_SPC_ROI_NOFEXE 10001\n", "", 1, 0, {}},
         {"depth profile beyond 10000 blocks is ignored",
          "$AP_DATATYPE 6\n$AP_DEP_CYCLES 101\n$AP_DEP_ROI_NOFEXE 100\n", "", 1, 0, {}},
-        {"points far beyond the data file fail", "$AP_DATATYPE 3\n$AP_SPC_WPOINTS 2000000000\n$AP_SPC_WSWEEPS 1\n",
-         Counts({1}), 0, 1, {}},
+        {"points far beyond the data file keep the values it holds",
+         "$AP_DATATYPE 3\n$AP_SPC_WPOINTS 2000000000\n$AP_SPC_WSWEEPS 1\n", Counts({1, 2}), 1, 1, {1, 2}},
         {"a keyword inside a line is recognised but not read",
          "$AP_DATATYPE 3\nx $AP_SPC_WPOINTS 5\n$AP_SPC_WPOINTS 1\n$AP_SPC_WSWEEPS 1\n", Counts({9}), 1, 1, {9}},
     };
@@ -237,6 +237,9 @@ TEST_F(RunFolders, ParameterTextEdges)
             EXPECT_EQ(Values(blocks[0]), c.first);
         }
     }
+    // The block cut to the values held says so.
+    EXPECT_EQ(Messages(), std::vector<std::string>{"block Region 1 declares 2000000000 points, but the data file holds "
+                                                   "only 2 more values: the block keeps those"});
 }
 
 TEST_F(RunFolders, RegionNamesAndDates)

@@ -4,6 +4,7 @@
 // regions over etch cycles.
 #include "formats/standard/BinaryFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/standard/BlockLists.h"
 #include "platform/DesktopServices.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 namespace run_folder {
 
@@ -133,6 +135,7 @@ public:
         : m_lines(parameters, CBinaryFile::ProbeTextDelimiter(parameters)), m_counts(data, data_size), m_etch(etch),
           m_etch_size(etch_size), m_blocks(blocks), m_primary(primary),
           m_first(static_cast<int>(blocks.size())),
+          m_data_values(static_cast<long long>(data_size / 4)),
           m_value_budget(static_cast<long long>(data_size / 4) + kSlackValues)
     {
     }
@@ -152,6 +155,8 @@ private:
     std::vector<CVamasBlock>& m_blocks;
     double& m_primary;
     const int m_first;
+    const long long m_data_values;  // values the data file holds
+    long long m_allocated = 0;      // values given to the blocks so far
     long long m_value_budget;
     CApState m_s;
     bool m_over_budget = false;
@@ -188,10 +193,20 @@ void CApReader::MakeBlock(CVamasBlock& block, const std::string& name, double va
     block.SetSourceEnergy(m_s.primary_energy);
     block.SetNumberOfCorrespondingVariables(1);
     block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
-    // Counts beyond what the data file could ever supply are not allocated.
+    // Counts beyond what the data file could ever supply are not allocated:
+    // such a block keeps the values the file still holds.
     if (m_s.points > 0 && m_s.points <= m_value_budget) {
         m_value_budget -= m_s.points;
+        m_allocated += m_s.points;
         block.AllocateOrdinates(m_s.points);
+    } else if (m_s.points > 0 && m_allocated < m_data_values) {
+        const long long held = std::min<long long>(m_data_values - m_allocated, INT_MAX);
+        m_value_budget = 0;
+        m_allocated = m_data_values;
+        block.AllocateOrdinates(static_cast<int>(held));
+        TellConversionNote("", qx::Format("block %s declares %d points, but the data file holds only %lld more "
+                                          "values: the block keeps those",
+                                          name.c_str(), m_s.points, held));
     } else if (m_s.points > 0) {
         m_over_budget = true;
     }
