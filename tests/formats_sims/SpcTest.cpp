@@ -7,6 +7,7 @@
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertDispatcher.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 
@@ -147,11 +148,35 @@ TEST_F(Spc, MapOfThreeLines)
     file->GetBlock(11)->GetSpeciesLabel(species);
     EXPECT_EQ(species, "X: 2");
     EXPECT_EQ(Values(*file->GetBlock(7))[0], 7.0);
+    // Without an X array the scan is regular: the wave numbers stay the abscissa.
+    EXPECT_EQ(file->GetExperiment().GetScanMode(), kScanRegular);
+    EXPECT_EQ(file->GetBlock(7)->GetAbscissaLabel(), "Wave Number 1/CM");
+    EXPECT_DOUBLE_EQ(file->GetBlock(7)->GetDisplayAbscissaStart(), -4000.0);
+    EXPECT_DOUBLE_EQ(file->GetBlock(7)->GetDisplayAbscissaStep(), 1200.0);
     // y = |z1 - z4| = 4, x = y * 2 / 4.
     double fov_x = 0.0, fov_y = 0.0;
     file->GetBlock(5)->GetFieldOfView(fov_x, fov_y);
     EXPECT_DOUBLE_EQ(fov_y, 4.0);
     EXPECT_DOUBLE_EQ(fov_x, 2.0);
+
+    // With an X array the scan is irregular: the X values are the first
+    // variable, the second names its line and position (its leading blank
+    // is not kept by a VAMAS read).
+    SpcSpec x = s;
+    x.flags = 0x80;
+    x.subfiles = 2;
+    const std::string with_x = SpcHeaderBytes(x) + FloatValues({400, 500, 700, 900}) + SubHeader(1, 2, 4) +
+                               IntY({65536, 0, 0, 0}) + SubHeader(2, 1, 4) + IntY({131072, 0, 0, 0});
+    file = Convert("mapx.spc", with_x, &CTRIFTFile::ConvertSpcMap);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetExperiment().GetScanMode(), kScanIrregular);
+    EXPECT_EQ(Values(*file->GetBlock(1), 0), (std::vector<double>{400, 500, 700, 900}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 1), (std::vector<double>{2, 0, 0, 0}));
+    std::string label;
+    e_units units = kUnitsSecond;
+    file->GetBlock(1)->GetCorrespondingVariable(1, label, units);
+    EXPECT_EQ(qx::Trim(label), "0 , 1 Absorbance");
 
     // Subfile point counts of 0: not a map, but a spectrum from its first subfile.
     std::string zero = SpcHeaderBytes(s);

@@ -266,7 +266,9 @@ int CTRIFTFile::ReadSpcMap(const unsigned char* data, std::size_t size, const st
     if (!ReadSpcHeader(in, h, why))
         return 0;
     CVamasExp header;
-    header.SetScanMode(1);        // IRREGULAR
+    // Irregular only with an X array: its values are the first variable,
+    // which an irregular scan takes as the abscissa.
+    header.SetScanMode(h.HasX() ? kScanIrregular : kScanRegular);
     header.SetExperimentMode(0);  // MAP
     header.SetExperimentalVariable("Y Coord", kUnitsDimensionless);
     if (h.subfiles < 1 || h.subfiles > kSpcMaxSubfiles || !h.Infrared())
