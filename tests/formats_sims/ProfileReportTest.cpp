@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -432,6 +433,46 @@ TEST_F(ProfileReport, FromTimeBinSpectra)
         for (double m : Values(block, 1))
             EXPECT_NEAR(m, k == 0 ? 12.0 : 27.0, 0.05);
     }
+}
+
+// A ".trf" folder merges in sorted order into "<chosen>_spectra.vms"; a
+// sub-folder named like a spectrum is listed too, cannot be opened and
+// stops the merge.
+TEST_F(ProfileReport, TrfFolderMerge)
+{
+    std::unique_ptr<CVamasFile> merged;
+    std::string merged_path;
+    const CTRIFTFile::MergedDocumentHost host = [&](std::unique_ptr<CVamasFile> file, const std::string& p) {
+        merged = std::move(file);
+        merged_path = p;
+        return true;
+    };
+    fs::create_directory(dir.Path("t"));
+    dir.Write("t/b.trf", PeakTrf(3.0));
+    dir.Write("t/a.trf", PeakTrf(1.0));
+    std::string path = dir.Path("t/b.trf");
+    ASSERT_EQ(CTRIFTFile().ConvertMergeTrfFolder(path, 0, host), 1);
+    EXPECT_EQ(path, dir.Path("t/b.trf_spectra.vms"));
+    EXPECT_EQ(merged_path, path);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 2 Files\nContinue?"});
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetNumberOfBlocks(), 2);
+    // a before b: the second block holds three times the first's peak.
+    const std::vector<double> a = Values(*merged->GetBlock(0)), b = Values(*merged->GetBlock(1));
+    ASSERT_EQ(a.size(), b.size());
+    const std::size_t peak = static_cast<std::size_t>(std::max_element(a.begin(), a.end()) - a.begin());
+    EXPECT_NEAR((b[peak] - 2.0) / (a[peak] - 2.0), 3.0, 1e-3);
+
+    fs::create_directory(dir.Path("t/sub.trf"));
+    merged.reset();
+    desktop->Clear();
+    path = dir.Path("t/b.trf");
+    EXPECT_EQ(CTRIFTFile().ConvertMergeTrfFolder(path, 0, host), 0);
+    EXPECT_EQ(path, dir.Path("t/b.trf"));
+    EXPECT_EQ(merged, nullptr);
+    EXPECT_EQ(desktop->Messages(),
+              (std::vector<std::string>{"Process 3 Files\nContinue?", "Cannot open file : " + dir.Path("t/sub.trf"),
+                                        "Conversion failed for 1 files."}));
 }
 
 }  // namespace
