@@ -96,6 +96,10 @@ TEST_F(HidenCsv, SpectraAndSemicolonForm)
     EXPECT_EQ(second[24], 75.0);
     EXPECT_EQ(second[25], 0.0);  // the file ends inside the second spectrum
     EXPECT_EQ(Values(*file->GetBlock(3))[0], 0.0);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"s.csv: it ends after 25 of the 50 points of spectrum 2 of 4; the points not "
+                                       "read are 0"});
+    desktop->Clear();
 
     // Semicolons with decimal commas: start 28, end 28, step 1, dwell 0.1 s.
     const std::string semi = "1;x\nexport\nDate; 03/04/99 ; Time; 10:20:30\nInstrument;MS1;x\nScans; 1\nt\n"

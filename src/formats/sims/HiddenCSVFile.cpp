@@ -295,11 +295,13 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output, 
             return refuse(qx::Format("there is not enough memory for its %d spectra", spectra));
         values.push_back(data);
     }
-    bool more = true;
-    for (int n = 0; n < spectra && more; ++n) {
+    // Where the file ends early: the spectrum and the points of it read.
+    int cut_spectrum = -1, cut_points = 0;
+    for (int n = 0; n < spectra && cut_spectrum < 0; ++n) {
         for (int p = 0; p < points; ++p) {
             if (!lines.Next(line)) {
-                more = false;
+                cut_spectrum = n;
+                cut_points = p;
                 break;
             }
             double a = 0.0, b = 0.0, c = 0.0, d = 0.0, e = 0.0, f = 0.0, g = 0.0;
@@ -310,5 +312,10 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output, 
                 values[static_cast<std::size_t>(n)][p] = g * s.dwell;
         }
     }
-    return CVamasExp::WriteFile(output, header, spectra, blocks, -1);
+    const int written = CVamasExp::WriteFile(output, header, spectra, blocks, -1);
+    // Written, the reason's place carries what the file lacks.
+    if (written != 0 && cut_spectrum >= 0 && why != nullptr)
+        *why = qx::Format("it ends after %d of the %d points of spectrum %d of %d; the points not read are 0",
+                          cut_points, points, cut_spectrum + 1, spectra);
+    return written;
 }
