@@ -72,6 +72,5 @@ void CBlockDisplay::DrawFunctionAbscissaAxis(CVamasFile* file, qx::CDrawContext*
     scale.always_draw = true;
     scale.label_line_width = m_line_width;
     scale.mass_height = true;
-    scale.refine_stretched = true;
     transform.DrawAbscissaScale(dc, scale, direction, half_label_width, height, nullptr, 1);
 }

@@ -61,7 +61,7 @@ double FirstTick(double b, double step, bool ascending)
 }
 
 // The values of an abscissa's labelled (major) and minor ticks, in order
-// from b; `step` is the finest step between labels.
+// from b; `step` is the step between labels.
 struct TickValues {
     std::vector<double> majors;
     std::vector<double> minors;
@@ -87,108 +87,6 @@ TickValues PlainTicks(double b, double c, double S, double s)
         if (Relative(v, b, c) > 1.00000001)
             break;
         t.majors.push_back(v);
-    }
-    return t;
-}
-
-// Steps of 1, 2 or 5 times a power of ten that divide |S| into 2 to 100 parts, finest first.
-std::vector<double> SubSteps(double S)
-{
-    const double a = std::fabs(S);
-    std::vector<double> steps;
-    const double top = std::floor(std::log10(a));
-    for (double p = top - 2.0; p <= top; p += 1.0)
-        for (const double m : {1.0, 2.0, 5.0}) {
-            const double d = m * std::pow(10.0, p);
-            const double parts = a / d;
-            if (parts > 1.5 && parts < 100.5 && std::fabs(parts - std::round(parts)) < 1e-6)
-                steps.push_back(d);
-        }
-    return steps;
-}
-
-// A step of 2 x 10^k has four minor intervals, one of 1 or 5 x 10^k five.
-double MinorParts(double step)
-{
-    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
-    return std::fabs(mantissa - 2.0) < 1e-6 ? 4.0 : 5.0;
-}
-
-// The plain ticks, with each step between majors (and the part before the
-// first) divided further, and its parts again, as far as their labels keep
-// a text height apart on the client: on a stretched scale the wide steps
-// get labels of their own, down to a hundredth of the plain step.
-TickValues RefinedTicks(qx::CDrawContext& dc, const CBlockTransform::AbscissaScale& scale, double b, double c,
-                        double S, double s, int gap)
-{
-    const double sign = c > b ? 1.0 : -1.0;
-    const double finest = std::fabs(S) / 100.0 * (1.0 - 1e-9);
-    TickValues t;
-    t.step = finest;
-    const auto inside = [b, c](double v) {
-        const double rel = Relative(v, b, c);
-        return rel > -1e-8 && rel <= 1.00000001;
-    };
-    const auto width = [&dc, &t](double v) { return dc.GetTextExtent(TickText(v, t.step)).cx; };
-    // Whether labels every `step` over `length` from `from` that lie on the scale keep apart.
-    const auto fits = [&](double from, double length, double step) {
-        const int parts = static_cast<int>(std::lround(length / step));
-        bool have = false;
-        double x_last = 0.0;
-        int w_last = 0;
-        for (int i = 0; i <= parts; ++i) {
-            const double v = from + sign * i * step;
-            if (!inside(v))
-                continue;
-            const double x = scale.to_client(v);
-            const int w = width(v);
-            if (have && std::fabs(x - x_last) < 0.5 * (w + w_last) + gap)
-                return false;
-            have = true;
-            x_last = x;
-            w_last = w;
-        }
-        return true;
-    };
-    // Labels and minor ticks strictly between `from` and `from` + `length`.
-    const auto divide = [&](const auto& self, double from, double length, int depth) -> void {
-        double step = length;
-        if (depth < 3)
-            for (const double d : SubSteps(length))
-                if (d >= finest && fits(from, length, d)) {
-                    step = d;
-                    break;
-                }
-        if (step < length) {
-            const int parts = static_cast<int>(std::lround(length / step));
-            for (int i = 0; i < parts; ++i) {
-                const double v = from + sign * i * step;
-                if (i > 0 && inside(v))
-                    t.majors.push_back(v);
-                self(self, v, step, depth + 1);
-            }
-            return;
-        }
-        // No labels between: minor ticks, the plain ones in a plain step,
-        // else four or five where they keep a little apart.
-        const double minor = depth == 0 ? std::fabs(s) : length / MinorParts(length);
-        const double end = from + sign * length;
-        if (depth > 0 && inside(end) && inside(end - sign * minor) &&
-            std::abs(scale.to_client(end) - scale.to_client(end - sign * minor)) * 6 < gap)
-            return;
-        const int minors = static_cast<int>(std::lround(length / minor));
-        for (int i = 1; i < minors; ++i)
-            if (const double v = from + sign * i * minor; inside(v))
-                t.minors.push_back(v);
-    };
-    const double first = FirstTick(b, S, c > b);
-    for (int k = 0; k < kMaxTicks; ++k) {
-        const double from = first + (k - 1) * S;  // the part before the first major value comes first
-        if (Relative(from, b, c) > 1.00000001)
-            break;
-        if (inside(from))
-            t.majors.push_back(from);
-        divide(divide, from, std::fabs(S), 0);
     }
     return t;
 }
@@ -295,11 +193,7 @@ void CBlockTransform::DrawAbscissaScale(qx::CDrawContext* dc, const AbscissaScal
         }
         const bool ascending = c > b;
         const double S = (ascending ? 1.0 : -1.0) * r * p10, s = S / n;
-        TickValues ticks;
-        if (scale.refine_stretched)
-            ticks = RefinedTicks(*dc, scale, b, c, S, s, std::abs(tm.height));
-        else
-            ticks = PlainTicks(b, c, S, s);
+        const TickValues ticks = PlainTicks(b, c, S, s);
         if (axis && !measuring && !m_hide_x_minor_ticks)
             for (const double v : ticks.minors)
                 if (Relative(v, b, c) > -1e-8)
@@ -326,9 +220,7 @@ void CBlockTransform::DrawAbscissaScale(qx::CDrawContext* dc, const AbscissaScal
         }
     }
     if (measuring) {
-        // A mass axis ends on a label (its range comes from the data): a
-        // little room beyond its half keeps the last clear of the tile's edge.
-        *half_label_width = static_cast<int>(std::ceil(0.5 * widest)) + (scale.refine_stretched ? L / 4 : 0);
+        *half_label_width = static_cast<int>(std::ceil(0.5 * widest));
         const double h = std::fabs(static_cast<double>(tm.height));
         if (axis_height)
             *axis_height = scale.mass_height ? static_cast<int>(h + 0.6 * static_cast<int>(h))

@@ -77,10 +77,6 @@ public:
         bool always_draw = false;  // no axis switch, no grid (mass axis)
         int label_line_width = 0;
         bool mass_height = false;  // the measured height without the label offset
-        // Where `to_client` stretches the scale, the steps between the major
-        // values are labelled too (the mass axis, where a step at low mass
-        // spans many times the width of one at high mass).
-        bool refine_stretched = false;
     };
     void DrawAbscissaScale(qx::CDrawContext* dc, const AbscissaScale& scale, int direction, int* half_label_width,
                            int* axis_height, int* tick_length, int draw_labels) const;

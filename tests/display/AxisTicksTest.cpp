@@ -240,11 +240,9 @@ TEST(AxisTicks, TitleTurnsTheOtherWayUnderTheCompensations)
 
 namespace {
 
-// The mass axis of a time-of-flight spectrum: mass grows with the square of
-// the flight time, so a plain mass step spans many times the width at low
-// mass that it spans at high mass. The wide steps get labels of their own;
-// no two labels overlap and the last keeps clear of the tile's edge.
-TEST(AxisTicks, TheMassAxisLabelsTheStretchedLowMassesWithoutCrowdingTheHighOnes)
+// The mass axis of a time-of-flight spectrum takes the abscissa steps on
+// the mass scale and places each tick at the time bin of its mass.
+TEST(AxisTicks, TheMassAxisStepsInMassAndPlacesTicksAtTheirTimeBins)
 {
     // m = 1e-5 t^2 + 1e-4 t + 1e-6: 0 to about 200 amu over time bins 0 to 4472.
     display_test::BlockScene scene(std::vector<double>(4473, 1.0), 0.0, 1.0, CDataPoint(0, 4472), CDataPoint(0, 2));
@@ -260,28 +258,29 @@ TEST(AxisTicks, TheMassAxisLabelsTheStretchedLowMassesWithoutCrowdingTheHighOnes
     const CWinPosition position(qx::CPoint(0, 0), qx::CPoint(1000, 500));
     scene.display.DrawAbscissaAxis(&scene.file, &dc, position, 0, nullptr, nullptr, nullptr);
 
-    std::vector<double> masses;
-    int right_end = -1000000;
+    // 1e-6 to about 200 amu: e = 1, M = 20, so majors every 40 amu from 40 with four
+    // minor intervals; bin 0 lies just above 0 amu, so 0 is not on the axis.
+    std::vector<std::string> labels;
     for (const qx::DrawCall& c : dc.CallsOf("TextOut")) {
-        masses.push_back(std::stod(c.text));
+        labels.push_back(c.text);
+        const double mass = std::stod(c.text);
         const int w = dc.GetTextExtent(c.text).cx;
-        EXPECT_GT(c.points[0].x, right_end) << c.text << " overlaps the label before it";
-        right_end = c.points[0].x + w;
+        EXPECT_EQ(c.points[0].x, static_cast<int>(scene.display.m_transform.DataXToClient(block.MassToTimeBin(mass)) -
+                                                  0.5 * w))
+            << c.text << " centred on the time bin of its mass";
     }
-    ASSERT_GE(masses.size(), 5u);
-    EXPECT_TRUE(std::is_sorted(masses.begin(), masses.end()));
-    EXPECT_EQ(masses.front(), 0.0);
-    EXPECT_EQ(masses.back(), 200.0);
-    const auto below_40 = std::count_if(masses.begin(), masses.end(), [](double m) { return m > 0 && m < 40; });
-    EXPECT_GE(below_40, 3) << "0 to 40 amu spans over two fifths of the axis";
-    for (const double m : masses)  // labels fall on round masses
-        EXPECT_EQ(std::fmod(m * 2.0, 1.0), 0.0) << m;
+    EXPECT_EQ(labels, (Labels{"40", "80", "120", "160", "200"}));
+    const int L = static_cast<int>(0.6 * dc.GetTextMetrics().height);
+    int minors = 0;
+    for (const qx::DrawCall& c : dc.CallsOf("LineTo"))
+        if (c.points.size() == 2 && c.points[0].x == c.points[1].x && std::abs(c.points[1].y - c.points[0].y) == L / 2)
+            ++minors;
+    EXPECT_EQ(minors, 20) << "a minor tick every 10 amu";
 
-    // The room measured on each side holds half the widest label with some to spare.
+    // The room measured on each side is half the widest label.
     int half = 0, height = 0;
     scene.display.DrawAbscissaAxis(&scene.file, &dc, position, 0, &half, &height, nullptr);
-    const int L = static_cast<int>(0.6 * dc.GetTextMetrics().height);
-    EXPECT_GE(half, (dc.GetTextExtent("200").cx + 1) / 2 + L / 4);
+    EXPECT_EQ(half, (dc.GetTextExtent("200").cx + 1) / 2);
 }
 
 }  // namespace
