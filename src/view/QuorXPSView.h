@@ -757,9 +757,9 @@ private:
     // Every tile l of the display switch a copy of `base` captioned with option l.
     void LabelSwitchTiles(const CTileDisplay& base, CVamasFile* file);
     // `change` on the blocks of the current file (or of the active tile);
-    // true when an active variable moved. The active tile then shows the
-    // active variable.
-    bool ChangeActiveVariables(bool active_tile_only, const std::function<void(CVamasBlock&)>& change);
+    // true when an active variable moved. With `show_index` the active tile
+    // then shows the active variable's index.
+    bool ChangeActiveVariables(bool active_tile_only, bool show_index, const std::function<void(CVamasBlock&)>& change);
     // Reads a tile-format file for the current file; false without one.
     bool ReadTffForView(const std::string& path, CVamasFile*& file, CTileFormatFile& in,
                         std::vector<std::string>* messages);

@@ -382,7 +382,8 @@ void CQuorXPSView::DisplaySelectionByTileLabels(const std::vector<int>& blocks)
     for (int i = 0; i < GetTileCount(); ++i) {
         std::vector<int> firsts;
         std::vector<std::string> labels;
-        const bool showed = GetTileBlockLabels(i, firsts, labels);
+        const bool showed = !m_tiles[i].GetBlockIndices().empty();
+        GetTileBlockLabels(i, firsts, labels);
         SelectTileBlocksByLabels(i, blocks, labels);
         if (!showed)
             continue;
@@ -416,7 +417,7 @@ bool CQuorXPSView::SelectBlocksByRegionsOfSecondFile()
     CVamasFile* second = nullptr;
     CVamasBlock* block = nullptr;
     if (!m_view_document || m_view_document->GetFileIndex() != 1 || !GetVamasFile(second) || !GetActiveBlock(block) ||
-        !block || block->GetNumberOfRegions() == 0)
+        !block)
         return false;
     std::vector<std::pair<double, double>> ranges;
     for (int r = 0; r < block->GetNumberOfRegions(); ++r) {
@@ -424,6 +425,7 @@ bool CQuorXPSView::SelectBlocksByRegionsOfSecondFile()
         ranges.emplace_back(std::min(region->GetStart(), region->GetEnd()), std::max(region->GetStart(), region->GetEnd()));
     }
     m_view_document->CycleFileIndex();
+    m_view_document->UpdateAllViews();
     CVamasFile* main = nullptr;
     if (!GetVamasFile(main))
         return true;

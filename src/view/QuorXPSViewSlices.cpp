@@ -11,7 +11,8 @@ namespace {
 int g_switch_normalise_step = 0;
 }  // namespace
 
-bool CQuorXPSView::ChangeActiveVariables(bool active_tile_only, const std::function<void(CVamasBlock&)>& change)
+bool CQuorXPSView::ChangeActiveVariables(bool active_tile_only, bool show_index,
+                                         const std::function<void(CVamasBlock&)>& change)
 {
     CVamasFile* file = nullptr;
     if (!GetVamasFile(file))
@@ -33,44 +34,46 @@ bool CQuorXPSView::ChangeActiveVariables(bool active_tile_only, const std::funct
         change(*block);
         changed = changed || block->GetActiveVariableIndex() != before;
     }
-    if (CTileDisplay* tile = GetActiveTile(); tile && !tile->GetBlockIndices().empty())
+    // A step shows the index of the spectrum reached; a jump to the first or
+    // last leaves the label as it was.
+    if (CTileDisplay* tile = GetActiveTile(); show_index && tile && !tile->GetBlockIndices().empty())
         tile->m_corresponding_variable_index = 1;
     return changed;
 }
 
 void CQuorXPSView::StepSlices(int delta)
 {
-    if (ChangeActiveVariables(false, [delta](CVamasBlock& b) { b.StepActiveVariable(delta); }))
+    if (ChangeActiveVariables(false, true, [delta](CVamasBlock& b) { b.StepActiveVariable(delta); }))
         RescaleAllTiles(true);
 }
 
 void CQuorXPSView::ResetSlices()
 {
-    ChangeActiveVariables(false, [](CVamasBlock& b) { b.SetActiveVariableIndex(0); });
+    ChangeActiveVariables(false, false, [](CVamasBlock& b) { b.SetActiveVariableIndex(0); });
     RescaleAllTiles(true);
 }
 
 void CQuorXPSView::LastSlices()
 {
-    ChangeActiveVariables(false, [](CVamasBlock& b) { b.SelectLastVariable(); });
+    ChangeActiveVariables(false, false, [](CVamasBlock& b) { b.SelectLastVariable(); });
     RescaleAllTiles(true);
 }
 
 void CQuorXPSView::StepOrdinateIndex(int delta)
 {
-    if (ChangeActiveVariables(true, [delta](CVamasBlock& b) { b.StepActiveVariable(delta); }))
+    if (ChangeActiveVariables(true, true, [delta](CVamasBlock& b) { b.StepActiveVariable(delta); }))
         RescaleAllTiles(true);
 }
 
 void CQuorXPSView::ResetOrdinateIndex()
 {
-    ChangeActiveVariables(true, [](CVamasBlock& b) { b.SetActiveVariableIndex(0); });
+    ChangeActiveVariables(true, false, [](CVamasBlock& b) { b.SetActiveVariableIndex(0); });
     RescaleAllTiles(true);
 }
 
 void CQuorXPSView::LastOrdinateIndex()
 {
-    ChangeActiveVariables(true, [](CVamasBlock& b) { b.SelectLastVariable(); });
+    ChangeActiveVariables(true, false, [](CVamasBlock& b) { b.SelectLastVariable(); });
     RescaleAllTiles(true);
 }
 

@@ -144,6 +144,7 @@ void CQuorXPSView::OnResetZoom()
             t.ResetZoomToSegments(f, dc);
         else
             t.ResetZoomToRegions(f, dc);
+        t.SetDrawLastRegionMarker(0);
     });
 }
 

@@ -245,6 +245,14 @@ TEST(QuorXPSViewSlices, StepsClampAndTheOrdinateIndexMovesOnlyTheActiveTile)
         EXPECT_EQ(active(), step.expected) << step.command;
     }
     EXPECT_EQ(h.view.m_tiles[0].m_corresponding_variable_index, 1);
+    // Going to the first or the last spectrum leaves the index label as it was.
+    h.view.m_tiles[0].m_corresponding_variable_index = 0;
+    for (int command : {cmd::kResetSlices, cmd::kLastSlices, cmd::kResetOrdinateIndex, cmd::kLastOrdinateIndex}) {
+        ASSERT_TRUE(h.view.OnCmdMsg(command));
+        EXPECT_EQ(h.view.m_tiles[0].m_corresponding_variable_index, 0) << command;
+    }
+    ASSERT_TRUE(h.view.OnCmdMsg(cmd::kStepSliceDown));
+    EXPECT_EQ(h.view.m_tiles[0].m_corresponding_variable_index, 1);
 }
 
 TEST(QuorXPSViewShortcuts, EachLookShowsItsResidualGeometryAndBox)

@@ -179,13 +179,18 @@ TEST(QuorXPSViewSavedTiles, TileLabelsPickTheBlocksOfANewSelection)
 {
     HostedView h(6, {0, 4});
     CVamasFile& file = *h.document.file;
-    const char* labels[] = {"C 1s", "O 1s", "C 1s", "O 1s", "N 1s", "N 1s"};
+    const char* labels[] = {"C 1s", "O 1s", "C 1s", "O 1s", "N 1s", ""};
     for (int i = 0; i < 6; ++i)
         Label(file, i, labels[i]);
+    h.view.m_tiles.push_back(h.view.m_tiles[1]);
     h.view.SetTileBlockIndices(0, {0, 1});  // C 1s and O 1s
     h.view.SetTileBlockIndices(1, {4});     // N 1s
+    h.view.SetTileBlockIndices(2, {5});     // no label
+    h.view.m_tiles[2].m_describe_lines = {"stale"};
     h.view.DisplaySelectionByTileLabels({2});
-    EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{2}, {4}})) << "no N 1s in the list: kept";
+    EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{2}, {4}, {5}})) << "no N 1s in the list: kept";
+    EXPECT_NE(h.view.m_tiles[2].m_describe_lines, std::vector<std::string>{"stale"})
+        << "a tile that showed blocks is rebuilt even without a label";
 }
 
 TEST(QuorXPSViewSavedTiles, FormatStepsWrapAndAShortPageLendsNoFormat)
@@ -229,8 +234,10 @@ public:
     bool HasSecondVamasFile() const override { return true; }
     int GetFileIndex() const override { return index; }
     void CycleFileIndex() override { index = 1 - index; }
+    void UpdateAllViews() override { ++updates; }
     std::unique_ptr<CVamasFile> second;
     int index = 0;
+    int updates = 0;
 };
 
 class CSelectingBrowser : public view_test::CTestBrowser {
@@ -327,8 +334,10 @@ TEST(QuorXPSViewLayout, CyclingBackSelectsByOneMarkerOrByTheSecondFilesRegions)
             block->AddRegion(region);
         }
         const int tiles = view.GetTileCount();
+        const int updates = document.updates;
         view.OnCmdMsg(cmd::kCycleFile);
         EXPECT_EQ(document.index, 0);
+        EXPECT_GT(document.updates, updates) << "the views show the main file again";
         EXPECT_EQ(browser.selected, c.expected);
         EXPECT_EQ(view.GetTileCount(), c.tiles < 0 ? tiles : c.tiles);
     }

@@ -375,6 +375,40 @@ TEST(QuorXPSViewCommands, ZoomStepAndTogglesActOnTheActiveTile)
     EXPECT_EQ(m.host.Invalidations(), invalidations);
 }
 
+// Zoom Out walks the levels backwards from the zoom index and wraps to the
+// newest; it marks the last region, Zoom In and Reset take the mark away.
+TEST(QuorXPSViewCommands, ZoomOutWrapsAndOnlyItMarksTheLastRegion)
+{
+    MouseView m;
+    CTileDisplay& tile = m.view.m_tiles[0];
+    tile.m_last_region_marker_auto = 1;
+    const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
+    ASSERT_TRUE(m.view.ZoomActiveTile(x0 + 0.1 * w, x0 + 0.5 * w));
+    ASSERT_TRUE(tile.PushZoom());
+    ASSERT_TRUE(m.view.ZoomActiveTile(x0 + 0.2 * w, x0 + 0.3 * w));
+    ASSERT_TRUE(tile.PushZoom());
+    ASSERT_EQ(tile.m_zoom_stack.size(), 3u);
+    tile.m_zoom_position = 1;
+    const std::pair<double, double> shown[] = {{0.1, 0.5}, {0.0, 1.0}, {0.2, 0.3}, {0.1, 0.5}};
+    for (const auto& [lo, hi] : shown) {
+        ASSERT_TRUE(m.view.OnCmdMsg(cmd::kZoomOut));
+        EXPECT_NEAR(tile.m_min_abscissa, x0 + lo * w, 1e-9 * w);
+        EXPECT_NEAR(tile.m_max_abscissa, x0 + hi * w, 1e-9 * w);
+        EXPECT_EQ(tile.m_draw_last_region_marker, 1);
+    }
+    // Zoom In without a box keeps the range and drops the mark.
+    ASSERT_TRUE(m.view.OnCmdMsg(cmd::kZoomIn));
+    EXPECT_NEAR(tile.m_min_abscissa, x0 + 0.1 * w, 1e-9 * w);
+    EXPECT_EQ(tile.m_zoom_stack.size(), 3u);
+    EXPECT_EQ(tile.m_draw_last_region_marker, 0);
+    m.view.OnCmdMsg(cmd::kZoomOut);
+    ASSERT_EQ(tile.m_draw_last_region_marker, 1);
+    ASSERT_TRUE(m.view.OnCmdMsg(cmd::kResetZoom));
+    EXPECT_NEAR(tile.m_max_abscissa - tile.m_min_abscissa, w, 1e-9 * w);
+    EXPECT_EQ(tile.m_zoom_stack.size(), 1u) << "no regions: the full range only";
+    EXPECT_EQ(tile.m_draw_last_region_marker, 0);
+}
+
 }  // namespace
 
 namespace {
