@@ -82,17 +82,23 @@ TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
     EXPECT_EQ(CVelkFile().Convert(bare), 0);
 }
 
-// At most 400 files are converted: the first in sorted order.
+// At most 400 files are converted: the first in sorted order, and the
+// conversion says so.
 TEST(VelkFile, FourHundredFilesAtMost)
 {
     CScopedSettings settings;
+    qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const std::string spectrum = VelkText("s", 100, 110, 1486.6, 2);
     for (int i = 0; i <= 400; ++i)
         dir.Write(qx::Format("f%03d.spc", i), spectrum);
     std::string path = dir.Path("f000.spc");
-    ASSERT_EQ(CVelkFile().Convert(path), 1);
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
     EXPECT_EQ(path, dir.Path("f000.vms"));
+    EXPECT_EQ(dispatcher.GetLastNotes(),
+              std::vector<std::string>{"f000.spc: only the first 400 of the 401 \".spc\" files listed in its folder, in "
+                                       "name order, were converted: a file holds at most 400"});
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 400);

@@ -171,6 +171,7 @@ int CVelkFile::Convert(std::string& path)
         files.emplace_back(qx::ToLower(full), full);
     }
     std::sort(files.begin(), files.end());
+    const std::size_t listed = files.size();
     if (files.size() > static_cast<std::size_t>(kMaxBlocks))
         files.resize(kMaxBlocks);
 
@@ -211,5 +212,10 @@ int CVelkFile::Convert(std::string& path)
         TellConversionNote(chosen, names + " cannot be read and " + (unread.size() == 1 ? "was" : "were") +
                                        " passed over");
     }
+    if (written != 0 && listed > files.size())
+        TellConversionNote(chosen, qx::Format("only the first %zu of the %s%zu \".spc\" files listed in its folder, in "
+                                              "name order, were converted: a file holds at most %d",
+                                              files.size(), listed >= static_cast<std::size_t>(kMaxListed) ? "first " : "",
+                                              listed, kMaxBlocks));
     return written;
 }
