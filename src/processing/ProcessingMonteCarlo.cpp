@@ -48,6 +48,14 @@ bool CProcessing::BeginMonteCarlo(const CVamasFile* file, const CVamasBlock* blo
     const int c = block->GetNumberOfComponents();
     if (!regions && (c < 1 || 3 * c >= 300))
         return false;
+    // A block of fewer than 2 points (none at all cannot even be copied)
+    // gives no model to draw replicas from.
+    {
+        const double* values = nullptr;
+        int n = 0;
+        if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), n, values) || values == nullptr || n < 2)
+            return false;
+    }
 
     auto run = std::make_shared<MonteCarloRun>();
     run->regions = regions;

@@ -4,6 +4,7 @@
 
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
+#include "processing/Processing.h"
 #include "quant_report/StandardReportColumns.h"
 #include "settings/Settings.h"
 
@@ -168,6 +169,28 @@ TEST_F(Collect, RegionsOverlappedByComponentsOnlyWithRegionCodes)
     EXPECT_EQ(Column(components[1], COLUMN_LABEL), "B");
     EXPECT_EQ(Column(components[0], CONCENTRATION), "60");
     EXPECT_EQ(Column(components[0], DEGREES_OF_FREEDOM), "0");
+}
+
+TEST_F(Collect, FitStatisticsNoiseAndMonteCarloOnBlocksWithoutData)
+{
+    m_settings.m_order_by_position = false;
+    m_file = MakeFile({{{"C 1s", 100.0, 1.0, 1200.0, 12.0, 3.0}}, {{"O 1s", 100.0, 1.0, 950.0, 16.0, 4.0}}},
+                      {{{"C-C", 60.0, 1.0, 1100.0}}});
+    m_file->GetBlock(1)->SetTechnique(7);  // SIMS: no signal-to-noise text
+    // A block never fitted holds no statistic (-1): shown as it is, not as a root.
+    const QuantRows components = Rows({{0}}, 2);
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(Column(components[0], GOODNESS_OF_FIT), "-1");
+    // Code 3: blocks without data give no Monte Carlo estimate; their rows
+    // are collected all the same.
+    const QuantRows regions = Rows({{0, 1}}, 3);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_NE(Column(regions[0], SIGNAL_TO_NOISE), " ");
+    EXPECT_EQ(Column(regions[1], SIGNAL_TO_NOISE), " ");
+    EXPECT_EQ(Column(regions[0], CONCENTRATION), "50");
+    CProcessing engine;
+    EXPECT_FALSE(engine.MonteCarloRegions(m_file.get(), m_file->GetBlock(0)));
+    EXPECT_FALSE(engine.MonteCarloComponents(m_file.get(), m_file->GetBlock(0)));
 }
 
 // The example's regions against tests/tools/quant_report_reference.py.
