@@ -10,13 +10,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
 
 namespace qx {
 
 struct ServerSpec {
     int port = 0;                         // 0: any free port (see IServerSocket::Port)
     std::string address = "127.0.0.1";
-    int backlog = 5;
+    // Connections the system queues before they are accepted: a burst of
+    // clients each gets its answer (the refusal included) instead of waiting
+    // for the system to retry a connection it dropped.
+    int backlog = SOMAXCONN;
     int max_clients = 1;
     std::string refusal_line;             // sent to a client beyond max_clients, then it is closed
     std::size_t max_line_length = 10000;

@@ -27,6 +27,9 @@
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -339,48 +342,143 @@ TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
 }
 
 // While a question is on the screen a client's line waits; a client that
-// then closes, or stays past the admission time, does not keep the place.
+// then closes with nothing waiting, or stays past the admission time, does
+// not keep the place; one that ends its sending after its lines (and goes on
+// reading) has them answered once the question is answered.
 TEST_F(SocketFixture, AClientWhoseLineWaitsForAQuestionDoesNotKeepThePlace)
 {
-    const auto greeted = [](int fd) {
+    const auto read_all = [](int fd, std::string& received) {
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        return n == 0;  // the server closed
+    };
+    const auto greeted = [&](int fd) {
         std::string received;
         return Client::WaitFor([&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            char buffer[256];
-            ssize_t n = 0;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-                received.append(buffer, static_cast<std::size_t>(n));
+            read_all(fd, received);
             return received.find("\r\n") != std::string::npos;
         }) ? received.substr(0, received.find("\r\n")) : std::string("<no greeting>");
     };
-    // A server with the time-out, and a client greeted whose line then
-    // waits for the question.
-    const auto held_client = [&](int timeout_ms) {
+    // A server with the time-out, and a client greeted that sends `lines`,
+    // which wait for the question.
+    const auto held_client = [&](int timeout_ms, const std::string& lines) {
         config.port = FreePort();
         config.line_timeout_ms = timeout_ms;
         server = std::make_unique<CCommandServer>(host, config);
         const int fd = server->Start() ? PlainClient(config.port) : -1;
-        if (fd >= 0 && (greeted(fd).rfind("QuorXPS OK ", 0) != 0 || ::send(fd, "VERSION\r\n", 9, MSG_NOSIGNAL) != 9)) {
+        if (fd >= 0 && (greeted(fd).rfind("QuorXPS OK ", 0) != 0 ||
+                        ::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(lines.size()))) {
             ::close(fd);
             return -1;
         }
         return fd;
     };
-    const qx::CModalScope question;
-    // The client closes: noticed long before any time-out.
-    const int closing = held_client(20000);
-    ASSERT_GE(closing, 0);
-    QTest::qWait(100);
-    ASSERT_TRUE(server->HasClient());
-    ::close(closing);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the closed client kept the place";
+    {
+        const qx::CModalScope question;
+        // The client closes with nothing sent: noticed long before any time-out.
+        const int closing = held_client(20000, "");
+        ASSERT_GE(closing, 0);
+        QTest::qWait(100);
+        ASSERT_TRUE(server->HasClient());
+        ::close(closing);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the closed client kept the place";
 
-    // The client stays silent: closed after the admission time.
-    const int waiting = held_client(400);
-    ASSERT_GE(waiting, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the waiting client kept the place";
-    ::close(waiting);
+        // The client stays silent: closed after the admission time.
+        const int waiting = held_client(400, "VERSION\r\n");
+        ASSERT_GE(waiting, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000)) << "the waiting client kept the place";
+        ::close(waiting);
+    }
     EXPECT_TRUE(host.calls.empty());
+
+    // Two lines, then the client ends its sending while the question is up:
+    // both are answered after it, then the server closes.
+    int half_closed = -1;
+    {
+        const qx::CModalScope question;
+        half_closed = held_client(20000, "VERSION\r\nVERSION\r\n");
+        ASSERT_GE(half_closed, 0);
+        ASSERT_EQ(::shutdown(half_closed, SHUT_WR), 0);
+        QTest::qWait(400);  // several of the held connection's hang-up checks
+        ASSERT_TRUE(server->HasClient()) << "the lines of a client that ended its sending were dropped";
+    }
+    std::string replies;
+    bool ended = false;
+    EXPECT_TRUE(Client::WaitFor([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ended = read_all(half_closed, replies) || ended;
+        return ended;
+    }));
+    EXPECT_EQ(replies, kVersion + "\r\n" + kVersion + "\r\n");
+    ::close(half_closed);
+}
+
+// A burst of clients: each is answered at once, the first greeted and the
+// others told the server is busy, none left to the system's retries.
+TEST_F(SocketFixture, EveryClientOfABurstGetsItsAnswer)
+{
+    const auto listen_overflows = [] {
+        // "TcpExt: ... ListenOverflows ..." names, then the same line's values.
+        std::ifstream netstat("/proc/net/netstat");
+        std::string names, values;
+        while (std::getline(netstat, names) && std::getline(netstat, values)) {
+            if (names.rfind("TcpExt:", 0) != 0)
+                continue;
+            std::istringstream n(names), v(values);
+            std::string name, value;
+            while (n >> name && v >> value)
+                if (name == "ListenOverflows")
+                    return std::stol(value);
+        }
+        return -1L;
+    };
+    ASSERT_TRUE(server->Start());
+    const long overflows = listen_overflows();
+    constexpr int kClients = 200;
+    std::vector<int> fds;
+    // Connections started without the event loop running, as a burst
+    // reaches a program busy with something else.
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(config.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int made = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ASSERT_TRUE(made == 0 || errno == EINPROGRESS) << std::strerror(errno);
+        fds.push_back(fd);
+    }
+    std::vector<std::string> received(kClients);
+    const auto answered = [&] {
+        int n = 0;
+        for (int i = 0; i < kClients; ++i) {
+            char buffer[256];
+            ssize_t got = 0;
+            while ((got = ::read(fds[i], buffer, sizeof buffer)) > 0)
+                received[i].append(buffer, static_cast<std::size_t>(got));
+            n += received[i].find("\r\n") != std::string::npos;
+        }
+        return n;
+    };
+    EXPECT_TRUE(Client::WaitFor([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return answered() == kClients;
+    })) << answered() << " of " << kClients << " clients answered";
+    int greeted = 0, busy = 0;
+    for (const std::string& text : received) {
+        greeted += text.rfind("QuorXPS OK ", 0) == 0;
+        busy += text == "QuorXPS BUSY\r\n";
+    }
+    EXPECT_EQ(greeted, 1);
+    EXPECT_EQ(busy, kClients - 1);
+    if (overflows >= 0)
+        EXPECT_EQ(listen_overflows(), overflows) << "connections were dropped by a full listen queue";
+    for (const int fd : fds)
+        ::close(fd);
 }
 
 TEST_F(SocketFixture, AClientThatReadsNoRepliesIsHeldBack)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -325,7 +326,7 @@ void CQtConnection::UpdateNotifiers()
 {
     m_reader->setEnabled(m_fd >= 0 && !m_paused && !m_held && !m_failed && !m_disconnecting);
     m_writer->setEnabled(m_fd >= 0 && Unsent() > 0);
-    const bool watch = m_fd >= 0 && m_held && !m_failed && !m_closing && !m_disconnecting;
+    const bool watch = m_fd >= 0 && m_held && !m_peer_sent_all && !m_failed && !m_closing && !m_disconnecting;
     if (!watch)
         m_hangup_timer->stop();
     else if (!m_hangup_timer->isActive())
@@ -337,11 +338,20 @@ void CQtConnection::CheckHangup()
     if (m_fd < 0 || !m_held || m_failed)
         return;
     pollfd watched{m_fd, POLLRDHUP, 0};
-    if (::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-        // The lines that wait are the peer's no more: the connection ends.
-        CloseSocket();
-        OnClosed();
+    if (::poll(&watched, 1, 0) <= 0 || (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
+        return;
+    // A peer that only ended its sending (and may go on reading) has its
+    // lines answered once they are served, then the end is read as usual; a
+    // peer gone with nothing waiting, or a failed connection, ends now.
+    int waiting = 0;
+    const bool lines_wait = !m_lines.empty() || (::ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting > 0);
+    if ((watched.revents & (POLLHUP | POLLERR)) == 0 && lines_wait) {
+        m_peer_sent_all = true;
+        UpdateNotifiers();
+        return;
     }
+    CloseSocket();
+    OnClosed();
 }
 
 void CQtConnection::UpdateLineTimer(bool line_ended)

@@ -94,6 +94,7 @@ private:
     bool m_failed = false;
     bool m_paused = false;
     bool m_held = false;
+    bool m_peer_sent_all = false;  // the peer ended its sending while its lines were held
     bool m_closing = false;        // CloseAfter: the delay runs
     bool m_disconnecting = false;  // closes once the output has left
     bool m_delivering = false;

@@ -107,7 +107,7 @@ bool CQtServer::Listen()
         ::setsockopt(m_fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
     if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
         return false;
-    if (::listen(m_fd, m_spec.backlog > 0 ? m_spec.backlog : 5) != 0)
+    if (::listen(m_fd, m_spec.backlog > 0 ? m_spec.backlog : SOMAXCONN) != 0)
         return false;
     sockaddr_storage bound{};
     socklen_t bound_length = sizeof bound;
