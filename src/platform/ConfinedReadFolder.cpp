@@ -102,11 +102,38 @@ std::string Join(const std::string& relative, const std::string& name)
 }
 
 constexpr std::string_view kCopyPrefix = "quorxps-convert-";
+// The file in a working folder that marks it as made by the process it names.
+constexpr const char* kCopyMark = ".quorxps-working-copy";
+
+// True when the folder `name` of the open folder carries the mark of the
+// process `identity`: a regular file of this user holding that identity.
+bool CarriesMark(int parent, const std::string& name, const std::string& identity)
+{
+    const Fd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        return false;
+    const Fd mark(openat(folder.fd, kCopyMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (mark.fd < 0 || fstat(mark.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+        info.st_size != static_cast<off_t>(identity.size()))
+        return false;
+    std::string text(identity.size(), '\0');
+    return read(mark.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && text == identity;
+}
+
+// Marks the working folder just made as this process's.
+bool Mark(int folder)
+{
+    const Fd mark(openat(folder, kCopyMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const std::string& identity = CProcessIdentity::Self();
+    return mark.fd >= 0 && write(mark.fd, identity.data(), identity.size()) == static_cast<ssize_t>(identity.size());
+}
 
 // Removes from the temporary folder the working folders that conversions of
 // this user left when their process ended before them (killed mid-way):
-// folders "quorxps-convert-<identity>-XXXXXX" owned by this user whose
-// process no longer runs.
+// folders "quorxps-convert-<identity>-XXXXXX" owned by this user, marked by
+// the process of that identity, which no longer runs. A folder named so
+// without the mark is not the program's and stays.
 void RemoveAbandonedCopies(const std::string& temporary)
 {
     const Fd folder(open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -123,7 +150,7 @@ void RemoveAbandonedCopies(const std::string& temporary)
             continue;
         struct stat info {};
         if (fstatat(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != geteuid() || CProcessIdentity::Runs(identity))
+            info.st_uid != geteuid() || CProcessIdentity::Runs(identity) || !CarriesMark(folder.fd, name, identity))
             continue;
         std::error_code ignored;
         fs::remove_all(fs::path(temporary) / name, ignored);
@@ -174,7 +201,7 @@ CConfinedReadFolder::CConfinedReadFolder(const CConfinedFolders& folders, const 
     if (holding.empty())
         holding = "root";
     const Fd root(open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (root.fd < 0 || mkdirat(root.fd, holding.c_str(), 0700) != 0) {
+    if (root.fd < 0 || !Mark(root.fd) || mkdirat(root.fd, holding.c_str(), 0700) != 0) {
         Fail(std::string("cannot create a temporary folder: ") + std::strerror(errno));
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -201,9 +202,10 @@ TEST(ConfinedReadFolder, WritesBackWhatChangedThroughTheCheckedFolder)
 
 namespace read_folder_test {
 
-// A working copy names the process that made it; making one removes the
-// copies of this user whose process has ended (a conversion killed mid-way)
-// and leaves every other folder of the temporary folder alone.
+// A working copy names the process that made it and carries its mark;
+// making one removes the marked copies of this user whose process has ended
+// (a conversion killed mid-way) and leaves every other folder of the
+// temporary folder alone, a user's folder named like a copy among them.
 TEST(ConfinedReadFolder, CopiesLeftByEndedProcessesGoWhenTheNextIsMade)
 {
     const fs::path temporary = fs::temp_directory_path();
@@ -212,14 +214,35 @@ TEST(ConfinedReadFolder, CopiesLeftByEndedProcessesGoWhenTheNextIsMade)
         _exit(0);
     int status = 0;
     waitpid(child, &status, 0);
-    const std::string ended = "quorxps-convert-" + std::to_string(child) + "-5-aB3dE9";
-    const std::string running = "quorxps-convert-" + std::to_string(getppid()) + "-0-aB3dE9";
-    const std::string reused = "quorxps-convert-" + std::to_string(getppid()) + "-1-aB3dE9";
-    const std::string unnamed = "quorxps-convert-aB3dE9";
-    for (const std::string& name : {ended, running, reused, unnamed}) {
-        fs::create_directories(temporary / name / "sub");
-        std::ofstream(temporary / name / "sub" / "a.spe") << "x";
+    const std::string ended_id = std::to_string(child) + "-5";
+    const std::string reused_id = std::to_string(getppid()) + "-1";
+    // name, the mark's text (none: no mark), whether it goes
+    struct Case {
+        std::string name;
+        std::optional<std::string> mark;
+        bool goes;
+    };
+    const std::vector<Case> cases = {
+        {"quorxps-convert-" + ended_id + "-aB3dE9", ended_id, true},
+        {"quorxps-convert-" + reused_id + "-aB3dE9", reused_id, true},
+        {"quorxps-convert-" + std::to_string(getppid()) + "-0-aB3dE9", std::to_string(getppid()) + "-0", false},
+        {"quorxps-convert-aB3dE9", std::nullopt, false},
+        // A user's folders: named like an ended copy, unmarked or marked by another.
+        {"quorxps-convert-" + ended_id + "-backup", std::nullopt, false},
+        {"quorxps-convert-" + ended_id + "-bB3dE9", reused_id, false},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(temporary / c.name / "sub");
+        std::ofstream(temporary / c.name / "sub" / "a.spe") << "x";
+        if (c.mark)
+            std::ofstream(temporary / c.name / ".quorxps-working-copy") << *c.mark;
     }
+    // A mark that is a link to a file of the right text is no mark.
+    const std::string linked = "quorxps-convert-" + ended_id + "-cB3dE9";
+    fs::create_directories(temporary / linked);
+    std::ofstream(temporary / linked / "text") << ended_id;
+    fs::create_symlink("text", temporary / linked / ".quorxps-working-copy");
+
     Folder data(temporary);
     const std::string file = data.Write("run.spe", "data");
     const qx::CConfinedFolders folders({data.path});
@@ -228,13 +251,19 @@ TEST(ConfinedReadFolder, CopiesLeftByEndedProcessesGoWhenTheNextIsMade)
         ASSERT_TRUE(copy.IsOpen()) << copy.GetError();
         const std::string own = (temporary / ("quorxps-convert-" + qx::CProcessIdentity::Self() + "-")).string();
         EXPECT_EQ(copy.Path().rfind(own, 0), 0u) << copy.Path();
-        EXPECT_FALSE(fs::exists(temporary / ended)) << "the ended process's copy stayed";
-        EXPECT_FALSE(fs::exists(temporary / reused)) << "a copy of an id given to a later process stayed";
-        EXPECT_TRUE(fs::exists(temporary / running / "sub" / "a.spe"));
-        EXPECT_TRUE(fs::exists(temporary / unnamed / "sub" / "a.spe"));
+        for (const Case& c : cases)
+            EXPECT_EQ(fs::exists(temporary / c.name / "sub" / "a.spe"), !c.goes) << c.name;
+        EXPECT_TRUE(fs::exists(temporary / linked / "text"));
+        // The copy itself carries the mark a later clean-up looks for.
+        const fs::path root = fs::path(copy.Path()).parent_path().parent_path();
+        std::ifstream mark(root / ".quorxps-working-copy");
+        std::string text;
+        std::getline(mark, text);
+        EXPECT_EQ(text, qx::CProcessIdentity::Self());
     }
-    for (const std::string& name : {running, unnamed})
-        fs::remove_all(temporary / name);
+    for (const Case& c : cases)
+        fs::remove_all(temporary / c.name);
+    fs::remove_all(temporary / linked);
 }
 
 }  // namespace read_folder_test
