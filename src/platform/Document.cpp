@@ -5,8 +5,15 @@
 #include "platform/View.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qx {
+
+CDocument::CDocument()
+{
+    static std::atomic<std::uint64_t> made{0};
+    m_serial = ++made;
+}
 
 CDocument::~CDocument()
 {

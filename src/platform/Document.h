@@ -5,6 +5,7 @@
 
 #include "platform/CommandTarget.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@ class CView;
 
 class CDocument : public CCommandTarget {
 public:
-    CDocument() = default;
+    CDocument();
     ~CDocument() override;
+
+    // A number no other document of this process has had: it tells a
+    // document from a later one made where a closed one was.
+    std::uint64_t GetSerial() const { return m_serial; }
 
     const std::string& GetPathName() const { return m_path; }
     void SetPathName(std::string path);
@@ -50,6 +55,7 @@ public:
     virtual bool CanCloseFrame(CFrameWnd* frame);
 
 private:
+    std::uint64_t m_serial;
     std::string m_path;
     std::string m_title;
     bool m_modified = false;

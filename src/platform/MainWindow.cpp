@@ -391,18 +391,23 @@ bool CMainWindow::SaveAllModified()
 {
     // A question runs the event loop, in which documents may close or open:
     // the pass works on a list of its own and asks each document it still
-    // finds, those opened meanwhile included.
-    std::vector<CDocument*> pending = GetDocuments();
+    // finds, those opened meanwhile included. Documents are known by their
+    // serial number, since a new one may take a closed one's address.
+    std::vector<std::uint64_t> pending;
+    const auto note_new = [&] {
+        for (const auto& d : m_documents)
+            if (std::find(pending.begin(), pending.end(), d->GetSerial()) == pending.end())
+                pending.push_back(d->GetSerial());
+    };
+    note_new();
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const auto held = std::find_if(m_documents.begin(), m_documents.end(),
-                                       [doc = pending[i]](const auto& d) { return d.get() == doc; });
+                                       [serial = pending[i]](const auto& d) { return d->GetSerial() == serial; });
         if (held == m_documents.end())
             continue;
         if (!(*held)->SaveModified())
             return false;
-        for (const auto& d : m_documents)
-            if (std::find(pending.begin(), pending.end(), d.get()) == pending.end())
-                pending.push_back(d.get());
+        note_new();
     }
     return true;
 }
