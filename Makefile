@@ -15,7 +15,8 @@
 #                    asks sudo for a folder that is not writable
 #   make package     build the Debian package $(BUILD)/quorxps_<version>_<arch>.deb (CPack)
 #   make check-install  install into a staging folder and check the installed tree
-#                    (desktop entry, VAMAS file type, the program on a private home)
+#                    (desktop entry, VAMAS file type, the program on a private home),
+#                    and check the Debian package with lintian
 #   make mutate LAYER=numerics COUNT=10 SEED=1  a mutation run on one layer's sources (not in CI;
 #                    tests/tools/mutate.py --list-layers names the layers; SITES=file runs recorded sites again)
 #   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI);
@@ -23,6 +24,8 @@
 # With CI=true in the environment, compiler warnings are errors.
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+# The version the build gives the program and the package.
+VERSION := $(shell sed -n 's/^project(QuorXPS .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
 BUILD  ?= build/release
 ASAN   ?= build/asan
 FUZZ   ?= build/fuzz
@@ -38,8 +41,9 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.
 TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable librsvg2-bin
-# What CPack's Debian generator runs (dpkg-shlibdeps, file); `make package` installs them.
-PACKAGE_PACKAGES := dpkg-dev file
+# What CPack's Debian generator runs (dpkg-shlibdeps, file), and lintian,
+# which checks the package; `make package` installs them.
+PACKAGE_PACKAGES := dpkg-dev file lintian
 # The baselines the benchmarks compare with (bench/headline.py's fit row).
 BENCH_PACKAGES := fityk
 # The compiler and libFuzzer runtime of `make fuzz`.
@@ -132,10 +136,11 @@ install: build-program
 package: build-program
 	$(call install_missing,$(PACKAGE_PACKAGES))
 	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/quorxps_*.deb
+	@ls $(BUILD)/quorxps_$(VERSION)_*.deb
 
-check-install: build-program
+check-install: package
 	.ci/check_install.sh $(BUILD)
+	lintian --fail-on error,warning $(BUILD)/quorxps_$(VERSION)_*.deb
 
 bench: build
 	$(call install_missing,$(BENCH_PACKAGES))

@@ -10,6 +10,10 @@
 #     home's XDG data folder and writes its profile under the XDG config folder;
 #   - started again, it reads the user's copy (which now starts its command
 #     server) and draws a picture through the installed print module;
+#   - its options answer without a display (--help, --version; an unknown
+#     option exits 2 with the usage on standard error), and a SIGTERM ends it
+#     while a start-up message waits and while a document changed through
+#     the command server is open, leaving the file on disk as it was;
 #   - the installed tree is the same after the runs as before.
 #     .ci/check_install.sh build/release
 set -euo pipefail
@@ -57,6 +61,11 @@ mkdir -p "$home"
 run() {
   env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$root/bin/quorxps" "$@"
 }
+# The same in the background, with program_pid the program's own (env runs it in its place).
+start() {
+  env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$root/bin/quorxps" "$@" &
+  program_pid=$!
+}
 run --quit-when-ready "$example" || fail "the installed program did not start on $example"
 copy=$home/.local/share/QuorXPS
 cmp -s "$root/share/quorxps/QuorXPS.DEF/ParameterFile.txt" "$copy/QuorXPS.DEF/ParameterFile.txt" ||
@@ -69,8 +78,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 printf 'server port number = %s\r\nserver allow quit\r\n' "$port" >>"$copy/QuorXPS.DEF/ParameterFile.txt"
 cp "$example" "$home/sample.vms"
 cp "$example" "$home/template.vms"
-run "$home/sample.vms" &
-program_pid=$!
+start "$home/sample.vms"
 python3 - "$port" "$home" <<'EOF' || fail "the program did not serve the settings of the user's copy"
 import os, socket, sys, time
 port, home = int(sys.argv[1]), sys.argv[2]
@@ -101,6 +109,66 @@ if replies[1:] != ["OK"] * 5 or not os.path.getsize(path("page.svg")):
 EOF
 wait "$program_pid" || fail "the program ended with an error"
 program_pid=
+
+# Options, without a display.
+bare() {
+  env -i PATH=/usr/bin:/bin HOME="$home" "$root/bin/quorxps" "$@"
+}
+[ "$(bare --version)" = "QuorXPS 0.1" ] || fail "--version printed '$(bare --version)'"
+bare --help | grep -q '^usage: quorxps ' || fail "--help printed no usage"
+status=0
+bare --no-such-option >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 2 ] && [ ! -s "$work/out" ] && grep -q '^usage: quorxps ' "$work/err" ||
+  fail "an unknown option gave exit status $status and '$(cat "$work/out" "$work/err")'"
+
+# A SIGTERM ends the program at once: it is sent once the program has been
+# up for two seconds, waiting on something a person would answer.
+stops_on_term() {
+  local what=$1 pid=$2 n
+  sleep 2
+  kill -TERM "$pid" 2>/dev/null || fail "$what: the program ended before the SIGTERM"
+  for n in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; return 0; }
+    sleep 0.1
+  done
+  kill -KILL "$pid"
+  fail "$what: a SIGTERM did not end the program within 10 s"
+}
+# The message of a file that cannot be opened.
+start "$home/no-such-file.vms"
+stops_on_term "start-up message" "$program_pid"
+program_pid=
+# A document changed through the command server and not saved: no question
+# keeps the program, and the file on disk is as it was.
+cp "$example" "$home/changed.vms"
+sum=$(sha256sum <"$home/changed.vms")
+start
+python3 - "$port" "$home" <<'EOF' || fail "the command server did not change the document"
+import os, socket, sys, time
+port, home = int(sys.argv[1]), sys.argv[2]
+for _ in range(300):
+    try:
+        sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    sys.exit("no command server on port %d" % port)
+stream = sock.makefile("rwb")
+def ask(line):
+    if line:
+        stream.write(line.encode() + b"\r\n")
+        stream.flush()
+    return stream.readline().decode().rstrip("\r\n")
+path = lambda name: os.path.join(home, name)
+replies = [ask(line) for line in ("", "OPEN_VAMASFILE " + path("changed.vms"),
+                                  "PROC_VAMASFILE X " + path("changed.vms"))]
+if replies[1:] != ["OK"] * 2:
+    sys.exit("\n".join(replies))
+EOF
+stops_on_term "a changed document" "$program_pid"
+program_pid=
+[ "$(sha256sum <"$home/changed.vms")" = "$sum" ] || fail "the changed document's file was written at the SIGTERM"
 after=$(cd "$stage" && find . -type f -exec sha256sum {} + | sort)
 [ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after") | head -5)"
 echo "check_install: the installed tree works"

@@ -1,18 +1,24 @@
 # Installation in the freedesktop.org layout, and the Debian package.
 #   bin/quorxps                          the program
-#   <libdir>/quorxps/libquorxps_print.so its print module, loaded on first use
+#   <libdir>/quorxps/modules/libquorxps_print.so  its print module, loaded on
+#                                        first use (a private folder the
+#                                        dynamic linker never searches)
 #   share/quorxps/                       the settings root it ships (copied into
 #                                        the user's XDG data folder at start),
 #                                        its tool-bar icons and the examples
 #   share/applications, share/mime/packages, share/metainfo,
 #   share/icons/hicolor                  the desktop entry, the VAMAS file type,
 #                                        the AppStream record and the icon
+#   share/man/man1, share/doc/quorxps    the manual page, the copyright and
+#                                        the package's change log
 # The program finds its data and module relative to its own folder, so the
 # tree works under any prefix and DESTDIR.
 include(GNUInstallDirs)
 
 set(QUORXPS_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quorxps)
-set(QUORXPS_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/quorxps)
+# A folder below the package's own, so that the package is not taken for one
+# of shared libraries that the dynamic linker's cache must learn of.
+set(QUORXPS_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/quorxps/modules)
 
 # The paths from the program's folder, compiled into the program.
 cmake_path(ABSOLUTE_PATH QUORXPS_INSTALL_DATADIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE data_dir)
@@ -45,6 +51,23 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# The manual page and the change log, compressed as Debian keeps them.
+set(package ${data}/package)
+set(package_docs)
+foreach(doc quorxps.1 changelog)
+  set(packed ${CMAKE_BINARY_DIR}/package/${doc}.gz)
+  add_custom_command(OUTPUT ${packed}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package
+                     COMMAND sh -c "gzip -9n -c '${package}/${doc}' > '${packed}'"
+                     DEPENDS ${package}/${doc} VERBATIM)
+  list(APPEND package_docs ${packed})
+endforeach()
+add_custom_target(quorxps_package_docs ALL DEPENDS ${package_docs})
+add_dependencies(quorxps quorxps_package_docs)
+install(FILES ${CMAKE_BINARY_DIR}/package/quorxps.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz ${package}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorxps)
+
 # Installed straight into a live prefix (no DESTDIR: not a staging tree or a
 # package, whose installer runs these), the desktop's caches learn of the
 # new files.
@@ -69,7 +92,17 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorxps)
 set(CPACK_PACKAGE_VENDOR "QuorXPS developers")
-set(CPACK_PACKAGE_CONTACT "QuorXPS developers <quorxps@localhost>")
+# The maintainer: whoever builds the package, as Debian's tools name them
+# (DEBFULLNAME, DEBEMAIL), else the project's placeholder address.
+if(DEFINED ENV{DEBEMAIL})
+  if(DEFINED ENV{DEBFULLNAME})
+    set(CPACK_PACKAGE_CONTACT "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(CPACK_PACKAGE_CONTACT "$ENV{DEBEMAIL}")
+  endif()
+else()
+  set(CPACK_PACKAGE_CONTACT "QuorXPS developers <quorxps@example.org>")
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "surface-analysis spectra: XPS, Auger and SIMS")
 set(CPACK_PACKAGE_DESCRIPTION
     "QuorXPS opens VAMAS files (ISO 14976), removes backgrounds, fits synthetic

@@ -1,7 +1,7 @@
 // The QuorXPS program: the Qt desktop, the converters' services, the
 // application object and its windows.
 //
-//     quorxps [file.vms ...]
+//     quorxps [option ...] [file.vms ...]
 //
 // The settings root is the folder named by QUORXPS_DATA_DIR, else the "data"
 // folder beside the program, the installed share/quorxps under its prefix
@@ -17,6 +17,7 @@
 #include "platform/qt/QtHtmlBrowser.h"
 #include "platform/qt/QtLazyIconStyle.h"
 #include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtTermination.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,10 +54,84 @@ bool MayLeaveAtOnce()
            (!clipboard->ownsClipboard() && !clipboard->ownsSelection() && !clipboard->ownsFindBuffer());
 }
 
+constexpr const char* kUsage =
+    "usage: quorxps [option ...] [file.vms ...]\n"
+    "Opens each VAMAS file named in a window of its own, or one empty document.\n"
+    "A file that does not exist or cannot be read is reported and the program ends.\n"
+    "\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "  --quit-when-shown   leave once the window is first painted (start-up timing)\n"
+    "  --quit-when-ready   leave once the start-up is finished (start-up timing)\n"
+    "  --                  the names after it are files, also those beginning with -\n"
+    "\n"
+    "Qt's own options (-platform, -display, -style, ...) are taken as Qt takes them.\n"
+    "Environment: QUORXPS_DATA_DIR names the settings folder; the user's settings are\n"
+    "kept in $XDG_DATA_HOME/QuorXPS, the window layout in $XDG_CONFIG_HOME/QuorXPS.\n";
+
+// What the command line asks before any window: the files to open, or the
+// exit code of a start that ends at once (help, version, an unknown option).
+struct CommandLine {
+    std::vector<std::string> files;
+    bool quit_when_shown = false, quit_when_ready = false;
+    int exit_code = -1;  // >= 0: leave with it
+};
+
+// Qt's own options, with one dash or two; those of the first set take the
+// next argument as their value (or "=value").
+const std::set<std::string> kQtOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "name", "title", "qmljsdebugger"};
+const std::set<std::string> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+CommandLine ParseCommandLine(int argc, char** argv)
+{
+    CommandLine line;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
+            line.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--")
+            options = false;
+        else if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            line.exit_code = 0;
+            return line;
+        } else if (arg == "--version") {
+            std::printf("QuorXPS %s\n", QUORXPS_VERSION);
+            line.exit_code = 0;
+            return line;
+        } else if (arg == "--quit-when-shown")
+            line.quit_when_shown = true;
+        else if (arg == "--quit-when-ready")
+            line.quit_when_ready = true;
+        else {
+            const std::string bare = arg.substr(arg.compare(0, 2, "--") == 0 ? 2 : 1);
+            const std::string key = bare.substr(0, bare.find('='));
+            if (kQtOptionsWithValue.count(key) != 0) {
+                if (key == bare)
+                    ++i;  // its value follows
+            } else if (kQtFlags.count(bare) == 0) {
+                std::fprintf(stderr, "quorxps: unknown option %s\n%s", arg.c_str(), kUsage);
+                line.exit_code = 2;
+                return line;
+            }
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Help, the version and a wrong option need no display.
+    const CommandLine command_line = ParseCommandLine(argc, argv);
+    if (command_line.exit_code >= 0)
+        return command_line.exit_code;
     qx::AdviseHugePageHeap();
     QApplication qt_app(argc, argv);
     QApplication::setApplicationName("QuorXPS");
@@ -71,19 +147,9 @@ int main(int argc, char** argv)
     qx::qt::CQtHtmlBrowser::Install();
 
     std::vector<std::string> files;
-    bool quit_when_shown = false, quit_when_ready = false;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--quit-when-shown")
-            quit_when_shown = true;
-        else if (args[i] == "--quit-when-ready")
-            quit_when_ready = true;
-        else if (args[i] == "--help" || args[i] == "-h") {
-            std::printf("usage: quorxps [file.vms ...]\n");
-            return 0;
-        } else
-            files.push_back(QFileInfo(args[i]).absoluteFilePath().toStdString());
-    }
+    for (const std::string& name : command_line.files)
+        files.push_back(QFileInfo(QString::fromLocal8Bit(name.c_str())).absoluteFilePath().toStdString());
+    const bool quit_when_shown = command_line.quit_when_shown, quit_when_ready = command_line.quit_when_ready;
 
     CQuorXPSApp app;
     CQuorXPSShell shell(app);
@@ -109,7 +175,8 @@ int main(int argc, char** argv)
     // The main window that closes is taken apart after the event loop, and
     // not at all by a program that leaves at once.
     qx::qt::CQtMainWindowHost::KeepClosedWindows(true);
-    const int code = QApplication::exec();
+    // A request to end that came during the start: the event loop is not run.
+    const int code = qx::qt::CQtTermination::Requested() ? 0 : QApplication::exec();
     shell.ExitInstance();
     // The documents are closed and the settings written: what is left is
     // memory, which the system takes back at once, faster than the windows and

@@ -198,7 +198,8 @@ MsgAnswer CQtDesktop::MessageBox(const std::string& text, const std::string& cap
     }
     box.setStandardButtons(set);
     const CModalScope modal;
-    switch (box.exec()) {
+    // Once the program is told to end, nothing waits for an answer.
+    switch (CQtTermination::Requested() ? -1 : box.exec()) {
     case QMessageBox::Cancel: return MsgAnswer::Cancel;
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

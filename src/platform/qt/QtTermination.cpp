@@ -14,6 +14,7 @@ namespace {
 
 // The signal handler only writes a byte; the event loop reads it.
 int g_wake[2] = {-1, -1};
+bool g_requested = false;
 
 void OnTerminate(int)
 {
@@ -24,6 +25,11 @@ void OnTerminate(int)
 }
 
 }  // namespace
+
+bool CQtTermination::Requested()
+{
+    return g_requested;
+}
 
 void CQtTermination::Install()
 {
@@ -38,8 +44,10 @@ void CQtTermination::Install()
         char buffer[64];
         while (::read(g_wake[0], buffer, sizeof buffer) > 0) {
         }
-        // Queued: a request that comes before the event loop runs ends it at once.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        // Every running event loop leaves, the application's too, without
+        // asking its windows to close; a loop started later returns at once.
+        g_requested = true;
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = OnTerminate;
