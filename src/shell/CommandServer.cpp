@@ -530,7 +530,7 @@ std::string CCommandServer::ProcessFile(const std::string& line)
     if (resolved.empty())
         return Error("PathNotAllowed", line);
     // Only a document open on the path (with its file) is processed.
-    return m_host.ProcessOpenVamasFile(resolved, word) ? "OK" : Error("FailedToSaveFile", line);
+    return m_host.ProcessOpenVamasFile(resolved, word) ? "OK" : Error("FileNotOpen", line);
 }
 
 std::string CCommandServer::LoadTemplate(const std::string& line)

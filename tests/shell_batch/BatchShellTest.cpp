@@ -538,9 +538,8 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     EXPECT_EQ(ask("SAVE_VAMASFILE " + path), "OK");
     EXPECT_TRUE(fs::exists(m_dir.Path("Sample_copy.vms")));
     EXPECT_EQ(ask("PROC_VAMASFILE iSVD " + path), "OK");
-    // A file no document has open is not processed.
-    EXPECT_EQ(ask("PROC_VAMASFILE iSVD " + m_dir.Path("other.vms")),
-              "ERROR FailedToSaveFile PROC_VAMASFILE iSVD " + m_dir.Path("other.vms"));
+    // A file no document has open is said to be so, not called a failed save.
+    EXPECT_EQ(ask("PROC_VAMASFILE iSVD " + m_dir.Path("other.vms")), "ERROR FileNotOpen PROC_VAMASFILE iSVD " + m_dir.Path("other.vms"));
     EXPECT_EQ(ask("OPEN_VAMASFILE /etc/hostname"), "ERROR PathNotAllowed OPEN_VAMASFILE /etc/hostname");
     // A tile-format file that cannot be read is a failure, not a success.
     EXPECT_EQ(ask("LOAD_TEMPLATE " + path), "OK");

@@ -127,10 +127,9 @@ TEST_F(ServerFixture, CommandsAndTheirReplies)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reply(*client, c.line), c.reply) << c.line;
-    // A file that no document has open is not processed.
+    // A file that no document has open is said to be so.
     host.succeed = false;
-    EXPECT_EQ(Reply(*client, "PROC_VAMASFILE iSVD " + missing),
-              "ERROR FailedToSaveFile PROC_VAMASFILE iSVD " + missing);
+    EXPECT_EQ(Reply(*client, "PROC_VAMASFILE iSVD " + missing), "ERROR FileNotOpen PROC_VAMASFILE iSVD " + missing);
     host.succeed = true;
     EXPECT_TRUE(fs::exists(dir.Path("empty.txt")));
     EXPECT_EQ(ReadAll(dir.Path("empty.txt")), "");
