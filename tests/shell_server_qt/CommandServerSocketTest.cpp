@@ -344,7 +344,8 @@ TEST_F(SocketFixture, LinesWaitInTheNetworkWhileAQuestionIsOnTheScreen)
 // While a question is on the screen a client's line waits; a client that
 // then closes with nothing waiting, or stays past the admission time, does
 // not keep the place; one that ends its sending after its lines (and goes on
-// reading) has them answered once the question is answered.
+// reading) has them answered once the question is answered, if that comes
+// within the line time.
 TEST_F(SocketFixture, AClientWhoseLineWaitsForAQuestionDoesNotKeepThePlace)
 {
     const auto read_all = [](int fd, std::string& received) {
@@ -414,6 +415,26 @@ TEST_F(SocketFixture, AClientWhoseLineWaitsForAQuestionDoesNotKeepThePlace)
     }));
     EXPECT_EQ(replies, kVersion + "\r\n" + kVersion + "\r\n");
     ::close(half_closed);
+
+    // An admitted client that ends its sending while the question stays up
+    // (it may as well have closed: nothing tells the two apart) keeps the
+    // place no longer than the line time.
+    const int admitted = held_client(400, "VERSION\r\n");
+    ASSERT_GE(admitted, 0);
+    std::string first;
+    ASSERT_TRUE(Client::WaitFor([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        read_all(admitted, first);
+        return first == kVersion + "\r\n";
+    }));
+    {
+        const qx::CModalScope question;
+        ASSERT_EQ(::send(admitted, "VERSION\r\n", 9, MSG_NOSIGNAL), 9);
+        ASSERT_EQ(::shutdown(admitted, SHUT_WR), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 3000))
+            << "a client that ended its sending kept the place while the question stayed";
+    }
+    ::close(admitted);
 }
 
 // A burst of clients: each is answered at once, the first greeted and the

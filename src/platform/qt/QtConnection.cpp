@@ -46,8 +46,10 @@ CQtConnection::CQtConnection(int fd, const ServerSpec& spec, std::shared_ptr<int
         if (!alive.expired())
             OnWritable();
     });
-    if (spec.line_timeout_ms > 0)
+    if (spec.line_timeout_ms > 0) {
         m_line_timer = NewTimer(spec.line_timeout_ms);
+        m_drain_timer = NewTimer(spec.line_timeout_ms);
+    }
     if (spec.admission_timeout_ms > 0) {
         m_admission_timer = NewTimer(spec.admission_timeout_ms);
         m_admission_timer->start();
@@ -69,6 +71,8 @@ CQtConnection::~CQtConnection()
         m_line_timer->stop();
     if (m_admission_timer)
         m_admission_timer->stop();
+    if (m_drain_timer)
+        m_drain_timer->stop();
     m_hangup_timer->stop();
     // A signal of the notifiers or timers may be on its way through the
     // event loop, this destructor being called from it.
@@ -111,6 +115,8 @@ void CQtConnection::HoldLines(bool hold)
     if (m_held == hold)
         return;
     m_held = hold;
+    if (m_drain_timer)
+        m_drain_timer->stop();
     if (hold) {
         UpdateLineTimer();
         UpdateNotifiers();
@@ -341,12 +347,16 @@ void CQtConnection::CheckHangup()
     if (::poll(&watched, 1, 0) <= 0 || (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
         return;
     // A peer that only ended its sending (and may go on reading) has its
-    // lines answered once they are served, then the end is read as usual; a
-    // peer gone with nothing waiting, or a failed connection, ends now.
+    // lines answered once they are served, then the end is read as usual,
+    // provided that comes within the line time: a peer that closed looks the
+    // same and must not keep the place for longer. A peer gone with nothing
+    // waiting, or a failed connection, ends now.
     int waiting = 0;
     const bool lines_wait = !m_lines.empty() || (::ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting > 0);
     if ((watched.revents & (POLLHUP | POLLERR)) == 0 && lines_wait) {
         m_peer_sent_all = true;
+        if (m_drain_timer)
+            m_drain_timer->start();
         UpdateNotifiers();
         return;
     }
@@ -385,6 +395,8 @@ void CQtConnection::OnClosed()
         m_line_timer->stop();
     if (m_admission_timer)
         m_admission_timer->stop();
+    if (m_drain_timer)
+        m_drain_timer->stop();
     UpdateNotifiers();
     if (on_closed) {
         auto handler = on_closed;

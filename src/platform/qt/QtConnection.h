@@ -83,6 +83,7 @@ private:
     QTimer* m_line_timer = nullptr;
     QTimer* m_admission_timer = nullptr;
     QTimer* m_hangup_timer = nullptr;  // runs while lines are held
+    QTimer* m_drain_timer = nullptr;   // bounds the wait of a peer that ended its sending while held
     CLineAssembler m_assembler;
     std::deque<std::string> m_lines;  // complete, not yet reported
     std::string m_out;                // output not yet taken by the network, from m_out_sent on
