@@ -319,7 +319,8 @@ TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)
 
 // A directory that declares far more values than the file holds: the
 // blocks have the values read, and none is made for values not there; a
-// moderate cut keeps its blocks' whole length with the rest 0.
+// moderate cut (up to a megabyte missing, or as much as the file holds)
+// keeps its blocks' whole length with the rest 0.
 TEST(MultiPakSpectra, DeclaredCountsBeyondTheFileKeepTheValuesRead)
 {
     CQuorXPSApp app;
@@ -334,7 +335,10 @@ TEST(MultiPakSpectra, DeclaredCountsBeyondTheFileKeepTheValuesRead)
         {"points", Entry{1, 1, 400000000, 1, 1, "f8", values}, {4}},
         {"cycles", Entry{1, 1, 4, 2000000000, 1, "f8", values}, {4}},
         {"cycles, the last held in part", Entry{1, 1, 3, 2000000000, 1, "f8", values}, {3, 1}},
-        {"a moderate cut", Entry{1, 1, 300000, 1, 1, "f8", values}, {300000}},
+        // Up to a megabyte missing (or as much as the file holds) is a cut:
+        // the block keeps its length with the rest 0.
+        {"a moderate cut", Entry{1, 1, 100000, 1, 1, "f8", values}, {100000}},
+        {"more missing than a cut", Entry{1, 1, 300000, 1, 1, "f8", values}, {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,11 +22,11 @@ constexpr std::size_t kRecordSize = 96;
 constexpr std::size_t kTrailerSize = 16;
 constexpr std::int32_t kMaxEntries = 1000000;
 // A file cut short inside its values is read with the missing ones as 0, up
-// to these bounds on what its directory may declare beyond its end: never
-// more than kMaxMissingBytes and, for images and line scans, no more than
-// the binary section holds or than kMissingBytesOfAnyCut whatever it holds.
-// Beyond them an image or line scan is refused; a spectrum file keeps the
-// values it holds, and nothing is allocated for the others.
+// to these bounds on what its directory may declare beyond its end: no more
+// missing bytes than the binary section holds, or than kMissingBytesOfAnyCut
+// whatever it holds, and never more than kMaxMissingBytes. Beyond them an
+// image or line scan is refused; a spectrum file keeps the values it holds,
+// and nothing is allocated for the others.
 constexpr std::int64_t kMissingBytesOfAnyCut = std::int64_t{1} << 20;
 constexpr std::int64_t kMaxMissingBytes = std::int64_t{64} << 20;
 constexpr std::int64_t kMaxValuesOfACutFile = std::int64_t{16} << 20;
@@ -119,8 +119,7 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
     const bool spectra = !state.IsImageFile() && !line_scan;
     bool beyond_bounds = false;
     const std::int64_t most_missing =
-        spectra ? kMaxMissingBytes
-                : std::min(kMaxMissingBytes, std::max(kMissingBytesOfAnyCut, static_cast<std::int64_t>(available)));
+        std::min(kMaxMissingBytes, std::max(kMissingBytesOfAnyCut, static_cast<std::int64_t>(available)));
     std::int64_t empty_columns = 0;  // line-scan channels of entries without points
     for (std::size_t i = 0; i < entries.size(); ++i) {
         CMultiPakEntry& e = entries[i];
