@@ -76,12 +76,13 @@ grep -qF "File1=$example" "$home/.config/QuorXPS/QuorXPS.ini" || fail "no profil
 # processed and its page drawn as a picture by the print module.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf 'server port number = %s\r\nserver allow quit\r\n' "$port" >>"$copy/QuorXPS.DEF/ParameterFile.txt"
-cp "$example" "$home/sample.vms"
-cp "$example" "$home/template.vms"
-start "$home/sample.vms"
-python3 - "$port" "$home" <<'EOF' || fail "the program did not serve the settings of the user's copy"
-import os, socket, sys, time
-port, home = int(sys.argv[1]), sys.argv[2]
+# Sends each line to the command server of the program started last (QUIT
+# last, without waiting for a reply); fails, printing the replies, unless
+# each is answered OK.
+serve() {
+  python3 - "$port" "$@" <<'EOF'
+import socket, sys, time
+port, lines = int(sys.argv[1]), sys.argv[2:]
 for _ in range(300):
     try:
         sock = socket.create_connection(("127.0.0.1", port), timeout=60)
@@ -91,22 +92,24 @@ for _ in range(300):
 else:
     sys.exit("no command server on port %d" % port)
 stream = sock.makefile("rwb")
-def ask(line):
-    if line:
-        stream.write(line.encode() + b"\r\n")
-        stream.flush()
-    return stream.readline().decode().rstrip("\r\n")
-path = lambda name: os.path.join(home, name)
-# A page without tiles: the picture is the print module's work all the same.
-open(path("page.tff"), "w").write("1\r\n\r\nno_tiles: 0\r\n")
-replies = [ask(line) for line in ("", "NEW_BATCH_SET", "LOAD_TEMPLATE " + path("template.vms"),
-                                  "APPLY " + path("sample.vms"), "LOAD_TFF " + path("page.tff"),
-                                  "FPRINT " + path("page.svg"))]
-stream.write(b"QUIT\r\n")
-stream.flush()
-if replies[1:] != ["OK"] * 5 or not os.path.getsize(path("page.svg")):
+replies = [stream.readline().decode().rstrip("\r\n")]
+for line in lines:
+    stream.write(line.encode() + b"\r\n")
+    stream.flush()
+    if line != "QUIT":
+        replies.append(stream.readline().decode().rstrip("\r\n"))
+if replies[1:] != ["OK"] * len(replies[1:]):
     sys.exit("\n".join(replies))
 EOF
+}
+cp "$example" "$home/sample.vms"
+cp "$example" "$home/template.vms"
+start "$home/sample.vms"
+# A page without tiles: the picture is the print module's work all the same.
+printf '1\r\n\r\nno_tiles: 0\r\n' >"$home/page.tff"
+serve NEW_BATCH_SET "LOAD_TEMPLATE $home/template.vms" "APPLY $home/sample.vms" "LOAD_TFF $home/page.tff" \
+  "FPRINT $home/page.svg" QUIT || fail "the program did not serve the settings of the user's copy"
+[ -s "$home/page.svg" ] || fail "FPRINT drew no picture"
 wait "$program_pid" || fail "the program ended with an error"
 program_pid=
 
@@ -143,29 +146,8 @@ program_pid=
 cp "$example" "$home/changed.vms"
 sum=$(sha256sum <"$home/changed.vms")
 start
-python3 - "$port" "$home" <<'EOF' || fail "the command server did not change the document"
-import os, socket, sys, time
-port, home = int(sys.argv[1]), sys.argv[2]
-for _ in range(300):
-    try:
-        sock = socket.create_connection(("127.0.0.1", port), timeout=60)
-        break
-    except OSError:
-        time.sleep(0.1)
-else:
-    sys.exit("no command server on port %d" % port)
-stream = sock.makefile("rwb")
-def ask(line):
-    if line:
-        stream.write(line.encode() + b"\r\n")
-        stream.flush()
-    return stream.readline().decode().rstrip("\r\n")
-path = lambda name: os.path.join(home, name)
-replies = [ask(line) for line in ("", "OPEN_VAMASFILE " + path("changed.vms"),
-                                  "PROC_VAMASFILE X " + path("changed.vms"))]
-if replies[1:] != ["OK"] * 2:
-    sys.exit("\n".join(replies))
-EOF
+serve "OPEN_VAMASFILE $home/changed.vms" "PROC_VAMASFILE X $home/changed.vms" ||
+  fail "the command server did not change the document"
 stops_on_term "a changed document" "$program_pid"
 program_pid=
 [ "$(sha256sum <"$home/changed.vms")" = "$sum" ] || fail "the changed document's file was written at the SIGTERM"
