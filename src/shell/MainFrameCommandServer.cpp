@@ -29,7 +29,11 @@ bool CMainFrame::StartCommandServer()
     m_command_server = std::make_unique<CCommandServer>(*m_command_server_link, config);
     if (m_command_server->Start())
         return true;
-    // A port that cannot be bound (taken, or no sockets): the program runs without a server.
+    // A port that cannot be bound (taken, or no sockets): the program runs
+    // without a server, and says so, since a client would find none there.
+    qx::Desktop().Message(qx::Format("The command server cannot listen on %s port %d.", config.address.c_str(),
+                                     config.port),
+                          qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     m_command_server.reset();
     return false;
 }

@@ -353,17 +353,23 @@ TEST_F(BatchShell, ServerRefusedAtStartUp)
             << shown;
         m_shell.reset();
     }
-    // A negative port switches the server off, and a port held by another
-    // program leaves the program without a server, each without a word.
-    m_desktop.taken_ports = {6123};
-    for (const char* off : {"server port number = -1\n", "server port number = -7\nserver token = short\n",
-                            "server port number = 6123\n"}) {
+    // A negative port switches the server off without a word.
+    for (const char* off : {"server port number = -1\n", "server port number = -7\nserver token = short\n"}) {
         m_desktop.Clear();
         ASSERT_TRUE(Start(off)) << off;
         EXPECT_EQ(m_desktop.ConnectClient(), nullptr) << off;
         EXPECT_TRUE(m_desktop.Messages().empty()) << off;
         m_shell.reset();
     }
+    // A port held by another program leaves the program without a server,
+    // and says so once.
+    m_desktop.taken_ports = {6123};
+    m_desktop.Clear();
+    ASSERT_TRUE(Start("server port number = 6123\n"));
+    EXPECT_EQ(m_desktop.ConnectClient(), nullptr);
+    EXPECT_EQ(m_desktop.Messages(),
+              (std::vector<std::string>{"The command server cannot listen on 127.0.0.1 port 6123."}));
+    m_shell.reset();
     m_desktop.taken_ports.clear();
 }
 
