@@ -8,7 +8,6 @@
 #include "platform/SysColours.h"
 #include "quant_report/StandardReportColumns.h"
 #include "reports/QuantReportHost.h"
-#include "reports/QReportView.h"
 #include "reports/QuantTableLayout.h"
 #include "vamas/VamasFile.h"
 
@@ -61,11 +60,6 @@ void CFullReportView::OnUpdate(qx::CView*, long)
         return;
     Build();
     Invalidate();
-}
-
-void CFullReportView::OnSize(int, int)
-{
-    GetListCtrl().StretchLastColumn();
 }
 
 void CFullReportView::SetDefaultColumns(const std::string& label_name)
@@ -138,12 +132,14 @@ void CFullReportView::FillList()
     qx::CListCtrl& list = GetListCtrl();
     while (list.GetColumnCount() > 0)
         list.DeleteColumn(list.GetColumnCount() - 1);
-    const int width = std::max(60, GetClientSize().cx / 6);
+    // A sixth of the window each (the view is the list); a window not yet
+    // laid out still gets readable columns.
+    const int window = std::max(GetClientSize().cx, list.GetClientSize().cx);
+    const int width = std::max(60, window / 6);
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         list.InsertColumn(static_cast<int>(i), m_columns[i].title, i == 0 ? qx::ListAlign::Left : qx::ListAlign::Centre,
                           width);
     list.SetItemCount(static_cast<int>(m_rows.size()));
-    CQReportView::FitColumns(list);
     list.Invalidate();
 }
 

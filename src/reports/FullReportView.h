@@ -26,7 +26,6 @@ public:
     static void SetHost(IQuantReportHost* host) { s_host = host; }
 
     void OnUpdate(qx::CView* sender, long hint) override;
-    void OnSize(int cx, int cy) override;
 
     int GetKind() const { return m_view_kind; }
     const QuantRows& GetRows() const { return m_rows; }

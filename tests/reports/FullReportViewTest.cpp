@@ -157,6 +157,23 @@ TEST(FullReportView, CellsCentredInsetAndEmptyOnesUnpainted)
     EXPECT_EQ(texts.front().rect.right, name.right - 6);
 }
 
+// Every column is a sixth of the window wide, values too wide for it end in
+// "...", and a resize leaves the widths alone.
+TEST(FullReportView, ColumnsTakeASixthOfTheWindow)
+{
+    ExampleReport example;
+    CFullReportView view(CFullReportView::KIND_REGIONS);
+    qx::CListCtrl& list = view.GetListCtrl();
+    list.SetViewGeometry(qx::CSize(1200, 800), 17, 20);
+    view.OnUpdate(nullptr, 0);
+    const int sixth = 1200 / 6;
+    ASSERT_EQ(list.GetColumnCount(), 14);
+    for (int c = 0; c < list.GetColumnCount(); ++c)
+        EXPECT_EQ(list.GetColumnWidth(c), sixth) << c;
+    view.OnSize(1900, 800);
+    EXPECT_EQ(list.GetColumnWidth(13), sixth);
+}
+
 TEST(FullReportView, CopyAndSave)
 {
     ExampleReport example;
