@@ -1,5 +1,7 @@
 #include "reports/ReportViewFixture.h"
 
+#include "quant_report/QuantReportFixture.h"
+
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant_report/StandardReportColumns.h"
@@ -91,6 +93,44 @@ TEST(FullReportViewExports, TagProfileNeedsTwoCycles)
     std::vector<CDoubleArray> values;
     example.file.GetReportValues(values);
     EXPECT_TRUE(values.empty());
+}
+
+// Ti and O tagged over three browser lines etched 0, 30 and 60 s: the
+// concentrations are stored as the file's report values and the profile of
+// one block per item becomes the document's second file.
+TEST(FullReportViewExports, TagProfileOfThreeLines)
+{
+    using namespace quant_report_test;
+    ExampleReport example;
+    auto file = MakeFile({{{"Ti 2p", 100.0, 1.0, 1000.0, 0, 0, "Ti"}, {"O 1s", 300.0, 1.0, 950.0, 0, 0, "O"}},
+                          {{"Ti 2p", 100.0, 1.0, 1000.0, 0, 0, "Ti"}, {"O 1s", 100.0, 1.0, 950.0, 0, 0, "O"}},
+                          {{"Ti 2p", 300.0, 1.0, 1000.0, 0, 0, "Ti"}, {"O 1s", 100.0, 1.0, 950.0, 0, 0, "O"}}});
+    file->GetExperiment().AddExperimentalVariable("Etch Time", static_cast<e_units>(1));
+    for (int b = 0; b < 3; ++b)
+        file->GetBlock(b)->SetExperimentalVariableValue(30.0 * b);
+    file->SetPath("/data/tio2.vms");
+    example.host.file = file.get();
+    example.host.selection = Select(file.get(), {{0}, {1}, {2}});
+
+    ASSERT_EQ(CFullReportView::CreateTagProfile(CONCENTRATION), 1);
+    std::vector<CDoubleArray> values;
+    file->GetReportValues(values);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].GetArray(), (std::vector<double>{0, 30, 60}));
+    EXPECT_EQ(values[1].GetArray(), (std::vector<double>{25, 50, 75}));
+    EXPECT_EQ(values[2].GetArray(), (std::vector<double>{75, 50, 25}));
+    ASSERT_TRUE(example.host.second);
+    const CVamasFile& profile = *example.host.second;
+    ASSERT_EQ(profile.GetNumberOfBlocks(), 2);
+    EXPECT_EQ(profile.GetBlock(0)->GetBlockIdentifier(), "Ti 2p %");
+    EXPECT_EQ(profile.GetBlock(1)->GetBlockIdentifier(), "O 1s %");
+    int n = 0;
+    const double* y = nullptr;
+    ASSERT_TRUE(profile.GetBlock(1)->GetOrdinateArray(1, n, y));
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{75, 50, 25}));
+    const std::string path = profile.GetFileName();
+    EXPECT_EQ(path.rfind("tio2-", 0), 0u);
+    EXPECT_EQ(path.substr(path.size() - 15), "profile_tag.vms");
 }
 
 TEST(FullReportViewExports, ReportFontChooser)
