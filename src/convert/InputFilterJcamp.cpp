@@ -417,25 +417,20 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         if (kind == 0)
             continue;
 
-        // A table: its points must fit what the text can hold.
+        // A table: a count of at least 1. A count the rest of the text can
+        // hold is allocated and a short table padded with 0; a larger one
+        // (a compressed table, or a damaged count) keeps the values read.
         const long long remaining = static_cast<long long>(m_text.size() - lines.Position());
-        if (m_num_points < 1 || m_num_points > kMaxTablePoints || m_num_points > 8 * remaining + 64 ||
-            m_num_points > budget) {
-            const std::string table =
-                "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
-                ": its data table declares " + std::to_string(m_num_points) + " points (\"##NPOINTS=\" or \"##VAR_DIM=\")";
-            if (m_num_points < 1)
-                m_error_text = table + ", where it needs at least 1";
-            else if (m_num_points > 8 * remaining + 64)
-                m_error_text = table + ", more than the rest of the file, " + std::to_string(remaining) +
-                               " bytes, can hold";
-            else
-                m_error_text = table + ", more than the " + std::to_string(std::min<long long>(kMaxTablePoints, budget)) +
-                               " points left to a file converted";
+        if (m_num_points < 1) {
+            m_error_text = "line " +
+                           std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                           ": its data table declares " + std::to_string(m_num_points) +
+                           " points (\"##NPOINTS=\" or \"##VAR_DIM=\"), where it needs at least 1";
             return kBadValue;
         }
-        budget -= m_num_points;
         const int n = m_num_points;
+        const long long room = std::min<long long>({static_cast<long long>(n), kMaxTablePoints, budget});
+        const bool padded = n <= 8 * remaining + 64 && n == room;
         const int index = static_cast<int>(blocks.size());
         blocks.emplace_back();
         CVamasBlock& block = blocks.back();
@@ -447,11 +442,8 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             exp_value = a;
         }
         block.SetExperimentalVariableValue(exp_value);
-        std::vector<double*> arrays;
-        if (!SetUpVariables(block, {kind == 3 ? imaginary_label : m_ordinate_label}, n, arrays))
-            return kNoVamas;
-        double* values = arrays[0];
-        std::fill(values, values + n, 0.0);
+        std::vector<double> values;
+        values.reserve(static_cast<std::size_t>(padded ? n : std::min<long long>(room, 8 * remaining + 64)));
         if ((m_abscissa_step == 0.0 || (kind == 1 && firstx_seen && lastx_seen && npoints_seen)) && n >= 2)
             m_abscissa_step = (m_abscissa_end - m_abscissa_start) / (n - 1);
         // The running abscissa in the file's terms, for the check value that
@@ -523,9 +515,10 @@ int CInputFilter::ConvertJcampDx(std::string& path)
                 break;
             }
             next = TrimRightView(next);
-            if (CInputFilter::ExpandDup(current, expanded, static_cast<long long>(n) + 2) == kDupRefused) {
-                m_error_text = "line " + std::to_string(LineNumberAt(current_end) - 1) +
-                               " repeats a value beyond the " + std::to_string(n) + " points its table declares";
+            if (CInputFilter::ExpandDup(current, expanded, room + 2) == kDupRefused) {
+                m_error_text = "line " + std::to_string(LineNumberAt(current_end) - 1) + " repeats a value beyond the " +
+                               std::to_string(room) +
+                               (room == n ? " points its table declares" : " points left to a file converted");
                 return kBadValue;
             }
             const int keep_last = is_end(next) ? 1 : 0;
@@ -574,21 +567,24 @@ int CInputFilter::ConvertJcampDx(std::string& path)
                     ++pos;
                 if (!qx::ScanNumber(decoded, pos, v))
                     break;
-                if (next_index >= n) {
+                if (next_index >= room) {
                     m_error_text = "line " + std::to_string(current_line()) + ": data table " +
-                                   std::to_string(index + 1) + " holds more values than the " + std::to_string(n) +
-                                   " points its header declares";
+                                   std::to_string(index + 1) + " holds more values than the " + std::to_string(room) +
+                                   (room == n ? " points its header declares" : " points left to a file converted");
                     return kBadValue;
                 }
-                values[next_index++] = v * factor;
+                values.push_back(v * factor);
+                ++next_index;
             }
             current = next;
         }
         // The check value that ends the table's last line of values stands
         // for the last point when no line after it repeats it (a blank or a
         // comment line comes before the table's end).
-        if (complete && have_check && next_index == n - 1)
-            values[next_index++] = last_check * factor;
+        if (complete && have_check && next_index == n - 1) {
+            values.push_back(last_check * factor);
+            ++next_index;
+        }
         if (!complete) {
             blocks.pop_back();
             if (blocks.empty())
@@ -598,9 +594,25 @@ int CInputFilter::ConvertJcampDx(std::string& path)
                                  std::to_string(index) + " table(s) before it were converted";
             break;
         }
+        if (next_index == 0 && !padded) {
+            m_error_text = "line " +
+                           std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                           ": its data table declares " + std::to_string(n) +
+                           " points (\"##NPOINTS=\" or \"##VAR_DIM=\") and holds none";
+            return kBadValue;
+        }
         if (next_index < n && m_warning_text.empty())
             m_warning_text = "data table " + std::to_string(index + 1) + " holds " + std::to_string(next_index) +
-                             " of the " + std::to_string(n) + " points it declares; the rest are 0";
+                             " of the " + std::to_string(n) + " points it declares; " +
+                             (padded ? "the rest are 0" : "only those were kept");
+        if (padded)
+            values.resize(static_cast<std::size_t>(n), 0.0);
+        budget -= static_cast<long long>(values.size());
+        std::vector<double*> arrays;
+        if (!SetUpVariables(block, {kind == 3 ? imaginary_label : m_ordinate_label}, static_cast<int>(values.size()),
+                            arrays))
+            return kNoVamas;
+        std::copy(values.begin(), values.end(), arrays[0]);
     }
     if (blocks.empty() && m_error_text.empty())
         m_error_text = unread_table.empty()

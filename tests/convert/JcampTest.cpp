@@ -213,10 +213,13 @@ TEST_F(Jcamp, FailuresAndPartialFiles)
          "it holds no data table (##XYDATA= or ##DATA TABLE=)"},
         {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0,
          "line 2: its data table declares 0 points (\"##NPOINTS=\" or \"##VAR_DIM=\"), where it needs at least 1"},
-        {"points beyond the text", "##JCAMP-DX=4.24\n##NPOINTS=2000000000\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n",
+        // A count beyond what the text holds allocates only for the values read.
+        {"points beyond the text",
+         "##JCAMP-DX=4.24\n##FIRSTX=1\n##LASTX=3\n##NPOINTS=2000000000\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", 4, 1,
+         "data table 1 holds 1 of the 2000000000 points it declares; only those were kept"},
+        {"points beyond the text and none held", "##JCAMP-DX=4.24\n##NPOINTS=2000000000\n##XYDATA=(X++(Y..Y))\n##END=\n",
          CInputFilter::kBadValue, 0,
-         "line 3: its data table declares 2000000000 points (\"##NPOINTS=\" or \"##VAR_DIM=\"), more than the rest of "
-         "the file, 11 bytes, can hold"},
+         "line 3: its data table declares 2000000000 points (\"##NPOINTS=\" or \"##VAR_DIM=\") and holds none"},
         {"unreadable factor", "##JCAMP-DX=4.24\n##YFACTOR=abc\n", CInputFilter::kBadValue, 0,
          "line 2: \"##YFACTOR=abc\" does not give a number"},
         // Refusals name the record and what it lacks, and a table of another
@@ -266,6 +269,32 @@ TEST_F(Jcamp, FailuresAndPartialFiles)
             EXPECT_EQ(path, before) << c.name;
             EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
         }
+    }
+}
+
+// A table compressed by repeats holds more points than its bytes: all are
+// read, and a count beyond what the text holds keeps only what it holds.
+TEST_F(Jcamp, CountsBeyondTheTextKeepTheValuesRead)
+{
+    struct Case {
+        const char* name;
+        const char* records;
+        const char* data;
+        std::vector<double> y;  // in rising abscissa, the block's order
+    };
+    const Case cases[] = {
+        {"a thousand repeats in a few bytes", "##FIRSTX=1\n##LASTX=1000\n##NPOINTS=1000\n", "1 AS000\n",
+         std::vector<double>(1000, 1.0)},
+        {"a count far beyond the values", "##FIRSTX=1\n##DELTAX=1\n##NPOINTS=1500000000\n", "1 1 2 3\n4 4 5 6\n",
+         {6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("r.dx", std::string("##TITLE=r\n##JCAMP-DX=4.24\n") + c.records +
+                                                 "##XYDATA=(X++(Y..Y))\n" + c.data + "##END=\n");
+        ASSERT_EQ(Convert(path), CInputFilter::kConverted) << c.name;
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_EQ(Ordinates(*file, 0), c.y) << c.name;
     }
 }
 
