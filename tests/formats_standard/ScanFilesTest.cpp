@@ -182,11 +182,15 @@ TEST_F(ScanFiles, BeamlineScanEdges)
 TEST_F(ScanFiles, FolderOfScansGivesOneFileEach)
 {
     Copy("dbb");
-    // A sub-folder named like a scan is passed on, fails and is not counted.
+    // A sub-folder named like a scan is passed on, fails and is not counted;
+    // the scans not converted are named with their reasons.
     fs::create_directory(dir.Path("dbb/bb.txt"));
     std::string path = dir.Path("dbb/pick.dbb");
     ASSERT_EQ(CASCIIColumnsFile().ConvertDbb(path), 1);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"2 Files converted to .vms files"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "2 Files converted to .vms files",
+                              "pick.dbb: b.txt was not converted: it ends before the line of underscores that closes "
+                              "its header; bb.txt cannot be read"}));
     EXPECT_EQ(VmsFiles(), (std::vector<std::string>{"a.vms", "c.vms"}));
     EXPECT_EQ(path, dir.Path("dbb/c.vms"));
     auto file = Read(path);
@@ -200,7 +204,9 @@ TEST_F(ScanFiles, FolderWithoutScansConvertsNothing)
     dir.Write("empty/notes.txt", "no scan here\n");
     std::string path = dir.Path("empty/pick.dbb");
     EXPECT_EQ(CASCIIColumnsFile().ConvertDbb(path), 0);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"0 Files converted to .vms files"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"0 Files converted to .vms files",
+                                                    "pick.dbb: notes.txt was not converted: it ends before the line of "
+                                                    "underscores that closes its header"}));
     EXPECT_EQ(path, dir.Path("empty/pick.dbb"));
     EXPECT_TRUE(VmsFiles().empty());
 }

@@ -227,15 +227,27 @@ int CASCIIColumnsFile::ConvertDbb(std::string& conversion)
 {
     if (!ScanFolder(conversion))
         return 0;
+    const std::string selected = conversion;
     int converted = 0;
+    std::string failed;  // each scan not converted, with its reason
     for (const std::string& path : m_file_list) {
         std::string copy = path;
         if (ConvertOneBbl(copy) != 0) {
             ++converted;
             conversion = copy;
+        } else {
+            failed += (failed.empty() ? "" : "; ") + qx::FileNamePart(path) +
+                      (m_failure.empty() ? " cannot be read" : " was not converted: " + m_failure);
         }
     }
     qx::Desktop().Message(qx::Format("%d Files converted to .vms files", converted));
     // Nothing converted: the selected file is no VAMAS file to open.
-    return converted > 0 ? 1 : 0;
+    if (converted == 0) {
+        if (!failed.empty())
+            TellConversionFailure(selected, failed);
+        return 0;
+    }
+    if (!failed.empty())
+        TellConversionNote(selected, failed);
+    return 1;
 }
