@@ -9,6 +9,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "convert/ConvertDispatcher.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
@@ -120,6 +121,25 @@ TEST_F(Series, KgcSetOfSpcFiles)
     file = convtest::ReadVamas(dir.Path("run.kgc/set.vms"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetNumberOfBlocks(), 4);
+}
+
+// A set converts at most 2,000 files, and says so when its folder holds more.
+TEST_F(Series, KgcSetOfMoreFilesThanASetConverts)
+{
+    fs::create_directory(dir.Path("many"));
+    const std::string spectrum = KgcSpc(32, 1, {1, 2});
+    for (int i = 0; i <= 2000; ++i)
+        dir.Write(qx::Format("many/f%04d.spc", i), spectrum);
+    dir.Write("many/set.kgc", "");
+    std::string path = dir.Path("many/set.kgc");
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    EXPECT_EQ(dispatcher.GetLastNotes(),
+              std::vector<std::string>{"set.kgc: only 2000 of the 2001 \".SPC\" files of its folder were converted "
+                                       "(the first 2000 the folder lists, in name order): a set converts at most 2000"});
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 2000);
 }
 
 // Peaks of 5 ions per pixel (t - 1, t, t + 1 with 1, 3, 1) at the time

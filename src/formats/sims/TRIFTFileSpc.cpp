@@ -13,7 +13,9 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -370,8 +372,21 @@ int CTRIFTFile::ConvertKgc(std::string& path)
             return 0;
         }
     }
+    // A folder of more files than a set converts: the cut is said.
+    std::size_t listed = files.size();
+    if (listed >= kKgcMaxFiles) {
+        std::vector<sims::SeriesFile> all;
+        sims::ListSeriesFiles(path, ".SPC", SIZE_MAX, all);
+        listed = std::max(listed, all.size());
+    }
+    const std::string chosen = path;
     path = sims::ProfileOutputPath(path, ".kgc");
-    return CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0 && listed > files.size())
+        TellConversionNote(chosen, qx::Format("only %zu of the %zu \".SPC\" files of its folder were converted (the "
+                                              "first %zu the folder lists, in name order): a set converts at most %zu",
+                                              files.size(), listed, files.size(), kKgcMaxFiles));
+    return written;
 }
 
 int CTRIFTFile::LoadSpcBlock(const std::string& path, CVamasExp&, std::vector<CVamasBlock>& blocks, int index)
