@@ -192,6 +192,10 @@ TEST(MultiPakTransmission, EvaluateAndFit)
     EXPECT_FALSE(CPHIBinaryFile::FitLogLogPolynomial(0, x, y, c));
     EXPECT_FALSE(CPHIBinaryFile::FitLogLogPolynomial(20, x, y, c));
     EXPECT_FALSE(CPHIBinaryFile::FitLogLogPolynomial(1, {1, 0, 3}, {1, 2, 3}, c));
+    // A solution that does not succeed (an infinite abscissa from the file's
+    // text) leaves zero coefficients, not a NaN that every transmission takes.
+    ASSERT_TRUE(CPHIBinaryFile::FitLogLogPolynomial(1, {1, 2, HUGE_VAL, 4}, {1, 2, 3, 4}, c));
+    EXPECT_EQ(c, (std::vector<double>{0.0, 0.0}));
 }
 
 }  // namespace

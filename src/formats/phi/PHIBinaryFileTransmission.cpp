@@ -7,6 +7,7 @@
 #include "multivariate/SVDecom.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string_view>
@@ -202,10 +203,13 @@ bool CPHIBinaryFile::FitLogLogPolynomial(int degree, const std::vector<double>& 
             pointers.push_back(column.data());
         CSVDecom svd(static_cast<int>(n), m);
         std::vector<double> solution(static_cast<std::size_t>(m), 0.0);
-        // The results are not looked at: a solution that does not succeed
-        // leaves the coefficients at zero.
-        svd.DecomposeColumns(pointers, 0);
-        svd.Solve(rhs.data(), static_cast<int>(n), solution.data());
+        // A solution that does not succeed (or gives values that are not
+        // finite) leaves the coefficients at zero.
+        const bool solved = svd.DecomposeColumns(pointers, 0) &&
+                            svd.Solve(rhs.data(), static_cast<int>(n), solution.data()) &&
+                            std::all_of(solution.begin(), solution.end(), [](double c) { return std::isfinite(c); });
+        if (!solved)
+            std::fill(solution.begin(), solution.end(), 0.0);
         coefficients = solution;
         return true;
     } catch (const std::exception&) {
