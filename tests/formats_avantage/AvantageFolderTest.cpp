@@ -294,6 +294,36 @@ TEST_F(AvantageFolders, Utf16DumpsAreRewrittenAsEightBitText)
     }
 }
 
+// An image dump whose image axis is never declared has no pixels: it is
+// passed over, and the conversion says why, whether it fails or writes the
+// other dumps.
+TEST_F(AvantageFolders, ImageDumpsWithoutAnImageAxisArePassedOverWithTheirReason)
+{
+    DumpText image;
+    image.data_axes = {"0 = 0 , 2, 2", "1 = 0 , 1, 0"};
+    image.space_axes = {"0 = -64 , 0.5 , 3 , IMAGE X", "1 = 0 , 0.25 , 2 , IMAGE"};  // nothing after the name
+    image.sections = Section("$DATA=*,0", 3, 1) + Section("$DATA=*,1", 3, 4);
+    WriteFile(dir.Path("img/a.avg"), image.Text());
+    CConvertDispatcher dispatcher;
+    std::string path = dir.Path("img/x.ith");
+    const CConvertDispatcher::Result failed = dispatcher.ConvertFile(path, 0, 0);
+    EXPECT_EQ(failed.converted, 0);
+    EXPECT_EQ(failed.reason, "x.ith: a.avg: its image Y axis is not declared (no space axis \"IMAGE Y\" or \"23\" "
+                             "reads), so its images have no pixels");
+
+    image.space_axes = {"0 = -64 , 0.5 , 3 , IMAGE X", "1 = 0 , 0.25 , 2 , IMAGE Y"};
+    WriteFile(dir.Path("img/b.avg"), image.Text());
+    path = dir.Path("img/x.ith");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    EXPECT_EQ(dispatcher.GetLastNotes(),
+              std::vector<std::string>{"x.ith: a.avg: its image Y axis is not declared (no space axis \"IMAGE Y\" or "
+                                       "\"23\" reads), so its images have no pixels: it was passed over"});
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(standardtest::Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(AvantageFolders, DispatcherSelectors)
 {
     WriteFile(dir.Path("d/s1/a.avg"), Spectrum("C1s", 1));

@@ -77,4 +77,6 @@ public:
     // Why the last pre-scan or parse step failed ("line 12: ...") and the
     // dump it read; a failed conversion tells them (AvantageSelectors).
     std::string m_failure, m_failure_file;
+    // Image dumps passed over because they declare no pixels, with why.
+    std::vector<std::string> m_passed_over;
 };

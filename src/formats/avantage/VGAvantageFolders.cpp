@@ -5,6 +5,7 @@
 #include "formats/lab/LabText.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasVocabulary.h"
@@ -87,6 +88,7 @@ int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& 
     std::vector<CVamasBlock> blocks(static_cast<std::size_t>(count));
     SetAvantageHeader(exp, kind);
     int cursor = 0;
+    m_passed_over.clear();
     for (int k = 0; k < static_cast<int>(m_block_files.size()); ++k)
         if (ParseFile(exp, blocks, k, cursor, variant, kind) == 0)
             return 0;
@@ -96,10 +98,20 @@ int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& 
         ++m_existing_count;
         return 0;
     }
+    std::string passed_over;
+    for (const std::string& why : m_passed_over)
+        passed_over += (passed_over.empty() ? "" : "; ") + why;
     // Only the blocks the dumps filled are written.
-    if (cursor < 1)
+    if (cursor < 1) {
+        if (!passed_over.empty())
+            CConversionOutputs::TellReason(passed_over);
         return 0;
-    return CVamasExp::WriteFile(path, exp, cursor, blocks, -1);
+    }
+    const int written = CVamasExp::WriteFile(path, exp, cursor, blocks, -1);
+    if (written != 0 && !passed_over.empty())
+        CConversionOutputs::TellNote(passed_over + (m_passed_over.size() == 1 ? ": it was" : ": they were") +
+                                     " passed over");
+    return written;
 }
 
 int CVGAvantage::CountFolderBlocks(const std::string& path, int variant, const std::string& mask,

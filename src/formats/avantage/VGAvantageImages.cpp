@@ -93,6 +93,15 @@ int CVGAvantage::ParseImageDump(CLabStream& in, CVamasExp& exp, std::vector<CVam
     if (result == avantage::HeaderResult::kNoBlocks)
         return 1;
     const int n = static_cast<int>(dump.data_axes.size());
+    // An image axis not declared leaves the images without pixels: the dump
+    // is passed over, and the conversion says why.
+    if ((n == 2 || n == 3) && (a.nx < 1 || a.ny < 1)) {
+        m_passed_over.push_back(
+            (m_failure_file.empty() ? std::string() : qx::FileNamePart(m_failure_file) + ": ") + "its image " +
+            (a.nx < 1 ? "X" : "Y") + " axis is not declared (no space axis \"IMAGE " + (a.nx < 1 ? "X" : "Y") +
+            "\" or \"" + (a.nx < 1 ? "22" : "23") + "\" reads), so its images have no pixels");
+        return 0;
+    }
     long long images = n == 3 ? std::clamp(dump.first_axis_length, 0LL, 1000000000LL) : 1;
     if (a.stack)
         images = a.stack_count;
