@@ -177,6 +177,29 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     EXPECT_EQ(labtest::Bytes(dir.Path("set.vms")), earlier);
 }
 
+// At most 400 files become blocks, the first in name order, and the
+// conversion says so.
+TEST_F(Bristol, FourHundredFilesAtMost)
+{
+    std::filesystem::create_directories(dir.Path("many"));
+    for (int i = 0; i <= 400; ++i)
+        dir.Write("many/f" + std::to_string(1400 - i) + ".SP_", Keywords("C 1s", 2, i));
+    std::string path = dir.Path("many/set.bri");
+    ASSERT_EQ(CBristolFile().ConvertBri(path), 1);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"set.bri: only the first 400 of the 401 \".SP_\" files listed in its folder, in "
+                                       "name order, were converted: a file holds at most 400"});
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 400);
+    std::vector<std::string> comments;
+    file->GetBlock(0)->GetCommentLines(comments);
+    ASSERT_FALSE(comments.empty());
+    EXPECT_EQ(comments[0], dir.Path("many/f1000.SP_"));
+    file->GetBlock(399)->GetCommentLines(comments);
+    EXPECT_EQ(comments[0], dir.Path("many/f1399.SP_"));
+}
+
 TEST_F(Bristol, SequenceBesideItsFiles)
 {
     std::filesystem::create_directories(dir.Path("run"));

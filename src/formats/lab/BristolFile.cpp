@@ -1,5 +1,6 @@
 #include "formats/lab/BristolFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
@@ -241,6 +242,12 @@ int CBristolFile::ConvertBri(std::string& path)
     const std::string output = (bri != std::string::npos ? file.substr(0, bri) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
+    // More files than a file holds: the cut is said.
+    if (m_files.size() > count)
+        TellConversionNote(file, qx::Format("only the first %zu of the %s%zu \".SP_\" files listed in its folder, in "
+                                            "name order, were converted: a file holds at most %zu",
+                                            count, m_files.size() >= static_cast<std::size_t>(kMaxFiles) ? "first " : "",
+                                            m_files.size(), count));
     path = output;
     return 1;
 }
