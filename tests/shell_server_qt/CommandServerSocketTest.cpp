@@ -496,8 +496,9 @@ TEST_F(SocketFixture, EveryClientOfABurstGetsItsAnswer)
     }
     EXPECT_EQ(greeted, 1);
     EXPECT_EQ(busy, kClients - 1);
-    if (overflows >= 0)
+    if (overflows >= 0) {
         EXPECT_EQ(listen_overflows(), overflows) << "connections were dropped by a full listen queue";
+    }
     for (const int fd : fds)
         ::close(fd);
 }
