@@ -112,6 +112,10 @@ void CQuantRegion::MoveStep(const std::vector<double>& x, std::vector<double>& s
 bool CQuantRegion::ExtrapShirleyBackground(double* background, const double* data, int n, double y1r, double y2r,
                                            int first, int last, double x0, double step)
 {
+    // D and the limit on C are set before any input is refused, as the
+    // list form does.
+    m_d = 0.0;
+    m_c = std::clamp(m_c, 0.0, 25.0);
     if (background == nullptr || data == nullptr || last - first + 1 < 2)
         return false;
     std::vector<double> x, v;

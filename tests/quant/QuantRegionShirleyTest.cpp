@@ -358,6 +358,14 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     extrap.ExtrapShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5);
     extrap.GetCrossSection(pb, pc, pd, pt);
     EXPECT_EQ(pc, 25.0);
+    // A region of one channel is refused, after D is reset and C limited.
+    extrap.SetCrossSection(3.0, -4.0, 7.0, 0.0);
+    b = kQuantRegionShirleyData;
+    EXPECT_FALSE(extrap.ExtrapShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 5, 5, 280.0, 0.5));
+    EXPECT_EQ(b, kQuantRegionShirleyData);
+    extrap.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_EQ(pc, 0.0);
+    EXPECT_EQ(pd, 0.0);
 
     // L Shirley with D = 0 and start offset 0: the line from y1r to y2r lowered by g.
     CQuantRegion lsh = MakeRegion(CQuantRegion::BG_L_SHIRLEY, 280.0, 295.0);
