@@ -4,6 +4,7 @@
 
 #include "LabFixtures.h"
 #include "formats/lab/LabStream.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 
@@ -147,7 +148,8 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     EXPECT_EQ(file->GetBlock(1)->m_analysis_source_label, "Mg");
     EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 1.0);
     ASSERT_EQ(file->GetNumberOfRowLabels(), 2);
-    EXPECT_EQ(file->GetRowLabel(1), dir.Path("b.SP_"));
+    // Row labels and block comments name the files in lower case.
+    EXPECT_EQ(file->GetRowLabel(1), qx::ToLower(dir.Path("b.SP_")));
     labtest::ExpectXyconvAgrees(path, *file);
 
     // "Mg" keeps aluminium; a folder without data files writes no blocks.
@@ -195,9 +197,9 @@ TEST_F(Bristol, FourHundredFilesAtMost)
     std::vector<std::string> comments;
     file->GetBlock(0)->GetCommentLines(comments);
     ASSERT_FALSE(comments.empty());
-    EXPECT_EQ(comments[0], dir.Path("many/f1000.SP_"));
+    EXPECT_EQ(comments[0], qx::ToLower(dir.Path("many/f1000.SP_")));
     file->GetBlock(399)->GetCommentLines(comments);
-    EXPECT_EQ(comments[0], dir.Path("many/f1399.SP_"));
+    EXPECT_EQ(comments[0], qx::ToLower(dir.Path("many/f1399.SP_")));
 }
 
 TEST_F(Bristol, SequenceBesideItsFiles)

@@ -2,6 +2,7 @@
 #include "formats/lab/UnTokyoFile.h"
 
 #include "LabFixtures.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,13 @@ TEST_F(UnTokyo, AsdFolder)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Conversion string = " + dir.Path("c.ASD") + " -anode Mg -energy KE"),
               lines.end());
     ASSERT_EQ(file->GetNumberOfRowLabels(), 3);
-    EXPECT_EQ(file->GetRowLabel(0), dir.Path("A.asd"));
-    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), dir.Path("A.asd"));
+    // The row labels, identifiers and first comments name the files in lower case.
+    EXPECT_EQ(file->GetRowLabel(0), qx::ToLower(dir.Path("A.asd")));
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), qx::ToLower(dir.Path("A.asd")));
+    std::vector<std::string> first;
+    file->GetBlock(2)->GetCommentLines(first);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), qx::ToLower(dir.Path("c.ASD")));
 
     // A file that fails stops the conversion, named with its fault.
     const std::string written = labtest::Bytes(dir.Path("c.vms"));

@@ -230,9 +230,11 @@ int CBristolFile::ConvertBri(std::string& path)
         CVamasBlock& block = blocks[i];
         block.SetNumberOfExperimentalVariables(1);
         block.SetExperimentalVariableValueAt(0, columns ? static_cast<double>(i) : 0.0);
+        // The written texts name the file in lower case; it is read by its own name.
+        const std::string label = qx::ToLower(m_files[i]);
         if (columns)
-            exp.AddCommentLine("QuorRowLabel:" + m_files[i]);
-        block.AddCommentLine(m_files[i]);
+            exp.AddCommentLine("QuorRowLabel:" + label);
+        block.AddCommentLine(label);
         if (ReadKeywordFile(m_files[i].c_str(), exp, block) == 0)
             return lab::TellFailure(file, m_files[i], m_failure);
     }

@@ -160,10 +160,12 @@ int CUnTokyoFile::ReadAsdFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, 
     if (!CLabStream::ReadFileBytes(path, bytes))
         return 1;
     CLabStream in(std::move(bytes));
+    // The written texts name the file in lower case; it is read by its own name.
+    const std::string label = qx::ToLower(path);
     if (last + 1 < static_cast<int>(blocks.size())) {
         CVamasBlock& block = blocks[static_cast<std::size_t>(last + 1)];
         block = CVamasBlock();
-        block.AddCommentLine(path);
+        block.AddCommentLine(label);
         m_failure.clear();
         try {
             if (ReadAsdSpectrum(in, exp, block) == 0)
@@ -177,10 +179,10 @@ int CUnTokyoFile::ReadAsdFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, 
         }
         block.SetNumberOfExperimentalVariables(1);
         block.SetExperimentalVariableValueAt(0, index + 1);
-        block.SetBlockIdentifier(path);
+        block.SetBlockIdentifier(label);
         ++last;
     }
-    exp.AddCommentLine("QuorRowLabel:" + path);
+    exp.AddCommentLine("QuorRowLabel:" + label);
     return 1;
 }
 
