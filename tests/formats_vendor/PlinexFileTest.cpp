@@ -455,8 +455,6 @@ TEST(PlinexFile, DamagedDumps)
         {"wrong 5587 list", spectrum + "5587 = {\n5616 = {1}\n}\n",
          "bad.sal: line 4: entry 5587 holds another entry where its energies (5615) and transmissions (5616) belong"},
         {"nothing kept", "1 = XPS\n2 = MAPPING\n", "bad.sal: it holds no spectrum, line scan or snapshot with data"},
-        {"region block cut", spectrum + "75 = {\n{\nstart = 1\n",
-         "bad.sal: line 7: entry 75: the file ends inside a value, before its line end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,6 +466,26 @@ TEST(PlinexFile, DamagedDumps)
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(labtest::Bytes(dir.Path("bad.sal.vms")), "");
         EXPECT_EQ(labtest::Bytes(output), "earlier output");
+    }
+    // A dump that ends inside a region or component list converts the
+    // objects read before it, without the unfinished list, and says where.
+    for (const char* list : {"75", "76"}) {
+        SCOPED_TRACE(list);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        CPlinexFile reader;
+        int count = 0;
+        const std::string cut = spectrum + list + " = {\n{\nstart = 1\n";
+        ASSERT_EQ(reader.ConvertDataset(dir.Write("cut.sal", cut), 1, count), 1);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{std::string("cut.sal: line 7: entry ") + list +
+                                                                ": the file ends inside a value, before its line end; "
+                                                                "the objects before it are converted"});
+        const auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        EXPECT_EQ(Column(*file->GetBlock(0), 0), (std::vector<double>{1, 2}));
+        EXPECT_EQ(file->GetBlock(0)->GetNumberOfRegions(), 0);
+        EXPECT_EQ(file->GetBlock(0)->GetNumberOfComponents(), 0);
     }
     // A dump that ends right after a list converts; so does one whose
     // skipped value runs to the end.

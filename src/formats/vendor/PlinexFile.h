@@ -77,6 +77,7 @@ public:
     int m_import_regions = 1;
     std::string m_vamas_file_name;
     std::string m_failure;  // what the last read failed on, and where
+    std::string m_note;     // what a converted dump lost, and where
 
     static constexpr int kMaxBlocks = 9999;
     static constexpr std::size_t kMaxListValues = 1000000;

@@ -355,8 +355,11 @@ int CPlinexFile::ConvertDataset(const std::string& path, int mode, int& count)
         qx::Desktop().Message("System : Unknown error");
         return 0;
     }
-    if (result == 1)
+    if (result == 1) {
+        if (!m_note.empty())
+            TellConversionNote(path, m_note);
         return 1;
+    }
     if (result == 2) {
         // Nothing kept: quiet when the other pass of a ".pzr" or ".cal" dump
         // has objects to convert.
@@ -377,6 +380,7 @@ int CPlinexFile::ReadDatasetDump(CPlinexStream& in, const std::string& output, i
 {
     count = 0;
     m_failure.clear();
+    m_note.clear();
     DumpState s;
     CVamasExp header;
     if (!output.empty())
@@ -558,8 +562,21 @@ int CPlinexFile::ReadDatasetDump(CPlinexStream& in, const std::string& output, i
             }
             case 51: number(); break;
             case 59: s.position_selector = integer(); break;
-            case 75: ReadRegions(in, block, s.source_energy); break;
-            case 76: ReadComponents(in, block, s.source_energy); break;
+            case 75:
+            case 76:
+                // A list the file ends inside drops what it did not finish;
+                // the stream stays failed, so the input ends here and the
+                // blocks read so far are written.
+                try {
+                    if (k == 75)
+                        ReadRegions(in, block, s.source_energy);
+                    else
+                        ReadComponents(in, block, s.source_energy);
+                } catch (const CPlinexStream::Failure& failure) {
+                    m_note = "line " + std::to_string(failure.line) + ": entry " + std::to_string(k) + ": " +
+                             failure.what() + "; the objects before it are converted";
+                }
+                break;
             case 80: {
                 const double v = number();
                 block.InsertHistoryEntry(block.GetNumberOfHistoryEntries(), qx::Format("Calib M = 0.0 A = %g", v));
