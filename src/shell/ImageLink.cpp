@@ -172,6 +172,12 @@ void CImageLink::SetDocumentModified()
         doc->SetModifiedFlag(true);
 }
 
+void CImageLink::KeepShownValuesOnSave(const std::vector<int>& blocks)
+{
+    if (CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument())
+        doc->KeepShownValuesOnSave(blocks);
+}
+
 void CImageLink::UpdateAllViews()
 {
     if (CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument())

@@ -32,6 +32,7 @@ public:
     std::vector<int> GetSelectedBlocks() override;
     std::vector<std::vector<int>> GetSelectedBlocksByColumn() override;
     void SetDocumentModified() override;
+    void KeepShownValuesOnSave(const std::vector<int>& blocks) override;
     void UpdateAllViews() override;
     void ToggleBrowserBlockIndex() override;
     void CopySelectedBlocks() override;

@@ -11,6 +11,7 @@
 #include "platform/FileDialogFolder.h"
 #include "platform/StringUtil.h"
 #include "platform/View.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ void CQuorXPSDoc::SetMainVamasFile(CVamasFile* file)
 {
     if (file != nullptr)
         file->SetLibraries(GetAppElementLibraries());
+    m_shown_on_save.clear();
     m_main_file.reset(file);
 }
 
@@ -186,6 +188,7 @@ void CQuorXPSDoc::WriteSideFile(const std::string& path)
 
 bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 {
+    m_shown_on_save.clear();
     m_main_file.reset();
     auto file = std::make_unique<CVamasFile>();
     file->SetLibraries(GetAppElementLibraries());
@@ -204,6 +207,7 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
         const CVamasExp& exp = file->GetExperiment();
         if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
             file->EnsureExperimentalVariable();
+        m_shown_on_save.clear();
         m_main_file = std::move(file);
         UpdateAllViews(nullptr);
     }
@@ -211,8 +215,28 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
+void CQuorXPSDoc::KeepShownValuesOnSave(const std::vector<int>& blocks)
+{
+    CVamasFile* file = GetVamasFile();
+    if (!file || file != m_main_file.get())
+        return;
+    for (int index : blocks)
+        if (const CVamasBlock* block = file->GetBlock(index))
+            if (std::find(m_shown_on_save.begin(), m_shown_on_save.end(), block) == m_shown_on_save.end())
+                m_shown_on_save.push_back(block);
+}
+
 bool CQuorXPSDoc::WriteMainFile(const std::string& path)
 {
+    // The file keeps the result of steps it cannot replay in the data.
+    if (!m_shown_on_save.empty()) {
+        for (int i = 0; i < m_main_file->GetNumberOfBlocks(); ++i) {
+            CVamasBlock* block = m_main_file->GetBlock(i);
+            if (block && std::find(m_shown_on_save.begin(), m_shown_on_save.end(), block) != m_shown_on_save.end())
+                block->UpdateOriginalData();
+        }
+        m_shown_on_save.clear();
+    }
     const int written = m_main_file->Write(path, GetAppProgressOwner());
     if (written) {
         m_main_file->SetPath(path);

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 
 // A view that shows the document's tiles: the side files read and write its
@@ -72,6 +74,11 @@ public:
     bool OnFileSave();
     bool OnFileSaveAs();
 
+    // Blocks of the current file changed in place by steps their history
+    // cannot replay (the image filters and arithmetic): the next save of the
+    // main file writes their values as shown, as the blocks' unprocessed data.
+    void KeepShownValuesOnSave(const std::vector<int>& blocks);
+
     bool m_relabel_rows = false;
     bool m_row_labels_from_blocks = false;
 
@@ -91,4 +98,7 @@ private:
     std::string m_error_text;
     std::string m_batch_mark;
     std::uint64_t m_server_use = 0;
+    // Blocks of the main file to save as shown, compared by address with the
+    // file's blocks at the save (never followed).
+    std::vector<const CVamasBlock*> m_shown_on_save;
 };

@@ -49,6 +49,9 @@ public:
     // The active view's document: marked modified, or its views updated.
     virtual void SetDocumentModified() {}
     virtual void UpdateAllViews() {}
+    // Its current file's `blocks` were changed in place by steps their
+    // history cannot replay: the next save writes their values as shown.
+    virtual void KeepShownValuesOnSave(const std::vector<int>& blocks) {}
     // Shows or hides the browser's block indices, keeping its selection and
     // the view's tiles.
     virtual void ToggleBrowserBlockIndex() {}

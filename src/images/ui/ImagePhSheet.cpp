@@ -144,6 +144,7 @@ bool CImagePhSheet::ResetSelectedBlocks(IImageContext* context)
         CalculateBackground(*block);
         CalculateRegionAreas(*block);
     }
+    context->SetDocumentModified();
     context->UpdateProcessingSheet();
     context->RescaleAllTiles();
     return true;
@@ -171,6 +172,14 @@ void CImagePhSheet::RunImageCalculator(IImageContext* context, std::string& text
     if (qx::HasDesktop())
         qx::Desktop().MessageBox(calculator.GetErrorText(), qx::kProgramName, qx::MsgButtons::Ok,
                                  qx::MsgIcon::Error);
+}
+
+void CImagePhSheet::RecordInPlaceChange(IImageContext* context, const std::vector<int>& blocks)
+{
+    if (!context)
+        return;
+    context->KeepShownValuesOnSave(blocks);
+    context->SetDocumentModified();
 }
 
 void CImagePhSheet::ShowMessage(const std::string& text)

@@ -47,6 +47,10 @@ public:
 
     // A warning box with `text` when it is not empty.
     static void ShowMessage(const std::string& text);
+    // After an in-place change of `blocks` of the active document's current
+    // file: the document is marked modified and its next save writes the
+    // blocks as shown (their history cannot replay these steps).
+    static void RecordInPlaceChange(IImageContext* context, const std::vector<int>& blocks);
 
     CImageProcessing& ProcessingPage() { return m_processing; }
     CImageScales& ScalesPage() { return m_scales; }

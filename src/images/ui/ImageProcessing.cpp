@@ -183,8 +183,10 @@ void CImageProcessing::Refresh(bool repaint)
         m_context->InvalidateView(true);
 }
 
-void CImageProcessing::Finish(const images::CInPlaceResult& result)
+void CImageProcessing::Finish(const images::CInPlaceResult& result, const std::vector<int>& blocks)
 {
+    if (result.changed)
+        CImagePhSheet::RecordInPlaceChange(m_context, blocks);
     CImagePhSheet::ShowMessage(result.message);
     if (result.refresh)
         Refresh(true);

@@ -124,7 +124,9 @@ private:
     bool InputOrRefresh(images::CImageSource& source, std::vector<int>& blocks);
     static bool IsImageFile(const CVamasFile* file);
     // Shows an operation's message; refreshes the views when it asks.
-    void Finish(const images::CInPlaceResult& result);
+    // Shows the result's message; a change to `blocks` is recorded on the
+    // document and the tiles are redrawn.
+    void Finish(const images::CInPlaceResult& result, const std::vector<int>& blocks);
     void Refresh(bool repaint);
     void ShowLutDescription();
     void ReadPage() { UpdateData(true); }

@@ -54,7 +54,8 @@ void CImageProcessing::ImageArithmetic(int code)
             CImagePhSheet::ShowMessage("Please enter one and only one image in the Active Tile.");
             return;
         }
-        Finish(images::ImageProportion(source.file, blocks, m_context->GetSelectedBlocks()));
+        const std::vector<int> selected = m_context->GetSelectedBlocks();
+        Finish(images::ImageProportion(source.file, blocks, selected), selected);
         return;
     }
     // The parameters are asked for only when there are two operands.
@@ -66,7 +67,9 @@ void CImageProcessing::ImageArithmetic(int code)
         if (dialog.DoModal() != qx::IDOK)
             return;
     }
-    Finish(images::ImageArithmetic(source.file, blocks, code, CHillEquationDlg::s_parameters));
+    // Only the first operand changes.
+    const images::CInPlaceResult result = images::ImageArithmetic(source.file, blocks, code, CHillEquationDlg::s_parameters);
+    Finish(result, std::vector<int>(blocks.begin(), blocks.begin() + (blocks.empty() ? 0 : 1)));
 }
 
 void CImageProcessing::CompareImageVectors()
@@ -109,7 +112,7 @@ void CImageProcessing::FilterImages(int code)
     if (!InputOrRefresh(source, blocks))
         return;
     qx::WaitCursor wait;
-    Finish(images::FilterImages(source.file, blocks, code));
+    Finish(images::FilterImages(source.file, blocks, code), blocks);
 }
 
 void CImageProcessing::OnQuantifyImages()
@@ -327,6 +330,7 @@ void CImageProcessing::OnRootOrSquare(bool square)
                 values[i] = square ? values[i] * values[i] : (values[i] > images::kTiny ? std::sqrt(values[i]) : 0.0);
         }
     }
+    CImagePhSheet::RecordInPlaceChange(m_context, blocks);
     Refresh(true);
 }
 

@@ -284,6 +284,8 @@ void CImageTransCorrection::FilterImages(int code)
         result = code == 6 ? images::FilterImageOutliers(source.file, blocks, code, m_percent)
                            : images::RepeatImageOutlierFilter(source.file, blocks, code, m_percent, m_iterations);
     }
+    if (result.changed)
+        CImagePhSheet::RecordInPlaceChange(m_context, blocks);
     CImagePhSheet::ShowMessage(result.message);
     if (result.refresh) {
         m_context->RescaleAllTiles();
@@ -306,11 +308,14 @@ void CImageTransCorrection::OnChargeCorrectImages()
     if (!m_context->HasBrowser())
         return;
     if (m_context->GetActiveTileBlockIndices(blocks)) {
+        const std::vector<int> selected = m_context->GetSelectedBlocks();
         images::CInPlaceResult result;
         {
             qx::WaitCursor wait;
-            result = images::ChargeCorrectImages(source.file, blocks, m_context->GetSelectedBlocks());
+            result = images::ChargeCorrectImages(source.file, blocks, selected);
         }
+        if (result.changed)
+            CImagePhSheet::RecordInPlaceChange(m_context, selected);
         CImagePhSheet::ShowMessage(result.message);
     }
     // Rescaling drops the tiles' cached pictures of the corrected images.

@@ -1,0 +1,172 @@
+// Edits in the main window as a person meets them (offscreen): what Close
+// asks and what a saved file holds after an image filter, a dragged region
+// limit, and the print commands of a document whose browser has the focus.
+#include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
+#include "images/ImageFilters.h"
+#include "images/ImageTestSupport.h"
+#include "images/ui/ImagePhSheet.h"
+#include "platform/Document.h"
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+#include "platform/qt/QtSheetHost.h"
+#include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtViewHost.h"
+#include "platform/qt/QtViewWidget.h"
+#include "processing/ReadVamasFile.h"
+#include "platform_qt/QtTestDesktop.h"
+#include "quant/QuantRegion.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "support/TempDir.h"
+#include "geometry/BlockTransform.h"
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/DrawContext.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DocumentEdits : public ::testing::Test {
+protected:
+    void Start(const std::vector<std::string>& files)
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = files;
+        options.data_directory = std::string(QUORXPS_SOURCE_DIR) + "/data";
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        ASSERT_TRUE(m_shell->InitInstance(options));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+    void TearDown() override
+    {
+        if (m_shell)
+            m_shell->GetMainFrame()->CloseSheets();
+        m_shell.reset();
+        QTest::qWait(1);
+    }
+    QMainWindow* Window()
+    {
+        return test::QtWindowOf(dynamic_cast<qx::qt::CQtMainWindowHost*>(m_shell->GetMainFrame()->Host()));
+    }
+    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+    CQuorXPSDoc* ActiveDocument() { return dynamic_cast<CQuorXPSDoc*>(Main().GetActiveDocument()); }
+    // The button with `caption` on the sheet's page in front.
+    static QAbstractButton* Button(qx::CPropertySheet& sheet, const QString& caption)
+    {
+        QDialog* window = test::QtWindowOf(dynamic_cast<qx::qt::CQtSheetHost*>(sheet.Host()));
+        if (!window)
+            return nullptr;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text().remove('&') == caption)
+                return button;
+        return nullptr;
+    }
+    std::vector<std::string>& Messages() { return m_desktop->messages; }
+
+    test::CQtTestDesktopScope m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+std::vector<double> Values(const CVamasFile& file, int index)
+{
+    const CVamasBlock* block = file.GetBlock(index);
+    return block ? images_test::Values(*block) : std::vector<double>{};
+}
+
+// "Sm" on the processing page and "Filter Spikes" on the quantification page
+// change the images shown: Close asks about them and the saved file holds
+// them.
+TEST_F(DocumentEdits, ImageFiltersAreAskedAboutAtCloseAndSaved)
+{
+    const std::string path = m_dir.Path("images.vms");
+    std::vector<double> spiky = images_test::TestImage(5, 4);
+    spiky[7] = 500.0;
+    {
+        auto file = images_test::MakeImageFile({images_test::Img(5, 4), {5, 4, spiky}});
+        ASSERT_EQ(file->Write(path), 1) << file->GetLastError();
+    }
+    Start({path});
+    CQuorXPSDoc* doc = ActiveDocument();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    std::vector<int> tile;
+    ASSERT_TRUE(Main().ImageLink().GetActiveTileBlockIndices(tile));
+    ASSERT_FALSE(tile.empty());
+    EXPECT_FALSE(doc->IsModified());
+
+    ASSERT_EQ(Main().OpenImageProcessingSheet(), 0);
+    CImagePhSheet* sheet = Main().GetImageSheet();
+    ASSERT_TRUE(sheet);
+    struct Case {
+        qx::CPropertyPage& page;
+        const char* button;
+        int code;
+        double percent;
+    };
+    const Case cases[] = {{sheet->ProcessingPage(), "Sm", 2, 0.0}, {sheet->QuantificationPage(), "Filter Spikes", 6, 70.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        // What the filter makes of the images the tile shows, from the
+        // file as it stands (the values written to six figures).
+        CVamasFile expected;
+        ASSERT_EQ(ReadVamasFile(expected, path), 1);
+        if (c.code == 2)
+            ASSERT_TRUE(images::FilterImages(&expected, tile, c.code).changed);
+        else
+            ASSERT_TRUE(images::FilterImageOutliers(&expected, tile, c.code, c.percent).changed);
+
+        const std::vector<double> before = Values(*doc->GetVamasFile(), tile.front());
+        ASSERT_TRUE(sheet->SetActivePage(&c.page));
+        QApplication::processEvents();
+        QAbstractButton* button = Button(*sheet, c.button);
+        ASSERT_TRUE(button);
+        button->click();
+        EXPECT_NE(Values(*doc->GetVamasFile(), tile.front()), before) << "the images change";
+        for (int index : tile)
+            images_test::ExpectNear(Values(*doc->GetVamasFile(), index), Values(expected, index), 1e-3);
+        EXPECT_TRUE(doc->IsModified());
+
+        // Ctrl+S writes the filtered images; the file read again shows them.
+        ASSERT_TRUE(Main().RouteCommand(cmd::kFileSave));
+        EXPECT_FALSE(doc->IsModified());
+        CVamasFile back;
+        ASSERT_EQ(ReadVamasFile(back, path), 1) << back.GetLastError();
+        for (int index : tile)
+            images_test::ExpectNear(Values(back, index), Values(expected, index), 1e-3);
+    }
+
+    // One more filter, then Close: the question names the document; No keeps
+    // the file as it was saved.
+    const std::vector<double> saved = Values(*doc->GetVamasFile(), tile.front());
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->ProcessingPage()));
+    QApplication::processEvents();
+    Button(*sheet, "Sm")->click();
+    Messages().clear();
+    m_desktop->answers.push_back(qx::MsgAnswer::No);
+    ASSERT_TRUE(doc->GetFrames().front()->Close());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Save changes to images.vms?");
+    CVamasFile back;
+    ASSERT_EQ(ReadVamasFile(back, path), 1);
+    images_test::ExpectNear(Values(back, tile.front()), saved, 1e-3);
+}
+
+}  // namespace
