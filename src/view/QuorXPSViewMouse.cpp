@@ -325,10 +325,23 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
         last = start + (count - 1) * step;
     }
     const double data_lo = std::min(first, last), data_hi = std::max(first, last);
-    lo = std::clamp(lo, data_lo, data_hi);
-    hi = std::clamp(hi, data_lo, data_hi);
-    if (lo > hi)
-        std::swap(lo, hi);
+    auto dc = PreparedClientDC();
+    if ((m_region_drag == 2 || m_region_drag == 3) && dc) {
+        // Only the dragged limit is read from the band; the other keeps its
+        // value rather than one turned back from its pixel. The band's edge
+        // at the fixed corner is the one nearer that corner's abscissa.
+        const double fixed = m_region_drag == 2 ? std::max(region->GetStart(), region->GetEnd())
+                                                : std::min(region->GetStart(), region->GetEnd());
+        const double corner = transform.ClientToX(dc->DPtoLP(qx::CPoint(m_drag_rect.left, m_drag_rect.top)).x);
+        const double dragged = std::clamp(std::fabs(lo - corner) <= std::fabs(hi - corner) ? hi : lo, data_lo, data_hi);
+        lo = std::min(fixed, dragged);
+        hi = std::max(fixed, dragged);
+    } else {
+        lo = std::clamp(lo, data_lo, data_hi);
+        hi = std::clamp(hi, data_lo, data_hi);
+        if (lo > hi)
+            std::swap(lo, hi);
+    }
     region->SetParameter(kRegionStartParameter, lo);
     region->SetParameter(kRegionEndParameter, hi);
     if (flags.shift && hits == 1 && (m_region_drag == 2 || m_region_drag == 3)) {

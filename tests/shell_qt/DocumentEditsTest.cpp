@@ -169,4 +169,76 @@ TEST_F(DocumentEdits, ImageFiltersAreAskedAboutAtCloseAndSaved)
     images_test::ExpectNear(Values(back, tile.front()), saved, 1e-3);
 }
 
+// The widget point of display values (x, y) in the active tile.
+QPoint WidgetPointAt(CQuorXPSView& view, double x, double y)
+{
+    CBlockTransform t;
+    view.GetActiveTileTransform(t);
+    auto dc = view.GetClientDC();
+    view.OnPrepareDC(*dc, nullptr);
+    const qx::CPoint p = dc->LPtoDP(qx::CPoint(t.XToClient(x), t.YToClient(y)));
+    return QPoint(p.x, p.y);
+}
+
+void Drag(QWidget* widget, QPoint from, QPoint to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(widget, (from + to) / 2);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// With the Regions page in front, dragging one limit of a region moves that
+// limit only: the other keeps its value to the last digit.
+TEST_F(DocumentEdits, DraggingARegionLimitLeavesTheOtherAsItWas)
+{
+    Start({std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"});
+    auto* view = dynamic_cast<CQuorXPSView*>(Main().GetActiveSpectrumView());
+    ASSERT_TRUE(view);
+    CVamasBlock* block = nullptr;
+    ASSERT_TRUE(view->GetActiveBlock(block) && block);
+    // Abscissae at fractions of the plot's width, in the transform's units.
+    CBlockTransform t;
+    ASSERT_TRUE(view->GetActiveTileTransform(t));
+    const auto at = [&t](double f) {
+        return t.ClientToX(static_cast<int>(t.GetClientX1() + f * (t.GetClientX2() - t.GetClientX1())));
+    };
+    const double x0 = at(0.0);
+    double w = at(1.0) - at(0.0);
+    const double y = t.ClientToY((t.GetClientY1() + t.GetClientY2()) / 2);
+    block->m_regions.clear();
+    CQuantRegion region;
+    const double a = x0 + 0.3123456789 * w, b = x0 + 0.6123456789 * w;
+    const double start = std::min(a, b), end = std::max(a, b);
+    w = std::fabs(w);
+    region.SetParameter(2, start);
+    region.SetParameter(3, end);
+    block->AddRegion(region);
+    ASSERT_EQ(Main().OpenQuantificationSheet(), 0);
+    CQuantifyDlg* sheet = Main().GetQuantificationSheet();
+    ASSERT_TRUE(sheet && sheet->SetActivePage(&sheet->GetRegionsPage()));
+    ASSERT_TRUE(sheet->IsRegionsPageActive());
+    auto* pane = dynamic_cast<qx::qt::CQtViewWidget*>(test::QtViewHostOf(Main().GetActiveFrame(), 0)->Widget());
+    ASSERT_TRUE(pane);
+    QWidget* widget = pane->viewport();
+    view->Invalidate();
+    QApplication::processEvents();
+    // The pane and the tile become active.
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, WidgetPointAt(*view, start - 0.2 * w, y));
+
+    const CQuantRegion* r = block->GetRegion(0);
+    // The end limit dragged by a tenth of the tile.
+    Drag(widget, WidgetPointAt(*view, end - 0.01 * w, y), WidgetPointAt(*view, end + 0.1 * w, y));
+    EXPECT_DOUBLE_EQ(r->GetStart(), start) << "the start stays";
+    EXPECT_NEAR(r->GetEnd(), end + 0.1 * w, 0.01 * w);
+    EXPECT_TRUE(ActiveDocument()->IsModified());
+    // The start limit dragged; the end stays where the last drag left it.
+    const double moved_end = r->GetEnd();
+    Drag(widget, WidgetPointAt(*view, start + 0.01 * w, y), WidgetPointAt(*view, start - 0.1 * w, y));
+    EXPECT_DOUBLE_EQ(r->GetEnd(), moved_end) << "the end stays";
+    EXPECT_NEAR(r->GetStart(), start - 0.1 * w, 0.01 * w);
+    Main().CloseSheets();
+    ActiveDocument()->SetModifiedFlag(false);
+}
+
 }  // namespace

@@ -304,7 +304,7 @@ TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)
     const bool reversed = m.At(x1, y).x < m.At(x0, y).x;
     m.Drag(limit, qx::CPoint(reversed ? 0 : 2000, limit.y));
     ASSERT_FALSE(reversed) << "kinetic energy runs left to right";
-    EXPECT_NEAR(r->GetStart(), start, 0.01 * w) << "the other limit stays (to a pixel)";
+    EXPECT_DOUBLE_EQ(r->GetStart(), start) << "the other limit keeps its value";
     EXPECT_DOUBLE_EQ(r->GetEnd(), last);
 
     // With Shift the release height sets the end offset as a fraction of the
