@@ -50,8 +50,10 @@ CChildFrame::CChildFrame()
         if (auto* view = dynamic_cast<CSpectrumPane*>(GetPane(0)))
             view->OverlaySelection();
     });
-    // The display settings of the spectrum view, also while the browser is active.
-    for (const int id : {cmd::kPageTileFormat, cmd::kTileDisplay, cmd::kPrintFootnote, cmd::kVerticalText})
+    // The display settings and the printed or saved pictures of the spectrum
+    // view, also while the browser is active.
+    for (const int id : {cmd::kPageTileFormat, cmd::kTileDisplay, cmd::kPrintFootnote, cmd::kVerticalText, cmd::kPrint,
+                         cmd::kPrintPreview, cmd::kSavePicture})
         AddCommand(id, [this, id] {
             if (qx::CView* view = GetPane(0))
                 view->OnCmdMsg(id);

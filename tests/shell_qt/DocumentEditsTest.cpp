@@ -241,4 +241,16 @@ TEST_F(DocumentEdits, DraggingARegionLimitLeavesTheOtherAsItWas)
     ActiveDocument()->SetModifiedFlag(false);
 }
 
+// The window on a file starts in its browser: Print, Print Preview and Save
+// Picture serve the document from there as from its spectra, by menu and
+// by Ctrl+P.
+TEST_F(DocumentEdits, PictureCommandsServeTheDocumentWhileItsBrowserHasTheFocus)
+{
+    Start({std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"});
+    ASSERT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));
+    for (int id : {cmd::kPrint, cmd::kPrintPreview, cmd::kSavePicture})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    EXPECT_EQ(Main().FindAccelerator('P', qx::Modifiers{false, true, false}), cmd::kPrint);
+}
+
 }  // namespace
