@@ -142,9 +142,17 @@ void CQuorXPSView::RotateOrShiftImages(int mode)
     images::CImageSource source;
     std::vector<int> blocks;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!GetImageSource(source) || !GetDraggedImagePoints(x1, y1, x2, y2) || !GetActiveTileBlockIndices(blocks) ||
-        blocks.empty())
+    if (!GetImageSource(source) || !GetActiveTileBlockIndices(blocks) || blocks.empty())
         return;
+    if (!GetDraggedImagePoints(x1, y1, x2, y2) || (x1 == x2 && y1 == y2)) {
+        // The line or box comes from a drag on the active image.
+        if (qx::HasDesktop())
+            qx::Desktop().MessageBox(mode == 0 ? "Draw a line across the active image first: Rotate turns the images "
+                                                 "so that the line becomes horizontal."
+                                               : "Drag across the active image first: the drag gives the shift.",
+                                     qx::kProgramName, qx::MsgButtons::Ok, qx::MsgIcon::Information);
+        return;
+    }
     if (mode == 0) {
         images::RotateImages(source, blocks, x1, y1, x2, y2, true);
     } else if (mode == 1) {

@@ -86,7 +86,16 @@ TEST(QuorXPSViewImageCommands, TheDraggedLineInImagePixels)
 
 TEST(QuorXPSViewImageCommands, ShiftAndRotateByTheDraggedLine)
 {
+    qx::CHeadlessDesktopScope desktop;
     ImageCommandsView v(ImageCommandsMap(), {0, 1});
+    // Without a line drawn on the image each command says what it needs and makes nothing.
+    for (int mode : {0, 1})
+        v.view.RotateOrShiftImages(mode);
+    EXPECT_TRUE(v.documents.files.empty());
+    ASSERT_EQ(desktop->Messages().size(), 2u);
+    EXPECT_NE(desktop->Messages()[0].find("Draw a line across the active image first"), std::string::npos);
+    EXPECT_NE(desktop->Messages()[1].find("Drag across the active image first"), std::string::npos);
+
     v.Drag({1, 1}, {4, 3});
     v.view.RotateOrShiftImages(1);
     ASSERT_EQ(v.documents.files.size(), 1u);
