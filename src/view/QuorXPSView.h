@@ -172,6 +172,9 @@ public:
     void ApplyShortcutDisplay(int code);
     // "<help file without its extension>TFD/Option<n>.tff"; empty without a help path.
     static std::string ShortcutOptionFile(int option);
+    // The name "Save Tile Format File ..." proposes for a document: its file
+    // name with ".vms" (or else its last extension) replaced by ".tff".
+    static std::string DefaultTileFormatFileName(const std::string& document_path);
     // The active tile's ranges again and the browser marks refreshed.
     void RecalcActiveTile();
 

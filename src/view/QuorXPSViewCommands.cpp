@@ -26,9 +26,12 @@ constexpr int kTffDefaultsBrowserMode = 14;
 // Scan modes by their index in the vocabulary: REGULAR, IRREGULAR, MAPPING.
 constexpr int kScanModeMappingIndex = 2;
 
-std::string TffNameFor(const std::string& path)
+}  // namespace
+
+std::string CQuorXPSView::DefaultTileFormatFileName(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
+    // Paths from files written elsewhere may separate folders with "\\".
+    const std::size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos || slash == 0)
         return path + ".tff";
     const std::string name = path.substr(slash + 1);
@@ -38,7 +41,6 @@ std::string TffNameFor(const std::string& path)
         return name.substr(0, dot) + ".tff";
     return path + ".tff";
 }
-}  // namespace
 
 void CQuorXPSView::RegisterCommandTexts()
 {
@@ -184,7 +186,7 @@ void CQuorXPSView::OnSaveTileFormatFile()
     qx::FileDialogSpec spec;
     spec.title = "Save Tile Format File";
     spec.filter = "Tile Format Files (*.tff)|*.tff|All Files (*.*)|*.*||";
-    spec.default_name = TffNameFor(m_view_document->GetPathName());
+    spec.default_name = DefaultTileFormatFileName(m_view_document->GetPathName());
     spec.default_ext = "tff";
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
     if (!path || path->empty())

@@ -533,6 +533,19 @@ TEST(QuorXPSViewTileFormat, LoadPageLayoutFileTakesAFileOfThePageLayoutFolder)
     CFileInfoBrowserDlg::FileBrowserMode() = saved_mode;
 }
 
+// The name proposed for saving a page: the document's file name with its
+// ".vms", or else its last extension, replaced; folders end at "/" or "\\".
+TEST(QuorXPSViewTileFormat, TheProposedNameFollowsTheDocumentsFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/survey.vms", "survey.tff"},     {"C:\\data\\survey.vms", "survey.tff"},
+        {"/data/run.2.vms.bak", "run.2.tff"},   {"/data/spectra.txt", "spectra.tff"},
+        {"/data/plain", "/data/plain.tff"},     {"survey", "survey.tff"},
+    };
+    for (const auto& [document, name] : cases)
+        EXPECT_EQ(CQuorXPSView::DefaultTileFormatFileName(document), name) << document;
+}
+
 // An older file is read over the view's tiles: rows its version lacks and
 // members outside the section keep the values the tiles had.
 TEST(QuorXPSViewTileFormat, AnOlderFileReadsOverTheViewsTiles)
