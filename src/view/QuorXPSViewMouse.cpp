@@ -614,7 +614,8 @@ void CQuorXPSView::ShowReadout(qx::CPoint point)
     auto dc = PreparedClientDC();
     std::string image_text;
     const bool image = dc && ImageReadoutText(point, false, image_text);
-    if (!dc || (!image && !GetActiveTileTransform(transform)))
+    const bool plot = dc && GetActiveTileTransform(transform);
+    if (!dc || (!image && !plot) || !GetActiveTile())
         return;
     const qx::CPoint logical = dc->DPtoLP(point);
     const double x = transform.ToDataX(transform.ClientToX(logical.x));
@@ -624,24 +625,36 @@ void CQuorXPSView::ShowReadout(qx::CPoint point)
     if (image && m_sheets)
         m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
     const qx::CSize extent = dc->GetTextExtent(m_readout_text);
-    const qx::CPoint corner = dc->LPtoDP(qx::CPoint(transform.GetClientX2(), transform.GetClientY2()));
+    // Over the plot's far corner; an image tile without a plot uses its own.
+    qx::CPoint corner;
+    if (plot) {
+        corner = dc->LPtoDP(qx::CPoint(transform.GetClientX2(), transform.GetClientY2()));
+    } else {
+        qx::CRect tile = dc->LPtoDP(GetActiveTile()->m_tile_rect);
+        tile.NormalizeRect();
+        corner = qx::CPoint(tile.right, tile.top);
+    }
     const int width = std::abs(dc->LPtoDP(qx::CSize(extent.cx, 0)).cx) + kReadoutPadding;
     const int height = std::abs(dc->LPtoDP(qx::CSize(0, extent.cy)).cy) + kReadoutPadding;
+    // Not past the view's left edge when the text is wider than the plot.
+    const int right = std::max(corner.x, width);
     qx::CChildEdit& box =
-        CreateChildEdit(kReadoutEditId, qx::CRect(corner.x - width, corner.y - height, corner.x, corner.y), false, true);
+        CreateChildEdit(kReadoutEditId, qx::CRect(right - width, corner.y - height, right, corner.y), false, true);
     box.SetText(m_readout_text);
 }
 
 namespace {
 // The read-out box takes the text and grows or shrinks to it (16 by 10
-// pixels around), its lower right corner staying where it is.
+// pixels around), its lower right corner staying where it is unless the box
+// would pass the view's left edge.
 void FitReadout(qx::CChildEdit& box, qx::CDrawContext& dc, const std::string& text)
 {
     const qx::CSize extent = dc.GetTextExtent(text);
     const int width = std::abs(dc.LPtoDP(qx::CSize(extent.cx, 0)).cx) + 16;
     const int height = std::abs(dc.LPtoDP(qx::CSize(0, extent.cy)).cy) + 10;
     const qx::CRect r = box.Rect();
-    box.MoveWindow(qx::CRect(r.right - width, r.bottom - height, r.right, r.bottom));
+    const int right = std::max(r.right, width);
+    box.MoveWindow(qx::CRect(right - width, r.bottom - height, right, r.bottom));
     box.SetText(text);
 }
 }  // namespace

@@ -28,6 +28,7 @@
 #include "view/QuorXPSView.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
@@ -251,6 +252,50 @@ TEST_F(DocumentEdits, PictureCommandsServeTheDocumentWhileItsBrowserHasTheFocus)
     for (int id : {cmd::kPrint, cmd::kPrintPreview, cmd::kSavePicture})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     EXPECT_EQ(Main().FindAccelerator('P', qx::Modifiers{false, true, false}), cmd::kPrint);
+}
+
+// A press on an image tile shows the pixel read-out box, as a press on a
+// spectrum shows the coordinates; moves update it; it stays inside the view.
+TEST_F(DocumentEdits, AnImageTileShowsTheReadoutWhileTheButtonIsHeld)
+{
+    Start({std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms"});
+    auto* view = dynamic_cast<CQuorXPSView*>(Main().GetActiveSpectrumView());
+    ASSERT_TRUE(view && view->GetActiveTile());
+    auto* pane = dynamic_cast<qx::qt::CQtViewWidget*>(test::QtViewHostOf(Main().GetActiveFrame(), 0)->Widget());
+    ASSERT_TRUE(pane);
+    QWidget* area = pane->viewport();
+    QTest::qWait(50);
+    qx::CRect tile = view->GetActiveTile()->m_tile_rect;
+    {
+        auto dc = view->GetClientDC();
+        view->OnPrepareDC(*dc, nullptr);
+        tile = dc->LPtoDP(tile);
+        tile.NormalizeRect();
+    }
+    const QPoint from(tile.left + tile.Width() / 3, tile.top + tile.Height() / 3);
+    const QPoint to(tile.left + tile.Width() / 2, tile.top + tile.Height() / 2);
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, from);  // the pane and tile become active
+    const auto readout = [pane]() -> QLineEdit* {
+        for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    };
+    EXPECT_FALSE(readout());
+    QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
+    QLineEdit* box = readout();
+    ASSERT_TRUE(box) << "a box shows at the press";
+    const QString first = box->text();
+    EXPECT_TRUE(first.contains("Spectrum Index [vb")) << first.toStdString();
+    EXPECT_TRUE(first.contains("Intensity = ")) << first.toStdString();
+    QTest::mouseMove(area, to);
+    ASSERT_EQ(readout(), box);
+    EXPECT_NE(box->text(), first) << "the box follows the cursor";
+    const QRect shown = box->geometry();
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), pane->width());
+    QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_FALSE(readout()) << "the box goes at the release";
 }
 
 }  // namespace
