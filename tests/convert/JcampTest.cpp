@@ -351,6 +351,22 @@ TEST_F(Jcamp, RealInfraredSpectrum)
     EXPECT_NEAR(first_at_front ? y.front() : y.back(), 1058 * 2.840445172462317941e-05, 1e-12);
 }
 
+// A real FTIR export that declares version 5.01: only 4.24, 5 and 6 are
+// read, so it is not taken as JCAMP-DX by the recognition nor converted.
+TEST_F(Jcamp, ARealFileOfVersion501IsNotConverted)
+{
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/jcamp/scientific_notation_example.jdx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(bytes.find("##JCAMP-DX= 5.01"), std::string::npos);
+    std::string path = dir.Write("ftir.jdx", bytes);
+    const std::string before = path;
+    CInputFilter filter(settings);
+    EXPECT_EQ(filter.SniffTextFormat(path, 0, 0), 0);
+    EXPECT_EQ(filter.ConvertJcampDx(path), CInputFilter::kNotThisFormat);
+    EXPECT_EQ(path, before);
+    EXPECT_FALSE(std::filesystem::exists(before + ".vms"));
+}
+
 // One NMR spectrum written plain (AFFN), squeezed (SQZ) and as differences
 // with repeats (DIF/DUP, its last line a Y check with a comment): AFFN and
 // SQZ hold the same 16384 points; the DIF file holds its own rounding of
