@@ -351,7 +351,7 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
     CScientaASCII reader;
     EXPECT_EQ(reader.ConvertNus(path), 0);
     EXPECT_EQ(desktop->Messages(),
-              std::vector<std::string>{"cut.nus: cut.nus: line 19: the spectrum runs to the end of the file: no line ends "
+              std::vector<std::string>{"cut.nus: line 19: the spectrum runs to the end of the file: no line ends "
                                        "it before the flux values"});
 }
 

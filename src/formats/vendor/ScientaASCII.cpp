@@ -533,7 +533,9 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
             read = ReadRhwFile(file, blocks[k]);
         }
         if (read == 0) {
-            TellConversionFailure(path, fs::path(file).filename().string() + ": " + m_failure);
+            // The chosen file is named once; another file of its folder after it.
+            const std::string name = fs::path(file).filename().string();
+            TellConversionFailure(path, name == fs::path(path).filename().string() ? m_failure : name + ": " + m_failure);
             return 0;
         }
     }
