@@ -280,6 +280,7 @@ bool MakeSiliconOxide(const std::string& path)
             CComponent& half = b.m_components[1];
             half.SetLink(3, 0.5, 0);
             half.SetLink(7, -0.6, 0);
+            half.SetParameter(8, 0.0, 0.0);  // an exact offset, no link window
             half.SetLink(5, 1.0, 0);
         }
         CalculateBackground(b);

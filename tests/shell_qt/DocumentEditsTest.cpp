@@ -16,7 +16,12 @@
 #include "processing/ReadVamasFile.h"
 #include "platform_qt/QtTestDesktop.h"
 #include "quant/QuantRegion.h"
+#include "quant_report/StandardReportColumns.h"
+#include "reports/FullReportView.h"
+#include "platform/StringUtil.h"
+#include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
+#include "shell/ReportLink.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
 #include "support/TempDir.h"
@@ -37,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -296,6 +302,37 @@ TEST_F(DocumentEdits, AnImageTileShowsTheReadoutWhileTheButtonIsHeld)
     EXPECT_LE(shown.right(), pane->width());
     QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_FALSE(readout()) << "the box goes at the release";
+}
+
+// The example's Si 2p doublet: the Regions and Comps report shows the 2p1/2
+// position as an exact offset from the 2p3/2 line, in binding energy, with
+// no window of kinetic energies behind it.
+TEST_F(DocumentEdits, TheReportShowsALinkedPositionAsItsOffset)
+{
+    Start({std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"});
+    auto* browser = dynamic_cast<CBrowserPane*>(Main().GetActiveBrowserView());
+    ASSERT_TRUE(browser);
+    browser->Browser().SelectAll(true);
+    CReportLink link(Main());
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_BOTH));
+    auto* report = dynamic_cast<CFullReportView*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(report);
+    // The columns as the column chooser sets them.
+    report->SetColumnKeywords({NAME, POSITION_CONST});
+    int name = -1, constraint = -1;
+    for (std::size_t c = 0; c < report->GetColumns().size(); ++c) {
+        if (report->GetColumns()[c].keyword == NAME)
+            name = static_cast<int>(c);
+        if (report->GetColumns()[c].keyword == POSITION_CONST)
+            constraint = static_cast<int>(c);
+    }
+    ASSERT_GE(name, 0);
+    ASSERT_GE(constraint, 0);
+    std::map<std::string, std::string> shown;
+    for (int row = 0; report->CellText(row, name) != qx::Format("%d %d", row, name); ++row)
+        shown[report->CellText(row, name)] = report->CellText(row, constraint);
+    ASSERT_TRUE(shown.count("Si 2p1/2"));
+    EXPECT_EQ(shown["Si 2p1/2"], "A + 0.6");
 }
 
 }  // namespace
