@@ -94,7 +94,7 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
                 have_last_value = true;
             }
             label = last_label;
-            // Blocks whose value is unset show no label but still share rows.
+            // Blocks without a label text still share a row.
             key = label.empty() ? std::string(1, '\x01') : label;
             if (m_show_block_index) {
                 key += sample;

@@ -296,9 +296,9 @@ public:
     void SetExperimentalVariableValue(double value);
     int GetExperimentalVariableValue(const CVamasExp& header, int index, double& value) const;
     // A value as "%lg", or fixed with the application's decimal places for
-    // experimental variables when they are set (0 to 8); nothing when unset.
+    // experimental variables when they are set (0 to 8).
     static std::string FormatExperimentalVariableValue(double v);
-    // Every value in brackets, "[1.5][20]"; an unset one as "[]".
+    // Every value in brackets, "[1.5][20]".
     int FormatExperimentalVariableValues(std::string& text) const;
     int SetExperimentalVariableFromEnergyComment();
     void SetMfpExponentFromVariable(int index);

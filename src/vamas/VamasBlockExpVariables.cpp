@@ -62,8 +62,6 @@ int CVamasBlock::GetExperimentalVariableValue(const CVamasExp&, int index, doubl
 
 std::string CVamasBlock::FormatExperimentalVariableValue(double v)
 {
-    if (v == kUnset)
-        return {};
     if (const CDecimalSettings* settings = GetDecimalSettings()) {
         const int places = settings->GetExpVarDecimalPlaces();
         if (places >= 0 && places <= 8)

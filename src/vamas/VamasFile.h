@@ -159,8 +159,7 @@ public:
     int GetLabelVariableUnits(e_units& units) const;
     int SetLabelVariableNameAndUnits(const std::string& label, e_units units);
     int GetExperimentalVariable(int index, std::string& label, e_units& units) const;
-    // The texts of a block's label-variable value are empty while it is unset
-    // (CVamasBlock::kUnset); the value still reads.
+    // A value nobody set (CVamasBlock::kUnset) is written like any other.
     int FormatBlockLabelVariableValue(int block, double* value, std::string& text) const;
     int FormatBlockLabelVariableOrEigenvalue(int block, double* value, std::string& text) const;
     int FormatBlockLabelVariableText(int block, std::string& text) const;

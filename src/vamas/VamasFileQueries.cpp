@@ -133,10 +133,6 @@ int CVamasFile::FormatBlockLabelVariableText(int block, std::string& text) const
     const char* unit_name = GetUnitName(units);
     if (unit_name == nullptr)
         return 0;
-    if (v == CVamasBlock::kUnset) {
-        text = m_experiment.m_experimental_variable_labels[static_cast<std::size_t>(index)];
-        return 1;
-    }
     text = m_experiment.m_experimental_variable_labels[static_cast<std::size_t>(index)] + " " + value_text + " " + unit_name;
     if (units == kUnitsSecond && v > 60.0)
         text += qx::Format("  (= %lg mins)", v / 60.0);

@@ -5,6 +5,7 @@
 #include "browser/BrowserGridView.h"
 #include "browser/BrowserSpectrumView.h"
 #include "platform/GridRowHandler.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -74,11 +75,11 @@ TEST_F(BrowserGridViewTest, GridShowsRowsColumnsAndTakesClicks)
     EXPECT_TRUE(view.GetSelectedBlocks().empty());
 }
 
-TEST_F(BrowserGridViewTest, UnsetLabelValuesShareARowUnderABlankLabel)
+TEST_F(BrowserGridViewTest, UnsetLabelValuesShareARowUnderTheirValue)
 {
-    // 1e37 marks an unset value: its row shows no number but the label of a
-    // row without one, and blocks that all lack a value still fill one row,
-    // as blocks with one value do.
+    // 1e37 marks an unset value: it is written like any other value, and
+    // the blocks that all lack a value fill one row, as blocks with one
+    // value do.
     for (int i = 3; i < 6; ++i)
         file.GetBlock(i)->SetExperimentalVariableValue(CVamasBlock::kUnset);
     for (const int places : {-1, 2}) {
@@ -86,7 +87,7 @@ TEST_F(BrowserGridViewTest, UnsetLabelValuesShareARowUnderABlankLabel)
         view.OnUpdate(nullptr, 0);
         qx::CGridCtrl& grid = view.GetGridCtrl();
         ASSERT_EQ(grid.GetRowCount(), 6) << places;
-        EXPECT_EQ(grid.GetItemText(1, 0), "Row 1") << places;
+        EXPECT_EQ(grid.GetItemText(1, 0), places < 0 ? "1e+37" : qx::Format("%.2lf", CVamasBlock::kUnset)) << places;
         EXPECT_EQ(grid.GetItemText(1, 2), "O 1s");
         EXPECT_NE(grid.GetItemText(2, 0), "");
     }

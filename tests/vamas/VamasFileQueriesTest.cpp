@@ -6,6 +6,7 @@
 #include "elements/ElementTestSupport.h"
 #include "elements/blocks/FileLibraryRsfs.h"
 #include "quant/QuantRegion.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
@@ -85,33 +86,34 @@ TEST(VamasFileQueries, LabelVariable)
     EXPECT_EQ(file.FormatBlockLabelVariableText(7, text), 0);
 }
 
-TEST(VamasFileQueries, UnsetLabelValuesShowNoText)
+TEST(VamasFileQueries, UnsetLabelValuesAreWrittenLikeAnyOther)
 {
-    // 1e37 marks a value nobody set (a copied block, a result image); it reads
-    // as a value but shows as nothing, whatever the decimal places.
+    // 1e37 marks a value nobody set (a copied block, a result image); its
+    // texts follow the same formats as every other value.
     CScopedSettings settings;
     CVamasFile file;
     VamasFileQueriesMakeFile(file, 2);
     file.SetBlockLabelVariableValue(0, CVamasBlock::kUnset);
-    file.SetBlockLabelVariableValue(1, 1e36);
-    for (const int places : {-1, 0, 3}) {
-        SCOPED_TRACE(places);
-        settings.SetExpVarDecimalPlaces(places);
+    const struct {
+        int places;
+        std::string value;
+    } cases[] = {{-1, "1e+37"}, {9, "1e+37"}, {0, qx::Format("%.0lf", 1e37)}, {3, qx::Format("%.3lf", 1e37)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.places);
+        settings.SetExpVarDecimalPlaces(c.places);
         std::string text = "old";
         double value = 0.0;
         ASSERT_EQ(file.FormatBlockLabelVariableValue(0, &value, text), 1);
-        EXPECT_EQ(text, "");
+        EXPECT_EQ(text, c.value);
         EXPECT_EQ(value, CVamasBlock::kUnset);
         ASSERT_EQ(file.FormatBlockLabelVariableOrEigenvalue(0, nullptr, text), 1);
-        EXPECT_EQ(text, "");
+        EXPECT_EQ(text, c.value);
         ASSERT_EQ(file.FormatBlockLabelVariableText(0, text), 1);
-        EXPECT_EQ(text, "Etch Time") << "no value, no units, no minutes";
-        file.FormatBlockLabelVariableValue(1, &value, text);
-        EXPECT_FALSE(text.empty()) << "a large value that is set";
+        EXPECT_EQ(text, "Etch Time " + c.value + " s" + qx::Format("  (= %lg mins)", 1e37 / 60.0));
+        std::string all;
+        file.GetBlock(0)->FormatExperimentalVariableValues(all);
+        EXPECT_EQ(all, "[" + c.value + "]");
     }
-    std::string all;
-    file.GetBlock(0)->FormatExperimentalVariableValues(all);
-    EXPECT_EQ(all, "[]");
 }
 
 TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
