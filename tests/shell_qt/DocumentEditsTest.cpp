@@ -1,6 +1,7 @@
-// Edits in the main window as a person meets them (offscreen): what Close
-// asks and what a saved file holds after an image filter, a dragged region
-// limit, and the print commands of a document whose browser has the focus.
+// Edits and read-outs in the main window as a person meets them
+// (offscreen): what Close asks and what a saved file holds after an image
+// filter, a dragged region limit, the picture commands while the browser has
+// the focus, the read-out over an image, and a linked position in a report.
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
 #include "images/ImageFilters.h"
@@ -135,10 +136,11 @@ TEST_F(DocumentEdits, ImageFiltersAreAskedAboutAtCloseAndSaved)
         // file as it stands (the values written to six figures).
         CVamasFile expected;
         ASSERT_EQ(ReadVamasFile(expected, path), 1);
-        if (c.code == 2)
+        if (c.code == 2) {
             ASSERT_TRUE(images::FilterImages(&expected, tile, c.code).changed);
-        else
+        } else {
             ASSERT_TRUE(images::FilterImageOutliers(&expected, tile, c.code, c.percent).changed);
+        }
 
         const std::vector<double> before = Values(*doc->GetVamasFile(), tile.front());
         ASSERT_TRUE(sheet->SetActivePage(&c.page));
