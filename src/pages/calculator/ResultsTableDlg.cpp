@@ -5,6 +5,7 @@
 #include "reports/ReportClipBoardSelection.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -49,6 +50,21 @@ void CResultsTableDlg::OnSaveReportFile()
 }
 
 bool CResultsTableDlg::WriteReportFile(const std::string& path)
+{
+    // Building the text can run out of memory on a huge table; whatever goes
+    // wrong is told to the user and nothing is saved.
+    try {
+        return WriteReportText(path);
+    } catch (const std::exception&) {
+        qx::Desktop().MessageBox("System : Standard library error", "QuorXPS", qx::MsgButtons::Ok,
+                                 qx::MsgIcon::Warning);
+    } catch (...) {
+        qx::Desktop().MessageBox("System : Unknown error", "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+    }
+    return false;
+}
+
+bool CResultsTableDlg::WriteReportText(const std::string& path)
 {
     std::string text;
     m_table.WriteTable(text);

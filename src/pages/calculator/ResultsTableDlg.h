@@ -23,7 +23,9 @@ public:
     // Asks for a path and writes the report there.
     void OnSaveReportFile();
     // Writes the report to `path` atomically; false after a message. An
-    // inconsistent table leaves an existing file untouched.
+    // inconsistent table leaves an existing file untouched. An exception
+    // while writing is told as "System : Standard library error" (or
+    // "System : Unknown error") and nothing is saved.
     bool WriteReportFile(const std::string& path);
     // Shows the table text (numbers as "%lg", CRLF lines) in the clipboard
     // selection dialog, to copy all of it or a part, or to save it.
@@ -32,4 +34,7 @@ public:
     CResultsTable m_table;
     // The current VAMAS file's path; unset or none: nothing is saved.
     std::function<std::optional<std::string>()> current_file_path;
+
+private:
+    bool WriteReportText(const std::string& path);
 };
