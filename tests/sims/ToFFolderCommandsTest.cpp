@@ -211,6 +211,19 @@ TEST_F(ToFFolderCommands, SumOfSpectrumTablesOpensOnlyAWrittenFile)
                          "Process 1 Files\nContinue?",
                          "a.txt: line 1: \"channel,mass,counts\" is not a row of three numbers separated by commas",
                          "Conversion failed for 1 files."}));
+
+    // A summed file that cannot be written: said, and nothing opened.
+    fs::create_directory(m_dir.Path("locked"));
+    m_dir.Write("locked/a.txt", SeriesTable(1.0));
+    m_dir.Write("locked/x.sum", "");
+    fs::create_directory(m_dir.Path("locked/x.sum.vms"));
+    const std::size_t shown = m_desktop.Messages().size();
+    m_desktop.QueueOpenFiles({m_dir.Path("locked/x.sum")});
+    ASSERT_TRUE(Route(32945));
+    EXPECT_EQ(DocumentCount(), 2);
+    const std::vector<std::string> all = m_desktop.Messages();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end()),
+              (std::vector<std::string>{"Process 1 Files\nContinue?", "x.sum.vms: the summed file cannot be written"}));
 }
 
 }  // namespace

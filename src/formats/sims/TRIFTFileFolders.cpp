@@ -158,5 +158,9 @@ int CTRIFTFile::ConvertMergeFolderLogged(std::string& path)
     if (blocks.empty())
         return 0;
     path += ".vms";
-    return CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1) != 0)
+        return 1;
+    // The command opens only a written sum: say why there is none.
+    qx::Desktop().Message(qx::FileNamePart(path) + ": the summed file cannot be written");
+    return 0;
 }
