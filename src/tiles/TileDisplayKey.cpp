@@ -60,7 +60,8 @@ int CTileDisplay::UpdateKeyAnnotation(CVamasFile* file, qx::CDrawContext* dc)
     int t = GetTickLength(dc);
     if (mode == 1 || mode == 3)
         t = t * 4 / 2;
-    double x = w != 0 ? 1.0 - std::fabs(static_cast<double>(t) / w) : 1.0;
+    // A data area of no width is narrower than any tick: the key keeps the least inset.
+    double x = w != 0 ? 1.0 - std::fabs(static_cast<double>(t) / w) : (t != 0 ? 0.0 : 1.0);
     x = std::max(x, 0.01);
     double y = 0.01;
     if (mode == 3) {

@@ -5,6 +5,7 @@
 #include "TileTestSupport.h"
 
 #include "annotations/Annotate.h"
+#include "platform/StringUtil.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
@@ -333,6 +334,31 @@ TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
             continue;
         EXPECT_GE(c.points[0].x, g.m_corner1.x - 200);
         EXPECT_LE(c.points[0].y, g.m_corner2.y);
+    }
+}
+
+TEST(TileDraw, KeyInsetIsOneTickFromTheEdgeAndAtLeastAHundredth)
+{
+    // The key stands one tick length in from its side; a data area narrower
+    // than a tick (or of no width) keeps the least inset, 0.01.
+    DrawnTile d(2);
+    const int t = d.tile.GetTickLength(&d.dc);
+    ASSERT_GT(t, 5);
+    struct Case {
+        int width;
+        double x;
+    };
+    for (const Case& c : {Case{2000, 1.0 - t / 2000.0}, Case{5, 0.01}, Case{0, 0.01}}) {
+        d.tile.m_graph_position.m_corner1 = qx::CPoint(100, -100);
+        d.tile.m_graph_position.m_corner2 = qx::CPoint(100 + c.width, -900);
+        for (const int left : {0, 1}) {
+            d.tile.m_tile_key_left = left;
+            ASSERT_EQ(d.tile.UpdateKeyAnnotation(d.file.get(), &d.dc), 1);
+            const std::string expected = left ? qx::Format("annot key Left Display %g 0.01", 1.0 - c.x)
+                                              : qx::Format("annot key Right Display %g 0.01", c.x);
+            EXPECT_EQ(d.tile.m_annotations[0].GetCommand().rfind(expected + " ", 0), 0u)
+                << c.width << " " << d.tile.m_annotations[0].GetCommand();
+        }
     }
 }
 
