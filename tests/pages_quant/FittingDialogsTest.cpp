@@ -35,8 +35,12 @@ TEST(LineShapeScan, IntervalIsCheckedAndProposed)
         {"SGL( [22.5 , 37.5] )", true, "SGL([22.5,37.5])", 22.5, 37.5},
         {"SGL(30)", false, "ERROR in Scan String:SGL( 30 )", 0, 0},
         {"ERROR in Scan String:SGL( 30 )", false, "ERROR in Scan String:SGL( 30 )", 0, 0},
-        {"SGL([a,b])", false, "ERROR in Scan String:SGL( [a , b] )", 0, 0},
+        {"SGL([a,b])", false, "ERROR in Scan String:SGL( [A , B] )", 0, 0},
         {"LA(1,[],140)", false, "ERROR in Scan String:LA( 1 , [] , 140 )", 0, 0},
+        // Typed text is taken in capitals, so a lower-case "[]" still finds the value.
+        {"sgl( [ ] )", false, "SGL( [22.5 , 37.5] )", 0, 0},
+        {"sgl([5,40])", true, "SGL([5,40])", 5, 40},
+        {"ERROR in Scan String:gl(30)", false, "ERROR in Scan String:GL( 30 )", 0, 0},
     };
     for (const Case& c : cases) {
         std::string text = c.typed;

@@ -57,7 +57,7 @@ bool LineShapeParamScan::CheckScanText(const std::string& shape, std::string& te
     const std::size_t error = t.find(kError);
     if (error != std::string::npos)
         t = t.substr(error + std::string(kError).size());
-    t = quant_pages::Without(qx::Trim(t));
+    t = qx::ToUpper(quant_pages::Without(qx::Trim(t)));
     const std::size_t open = t.find('['), close = t.find(']');
     if (open == std::string::npos || close == std::string::npos || close < open) {
         text = kError + Spaced(t);
