@@ -172,6 +172,10 @@ public:
     CVamasBlock* FindFirstSelectedBlock() const;
     // Selected blocks summed over all browsers with a file.
     int CountSelectedBlocks() const;
+    // The titles of the documents with a current file in which no browser
+    // has a block selected, in document order: what the reports over all
+    // files leave out.
+    std::vector<std::string> DocumentsWithoutSelection() const;
     // The selected blocks of `sources` that can be copied into `target`:
     // experiment modes both curve-like (MAP, NORM, SDP) or the same of MAPSV
     // and SDPSV, and the same scan mode; a target of mode 8 is compared as if

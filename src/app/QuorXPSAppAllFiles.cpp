@@ -6,6 +6,8 @@
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 
+#include <algorithm>
+
 namespace {
 // The browsers of documents that have a current file, with that file.
 template <class Action>
@@ -63,6 +65,24 @@ int CQuorXPSApp::CountSelectedBlocks() const
         count += static_cast<int>(m_open_browsers->SelectedBlocks(i).size());
     });
     return count;
+}
+
+std::vector<std::string> CQuorXPSApp::DocumentsWithoutSelection() const
+{
+    std::vector<std::string> titles;
+    IOpenBrowsers* open = m_open_browsers;
+    if (open == nullptr || !open->HasVamasTemplate())
+        return titles;
+    std::vector<bool> selected(static_cast<size_t>(std::max(open->DocumentCount(), 0)), false);
+    ForEachBrowserWithFile(open, [&](int i, CVamasFile*) {
+        const int document = open->BrowserDocument(i);
+        if (document >= 0 && document < static_cast<int>(selected.size()) && !open->SelectedBlocks(i).empty())
+            selected[static_cast<size_t>(document)] = true;
+    });
+    for (int d = 0; d < static_cast<int>(selected.size()); ++d)
+        if (!selected[static_cast<size_t>(d)] && open->DocumentFile(d) != nullptr)
+            titles.push_back(open->DocumentTitle(d));
+    return titles;
 }
 
 int CQuorXPSApp::CountCompatibleSelectedBlocks(const std::vector<SelectedBlocks>& sources, const CVamasFile* target)

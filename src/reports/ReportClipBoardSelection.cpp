@@ -7,11 +7,14 @@
 #include <exception>
 #include <ios>
 
-CReportClipBoardSelection::CReportClipBoardSelection() : qx::CDialog(kIdd, "Clipboard Selection", {417, 196})
+CReportClipBoardSelection::CReportClipBoardSelection(const std::string& note)
+    : qx::CDialog(kIdd, "Clipboard Selection", {417, 196})
 {
-    AddEdit(kText, {5, 5, 410, 165},
+    AddEdit(kText, {5, 5, 410, note.empty() ? 165 : 145},
             qx::kStyleMultiline | qx::kStyleReadOnly | qx::kStyleWantReturn | qx::kStyleVScroll |
                 qx::kStyleAutoHScroll);
+    if (!note.empty())
+        AddStatic(kNote, note, {5, 149, 410, 169});
     AddButton(qx::IDOK, "OK", qx::kStyleDefault | qx::kStyleGroup, {5, 175, 55, 189});
     AddButton(kSave, "Save ...", 0, {74, 175, 124, 189});
     AddButton(kCopySelection, "Copy Selection to Clipboard", 0, {150, 175, 270, 189});
@@ -78,9 +81,9 @@ int CReportClipBoardSelection::SaveTextFile(const std::string& path) const
     return 1;
 }
 
-void CReportClipBoardSelection::Show(const std::string& text)
+void CReportClipBoardSelection::Show(const std::string& text, const std::string& note)
 {
-    CReportClipBoardSelection dialog;
+    CReportClipBoardSelection dialog(note);
     dialog.m_text = text;
     dialog.DoModal();
 }

@@ -8,9 +8,11 @@
 
 class CReportClipBoardSelection : public qx::CDialog {
 public:
-    enum : int { kIdd = 190, kText = 1416, kCopyAll = 1417, kCopySelection = 1418, kSave = 1485 };
+    enum : int { kIdd = 190, kText = 1416, kCopyAll = 1417, kCopySelection = 1418, kNote = 1419, kSave = 1485 };
 
-    CReportClipBoardSelection();
+    // `note`: a line under the text about the report (not part of the
+    // text); none when empty.
+    explicit CReportClipBoardSelection(const std::string& note = {});
     bool OnInitDialog() override;
 
     void OnCopySelection();
@@ -20,8 +22,8 @@ public:
     // 1, or 0 after a message.
     int SaveTextFile(const std::string& path) const;
 
-    // Shows `text` modally.
-    static void Show(const std::string& text);
+    // Shows `text` modally, with `note` under it when not empty.
+    static void Show(const std::string& text, const std::string& note = {});
 
     std::string m_text;
 };

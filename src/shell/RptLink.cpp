@@ -1,6 +1,7 @@
 #include "shell/RptLink.h"
 
 #include "app/AppOpenBrowsers.h"
+#include "app/QuorXPSApp.h"
 #include "settings/DecimalSettings.h"
 #include "shell/MainFrame.h"
 #include "platform/Document.h"
@@ -40,9 +41,15 @@ bool CRptLink::BuildConsolidatedReport(int mode, std::string& text)
     return CConsolidatedReport::Build(m_documents.GetOpenBrowsers(), mode, text);
 }
 
-void CRptLink::ShowReport(const std::string& text)
+std::vector<std::string> CRptLink::FilesWithoutSelection()
 {
-    CReportClipBoardSelection::Show(text);
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->DocumentsWithoutSelection() : std::vector<std::string>{};
+}
+
+void CRptLink::ShowReport(const std::string& text, const std::string& note)
+{
+    CReportClipBoardSelection::Show(text, note);
 }
 
 void CRptLink::RedrawActiveView()

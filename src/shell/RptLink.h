@@ -18,7 +18,8 @@ public:
     bool ReportAllFilesSeparated(int mode, int column, const std::string& title, std::string& text) override;
     bool ReportAllFilesAsBlocks(int mode, int column, const std::string& title, std::string& text) override;
     bool BuildConsolidatedReport(int mode, std::string& text) override;
-    void ShowReport(const std::string& text) override;
+    std::vector<std::string> FilesWithoutSelection() override;
+    void ShowReport(const std::string& text, const std::string& note) override;
     void RedrawActiveView() override;
 
 private:

@@ -131,14 +131,20 @@ struct AllFiles : ::testing::Test {
 
 TEST_F(AllFiles, FindAndCountFollowDocumentOrderAndSkipDocumentsWithoutFile)
 {
-    const int none = open.AddDocument(-1);
-    const int first = open.AddDocument(3);
-    const int second = open.AddDocument(4);
+    const int none = open.AddDocument(-1, 4, 0, "none");
+    const int first = open.AddDocument(3, 4, 0, "first.vms");
+    const int second = open.AddDocument(4, 4, 0, "second.vms");
+    const int third = open.AddDocument(2, 4, 0, "third.vms");
     open.AddBrowser(none, {0});
     open.AddBrowser(first, {});
     open.AddBrowser(second, {2, 3});
+    open.AddBrowser(third, {});
     // A second window on the first document: its selection counts as well.
     open.AddBrowser(first, {1});
+    EXPECT_EQ(app.DocumentsWithoutSelection(), std::vector<std::string>{"third.vms"});
+    open.browsers[4].selected.clear();
+    EXPECT_EQ(app.DocumentsWithoutSelection(), (std::vector<std::string>{"first.vms", "third.vms"}));
+    open.browsers[4].selected = {1};
     EXPECT_EQ(app.FindDocumentWithSelection(), second);
     EXPECT_EQ(app.FindFileWithSelection(), open.DocumentFile(second));
     EXPECT_EQ(app.FindFirstSelectedBlock(), open.Block(second, 2));
@@ -148,6 +154,7 @@ TEST_F(AllFiles, FindAndCountFollowDocumentOrderAndSkipDocumentsWithoutFile)
     EXPECT_EQ(app.FindFirstSelectedBlock(), nullptr);
 
     open.has_template = false;
+    EXPECT_TRUE(app.DocumentsWithoutSelection().empty());
     EXPECT_EQ(app.FindDocumentWithSelection(), -1);
     EXPECT_EQ(app.CountSelectedBlocks(), 0);
     EXPECT_EQ(app.ClearSelectionAllFiles(true), 0);

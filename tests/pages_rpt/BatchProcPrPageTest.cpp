@@ -20,7 +20,9 @@ namespace {
 class CFakeRptContext : public IRptPageContext {
 public:
     std::set<int> producing = {0, 1, 2};  // modes that produce a report
+    std::vector<std::string> left_out;  // files with nothing selected
     std::vector<std::string> shown;
+    std::vector<std::string> notes;  // one per shown report
     std::vector<std::string> calls;
     int redraws = 0;
 
@@ -55,7 +57,12 @@ public:
         text = "C" + std::to_string(mode);
         return producing.count(mode) != 0;
     }
-    void ShowReport(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> FilesWithoutSelection() override { return left_out; }
+    void ShowReport(const std::string& text, const std::string& note) override
+    {
+        shown.push_back(text);
+        notes.push_back(note);
+    }
     void RedrawActiveView() override { ++redraws; }
 };
 
@@ -158,6 +165,44 @@ TEST_F(RptPageFixture, ReportButtonsJoinTheirReports)
     EXPECT_EQ(Strip(context.shown[3]), "<date>");
     EXPECT_NE(std::find(context.calls.begin(), context.calls.end(), "blocks 2 6 Corrected Area [%]"), context.calls.end());
     EXPECT_NE(std::find(context.calls.begin(), context.calls.end(), "sep 0 29 Raw Area [CPSeV]"), context.calls.end());
+}
+
+// Every report over all open files names the files it left out because
+// nothing is selected in them; one that produced nothing says so.
+TEST_F(RptPageFixture, ReportsNameTheFilesTheyLeaveOut)
+{
+    CBatchProcPrPage& p = Open();
+    p.OnRawAreaReport(1);
+    p.OnAllReports();
+    ASSERT_EQ(context.notes, (std::vector<std::string>{"", ""}));
+
+    context.left_out = {"first.vms", "second.vms"};
+    const std::string note = "Left out (no block selected): first.vms, second.vms";
+    context.shown.clear();
+    context.notes.clear();
+    p.OnRawAreaReport(1);
+    p.OnAllReports();
+    p.OnAllReportsSeparated();
+    p.OnAllReportsAsBlocks();
+    p.OnConsolidated(1);
+    p.GenerateReport("/tmp/a.rpt");
+    EXPECT_EQ(context.shown[0], "R1");
+    EXPECT_EQ(context.notes, std::vector<std::string>(6, note));
+    EXPECT_TRUE(desktop->Messages().empty());
+
+    context.producing = {};
+    p.OnRawAreaReport(2);
+    EXPECT_EQ(context.shown.size(), 6u);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0],
+              "Nothing to report.\n\n" + note + "\n\nSelect the blocks to report in each file's browser.");
+
+    context.left_out = {"only.vms"};
+    EXPECT_EQ(CBatchProcPrPage::LeftOutNote(context.left_out), "Left out (no block selected): only.vms");
+    context.left_out.clear();
+    p.OnRawAreaReport(0);  // nothing open, nothing left out: nothing to say
+    EXPECT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(context.shown.size(), 6u);
 }
 
 TEST(RptPage, DateHeader)

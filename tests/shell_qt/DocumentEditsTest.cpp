@@ -1,8 +1,10 @@
 // Edits and read-outs in the main window as a person meets them
 // (offscreen): what Close asks and what a saved file holds after an image
 // filter, a dragged region limit, the picture commands while the browser has
-// the focus, the read-out over an image, and a linked position in a report.
+// the focus, the read-out over an image, a linked position in a report, and
+// the files a report over all open files leaves out.
 #include "app/QuorXPSApp.h"
+#include "browser/BrowserView.h"
 #include "commands/CommandIds.h"
 #include "images/ImageFilters.h"
 #include "images/ImageTestSupport.h"
@@ -34,7 +36,12 @@
 #include "view/QuorXPSView.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
@@ -43,6 +50,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -335,6 +344,125 @@ TEST_F(DocumentEdits, TheReportShowsALinkedPositionAsItsOffset)
         shown[report->CellText(row, name)] = report->CellText(row, constraint);
     ASSERT_TRUE(shown.count("Si 2p1/2"));
     EXPECT_EQ(shown["Si 2p1/2"], "A + 0.6");
+}
+
+// What the "Clipboard Selection" dialog showed: its report text and the
+// line under it; `shown` false when no such dialog came up.
+struct ShownReport {
+    bool shown = false;
+    std::string text;
+    std::string note;
+};
+
+// Clicks `button` and reads the report dialog it brings up, then closes it.
+// QUORXPS_LEFT_OUT_PNG=<folder> keeps a picture of it as `picture`.
+ShownReport ClickForReport(QAbstractButton* button, const QString& picture)
+{
+    ShownReport seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen.shown || dialog->windowTitle() != QStringLiteral("Clipboard Selection"))
+            return;
+        seen.shown = true;
+        for (auto* edit : dialog->findChildren<QPlainTextEdit*>())
+            seen.text = edit->toPlainText().toStdString();
+        for (auto* edit : dialog->findChildren<QTextEdit*>())
+            seen.text = edit->toPlainText().toStdString();
+        for (auto* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                seen.note = label->text().toStdString();
+        if (const char* out = std::getenv("QUORXPS_LEFT_OUT_PNG"))
+            dialog->grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/") + picture);
+        for (QAbstractButton* ok : dialog->findChildren<QAbstractButton*>())
+            if (ok->text().remove('&') == QStringLiteral("OK"))
+                ok->click();
+    });
+    poll.start(50);
+    button->click();
+    QApplication::processEvents();
+    return seen;
+}
+
+// Two files open, a third opened: opening it leaves nothing selected in the
+// first two, and the reports over all open files name them as left out.
+// Once blocks are selected in them the reports take them in; with nothing
+// selected anywhere the report that shows nothing says why.
+TEST_F(DocumentEdits, AReportOverAllFilesNamesTheFilesItLeavesOut)
+{
+    const std::string example = std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms";
+    std::vector<std::string> paths;
+    for (const char* name : {"first.vms", "second.vms", "third.vms"}) {
+        paths.push_back(m_dir.Path(name));
+        std::filesystem::copy_file(example, paths.back());
+    }
+    Start({paths[0]});
+    ASSERT_TRUE(m_shell->OpenDocumentFile(paths[1]));
+    ASSERT_TRUE(m_shell->OpenDocumentFile(paths[2]));
+    QApplication::processEvents();
+    const std::vector<CQuorXPSDoc*> documents = m_shell->GetVamasDocuments();
+    ASSERT_EQ(documents.size(), 3u);
+    std::vector<CBrowserView*> browsers;
+    for (CQuorXPSDoc* document : documents)
+        for (qx::CView* view : document->GetViews())
+            if (auto* pane = dynamic_cast<CBrowserPane*>(view))
+                browsers.push_back(&pane->Browser());
+    ASSERT_EQ(browsers.size(), 3u);
+    std::vector<int> selected;
+    EXPECT_EQ(browsers[0]->GetSelectedBlocks(selected, false), 0);
+    EXPECT_EQ(browsers[1]->GetSelectedBlocks(selected, false), 0);
+    ASSERT_GT(browsers[2]->GetSelectedBlocks(selected, false), 0) << "the file opened last has its first row";
+
+    ASSERT_EQ(Main().OpenQuantificationSheet(), 0);
+    CQuantifyDlg* sheet = Main().GetQuantificationSheet();
+    ASSERT_TRUE(sheet && sheet->GetPageCount() == 5 && sheet->SetActivePage(sheet->GetPage(4)));
+    QApplication::processEvents();
+    QAbstractButton* regions = Button(*sheet, QStringLiteral("Regions"));
+    QAbstractButton* all = Button(*sheet, QStringLiteral("All Reports"));
+    QAbstractButton* blocks = Button(*sheet, QStringLiteral("All Reports VAMAS Blocks"));
+    ASSERT_TRUE(regions && all && blocks);
+
+    // The files whose lines the report holds: each line of a file begins
+    // with its path.
+    const auto files_in = [&paths](const std::string& text) {
+        std::vector<std::string> in;
+        for (const std::string& path : paths)
+            if (text.find("\n" + path + "\t") != std::string::npos)
+                in.push_back(std::filesystem::path(path).filename().string());
+        return in;
+    };
+    const std::string left_out = "Left out (no block selected): first.vms, second.vms";
+    ShownReport report = ClickForReport(regions, QStringLiteral("left_out.png"));
+    ASSERT_TRUE(report.shown);
+    EXPECT_EQ(report.note, left_out);
+    EXPECT_EQ(files_in(report.text), std::vector<std::string>{"third.vms"});
+    EXPECT_EQ(report.text.find("Left out"), std::string::npos) << "the note is not part of the report";
+    report = ClickForReport(blocks, QStringLiteral("left_out_blocks.png"));
+    ASSERT_TRUE(report.shown);
+    EXPECT_EQ(report.note, left_out);
+
+    // Blocks selected in the first two: all three files are in, nothing is named.
+    browsers[0]->SelectAll(true);
+    browsers[1]->SelectAll(true);
+    report = ClickForReport(regions, QStringLiteral("taken_in.png"));
+    ASSERT_TRUE(report.shown);
+    EXPECT_EQ(report.note, "");
+    EXPECT_EQ(files_in(report.text), (std::vector<std::string>{"first.vms", "second.vms", "third.vms"}));
+
+    // Nothing selected anywhere: "Regions" shows no report but says why;
+    // "All Reports" shows its empty report with every file named.
+    CBrowserView::ClearSelectionAllBrowsers(true);
+    Messages().clear();
+    report = ClickForReport(regions, QStringLiteral("nothing.png"));
+    EXPECT_FALSE(report.shown);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Nothing to report.\n\nLeft out (no block selected): first.vms, second.vms, third.vms"
+                             "\n\nSelect the blocks to report in each file's browser.");
+    report = ClickForReport(all, QStringLiteral("empty_report.png"));
+    ASSERT_TRUE(report.shown);
+    EXPECT_EQ(report.text, "Empty Report");
+    EXPECT_EQ(report.note, "Left out (no block selected): first.vms, second.vms, third.vms");
+    Main().CloseSheets();
 }
 
 }  // namespace

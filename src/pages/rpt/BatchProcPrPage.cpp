@@ -139,10 +139,29 @@ std::string CBatchProcPrPage::DateHeader(std::time_t now)
     return "Report Copied on: " + std::string(buffer, n) + "\t\r\n";
 }
 
+std::string CBatchProcPrPage::LeftOutNote(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return {};
+    std::string note = "Left out (no block selected): ";
+    for (std::size_t i = 0; i < files.size(); ++i)
+        note += (i ? ", " : "") + files[i];
+    return note;
+}
+
 void CBatchProcPrPage::Show(const std::string& text)
 {
     if (m_context)
-        m_context->ShowReport(text);
+        m_context->ShowReport(text, LeftOutNote(m_context->FilesWithoutSelection()));
+}
+
+void CBatchProcPrPage::ShowNothing()
+{
+    const std::string note = m_context ? LeftOutNote(m_context->FilesWithoutSelection()) : std::string();
+    if (!note.empty())
+        qx::Desktop().MessageBox("Nothing to report.\n\n" + note +
+                                     "\n\nSelect the blocks to report in each file's browser.",
+                                 "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Information);
 }
 
 void CBatchProcPrPage::OnGenerateReport()
@@ -210,6 +229,8 @@ void CBatchProcPrPage::OnRawAreaReport(int mode)
     std::string text;
     if (m_context->ReportAllFilesRawArea(mode, text))
         Show(text);
+    else
+        ShowNothing();
 }
 
 void CBatchProcPrPage::OnAllReports()

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 class IRptPageContext;
 
@@ -53,6 +54,9 @@ public:
     // "Report Copied on: <local time>\t\r\n", or empty when the time does
     // not format.
     static std::string DateHeader(std::time_t now);
+    // The line that names the files a report over all open files left out
+    // because nothing is selected in them; empty when there are none.
+    static std::string LeftOutNote(const std::vector<std::string>& files);
 
     int m_iteration_limit = 3;
     double m_tolerance = 0.01;
@@ -62,7 +66,10 @@ public:
     int m_ndp_exp_var = -1;
 
 private:
+    // Shows a report over all open files, naming the files it left out.
     void Show(const std::string& text);
+    // A report that produced nothing: says so when files were left out.
+    void ShowNothing();
 
     IRptPageContext* m_context;
 };

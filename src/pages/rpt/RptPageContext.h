@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class IRptPageContext {
 public:
@@ -21,8 +22,12 @@ public:
     virtual bool ReportAllFilesAsBlocks(int mode, int column, const std::string& title, std::string& text) = 0;
     virtual bool BuildConsolidatedReport(int mode, std::string& text) = 0;
 
-    // Shows a report text in the report dialog (modal).
-    virtual void ShowReport(const std::string& text) = 0;
+    // The open files in which no block is selected, which the reports over
+    // all open files leave out.
+    virtual std::vector<std::string> FilesWithoutSelection() = 0;
+    // Shows a report text in the report dialog (modal), with a note under
+    // it when `note` is not empty.
+    virtual void ShowReport(const std::string& text, const std::string& note) = 0;
     // Repaints the active spectrum view and refreshes the active browser,
     // keeping its selection; nothing without an active spectrum view.
     virtual void RedrawActiveView() = 0;
