@@ -225,8 +225,7 @@ void CDepthProfileStatistics::ApplyCommentText(CVamasFile& file, int block, cons
         return;
     b->ClearCommentLines();
     std::size_t start = 0;
-    int pieces = 0;
-    while (pieces < kMaxCommentLines) {
+    for (;;) {
         const std::size_t end = text.find("\r\n", start);
         if (end == std::string::npos) {
             if (start < text.size())
@@ -235,6 +234,5 @@ void CDepthProfileStatistics::ApplyCommentText(CVamasFile& file, int block, cons
         }
         b->AddCommentLine(text.substr(start, end - start));
         start = end + 2;
-        ++pieces;
     }
 }

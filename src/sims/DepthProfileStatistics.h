@@ -66,10 +66,9 @@ public:
     // each ended by "\r\n", then the statistics.
     static std::string CommentPreview(const CVamasFile& file, int block, const std::string& statistics);
     // The block's comment replaced by the edited text, cut at each "\r\n";
-    // at most 100 pieces, a last unterminated piece kept when not empty.
+    // every line is kept, a last unterminated piece when not empty.
     static void ApplyCommentText(CVamasFile& file, int block, const std::string& text);
 
     static constexpr const char* kNoBoxMessage =
         "Please mark the peak and background:\nHold down the Shift Key and drag out a box using the Left Mouse button.";
-    static constexpr int kMaxCommentLines = 100;
 };

@@ -139,7 +139,7 @@ TEST(DepthProfileStatistics, StepInterfacesRisingAndFalling)
               "Interface 16%: 2.84, 50%: 2.5, 84%: 2.16, Width 16:84: 0.68 nm ");
 }
 
-TEST(DepthProfileStatistics, CommentEditKeepsAtMostAHundredLines)
+TEST(DepthProfileStatistics, CommentEditKeepsEveryLine)
 {
     CVamasFile file;
     file.SetNumberOfBlocks(1);
@@ -152,16 +152,17 @@ TEST(DepthProfileStatistics, CommentEditKeepsAtMostAHundredLines)
     CDepthProfileStatistics::ApplyCommentText(file, 0, text);
     std::vector<std::string> lines;
     file.GetBlock(0)->GetCommentLines(lines);
-    ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines.back(), "line 99");
+    ASSERT_EQ(lines.size(), 150u);
+    EXPECT_EQ(lines[99], "line 99");
+    EXPECT_EQ(lines.back(), "line 149");
 
     text.clear();
-    for (int i = 0; i < 99; ++i)
+    for (int i = 0; i < 120; ++i)
         text += "x\r\n";
     CDepthProfileStatistics::ApplyCommentText(file, 0, text + "rest");
     lines.clear();
     file.GetBlock(0)->GetCommentLines(lines);
-    ASSERT_EQ(lines.size(), 100u);
+    ASSERT_EQ(lines.size(), 121u);
     EXPECT_EQ(lines.back(), "rest");
 }
 
