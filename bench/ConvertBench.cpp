@@ -1,7 +1,9 @@
 // Converting a 50 MB x-y text file and a 50 MB JCAMP-DX file (DIFDUP) into
 // VAMAS, each beside reading the same bytes into memory in the same run.
 // Goal: plain columns convert at >= 150 MB/s of input; both converters
-// scale linearly (no quadratic step).
+// scale linearly (no quadratic step). A SPECS xy export of 400 to 3,200
+// curves is converted at each doubling of its size: the fitted complexity
+// should be N, and 1,600 curves take under 100 ms.
 #include "app/QuorXPSApp.h"
 #include "convert/InputFilter.h"
 
@@ -128,6 +130,38 @@ void Convert(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// A SPECS xy export of `curves` regions of one curve of 100 values each.
+std::string SpecsXyFile(int curves)
+{
+    const std::string path = TempName(("specs-" + std::to_string(curves) + ".xy").c_str());
+    std::string text = "# Created by:        SpecsLab2, Version 2.79-r33432\n# \n"
+                       "# XY-Serializer Export Settings: as follows\n#   Comment Prefix:           #\n"
+                       "#   Counts Per Second:        yes\n# \n# values in binding energy\n";
+    char line[64];
+    for (int c = 0; c < curves; ++c) {
+        text += "# Region:            R" + std::to_string(c) +
+                "\n# Analysis Method:   XPS\n# Scan Mode:         FixedAnalyzerTransmission\n"
+                "# Number of Scans:   1\n# Curves/Scan:       1\n# Values/Curve:      100\n"
+                "# Dwell Time:        0.1\n# Excitation Energy: 1486.61\n# Binding Energy:    139.87\n"
+                "# Pass Energy:       20\n# Eff. Workfunction: 4.425\n#\n# Cycle: 0\n#\n"
+                "# Cycle: 0, Curve: 0\n#\n# ColumnLabels: energy counts/s\n#\n";
+        for (int i = 0; i < 100; ++i) {
+            const int n = std::snprintf(line, sizeof line, "%.2f  %.5f\n", 139.87 - 0.05 * i, 600.0 + i);
+            text.append(line, static_cast<std::size_t>(n));
+        }
+        text += "\n";
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+void BM_ConvertSpecsXyCurves(benchmark::State& state)
+{
+    CGeneratedFile file{SpecsXyFile(static_cast<int>(state.range(0)))};
+    Convert(state, file.path);
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_ReadBytesPairs(benchmark::State& state) { ReadBytes(state, PairsFile()); }
 void BM_ConvertPairs(benchmark::State& state)
 {
@@ -150,5 +184,12 @@ BENCHMARK(BM_ReadBytesPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ConvertPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadBytesJcamp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ConvertJcamp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertSpecsXyCurves)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Arg(3200)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

@@ -349,12 +349,16 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             }
             // The reading ends at the end of the text or at a line that is
             // not two numbers: the curve keeps the values read before it.
-            const std::string curve = "curve " + std::to_string(filled + 1) + " (region " + m_block_id + ")";
-            const std::string stop =
-                ended ? "the file ends inside " + curve
-                      : "line " + std::to_string(line_number(data)) + " is not two numbers, inside " + curve;
+            // Said only for a curve cut short: finding a line's number counts
+            // the lines before it.
+            const int curve_number = filled + 1;
+            const auto stop = [&] {
+                const std::string curve = "curve " + std::to_string(curve_number) + " (region " + m_block_id + ")";
+                return ended ? "the file ends inside " + curve
+                             : "line " + std::to_string(line_number(data)) + " is not two numbers, inside " + curve;
+            };
             if (got == 0) {
-                pass_end = stop + ", before its first value";
+                pass_end = stop() + ", before its first value";
                 break;
             }
             double step = got > 1 ? (last_x - first_x) / (got - 1) : 1.0;
@@ -381,7 +385,7 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                     if (kinetic != nullptr)
                         kinetic[i] = start + i * step;
                 }
-                AddWarning(stop + ", after " + std::to_string(got) + " of its " + std::to_string(n) +
+                AddWarning(stop() + ", after " + std::to_string(got) + " of its " + std::to_string(n) +
                            " values; the rest are 0");
                 break;
             }
