@@ -14,11 +14,9 @@ namespace bench {
 constexpr int kLargeFileBlocks = 2000;
 constexpr int kLargeFilePoints = 4000;
 
-// Writes the file at `path` (of `blocks` blocks, about 36 KB each); false
-// when it could not be written.
-inline bool WriteLargeVamasFile(const std::string& path, int blocks = kLargeFileBlocks)
+// Fills `file` with the blocks of the large file.
+inline void FillLargeVamasFile(CVamasFile& file, int blocks = kLargeFileBlocks)
 {
-    CVamasFile file;
     file.GetExperiment().SetExperimentMode(kModeNORM);
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
     file.SetNumberOfBlocks(blocks);
@@ -46,6 +44,14 @@ inline bool WriteLargeVamasFile(const std::string& path, int blocks = kLargeFile
                 std::round(10.0 * (10000.0 + 80000.0 * std::exp(-u * u)) + 37.0 * ((i * 7919 + b * 104729) % 997)) / 10.0;
         }
     }
+}
+
+// Writes the file at `path` (of `blocks` blocks, about 36 KB each); false
+// when it could not be written.
+inline bool WriteLargeVamasFile(const std::string& path, int blocks = kLargeFileBlocks)
+{
+    CVamasFile file;
+    FillLargeVamasFile(file, blocks);
     return file.Write(path) != 0;
 }
 

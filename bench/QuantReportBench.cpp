@@ -2,7 +2,10 @@
 // regions each: collecting the rows of every file (one browser line per ten
 // blocks) and formatting its compact report, against the bare
 // quantification (recomputing every region's background and area) of the
-// same files in the same run.
+// same files in the same run. Also the report over every block of the large
+// file (2,000 blocks of 4,000 points, ten of them with a region) against the
+// 100 ms an analyst waits without noticing: "of_budget" below 1 is in time.
+#include "LargeVamasFile.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
@@ -147,3 +150,43 @@ void BM_CollectOverOpenFiles(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_CollectOverOpenFiles)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void BM_ReportOverLargeFile(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    CVamasFile file;
+    bench::FillLargeVamasFile(file);
+    for (int k = 0; k < bench::kLargeFileBlocks; k += bench::kLargeFileBlocks / 10) {
+        CVamasBlock* block = file.GetBlock(k);
+        CQuantRegion region(CQuantRegion::BG_SHIRLEY);
+        region.SetName("C 1s");
+        region.SetParameter(1, 1.0);
+        region.SetParameter(2, 1080.0);
+        region.SetParameter(3, 1120.0);
+        block->AddRegion(region);
+        RecalculateRegionResults(*block);
+    }
+    file.RenumberBlocks();
+    QuantSelection selection;
+    selection.file = &file;
+    for (int k = 0; k < bench::kLargeFileBlocks; ++k)
+        selection.lines.push_back({{{k, k, std::to_string(k)}}});
+    const std::vector<ReportColumn> columns = {{"Name", NAME}, {"Area", AREA}, {"% Conc.", CONCENTRATION}};
+    for (auto _ : state) {
+        std::string text;
+        const CQuantRowCollector collector(selection);
+        QuantRows rows;
+        collector.CollectQuantRows(true, 1, CBlockTransform(), rows, true);
+        ReportTextSource source{file.GetFileName(), "", "Etch Time", columns, &rows, REPORT_REGIONS};
+        qx::report::AppendCompactReport(text, source, true);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["of_budget"] = benchmark::Counter(static_cast<double>(state.iterations()) / 0.1,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReportOverLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using qx::report::kTechniqueSims;
@@ -181,18 +182,26 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
             double source = 0.0;
             block->GetSourceEnergy(source);
             transform.SetReverseOffset(source);
-            std::string noise = " ";
-            if (block->GetTechnique() != kTechniqueSims) {
-                double sn = 0.0;
-                CalculateSignalToNoise(*block, sn, 0);
-                noise = qx::report::G(sn);
-            }
+            // Signal-to-noise smooths the whole block: made only for a block
+            // that gives a row showing it.
+            std::optional<std::string> noise_text;
+            const auto noise = [&]() -> const std::string& {
+                if (!noise_text) {
+                    noise_text = " ";
+                    if (block->GetTechnique() != kTechniqueSims) {
+                        double sn = 0.0;
+                        CalculateSignalToNoise(*block, sn, 0);
+                        noise_text = qx::report::G(sn);
+                    }
+                }
+                return *noise_text;
+            };
             const BlockTexts texts = MakeBlockTexts(*file, *block, block->GetBlockIndex(), label, v);
 
             auto add_region = [&](int i) {
                 CBrowserQuantInfo row;
                 if (i == 0)
-                    row.SetSignalToNoise(noise);
+                    row.SetSignalToNoise(noise());
                 row.FillFromRegion(block->GetRegion(i), transform, block);
                 ApplyBlockTexts(row, texts);
                 if (Kept(row, code))
@@ -222,7 +231,7 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
                     CBrowserQuantInfo row = make_component(j);
                     row.SetDegreesOfFreedom(dof);
                     ApplyBlockTexts(row, texts);
-                    row.SetSignalToNoise(noise);
+                    row.SetSignalToNoise(noise());
                     row.SetGoodnessOfFit(fit);
                     if (Kept(row, code))
                         rows.push_back(row);
