@@ -144,8 +144,9 @@ public:
     std::string m_warning_text;
 
 private:
-    // Runs the converter of a recognition code.
-    int ConvertRecognised(int code, std::string& path);
+    // A recognition code of the text sniffer: what it names and its converter.
+    struct SniffedFormat;
+    static const SniffedFormat* FindSniffedFormat(int code);
     // Reads the whole file into m_text: kConverted on success, else the code
     // of the frame (1 unreadable, 0 empty). At most `limit` bytes are kept.
     int ReadText(const std::string& path, std::size_t limit);

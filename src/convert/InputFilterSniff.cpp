@@ -278,36 +278,85 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
     return 0;
 }
 
-namespace {
+struct CInputFilter::SniffedFormat {
+    int code;
+    // What the code names, for the reason of a failed conversion.
+    const char* name;
+    int (*convert)(CInputFilter& filter, std::string& path);
+};
 
-// What a recognition code names, for the reason of a failed conversion.
-const char* FormatOfCode(int code)
+const CInputFilter::SniffedFormat* CInputFilter::FindSniffedFormat(int code)
 {
-    switch (code) {
-    case 1: return "a JCAMP-DX file";
-    case 2: return "a scan summary file";
-    case 3: return "an infrared text file";
-    case 4: return "a beamline plot file";
-    case 5: return "a beamline MDA text file";
-    case 8: case 10: case 11: case 17: case 25: return "an x-y data file";
-    case 9: case 15: case 23: return "a region text file";
-    case 12: case 19: return "an energy column file";
-    case 13: return "an Eclipse text file";
-    case 14: return "an acquisition-header spectrum";
-    case 16: return "a region export table";
-    case 20: return "a density-of-states file";
-    case 21: return "an image-stack list";
-    case 22: return "a sweep text file";
-    case 24: return "a scan file";
-    case 27: return "a SpecsLab Prodigy export";
-    case 30: return "a sectioned key-value file";
-    case 31: return "an EasyView mass scan";
-    case 32: return "an A1Soft step table";
-    default: return nullptr;
-    }
+    using F = CInputFilter;
+    static const SniffedFormat kFormats[] = {
+        {1, "a JCAMP-DX file", [](F& f, std::string& p) { return f.ConvertJcampDx(p); }},
+        {2, "a scan summary file", [](F& f, std::string& p) { return f.ConvertScanSummaryFile(p); }},
+        {3, "an infrared text file", [](F& f, std::string& p) { return f.ConvertInfraredFile(p); }},
+        {4, "a beamline plot file", [](F& f, std::string& p) { return f.ConvertCatcherFile(p); }},
+        {5, "a beamline MDA text file", [](F& f, std::string& p) { return f.ConvertMdaFile(p); }},
+        {8, "an x-y data file",
+         [](F& f, std::string& p) {
+             f.m_settings.FilterTechniqueState = kFTIR;
+             return f.ConvertPairedData(p, 7, 7);
+         }},
+        {9, "a region text file", [](F& f, std::string& p) { return f.ConvertRegionFileV122(p); }},
+        {10, "an x-y data file",
+         [](F& f, std::string& p) {
+             f.m_settings.FilterTechniqueState = kISS;
+             f.m_settings.FilterIncreasingScale = 1;
+             return f.ConvertPairedData(p, 7, 7);
+         }},
+        {11, "an x-y data file", [](F& f, std::string& p) { return f.ConvertPairedData(p, 6, 11); }},
+        {12, "an energy column file", [](F& f, std::string& p) { return f.ConvertFiveColumnTable(p); }},
+        {13, "an Eclipse text file", [](F& f, std::string& p) { return f.ConvertEclipseTextFile(p); }},
+        {14, "an acquisition-header spectrum", [](F& f, std::string& p) { return f.ConvertAcquisitionFile(p); }},
+        {15, "a region text file", [](F& f, std::string& p) { return f.ConvertRegionFileDetector(p); }},
+        {16, "a region export table", [](F& f, std::string& p) { return f.ConvertRegionTable(p); }},
+        {17, "an x-y data file",
+         [](F& f, std::string& p) {
+             f.m_settings.FilterTechniqueState = kRGA;
+             f.m_settings.FilterIncreasingScale = 1;
+             return f.ConvertPairedData(p, 7, 7);
+         }},
+        {19, "an energy column file", [](F& f, std::string& p) { return f.ConvertDatasetTable(p); }},
+        {20, "a density-of-states file", [](F& f, std::string& p) { return f.ConvertProjectedDos(p); }},
+        {21, "an image-stack list", [](F& f, std::string& p) { return f.ConvertImageStackList(p); }},
+        {22, "a sweep text file",
+         [](F& f, std::string& p) {
+             const int three = f.ConvertSweepFile(p, 1);
+             return three == kConverted ? three : f.ConvertSweepFile(p, 0);
+         }},
+        {23, "a region text file", [](F& f, std::string& p) { return f.ConvertRegionFileV131(p); }},
+        {24, "a scan file", [](F& f, std::string& p) { return f.ConvertScanFile(p); }},
+        {25, "an x-y data file",
+         [](F& f, std::string& p) {
+             f.m_settings.FilterTechniqueState = kUVVis;
+             f.m_settings.FilterIncreasingScale = 1;
+             f.m_ordinate_label = "Absorbance";
+             return f.ConvertPairedData(p, 25, 25);
+         }},
+        {27, "a SpecsLab Prodigy export", [](F& f, std::string& p) { return f.ConvertProdigyFile(p, 1); }},
+        // ToF text: the path names the written file after a success; either
+        // way the search goes on, and the VAMAS file passes through it.
+        {28, nullptr,
+         [](F&, std::string& p) {
+             CTRIFTFile().ConvertSniffedText(p, false);
+             return static_cast<int>(kNotConverted);
+         }},
+        {29, nullptr,
+         [](F&, std::string& p) {
+             CTRIFTFile().ConvertSniffedText(p, true);
+             return static_cast<int>(kNotConverted);
+         }},
+        {30, "a sectioned key-value file", [](F& f, std::string& p) { return f.ConvertSectionFile(p); }},
+        {31, "an EasyView mass scan", [](F& f, std::string& p) { return f.ConvertEasyViewFile(p); }},
+        {32, "an A1Soft step table", [](F& f, std::string& p) { return f.ConvertA1SoftFile(p); }},
+    };
+    for (const SniffedFormat& format : kFormats)
+        if (format.code == code)
+            return &format;
+    return nullptr;
 }
-
-}  // namespace
 
 int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
 {
@@ -317,9 +366,10 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
     // Code 1 also stands for a file that could not be read at all: its
     // reason is the dispatcher's, after the extension's reader has tried it.
     const bool unread = code == 1 && m_text.empty();
-    const int result = ConvertRecognised(code, path);
+    const SniffedFormat* sniffed = FindSniffedFormat(code);
+    const int result = sniffed != nullptr ? sniffed->convert(*this, path) : static_cast<int>(kNotConverted);
     // A converter that knows no better reason: what the code says, in words.
-    const char* format = FormatOfCode(code);
+    const char* format = sniffed != nullptr ? sniffed->name : nullptr;
     if (result != kConverted && m_error_text.empty() && format != nullptr && !unread) {
         const std::string what = std::string("it reads as ") + format + ", but ";
         if (result == kNotConverted)
@@ -332,82 +382,6 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
             m_error_text = what + "no VAMAS file could be made of it";
     }
     return result;
-}
-
-int CInputFilter::ConvertRecognised(int code, std::string& path)
-{
-    switch (code) {
-    case 1:
-        return ConvertJcampDx(path);
-    case 2:
-        return ConvertScanSummaryFile(path);
-    case 3:
-        return ConvertInfraredFile(path);
-    case 4:
-        return ConvertCatcherFile(path);
-    case 5:
-        return ConvertMdaFile(path);
-    case 9:
-        return ConvertRegionFileV122(path);
-    case 15:
-        return ConvertRegionFileDetector(path);
-    case 23:
-        return ConvertRegionFileV131(path);
-    case 12:
-        return ConvertFiveColumnTable(path);
-    case 19:
-        return ConvertDatasetTable(path);
-    case 13:
-        return ConvertEclipseTextFile(path);
-    case 16:
-        return ConvertRegionTable(path);
-    case 21:
-        return ConvertImageStackList(path);
-    case 30:
-        return ConvertSectionFile(path);
-    case 31:
-        return ConvertEasyViewFile(path);
-    case 22: {
-        const int three = ConvertSweepFile(path, 1);
-        return three == kConverted ? three : ConvertSweepFile(path, 0);
-    }
-    case 8:
-        m_settings.FilterTechniqueState = kFTIR;
-        return ConvertPairedData(path, 7, 7);
-    case 10:
-        m_settings.FilterTechniqueState = kISS;
-        m_settings.FilterIncreasingScale = 1;
-        return ConvertPairedData(path, 7, 7);
-    case 11:
-        return ConvertPairedData(path, 6, 11);
-    case 17:
-        m_settings.FilterTechniqueState = kRGA;
-        m_settings.FilterIncreasingScale = 1;
-        return ConvertPairedData(path, 7, 7);
-    case 25:
-        m_settings.FilterTechniqueState = kUVVis;
-        m_settings.FilterIncreasingScale = 1;
-        m_ordinate_label = "Absorbance";
-        return ConvertPairedData(path, 25, 25);
-    case 14:
-        return ConvertAcquisitionFile(path);
-    case 20:
-        return ConvertProjectedDos(path);
-    case 24:
-        return ConvertScanFile(path);
-    case 27:
-        return ConvertProdigyFile(path, 1);
-    case 32:
-        return ConvertA1SoftFile(path);
-    case 28:
-    case 29:
-        // The path names the written file after a success; either way the
-        // search goes on, and the VAMAS file passes through it.
-        CTRIFTFile().ConvertSniffedText(path, code == 29);
-        return kNotConverted;
-    default:
-        return kNotConverted;
-    }
 }
 
 int CInputFilter::ConvertSniffedPairsFile(std::string& path)
