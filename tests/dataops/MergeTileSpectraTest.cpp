@@ -89,4 +89,22 @@ TEST(MergeTileSpectra, RefusesDifferentSteps)
     EXPECT_EQ(file->GetNumberOfBlocks(), 2);
 }
 
+// A tile refused after another was merged keeps the earlier merge; a tile
+// naming no block is a silent failure that appends nothing for it.
+TEST(MergeTileSpectra, ARefusedTileEndsTheRunAndKeepsEarlierTiles)
+{
+    auto file = MakeFile({{{1, 2}, 0, 0.1}, {{1, 2}, 5, 0.1}, {{1, 2}, 0, 0.1}, {{1, 2}, 5, 0.10000001}});
+    dataops::CMergeTilesResult result = dataops::MergeTileSpectra(*file, {{0, 1}, {2, 3}, {0, 1}}, 0);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.message, "Error: Spectra contain different energy steps");
+    EXPECT_EQ(result.appended, 1);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 5);
+
+    result = dataops::MergeTileSpectra(*file, {{0, 1}, {99}}, 0);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.appended, 1);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 6);
+}
+
 }  // namespace
