@@ -286,6 +286,10 @@ bool CAtomicFileWriter::Open()
         m_read_only = true;
         return fail(m_path + " is read-only");
     }
+    // The rename would put a regular file in place of a device, a pipe or a
+    // socket (of the system's, when run as root), or fail late on a folder.
+    if (exists && !S_ISREG(old_stat.st_mode) && !kept)
+        return fail(m_path + (S_ISDIR(old_stat.st_mode) ? " is a folder" : " is not a regular file"));
     RemoveAbandonedAt(m_folder);
     std::string base = m_name;
     if (base.size() > kMaxBaseInTempName)

@@ -113,6 +113,39 @@ TEST(AtomicFileWriter, AMissingFolderIsReportedInWords)
     EXPECT_EQ(error, "cannot create a file in " + dir.Path("no/such") + ": No such file or directory");
 }
 
+// A target that is no regular file is refused and stays what it was: a pipe
+// (as a device would, were the program run as root), a folder, and a link to
+// a pipe; nothing is left beside them.
+TEST(AtomicFileWriter, TargetsThatAreNoRegularFileAreRefused)
+{
+    qxtest::CTempDir dir;
+    const std::string pipe = dir.Path("pipe.vms");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.Path("folder.vms");
+    std::filesystem::create_directory(folder);
+    const std::string link = dir.Path("link.vms");
+    std::filesystem::create_symlink(pipe, link);
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {pipe, pipe + " is not a regular file"},
+        {folder, folder + " is a folder"},
+        {link, link + " is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Save(c.path, "x", &error)) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"folder.vms", "link.vms", "pipe.vms"}));
+}
+
 // A temporary file that a writer of this program left when its process
 // ended goes at the next save into the folder; one that only carries such a
 // name, or whose writer still runs, stays.
