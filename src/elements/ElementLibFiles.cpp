@@ -9,6 +9,7 @@
 #include "platform/StringUtil.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -104,7 +105,9 @@ void CElementLib::WriteEntries(std::string& out, bool apply_angle, double angle,
 int CElementLib::WriteLibraryFile(const std::string& path, bool apply_angle, double angle, int mode)
 {
     qx::CAtomicFileWriter writer(path);
-    if (!writer.Open()) {
+    // A folder of that name can never become the file.
+    std::error_code folder_error;
+    if (std::filesystem::is_directory(path, folder_error) || !writer.Open()) {
         qx::Desktop().Message(ellib::kOpenForWriteError);
         return 0;
     }

@@ -181,7 +181,7 @@ TEST(LibraryFiles, FailedSaveKeepsTheModifiedFlagAndTheTarget)
     desktop->Clear();
     std::filesystem::create_directory(dir.Path("target.lib"));
     EXPECT_EQ(lib.SaveLibrary(dir.Path("target.lib")), 0) << "a folder cannot be replaced by the file";
-    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{kInputError}));
+    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Failed to Open File. Data Not Saved."}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path("target.lib")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 1) << "no temporary file left";
     EXPECT_EQ(lib.m_modified, 1);
