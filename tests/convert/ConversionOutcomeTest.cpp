@@ -100,6 +100,9 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         {"no reader takes it", "notes.xyz", "some words\n", "notes.xyz: it is not a format this program converts"},
         {"a file without extension", "notes", "some words\n", "notes: it is not a format this program converts"},
         {"an empty file", "empty.xy", "", "empty.xy: the file is empty"},
+        {"a few bytes that are no pair", "seven.dat", "1234567",
+         "seven.dat: line 1: it is not two numbers (separated by white space or a comma), so no VAMAS file was "
+         "written"},
         {"an empty file of a text format", "empty.dx", "", "empty.dx: the file is empty"},
         {"a text format cut short", "cut.dx", jcamp, "cut.dx: the file ends inside its first data table"},
         {"an XML that is no Raman spectrum", "other.xml", "<?xml version=\"1.0\"?>\n<Root/>\n",

@@ -96,11 +96,14 @@ TEST_F(CamecaSectioned, RefusedFiles)
                      "the layout read, whose values follow their names after blanks"},
     };
     for (const auto& c : refused) {
+        desktop->Clear();
         std::string path = dir.Write("bad.dp_asc", c.text);
         CConvertDispatcher dispatcher;
         const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
         EXPECT_EQ(result.converted, 0);
         EXPECT_EQ(result.reason, c.reason);
+        // The reason is the one word said: no message box beside it.
+        EXPECT_TRUE(desktop->Messages().empty()) << c.reason;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dp_asc.vms")));
     }
     // A last row without a line break is read whole.
