@@ -113,8 +113,13 @@ bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return false;
-    m_file_list = CNistSTDFiles::ListFolderFiles(folder, ".txt", kMaxFiles, true);
+    m_file_list = CNistSTDFiles::ListFolderFiles(folder, ".txt", kMaxFiles, true, &m_files_matched);
     return true;
+}
+
+void CASCIIColumnsFile::TellFilesLeftOut(const std::string& selected) const
+{
+    standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".txt\" files");
 }
 
 int CASCIIColumnsFile::Refuse(const std::string& why)

@@ -114,6 +114,8 @@ public:
     // sub-folders so named included (they fail when read), sorted byte-wise
     // by lower-cased path; false when the string names no folder.
     bool ScanFolder(const std::string& conversion);
+    // Notes on `selected` how many entries the folder scan left out.
+    void TellFilesLeftOut(const std::string& selected) const;
     // The first line that is not empty; false when the text ends first.
     static bool FirstLine(qx::CTextLines& lines, std::string_view& line);
     // Reads the file a conversion string names; false for none, an
@@ -148,6 +150,8 @@ public:
 
     // ===== Members =====
     std::vector<std::string> m_file_list;
+    std::size_t m_files_matched = 0;
+    std::size_t m_species_listed = 0;  // species the last ".ndp" table names  // ".txt" entries of the folder before the cut
     std::vector<std::string> m_comment_lines;
     std::string m_region_number;
     std::string m_region_name;

@@ -249,5 +249,6 @@ int CASCIIColumnsFile::ConvertDbb(std::string& conversion)
     }
     if (!failed.empty())
         TellConversionNote(selected, failed);
+    TellFilesLeftOut(selected);
     return 1;
 }

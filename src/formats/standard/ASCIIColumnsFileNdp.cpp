@@ -3,6 +3,7 @@
 // nine-variable profile block per species of each table.
 #include "formats/standard/ASCIIColumnsFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/sims/DepthProfileBlocks.h"
 #include "platform/StringUtil.h"
@@ -18,20 +19,27 @@ bool IsSpace(char c)
 }
 
 // Species names of the names line; a blank field is named by its place,
-// two tabs in a row end the list.
-std::vector<std::string> SpeciesNames(std::string_view line)
+// two tabs in a row end the list. The first kMaxSpecies are kept; `listed`
+// receives how many the line names.
+std::vector<std::string> SpeciesNames(std::string_view line, std::size_t* listed = nullptr)
 {
     std::string rest = qx::Trim(line) + '\t';
     std::vector<std::string> names;
     std::string_view view = rest;
-    while (static_cast<int>(names.size()) < kMaxSpecies) {
+    std::size_t count = 0;
+    for (;;) {
         const std::size_t tab = view.find('\t');
         if (tab == std::string_view::npos || tab == 0)
             break;
-        std::string name = qx::Trim(view.substr(0, tab));
-        names.push_back(name.empty() ? qx::Format("Species %d", static_cast<int>(names.size()) + 1) : name);
+        ++count;
+        if (static_cast<int>(names.size()) < kMaxSpecies) {
+            std::string name = qx::Trim(view.substr(0, tab));
+            names.push_back(name.empty() ? qx::Format("Species %d", static_cast<int>(names.size()) + 1) : name);
+        }
         view.remove_prefix(tab + 1);
     }
+    if (listed)
+        *listed = count;
     return names;
 }
 
@@ -55,7 +63,7 @@ int CASCIIColumnsFile::ScanNdpFile(std::string_view text)
     for (int n = 2; n <= 4; ++n)
         if (!lines.Next(line))
             return 1;
-    m_column_count = static_cast<int>(ndp_table::SpeciesNames(line).size());
+    m_column_count = static_cast<int>(ndp_table::SpeciesNames(line, &m_species_listed).size());
     if (!lines.Next(line))
         return 1;
     while (lines.Next(line))
@@ -176,10 +184,18 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
         return 0;
     std::vector<CVamasBlock> blocks;
     int filled = 0;
+    std::string species_left_out;  // each table naming more species than are read
     for (int index = 0; index < static_cast<int>(m_file_list.size()); ++index) {
         m_failure.clear();
+        m_species_listed = 0;
         if (ReadNdpFile(header, blocks, index, filled) == 0)
             return TellTableFailure(conversion, index);
+        if (m_species_listed > static_cast<std::size_t>(ndp_table::kMaxSpecies))
+            species_left_out += qx::Format("%s%s names %zu species, only the first %d were converted, %zu left out",
+                                           species_left_out.empty() ? "" : "; ",
+                                           qx::FileNamePart(m_file_list[static_cast<std::size_t>(index)]).c_str(),
+                                           m_species_listed, ndp_table::kMaxSpecies,
+                                           m_species_listed - static_cast<std::size_t>(ndp_table::kMaxSpecies));
     }
     // Nothing read: no empty file over an earlier output.
     if (filled == 0)
@@ -188,6 +204,13 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
     const std::size_t at = qx::ToLower(output).rfind(".ndp");
     if (at != std::string::npos && at > qx::NameStart(output))
         output.resize(at);
+    const std::string selected = conversion;
     conversion = output + ".vms";
-    return CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
+    if (written != 0) {
+        TellFilesLeftOut(selected);
+        if (!species_left_out.empty())
+            TellConversionNote(selected, species_left_out);
+    }
+    return written;
 }

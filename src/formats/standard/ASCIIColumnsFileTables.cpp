@@ -133,7 +133,10 @@ int CASCIIColumnsFile::ConvertTable(std::string& conversion, bool tbl)
     if (filled == 0)
         return TellTableFailure(selected, -1);
     conversion = CNistSTDFiles::OutputName(conversion, tbl ? ".tbl" : ".arx", m_path_end);
-    return CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
+    if (written != 0)
+        TellFilesLeftOut(selected);
+    return written;
 }
 
 void CASCIIColumnsFile::SetUpCountsBlock(CVamasBlock& block) const

@@ -4,6 +4,7 @@
 #include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
 #include <algorithm>
@@ -36,6 +37,17 @@ inline std::string InFile(const std::string& selected, const std::string& file, 
 {
     const std::string name = qx::FileNamePart(file);
     return name == qx::FileNamePart(selected) ? reason : name + ", " + reason;
+}
+
+// Notes on the conversion of `selected` that only the first `kept` of the
+// `matched` `what` (say ".txt" files) in its folder, in name order, were
+// converted; nothing when none was left out.
+inline void TellLeftOut(const std::string& selected, std::size_t kept, std::size_t matched, const std::string& what)
+{
+    if (matched > kept)
+        TellConversionNote(selected, qx::Format("only the first %zu of the %zu %s in its folder, in name order, were "
+                                                "converted: a conversion takes at most %zu, %zu left out",
+                                                kept, matched, what.c_str(), kept, matched - kept));
 }
 
 }  // namespace standard_formats

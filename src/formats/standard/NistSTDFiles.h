@@ -90,11 +90,12 @@ public:
     // The label of a source energy (within 2 eV of a known line), else "Sync".
     static std::string SourceLabelForEnergy(double energy);
 
-    // The files of `folder` whose names end in `extension` (any case), at
-    // most `limit`, in byte order of their lower-cased paths; sub-folders so
-    // named are listed too when `with_folders` is set.
+    // The files of `folder` whose names end in `extension` (any case), the
+    // first `limit` in byte order of their lower-cased paths; sub-folders so
+    // named are listed too when `with_folders` is set. `matched`, when
+    // given, receives how many matched before the cut.
     static std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit,
-                                                    bool with_folders = false);
+                                                    bool with_folders = false, std::size_t* matched = nullptr);
 
     // The output path of a conversion string: cut before the last (or the
     // first) `extension` found in a lower-cased copy, else at the end of the
@@ -169,6 +170,8 @@ public:
 
     // ===== Members =====
     std::vector<std::string> m_file_list;
+    std::size_t m_files_matched = 0;  // files of the folder that matched before the cut
+    bool m_blocks_full = false;  // a column file's block was left unread: no slot was free
     std::string m_source_label;
     double m_source_energy = 0.0;
     std::string m_abscissa_label;

@@ -98,7 +98,7 @@ bool CNistSTDFiles::ListAgtFolder(const std::string& conversion, std::string_vie
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return false;
-    m_file_list = ListFolderFiles(folder, extension, agt_file::kMaxFiles);
+    m_file_list = ListFolderFiles(folder, extension, agt_file::kMaxFiles, false, &m_files_matched);
     if (m_file_list.empty()) {
         standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
                                       "its folder holds no " + std::string(extension) +
@@ -249,8 +249,12 @@ int CNistSTDFiles::ConvertAgt(std::string& conversion)
         return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
                                              "no .agt file of its folder holds a spectrum (a step other than 0), so "
                                              "no VAMAS file was written");
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     conversion = OutputName(conversion, ".agt", m_path_end);
-    return CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0)
+        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".agt\" files");
+    return written;
 }
 
 int CNistSTDFiles::ReadStbRegions(std::string_view text, int index, CVamasExp& /*header*/,
@@ -384,6 +388,10 @@ int CNistSTDFiles::ConvertStb(std::string& conversion)
     if (blocks.empty())
         return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
                                              "no .stb file of its folder can be read, so no VAMAS file was written");
+    const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     conversion = OutputName(conversion, ".stb", m_path_end);
-    return CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0)
+        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".stb\" files");
+    return written;
 }

@@ -15,12 +15,10 @@
 #include <utility>
 
 std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folder, std::string_view extension,
-                                                        int limit, bool with_folders)
+                                                        int limit, bool with_folders, std::size_t* matched)
 {
     std::vector<std::pair<std::string, std::string>> found;
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
-        if (static_cast<int>(found.size()) >= limit)
-            break;
         // Hidden files are listed like the others; a folder only when asked for.
         if ((entry.directory && !with_folders) || !qx::EndsWithNoCase(entry.name, extension))
             continue;
@@ -28,6 +26,10 @@ std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folde
         found.emplace_back(qx::ToLower(path), std::move(path));
     }
     std::sort(found.begin(), found.end());
+    if (matched)
+        *matched = found.size();
+    if (found.size() > static_cast<std::size_t>(std::max(limit, 0)))
+        found.resize(static_cast<std::size_t>(std::max(limit, 0)));
     std::vector<std::string> paths;
     paths.reserve(found.size());
     for (auto& [key, path] : found)
@@ -50,13 +52,16 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
             conversion, "its path names no folder of files to convert, so no VAMAS file was written");
 
     m_file_list.clear();
+    m_files_matched = 0;
+    std::string listed_as;
     const std::size_t tsf = conversion.find(".tsf");
     const bool single = tsf != std::string::npos && tsf > 0;
     if (single) {
         m_file_list.push_back(conversion.substr(0, tsf + 4));
     } else {
         for (const char* extension : {".dat", ".txt", ".csv"}) {
-            m_file_list = ListFolderFiles(folder, extension, kMaxFiles);
+            m_file_list = ListFolderFiles(folder, extension, kMaxFiles, false, &m_files_matched);
+            listed_as = extension;
             if (!m_file_list.empty())
                 break;
         }
@@ -69,18 +74,40 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
     // Slots are made as blocks come, never beyond kMaxBlocks.
     std::vector<CVamasBlock> blocks;
     int last = -1;
-    for (int index = 0; index < static_cast<int>(m_file_list.size()) && last < kMaxBlocks - 1; ++index) {
+    int index = 0;
+    int cut = -1;  // the file whose further blocks found no slot
+    for (; index < static_cast<int>(m_file_list.size()) && last < kMaxBlocks - 1; ++index) {
+        m_blocks_full = false;
         if (ReadColumnFile(header, blocks, index, last, mode) == kFailed)
             return standard_formats::TellFailure(
                 selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
                                                    m_failure + ", so no VAMAS file was written"));
+        if (m_blocks_full)
+            cut = index;
     }
     if (last < 0)
         return standard_formats::TellFailure(
             selected, single ? "it holds no block of data, so no VAMAS file was written"
                                               : "no file of its folder holds a block of data, so no VAMAS file was written");
     conversion = OutputName(conversion, ".dat", m_path_end);
-    return CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
+    if (written == 0)
+        return 0;
+    if (!single)
+        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\"" + listed_as + "\" files");
+    const std::size_t unread = m_file_list.size() - static_cast<std::size_t>(index);
+    if (cut >= 0 || unread > 0) {
+        std::string left_out;
+        if (cut >= 0)
+            left_out = "the further blocks of " + qx::FileNamePart(m_file_list[static_cast<std::size_t>(cut)]);
+        if (unread > 0)
+            left_out += qx::Format("%s%zu further %s in name order", left_out.empty() ? "" : " and ", unread,
+                                   unread == 1 ? "file" : "files");
+        TellConversionNote(selected, qx::Format("only the first %d blocks were converted: a conversion takes at most "
+                                                "%d; %s were left out",
+                                                kMaxBlocks, kMaxBlocks, left_out.c_str()));
+    }
+    return written;
 }
 
 int CNistSTDFiles::ReadBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int mode, int pass)
@@ -119,8 +146,10 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
         int count = 1;
         int pass = 1;
         do {
-            if (last + 1 >= kMaxBlocks)
+            if (last + 1 >= kMaxBlocks) {
+                m_blocks_full = true;
                 break;
+            }
             ++last;
             blocks.resize(static_cast<std::size_t>(last) + 1);
             CVamasBlock& block = blocks[static_cast<std::size_t>(last)];

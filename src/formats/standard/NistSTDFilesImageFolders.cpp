@@ -177,9 +177,10 @@ int CNistSTDFiles::ConvertAif(std::string& conversion)
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return 0;
-    m_file_list = ListFolderFiles(folder, ".dat", image_folder::kMaxFiles);
-    if (m_file_list.empty())
-        m_file_list = ListFolderFiles(folder, ".txt", image_folder::kMaxFiles);
+    m_file_list = ListFolderFiles(folder, ".dat", image_folder::kMaxFiles, false, &m_files_matched);
+    const bool dat = !m_file_list.empty();
+    if (!dat)
+        m_file_list = ListFolderFiles(folder, ".txt", image_folder::kMaxFiles, false, &m_files_matched);
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     if (m_file_list.empty())
         return standard_formats::TellFailure(selected,
@@ -195,6 +196,8 @@ int CNistSTDFiles::ConvertAif(std::string& conversion)
     const std::string output = OutputName(conversion, ".aif", m_path_end);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
+    standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched,
+                                  dat ? "\".dat\" images" : "\".txt\" images");
     conversion = output;
     return 1;
 }
@@ -206,7 +209,7 @@ int CNistSTDFiles::ConvertSaiFolder(std::string& conversion)
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return 0;
-    m_file_list = ListFolderFiles(folder, ".sai", image_folder::kMaxFiles);
+    m_file_list = ListFolderFiles(folder, ".sai", image_folder::kMaxFiles, false, &m_files_matched);
     if (m_file_list.empty()) {
         qx::Desktop().Message("Failed to find any SAI file in current directory.");
         return 0;
@@ -233,6 +236,7 @@ int CNistSTDFiles::ConvertSaiFolder(std::string& conversion)
     const std::string output = OutputName(conversion, ".sai", m_path_end);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
+    standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".sai\" images");
     conversion = output;
     return 1;
 }

@@ -381,7 +381,7 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
                                                "to convert, so no VAMAS file was written");
         return 0;
     }
-    m_file_list = ListFolderFiles(folder, ".xml", raman_xml::kMaxFiles);
+    m_file_list = ListFolderFiles(folder, ".xml", raman_xml::kMaxFiles, false, &m_files_matched);
     std::vector<CVamasBlock> blocks;
     for (int i = 0; i < static_cast<int>(m_file_list.size()); ++i) {
         m_failure = "it could not be read";
@@ -399,6 +399,10 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
         return standard_formats::TellFailure(conversion, raman_xml::OtherXmlReason(chosen));
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());
+    const std::string selected = conversion;
     conversion = output;
-    return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    const int written = CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0)
+        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".xml\" files");
+    return written;
 }
