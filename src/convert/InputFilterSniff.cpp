@@ -288,36 +288,30 @@ struct CInputFilter::SniffedFormat {
 const CInputFilter::SniffedFormat* CInputFilter::FindSniffedFormat(int code)
 {
     using F = CInputFilter;
+    // Plain x-y pairs of a technique; an increasing scale where the
+    // technique's abscissa is no binding energy.
+    static constexpr auto pairs_of = [](F& f, std::string& p, int technique, bool increasing) {
+        f.m_settings.FilterTechniqueState = technique;
+        if (increasing)
+            f.m_settings.FilterIncreasingScale = 1;
+        return f.ConvertPairedData(p, 7, 7);
+    };
     static const SniffedFormat kFormats[] = {
         {1, "a JCAMP-DX file", [](F& f, std::string& p) { return f.ConvertJcampDx(p); }},
         {2, "a scan summary file", [](F& f, std::string& p) { return f.ConvertScanSummaryFile(p); }},
         {3, "an infrared text file", [](F& f, std::string& p) { return f.ConvertInfraredFile(p); }},
         {4, "a beamline plot file", [](F& f, std::string& p) { return f.ConvertCatcherFile(p); }},
         {5, "a beamline MDA text file", [](F& f, std::string& p) { return f.ConvertMdaFile(p); }},
-        {8, "an x-y data file",
-         [](F& f, std::string& p) {
-             f.m_settings.FilterTechniqueState = kFTIR;
-             return f.ConvertPairedData(p, 7, 7);
-         }},
+        {8, "an x-y data file", [](F& f, std::string& p) { return pairs_of(f, p, kFTIR, false); }},
         {9, "a region text file", [](F& f, std::string& p) { return f.ConvertRegionFileV122(p); }},
-        {10, "an x-y data file",
-         [](F& f, std::string& p) {
-             f.m_settings.FilterTechniqueState = kISS;
-             f.m_settings.FilterIncreasingScale = 1;
-             return f.ConvertPairedData(p, 7, 7);
-         }},
+        {10, "an x-y data file", [](F& f, std::string& p) { return pairs_of(f, p, kISS, true); }},
         {11, "an x-y data file", [](F& f, std::string& p) { return f.ConvertPairedData(p, 6, 11); }},
         {12, "an energy column file", [](F& f, std::string& p) { return f.ConvertFiveColumnTable(p); }},
         {13, "an Eclipse text file", [](F& f, std::string& p) { return f.ConvertEclipseTextFile(p); }},
         {14, "an acquisition-header spectrum", [](F& f, std::string& p) { return f.ConvertAcquisitionFile(p); }},
         {15, "a region text file", [](F& f, std::string& p) { return f.ConvertRegionFileDetector(p); }},
         {16, "a region export table", [](F& f, std::string& p) { return f.ConvertRegionTable(p); }},
-        {17, "an x-y data file",
-         [](F& f, std::string& p) {
-             f.m_settings.FilterTechniqueState = kRGA;
-             f.m_settings.FilterIncreasingScale = 1;
-             return f.ConvertPairedData(p, 7, 7);
-         }},
+        {17, "an x-y data file", [](F& f, std::string& p) { return pairs_of(f, p, kRGA, true); }},
         {19, "an energy column file", [](F& f, std::string& p) { return f.ConvertDatasetTable(p); }},
         {20, "a density-of-states file", [](F& f, std::string& p) { return f.ConvertProjectedDos(p); }},
         {21, "an image-stack list", [](F& f, std::string& p) { return f.ConvertImageStackList(p); }},
