@@ -139,6 +139,16 @@ TEST(ExactMassPropPage, DeleteSaveLoadAndMove)
         d.Click(CExactMassPropPage::kLoad);
         EXPECT_EQ(f.exact().m_entries.size(), 6u);  // appended
         EXPECT_EQ(d.List(CExactMassPropPage::kList).GetItemCount(), 6);
+        // A file broken after its first line adds that line and says why.
+        f.desktop->QueueOpenFiles({dir.Write("broken.lib", "0\nC\n1s\nC 1s\n0\nBE\n284.8\n1\nGL(30)\n1\nAl\n\n")});
+        d.Click(CExactMassPropPage::kLoad);
+        ASSERT_EQ(f.exact().m_entries.size(), 7u);
+        EXPECT_EQ(f.exact().m_entries.back().m_name, "C 1s");
+        EXPECT_EQ(f.desktop->Messages().back(), "File : Input format error");
+        EXPECT_EQ(d.List(CExactMassPropPage::kList).GetItemCount(), 7);
+        f.exact().m_entries.pop_back();
+        page.RefreshList();
+        f.desktop->Clear();
 
         // Move to Lib: a bad symbol moves nothing; Au moves every line.
         f.desktop->QueueDialog([](qx::CDialogDriver& g) {

@@ -313,10 +313,8 @@ void CExactMassPropPage::OnLoad()
         return;
     if (CVamasBlock* block = GetActiveBlock())
         block->m_selected_library_lines.clear();
-    // A file that fails to read adds nothing.
-    const std::vector<CElLibEntry> entries = library->m_entries;
-    if (library->LoadLibrary(*path) <= 0)
-        library->m_entries = entries;
+    // The lines read before a broken one stay, as the loader leaves them.
+    library->LoadLibrary(*path);
     RefreshList();
 }
 
