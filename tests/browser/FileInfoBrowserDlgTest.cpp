@@ -206,15 +206,26 @@ TEST_F(FileBrowserFixture, ApplyTemplateFindsTargetsInTheFolderOrItsSubfolders)
     dlg3->GetListedFiles(names);
     EXPECT_EQ(names, (std::vector<std::string>{"deep/inner/c.txt"}));
 
-    // The target dialog cancelled.
+    // The target dialog cancelled: leave-open ends there; close-files goes
+    // on with the template and no target.
     Dlg cancelled;
+    desktop->QueueCancel();
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.List(Dlg::kListId).ClickRow(0);
+        d.Click(Dlg::kApplyLeaveOpenId);
+    });
+    EXPECT_EQ(cancelled.DoModal(), Dlg::kEndApplyNoTarget);
+    EXPECT_FALSE(cancelled.m_template_file.empty());
+    Dlg untargeted;
     desktop->QueueCancel();
     desktop->QueueDialog([](qx::CDialogDriver& d) {
         d.List(Dlg::kListId).ClickRow(0);
         d.Click(Dlg::kApplyCloseId);
     });
-    EXPECT_EQ(cancelled.DoModal(), Dlg::kEndApplyNoTarget);
-    EXPECT_FALSE(cancelled.m_template_file.empty());
+    EXPECT_EQ(untargeted.DoModal(), Dlg::kEndApplyClosePrint);  // "TFF Print" stored by the runs above
+    EXPECT_EQ(untargeted.m_template_file, dir.Path("QuorXPS.BAT") + "/batch.vms");
+    untargeted.GetListedFiles(names);
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(FileBrowserResults, SortBySelectionNumbersRestoresTheClickOrderStably)

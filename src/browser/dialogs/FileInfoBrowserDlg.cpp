@@ -279,7 +279,16 @@ void CFileInfoBrowserDlg::OnApplyTemplate(bool close_files)
     m_template_file = paths.front();
     const auto chosen = qx::Desktop().ChooseOpenFiles(OneFileSpec("Convert and Process using Template File."));
     if (!chosen || chosen->empty()) {
-        EndDialog(kEndApplyNoTarget);
+        // Leave-open is cancelled with the target; close-files goes on with
+        // no target, so the confirmation offers 0 files.
+        if (!close_files) {
+            EndDialog(kEndApplyNoTarget);
+            return;
+        }
+        m_file_names.clear();
+        if (!UpdateData(true))
+            return;
+        EndDialog(m_tff_print ? kEndApplyClosePrint : kEndApplyClose);
         return;
     }
     const std::string& target = chosen->front();
