@@ -73,6 +73,29 @@ TEST(FolderCaps, TheFirstInNameOrderAreConvertedAndTheRestNamed)
          "only the first 2000 of the 2002 \".dat\" images in its folder, in name order, were converted: a conversion "
          "takes at most 2000, 2 left out",
          "x.aif -rows 4 -cols 4"},
+        {"raman xml files",
+         [](qxtest::CTempDir& dir) {
+             const std::string spectrum = "<Spectrum>\n<SpectrumData>\n<ActualInfo>\n</ActualInfo>\n<I WL=\"1\" R=\"2\"/>\n"
+                                          "<I WL=\"2\" R=\"3\"/>\n<I WL=\"3\" R=\"4\"/>\n</SpectrumData>\n</Spectrum>\n";
+             for (int i = 0; i <= 65536; ++i)
+                 dir.Write(qx::Format("r%05d.xml", i), spectrum);
+             return dir.Path("r00000.xml");
+         },
+         65536,
+         "only the first 65536 of the 65537 \".xml\" files in its folder, in name order, were converted: a conversion "
+         "takes at most 65536, 1 left out",
+         "r00000.xml"},
+        {"column file blocks",
+         [](qxtest::CTempDir& dir) {
+             std::string text;
+             for (int i = 0; i <= 65537; ++i)
+                 text += "1 1\n2 2\n3 3\n\n";
+             return dir.Write("s.tsf", text);
+         },
+         65536,
+         "only the first 65536 blocks were converted: a conversion takes at most 65536; the further blocks of s.tsf "
+         "were left out",
+         "s.tsf"},
     };
     for (const CapCase& c : cases) {
         CScopedSettings settings;
