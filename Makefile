@@ -18,7 +18,8 @@
 #                    (desktop entry, VAMAS file type, the program on a private home),
 #                    and check the Debian package with lintian
 #   make mutate LAYER=numerics COUNT=10 SEED=1  a mutation run on one layer's sources (not in CI;
-#                    tests/tools/mutate.py --list-layers names the layers; SITES=file runs recorded sites again)
+#                    tests/tools/mutate.py --list-layers names the layers; SITES=file runs recorded sites again;
+#                    EQUIVALENTS=file leaves the sites judged equivalent out of the score)
 #   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI);
 #                    FUZZ_TARGETS="InputFilter Sims" runs only those
 # With CI=true in the environment, compiler warnings are errors.
@@ -161,14 +162,16 @@ examples: build
 # Random one-line changes of a layer's sources, each built in both trees and
 # run against the unit and desktop tests, one at a time; the trees are
 # configured first when missing. RECORD=file keeps the judged sites;
-# TESTS=regex runs only the ctest entries it matches.
+# TESTS=regex runs only the ctest entries it matches; EQUIVALENTS=file names
+# the sites judged equivalent.
 LAYER ?= all
 COUNT ?= 10
 SEED  ?= 1
 MUTATE_JOBS ?= 3
 mutate: $(BUILD)/build.ninja $(ASAN)/build.ninja
 	/usr/bin/python3 tests/tools/mutate.py --asan $(ASAN) --release $(BUILD) --jobs $(MUTATE_JOBS) \
-	  $(if $(SITES),--sites $(SITES),--layer $(LAYER) --count $(COUNT) --seed $(SEED)) $(if $(RECORD),--record $(RECORD)) $(if $(TESTS),--tests '$(TESTS)')
+	  $(if $(SITES),--sites $(SITES),--layer $(LAYER) --count $(COUNT) --seed $(SEED)) $(if $(RECORD),--record $(RECORD)) $(if $(TESTS),--tests '$(TESTS)') \
+	  $(if $(EQUIVALENTS),--equivalents $(EQUIVALENTS))
 
 # Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from
 # fuzz/seeds/<name> (an empty corpus where there are no seeds). Every target

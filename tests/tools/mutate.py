@@ -1,35 +1,47 @@
 #!/usr/bin/python3
 """Mutation run: how many small faults in a layer's sources the tests notice.
 
-Draws random lines of the .cpp files of one layer, applies one small semantic
-change to each (a comparison, logical or arithmetic operator, a constant, a
-deleted statement, a negated condition, an off-by-one, a return value),
-rebuilds what the change touches in the existing build trees (build/asan for
-the unit tests, build/release for the desktop tests), runs the unit tests and
-the desktop tests, puts the line back and prints for each site whether a test
-failed (killed) or none did (survived), the failing tests and the diff.
+Draws random lines of the sources (.cpp and .h) of one layer, applies one
+small semantic change to each (a comparison, logical or arithmetic operator,
+a constant, a deleted statement, a negated condition, an off-by-one, a return
+value), rebuilds what the change touches in the existing build trees
+(build/asan for the unit tests, build/release for the desktop tests), runs
+the unit tests and the desktop tests, puts the line back and prints for each
+site whether a test failed (killed) or none did (survived), the failing
+tests and the diff; at the end, per layer, the killed share of the mutants
+not judged equivalent, and the survivors for a judge.
 
-    mutate.py --layer LAYER[,LAYER...] [--count N] [--seed S] [--jobs J] [--record FILE]
+    mutate.py --layer LAYER[,LAYER...]|all [--count N] [--seed S] [--jobs J] [--record FILE]
+              [--equivalents FILE]
     mutate.py --sites FILE          runs the sites a --record file holds again
 
 A run given --record FILE that finds the file from an earlier, stopped run
 of the same seed takes the verdicts of the sites recorded there and judges
 only the rest.
-    mutate.py --list-layers
+    mutate.py --list-layers         the layers, their folders and test suites;
+                                    fails when a folder of src/ is in none
 
-Lines with nothing to change are skipped (and said so) and another line is
-drawn; so is a change that does not compile ("stillborn"), so that N sites
-are judged. Which tests run: every tree that compiles the changed file (its
-build.ninja or a unity source of it names the file) is rebuilt, and all of
-that tree's tests run: the unit tests (ctest -LE desktop in build/asan) and
-the desktop tests (ctest -L desktop in build/release). No finer choice is
-made: a whole run of either takes under a minute, and a change reaches
-tests through any caller. Only .cpp files are drawn (a header would rebuild
-most of the program). A test that fails before any change is left out of
-the verdicts. A test that runs past --timeout seconds counts as a kill
+Every folder of src/ belongs to a layer, so a run over all layers draws from
+all of src/. Lines with nothing to change are skipped (and said so) and
+another line is drawn; so is a change that does not compile ("stillborn"),
+so that N sites are judged. Which tests run: every tree that compiles the
+changed file (its build.ninja or a unity source of it names the file, or
+ninja's dependencies name the header) is rebuilt, and that tree's tests run:
+the unit tests (the entries not labelled desktop in build/asan) and the
+desktop tests (labelled desktop, build/release). The entries of the suites
+the layer names run first, then the rest; the run stops at the first failing
+entry. That entry then runs again on the original sources: one that fails
+there too is flaky, no kill; it is reported, left out from then on, and the
+mutant's run goes on without it. A test that fails before any change is left
+out of the verdicts. A test that runs past --timeout seconds counts as a kill
 (printed "killed (time-out)"): a change that makes the program hang is
-noticed. --tests REGEX narrows the entries (ctest -R) for a quick re-run of
-recorded sites against the suites meant to catch them; a full run uses all.
+noticed. --tests REGEX narrows the entries for a quick re-run of recorded
+sites against the suites meant to catch them; a full run uses all.
+
+--equivalents FILE names the sites a judge found equivalent (a change no
+behaviour can show): JSON lines as the --record file holds them, with a
+"reason" beside; "#" lines are comments. They leave the score; the summary
+prints each other survivor with its line for that file.
 
 The tree is left as it was found: every file is put back after its run, also
 on SIGINT and SIGTERM; the run refuses to start when a file it would change
@@ -39,6 +51,7 @@ the build folder while it is changed, so that a run killed outright (SIGKILL)
 is repaired by the next one.
 """
 import argparse
+import fnmatch
 import json
 import os
 import random
@@ -50,18 +63,41 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-# The layers and their folders under src/ (README, Layout).
+# The layers: their folders under src/ and the test programs that exercise
+# them (patterns of program names), which run first for a mutant of the layer.
+# Every folder of src/ belongs to a layer (uncovered() finds those that do not).
 LAYERS = {
-    "numerics": ["numerics", "svd", "multivariate", "calculator"],
-    "quant-fit": ["quant", "fit"],
-    "vamas": ["vamas"],
-    "convert-formats": ["convert", "formats"],
-    "processing-dataops": ["processing", "dataops"],
-    "pages-shell-view": ["pages", "shell", "view"],
-    "qt": ["platform/qt", "shell"],
+    "numerics": {"folders": ["numerics", "svd", "multivariate", "calculator"],
+                 "suites": ["test_numerics", "test_svd", "test_multivariate", "test_calculator",
+                            "test_pages_calculator", "test_pages_multivariate"]},
+    "quant-fit": {"folders": ["quant", "fit"],
+                  "suites": ["test_quant", "test_fit", "test_pages_quant*"]},
+    "vamas": {"folders": ["vamas"], "suites": ["test_vamas*"]},
+    "convert-formats": {"folders": ["convert", "formats"], "suites": ["test_convert", "test_formats*"]},
+    "processing-dataops": {"folders": ["processing", "dataops"],
+                           "suites": ["test_processing", "test_dataops", "test_pages_processing",
+                                      "test_pages_dataops"]},
+    "pages-shell-view": {"folders": ["pages", "shell", "view"],
+                         "suites": ["test_pages_*", "test_shell*", "test_view*"]},
+    "qt": {"folders": ["platform/qt", "shell"], "suites": ["test_platform_qt", "test_*_qt"]},
+    "images-tiles": {"folders": ["images", "tiles"], "suites": ["test_images*", "test_tiles*"]},
+    "display-browser": {"folders": ["display", "browser"], "suites": ["test_display*", "test_browser*"]},
+    "elements-annotations": {"folders": ["elements", "annotations"],
+                             "suites": ["test_elements", "test_annotations*", "test_pages_elements*",
+                                        "test_pages_annotations*"]},
+    "factor-sims": {"folders": ["factor", "sims", "calculator/ops"],
+                    "suites": ["test_factor", "test_sims", "test_app_sims", "test_pages_sims",
+                               "test_calculator", "test_pages_calculator", "test_formats_sims"]},
+    "reports-exports": {"folders": ["reports", "quant_report", "exports", "rpt"],
+                        "suites": ["test_reports*", "test_quant_report", "test_exports", "test_rpt",
+                                   "test_pages_rpt"]},
+    "app-platform": {"folders": ["app", "platform", "settings", "commands", "geometry", "main"],
+                     "suites": ["test_app*", "test_platform", "test_shell*", "check_*"]},
 }
 # Folders of a layer's folders that belong to another layer.
-EXCLUDED = {"numerics": ["calculator/ops"]}
+EXCLUDED = {"numerics": ["calculator/ops"], "app-platform": ["platform/qt"]}
+# The sources drawn: a header holds inline code, templates and constants too.
+SOURCE_SUFFIXES = (".cpp", ".h")
 
 UNIT_ENV = {"ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1",
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"}
@@ -283,18 +319,41 @@ def realise(change, line):
 
 # ---------------------------------------------------------------- drawing sites
 
-def layer_files(layer):
+def layer_files(layer, root=ROOT):
     files = []
-    for folder in LAYERS[layer]:
-        top = os.path.join(ROOT, "src", folder)
+    for folder in LAYERS[layer]["folders"]:
+        top = os.path.join(root, "src", folder)
         for base, dirs, names in os.walk(top):
-            rel_base = os.path.relpath(base, os.path.join(ROOT, "src"))
+            rel_base = os.path.relpath(base, os.path.join(root, "src"))
             if any(rel_base == e or rel_base.startswith(e + "/") for e in EXCLUDED.get(layer, [])):
                 continue
             for name in names:
-                if name.endswith(".cpp"):
-                    files.append(os.path.relpath(os.path.join(base, name), ROOT))
+                if name.endswith(SOURCE_SUFFIXES):
+                    files.append(os.path.relpath(os.path.join(base, name), root))
     return sorted(set(files))
+
+
+def uncovered(root=ROOT):
+    """The folders of src/ holding sources that no layer draws from."""
+    covered = {f for layer in LAYERS for f in layer_files(layer, root)}
+    missing = set()
+    for base, _, names in os.walk(os.path.join(root, "src")):
+        for name in names:
+            path = os.path.relpath(os.path.join(base, name), root)
+            if name.endswith(SOURCE_SUFFIXES) and path not in covered:
+                missing.add(os.path.dirname(path))
+    return sorted(missing)
+
+
+def suite_of(command):
+    """The test program an entry runs (its command's file name)."""
+    return os.path.basename(command[0]) if command else ""
+
+
+def in_layer_suites(layer, entry, program):
+    """Whether a ctest entry (name, and the program it runs) is one of the layer's suites."""
+    names = (entry.split(":")[0], program)
+    return any(fnmatch.fnmatchcase(n, p) for n in names for p in LAYERS[layer]["suites"])
 
 
 def draw_sites(layer, seed, log):
@@ -340,6 +399,8 @@ class Runner:
         self.child = None
         self.trees = {"unit": os.path.join(ROOT, args.asan), "desktop": os.path.join(ROOT, args.release)}
         self.failing_before = {"unit": set(), "desktop": set()}
+        self.flaky = {"unit": set(), "desktop": set()}
+        self.listed = {}
         self.sources = {}
 
     def run(self, cmd, cwd=ROOT, env=None, timeout=None):
@@ -382,7 +443,8 @@ class Runner:
         return sorted({m.group(1) for m in re.finditer(r"^(test_\w+_qt):", out, re.M)})
 
     def compiled(self, suite):
-        """The absolute paths of the sources a tree compiles, directly or in unity sources."""
+        """The absolute paths of the sources a tree compiles, directly or in
+        unity sources, and of the headers they include (ninja's deps)."""
         if suite not in self.sources:
             tree = self.trees[suite]
             with open(os.path.join(tree, "build.ninja"), encoding="utf-8", errors="replace") as f:
@@ -392,7 +454,11 @@ class Runner:
                     for name in names:
                         with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
                             text += f.read()
-            self.sources[suite] = set(re.findall(re.escape(os.path.join(ROOT, "src")) + r"/[\w/.+-]+\.cpp", text))
+            found = set(re.findall(re.escape(os.path.join(ROOT, "src")) + r"/[\w/.+-]+\.cpp", text))
+            _, deps = self.run(["ninja", "-C", tree, "-t", "deps"])
+            for m in re.finditer(r"^\s+(\S*src/\S+\.h)$", deps, re.M):
+                found.add(os.path.normpath(os.path.join(tree, m.group(1))))
+            self.sources[suite] = found
         return self.sources[suite]
 
     def trees_of(self, path):
@@ -408,14 +474,40 @@ class Runner:
         errors = [l for l in lines if "error:" in l]
         return code == 0, (errors or lines[-1:] or [""])[0]
 
-    def test(self, suite):
-        """The failed ctest entries (entry -> ctest's reason), the GoogleTest
-        cases that failed, and the first sanitizer report."""
-        label = ["-LE", "desktop"] if suite == "unit" else ["-L", "desktop"]
-        env = UNIT_ENV if suite == "unit" else {"QT_QPA_PLATFORM": "offscreen"}
-        only = ["-R", self.args.tests] if self.args.tests else []
+    def entries(self, suite):
+        """The tree's ctest entries of the suite (the unit tests: not labelled
+        desktop; the desktop tests: labelled so) as name -> (number, program)."""
+        code, out = self.run(["ctest", "--show-only=json-v1"], cwd=self.trees[suite], env=self.env(suite))
+        try:
+            tests = json.loads(out[out.index("{"):])["tests"]
+        except (ValueError, KeyError):
+            sys.exit(f"mutate: ctest cannot list the entries of {self.trees[suite]}:\n{out[-3000:]}")
+        found = {}
+        for number, t in enumerate(tests, 1):
+            labels = [v for p in t.get("properties", []) if p.get("name") == "LABELS" for v in p["value"]]
+            if ("desktop" in labels) == (suite == "desktop") and (
+                    not self.args.tests or re.search(self.args.tests, t["name"])):
+                found[t["name"]] = (number, suite_of(t.get("command")))
+        return found
+
+    def env(self, suite):
+        return UNIT_ENV if suite == "unit" else {"QT_QPA_PLATFORM": "offscreen"}
+
+    def ctest(self, suite, names=None, stop=False):
+        """Runs the tree's entries (all of the label, or the names given);
+        returns the failed entries (entry -> ctest's reason), the GoogleTest
+        cases that failed, and the first sanitizer report. With stop, no
+        entry starts after one has failed."""
+        if suite not in self.listed:
+            self.listed[suite] = self.entries(suite)
+        if names is None:
+            names = list(self.listed[suite])
+        if not names:
+            return {}, [], []
+        numbers = sorted(self.listed[suite][n][0] for n in names)
         code, out = self.run(["ctest", "--output-on-failure", "-j", str(self.args.jobs), "--timeout",
-                              str(self.args.timeout)] + label + only, cwd=self.trees[suite], env=env)
+                              str(self.args.timeout), "-I", "0,0,0," + ",".join(map(str, numbers))] +
+                             (["--stop-on-failure"] if stop else []), cwd=self.trees[suite], env=self.env(suite))
         failed = {}
         section = out.split("The following tests FAILED:", 1)
         if len(section) == 2:
@@ -426,6 +518,23 @@ class Runner:
         if code != 0 and not failed:
             failed["ctest"] = f"exit {code}"
         return failed, cases, sanitizer[:1]
+
+    def test(self, suite, layer=None):
+        """A mutant's run of one tree: the layer's own suites first, then the
+        rest, stopping at the first failing entry. Entries failing before any
+        change or found flaky are left out."""
+        if suite not in self.listed:
+            self.listed[suite] = self.entries(suite)
+        left_out = self.failing_before[suite] | self.flaky[suite]
+        runnable = [(n, p) for n, (_, p) in self.listed[suite].items() if n not in left_out]
+        own = [n for n, p in runnable if layer and in_layer_suites(layer, n, p)]
+        rest = [n for n, p in runnable if n not in set(own)]
+        for names in (own, rest):
+            if names:
+                result = self.ctest(suite, names, stop=True)
+                if result[0]:
+                    return result
+        return {}, [], []
 
 
 # ---------------------------------------------------------------- restoring the tree
@@ -494,8 +603,11 @@ def locate(site):
     return min(same, key=lambda i: abs(i - at)) if same else -1
 
 
-def judge(site, runner, guard, log):
-    """Applies one site, builds, tests and restores; returns the verdict."""
+def judge(site, runner, guard, log, layer=None):
+    """Applies one site, builds, tests and restores; returns the verdict.
+    The tests stop at the first failing entry; that entry runs again on the
+    original sources, and one that fails there too is flaky: it is no kill,
+    it is left out from then on and the mutant's run goes on without it."""
     path = os.path.join(ROOT, site["file"])
     with open(path, encoding="utf-8") as f:
         original = f.read()
@@ -505,31 +617,95 @@ def judge(site, runner, guard, log):
         return {"verdict": "gone", "detail": "the line is no longer in the file"}
     lines[at] = site["mutant"]
     site["line"] = at + 1
+    mutant = "\n".join(lines)
     suites = runner.trees_of(site["file"])
     if not suites:
         return {"verdict": "not built", "detail": "no build tree compiles the file"}
-    guard.change(site["file"], original, "\n".join(lines))
+    guard.change(site["file"], original, mutant)
+    flaky = []
     try:
         for suite in suites:
             ok, error = runner.build(suite)
             if not ok:
                 return {"verdict": "stillborn", "detail": error}
-        tests, reasons = [], []
-        for suite in suites:
-            failed, cases, sanitizer = runner.test(suite)
-            new = {e: r for e, r in failed.items() if e not in runner.failing_before[suite]}
-            if not new:
+        pending = list(suites)
+        while pending:
+            suite = pending[0]
+            failed, cases, sanitizer = runner.test(suite, layer)
+            if not failed:
+                pending.pop(0)
                 continue
-            reasons += new.values()
-            tests += [f"{suite}: {n}" for n in (cases if suite == "unit" and cases else sorted(new))]
-            tests += [f"{suite}: {e} ({r})" for e, r in sorted(new.items()) if r != "Failed"]
-            tests += [f"{suite}: {s}" for s in sanitizer]
-        if not tests:
-            return {"verdict": "survived", "tests": []}
-        timed_out = all(r == "Timeout" for r in reasons)
-        return {"verdict": "killed (time-out)" if timed_out else "killed", "tests": tests}
+            # The failing entries again, on the original sources.
+            listed = runner.listed.get(suite, {})
+            known = [e for e in failed if e in listed]
+            guard.restore()
+            ok, error = runner.build(suite)
+            if not ok:
+                sys.exit(f"mutate: the restored {suite} tree does not build: {error}")
+            again = runner.ctest(suite, known)[0] if known else {}
+            new = {e: r for e, r in failed.items() if e not in again}
+            if new:
+                tests = [f"{suite}: {n}" for n in (cases if suite == "unit" and cases else sorted(new))]
+                tests += [f"{suite}: {e} ({r})" for e, r in sorted(new.items()) if r != "Failed"]
+                tests += [f"{suite}: {s}" for s in sanitizer]
+                timed_out = all(r == "Timeout" for r in new.values())
+                return {"verdict": "killed (time-out)" if timed_out else "killed", "tests": tests, "flaky": flaky}
+            for e in sorted(again):
+                log(f"    flaky {suite}: {e} fails also on the original sources; no kill, left out from now on")
+                flaky.append(f"{suite}: {e}")
+            runner.flaky[suite] |= set(again)
+            guard.change(site["file"], original, mutant)
+            ok, error = runner.build(suite)
+            if not ok:
+                return {"verdict": "stillborn", "detail": error}
+        return {"verdict": "survived", "tests": [], "flaky": flaky}
     finally:
         guard.restore()
+
+
+def site_key(site):
+    return (site["file"], site["original"].strip(), site["mutant"].strip())
+
+
+def read_equivalents(path):
+    """The sites judged equivalent: a file of JSON lines as --record writes
+    them (file, original, mutant; a "reason" beside them is kept)."""
+    judged = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            try:
+                site = json.loads(line)
+                judged[site_key(site)] = site.get("reason", "")
+            except (ValueError, KeyError, AttributeError):
+                sys.exit(f"mutate: {path}:{number}: not a site (a JSON object with file, original and mutant)")
+    return judged
+
+
+def score(totals, equivalents):
+    """The summary lines: per layer, the killed share of the non-equivalent
+    mutants, then the survivors not judged equivalent, for a judge."""
+    out = []
+    open_survivors = []
+    for layer, t in totals.items():
+        equivalent = [s for s in t["survivors"] if site_key(s) in equivalents]
+        others = [s for s in t["survivors"] if site_key(s) not in equivalents]
+        n = t["killed"] + len(others)
+        share = f"{100 * t['killed'] / n:.0f} %" if n else "-"
+        out.append(f"{layer:20} killed {t['killed']}/{n} non-equivalent ({share}); equivalent {len(equivalent)}; "
+                   f"stillborn and redrawn {t['stillborn']}" + (f"; flaky entries {len(t['flaky'])}" if t["flaky"] else ""))
+        open_survivors += [(layer, s) for s in others]
+    if open_survivors:
+        out.append("survivors not judged equivalent (a line of the --equivalents file marks one, with a \"reason\"):")
+        for layer, s in open_survivors:
+            out.append(f"  {layer} {s['file']}:{s['line']} ({s['kind']})\n    - {s['original'].strip()}\n"
+                       f"    + {s['mutant'].strip()}\n    " +
+                       json.dumps({"file": s["file"], "original": s["original"], "mutant": s["mutant"]}))
+    flaky = sorted({e for t in totals.values() for e in t["flaky"]})
+    if flaky:
+        out.append("flaky entries (failed also on the original sources, counted as no kill): " + ", ".join(flaky))
+    return out
 
 
 def main():
@@ -545,16 +721,24 @@ def main():
     parser.add_argument("--sites", help="judge the sites of a --record file again")
     parser.add_argument("--tests", help="run only the ctest entries this regular expression matches (a quick "
                         "re-run of recorded sites against the suites that should now catch them)")
+    parser.add_argument("--equivalents", help="a file of sites judged equivalent (JSON lines as --record "
+                        "writes them): left out of the score")
     parser.add_argument("--list-layers", action="store_true")
     parser.add_argument("--dry-run", action="store_true", help="only draw and print the sites")
     args = parser.parse_args()
     if args.list_layers:
-        for name, folders in LAYERS.items():
+        for name, layer in LAYERS.items():
             extra = "".join(f" (not src/{e})" for e in EXCLUDED.get(name, []))
-            print(f"{name:20} " + " ".join(f"src/{f}" for f in folders) + extra)
+            print(f"{name:20} " + " ".join(f"src/{f}" for f in layer["folders"]) + extra +
+                  "\n" + " " * 21 + "tests first: " + " ".join(layer["suites"]))
+        missing = uncovered()
+        if missing:
+            print("in no layer: " + " ".join(missing))
+            return 1
         return 0
     if not args.layer and not args.sites:
         parser.error("give --layer or --sites")
+    equivalents = read_equivalents(args.equivalents) if args.equivalents else {}
 
     def log(text):
         print(text, flush=True)
@@ -607,7 +791,7 @@ def main():
         ok, error = runner.build(suite)
         if not ok:
             sys.exit(f"mutate: the unchanged {suite} tree does not build: {error}")
-        failed, _, _ = runner.test(suite)
+        failed, _, _ = runner.ctest(suite)
         runner.failing_before[suite] = set(failed)
         if failed:
             log(f"baseline: {suite} entries failing before any change, left out: {', '.join(sorted(failed))}")
@@ -632,7 +816,7 @@ def main():
             else:
                 sites = draw_sites(layer, args.seed, log)
                 want = args.count
-            tally = totals.setdefault(layer, {"killed": 0, "survived": 0, "stillborn": 0})
+            tally = totals.setdefault(layer, {"killed": 0, "survivors": [], "stillborn": 0, "flaky": []})
             log(f"== layer {layer}: {want} sites, seed {args.seed}")
             for site in sites:
                 if judged >= want:
@@ -643,11 +827,14 @@ def main():
                 if earlier:
                     judged += 1
                     verdict = earlier["verdict"]
-                    tally["killed" if verdict.startswith("killed") else "survived"] += 1
+                    if verdict.startswith("killed"):
+                        tally["killed"] += 1
+                    else:
+                        tally["survivors"].append(dict(site, line=earlier.get("line", site["line"])))
                     log(f"[{layer} {judged}/{want}] {site['file']}:{site['line']} ({site['kind']}): "
                         f"{verdict.upper()} (recorded earlier)")
                     continue
-                result = judge(site, runner, guard, log)
+                result = judge(site, runner, guard, log, layer)
                 verdict = result["verdict"]
                 head = f"{site['file']}:{site['line']} ({site['kind']})"
                 diff = f"  - {site['original'].strip()}\n  + {site['mutant'].strip()}"
@@ -658,7 +845,13 @@ def main():
                         judged += 1
                     continue
                 judged += 1
-                tally["killed" if verdict.startswith("killed") else "survived"] += 1
+                tally["flaky"] += result.get("flaky", [])
+                if verdict.startswith("killed"):
+                    tally["killed"] += 1
+                else:
+                    tally["survivors"].append(site)
+                if site_key(site) in equivalents:
+                    verdict += ", judged equivalent"
                 log(f"[{layer} {judged}/{want}] {head}: {verdict.upper()} ({time.time() - t0:.0f} s)\n{diff}")
                 for t in result["tests"][:6]:
                     log(f"    failed {t}")
@@ -675,10 +868,8 @@ def main():
             for suite in ("unit", "desktop"):
                 runner.build(suite)
     log(f"== summary (seed {args.seed}, {time.time() - started:.0f} s)")
-    for layer, t in totals.items():
-        n = t["killed"] + t["survived"]
-        share = f"{100 * t['killed'] / n:.0f} %" if n else "-"
-        log(f"{layer:20} killed {t['killed']}/{n} ({share}); stillborn and redrawn {t['stillborn']}")
+    for line in score(totals, equivalents):
+        log(line)
     return 0
 
 
