@@ -392,6 +392,8 @@ bool CAtomicFileWriter::Commit()
         beside = true;
         fchmod(fileno(m_file), 0666 & ~CurrentUmask());
     }
+    // The name is copied before the rename: nothing may fail once the file is in place.
+    std::string written = m_path;
     ok = ok && fsync(fileno(m_file)) == 0;
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
@@ -403,7 +405,7 @@ bool CAtomicFileWriter::Commit()
         // since is replaced, never followed.
         ok = renameat(m_folder, m_temp_name.c_str(), m_folder, m_name.c_str()) == 0;
         if (ok)
-            m_written = m_path;
+            m_written = std::move(written);
     }
     if (!ok) {
         m_error = "cannot write " + m_path + ": " + std::strerror(errno);

@@ -8,6 +8,8 @@
 #include "vamas/VamasSave.h"
 #include "vamas/VamasTextStream.h"
 
+#include <exception>
+
 namespace {
 
 // A failed save told in a message box: the stream's and the library's
@@ -35,6 +37,23 @@ int ReportSaveResult(const CVamasSaveResult& result, std::string* error)
     return result.Ok() ? 1 : 0;
 }
 
+// A save whose failure outside the text itself (such as memory for the
+// writer) ends it as a failed save rather than leaving the writer.
+template <typename F>
+CVamasSaveResult Guarded(F save)
+{
+    CVamasSaveResult result;
+    try {
+        return save();
+    } catch (const std::exception& e) {
+        result.failure = EVamasSaveFailure::kStandard;
+        result.message = e.what();
+    } catch (...) {
+        result.failure = EVamasSaveFailure::kUnknown;
+    }
+    return result;
+}
+
 CVamasSaveResult SaveHeaderAndBlocks(const std::string& path, const CVamasExp& header, int count,
                                      std::vector<CVamasBlock>& blocks, int spectral_regions)
 {
@@ -60,7 +79,8 @@ int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int c
         error->clear();
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
-    const CVamasSaveResult result = SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions);
+    const CVamasSaveResult result =
+        Guarded([&] { return SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions); });
     if (error != nullptr)
         *error = VamasSaveFailureText(result);
     return result.Ok() ? 1 : 0;
@@ -71,7 +91,8 @@ int CVamasExp::WriteFileReporting(const std::string& path, const CVamasExp& head
 {
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
-    return ReportSaveResult(SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions), nullptr);
+    return ReportSaveResult(
+        Guarded([&] { return SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions); }), nullptr);
 }
 
 int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
@@ -87,7 +108,7 @@ int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header
     // Nothing to write: no file is made and an existing one stays.
     if (regions == 0)
         return 0;
-    const CVamasSaveResult result = SaveVamasText(path, [&](std::ostream& stream) {
+    const CVamasSaveResult result = Guarded([&] { return SaveVamasText(path, [&](std::ostream& stream) {
         CVamasTextWriter out(stream);
         CVamasFile::WriteHeaderLine(out);
         header.WriteIdentifiersAndComment(out, nullptr);
@@ -97,6 +118,6 @@ int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header
         for (int i = 0; i < count; ++i)
             blocks[static_cast<std::size_t>(i)].WriteRegionsAsBlocks(out, header, scale);
         CVamasFile::WriteEndOfExperiment(out);
-    });
+    }); });
     return ReportSaveResult(result, error);
 }

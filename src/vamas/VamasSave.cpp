@@ -57,7 +57,9 @@ void CVamasSaveBuffer::Flush()
     setp(m_buffer.get(), m_buffer.get() + kSize);
 }
 
-CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write)
+namespace {
+
+CVamasSaveResult SaveVamasTextUnguarded(const std::string& path, const std::function<void(std::ostream&)>& write)
 {
     CVamasSaveResult result;
     // Inside a conversion: a file it wrote already is written again in place;
@@ -108,6 +110,29 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
     }
     if (outputs != nullptr)
         outputs->AddWritten(path, file.GetWrittenPath());
+    return result;
+}
+
+}  // namespace
+
+CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write)
+{
+    // A failure outside the writing itself (the temporary file, the buffer)
+    // ends the save like one inside it; the temporary file is gone.
+    CVamasSaveResult result;
+    try {
+        return SaveVamasTextUnguarded(path, write);
+    } catch (const std::exception& e) {
+        result.failure = EVamasSaveFailure::kStandard;
+        result.message = e.what();
+    } catch (...) {
+        result.failure = EVamasSaveFailure::kUnknown;
+    }
+    try {
+        if (CConversionOutputs* outputs = CConversionOutputs::Active())
+            outputs->AddFailure(path, result.message);
+    } catch (...) {
+    }
     return result;
 }
 

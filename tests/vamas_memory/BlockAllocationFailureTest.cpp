@@ -9,7 +9,10 @@
 #include "settings/Settings.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFModel.h"
+#include "processing/ReadVamasFile.h"
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +244,44 @@ TEST(BlockAllocationFailure, TransmissionFitEndsWithoutCoefficients)
         }
         EXPECT_GT(failed, 0);
     }
+}
+
+// The converters' whole-file writer: an allocation refused anywhere in the
+// save (the temporary file, the buffer, the text) ends it with 0 and the
+// earlier file whole, never with the failure let out.
+TEST(BlockAllocationFailure, WholeFileWriterEndsWithZeroAndTheEarlierFile)
+{
+    using namespace vamas_test;
+    CScopedSettings settings;
+    CScratchDir dir;
+    CVamasFile file;
+    ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
+    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(file.GetNumberOfBlocks()));
+    CVamasExp header = file.GetExperiment();
+    for (int i = 0; i < file.GetNumberOfBlocks(); ++i)
+        blocks[static_cast<std::size_t>(i)].CopyFrom(*file.GetBlock(i), header, i, 0, 1, 1);
+    const std::string path = dir / "out.vms";
+    const std::string whole = dir / "whole.vms";
+    ASSERT_EQ(CVamasExp::WriteFile(whole, header, static_cast<int>(blocks.size()), blocks, 0), 1);
+    const std::string written = ReadText(whole);
+    int failed = 0;
+    for (long long k = 1;; ++k) {
+        WriteText(path, "earlier");
+        int result = -1;
+        const bool refused = WithAllocationRefused(k, [&] {
+            EXPECT_NO_THROW(result = CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, 0)) << k;
+        });
+        if (result == 0) {
+            ++failed;
+            EXPECT_EQ(ReadText(path), "earlier") << k;
+        } else {
+            EXPECT_EQ(result, 1) << k;
+            EXPECT_EQ(ReadText(path), written) << k;
+        }
+        if (!refused)
+            break;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 }  // namespace
