@@ -420,6 +420,35 @@ TEST(VamasFileRead, InclusionListLeavesParametersToTheFirstBlock)
     EXPECT_EQ(VamasFileReadValues(b), (std::vector<double>{40, 50, 60}));
 }
 
+TEST(VamasFileRead, LaterBlocksTakeTheFirstBlocksSputterSource)
+{
+    CScopedSettings settings;
+    // A depth profile whose second block carries only its technique: the
+    // sputter source of the first block, cyclic mode included, holds for it.
+    std::string text = Replace(VamasFileReadMinimal(), "\nNORM\n", "\nSDP\n");
+    text = Replace(text, "\ns\n0\n0\n0\n0\n2\n", "\ns\n1\n9\n0\n0\n0\n2\n");
+    text = Replace(text, "\nAl\n1486.6\n", "\nAl\n18\n1\n1\n1486.6\n");
+    text = Replace(text, "\n0.1\n2\n0\n1E+37\n", "\n0.1\n2\n0\n4000\n2.5\n300\n200\n45\n90\ncyclic\n1E+37\n");
+    const std::size_t second = text.find("Block B");
+    text = text.substr(0, second) + "Block B\nSample 2\nAES diff" + text.substr(text.find("\n3\n40\n60\n", second));
+    CVamasFile file;
+    const ReadResult r = ReadInto(file, text);
+    ASSERT_EQ(r.ok, 1) << r.error;
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2);
+    const CVamasBlock& a = *file.GetBlock(0);
+    const CVamasBlock& b = *file.GetBlock(1);
+    EXPECT_EQ(a.m_sputter_mode, 1);
+    EXPECT_EQ(a.m_sputter_energy, 4000.0);
+    EXPECT_NE(b.GetTechnique(), a.GetTechnique());
+    EXPECT_EQ(b.m_sputter_mode, 1);
+    EXPECT_EQ(b.GetSputteringIonAtomicNumber(), 18);
+    const std::vector<double> expected{4000, 2.5, 300, 200, 45, 90};
+    EXPECT_EQ((std::vector<double>{b.m_sputter_energy, b.m_sputter_beam_current, b.m_sputter_width_x, b.m_sputter_width_y,
+                                   b.m_sputter_polar_angle, b.m_sputter_azimuth}),
+              expected);
+    EXPECT_EQ(VamasFileReadValues(b), (std::vector<double>{40, 50, 60}));
+}
+
 TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
 {
     CScopedSettings settings;
