@@ -279,6 +279,21 @@ TEST(ProcessingCalibration, FindPeakPosition)
     EXPECT_FALSE(engine.FindPeakPosition(nullptr, 100.0, 101.0, position));
 }
 
+// A step so small against the start that the data span no energy: no peak
+// is found and the position is left as it was.
+TEST(ProcessingCalibration, DataSpanningNoEnergyFindNoPeak)
+{
+    for (const double step : {1e-15, 1e-25}) {
+        CVamasBlock block;
+        MakeBlock(block, {1, 2, 9, 3, 9, 2, 1, 0, 5, 1}, 1000.0, step);
+        CProcessing engine;
+        double position = -7.0;
+        EXPECT_FALSE(engine.FindPeakPosition(&block, 999.0, 1001.0, position)) << step;
+        EXPECT_FALSE(engine.FindCalibrationPeak(&block, 999.0, 1001.0, false, position)) << step;
+        EXPECT_EQ(position, -7.0) << step;
+    }
+}
+
 TEST(ProcessingIntensity, CorrectionsByEnergyAndTransmission)
 {
     CScopedSettings settings;
