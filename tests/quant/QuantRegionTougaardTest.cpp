@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using region_test::MakeRegion;
@@ -256,4 +257,36 @@ TEST(QuantRegionCrossSection, AddedTougaardInTheSecondPass)
     ASSERT_TRUE(plus.CalculateBackgroundSecondPass(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, b.data()));
     for (std::size_t i = 0; i < b.size(); ++i)
         EXPECT_NEAR(b[i], kQuantRegionTougaardData[i] + kUniversal[i] - 20.0, 1e-6) << i;
+}
+
+// Called on their own, the cross-section backgrounds say whether they
+// computed: true with the region's channels written, false with the array
+// untouched when the range holds fewer than two channels.
+TEST(QuantRegionCrossSection, DirectCallsReportWhetherTheyComputed)
+{
+    const double* data = kQuantRegionTougaardData.data();
+    const double y1 = kQuantRegionTougaardData.front(), y2 = kQuantRegionTougaardData.back();
+    for (int mode = 0; mode <= 3; ++mode) {
+        for (const bool add : {false, true}) {
+            if (add && mode == 3)
+                continue;
+            CQuantRegion r = MakeRegion(CQuantRegion::BG_U4_TOUGAARD, 960.0, 1000.0);
+            r.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
+            const auto run = [&](std::vector<double>& b, int first, int last) {
+                return add ? r.AddCrossSectionTougaard(b.data(), data, 960.0, 1.0, first, last, y1, y2, mode)
+                           : r.CrossSectionTougaardBackground(b.data(), data, 960.0, 1.0, first, last, y1, y2, mode);
+            };
+            for (const auto& [first, last] : {std::pair{40, 40}, std::pair{30, 10}}) {
+                std::vector<double> b(41, -5.0);
+                EXPECT_FALSE(run(b, first, last)) << mode << add << first;
+                EXPECT_EQ(b, std::vector<double>(41, -5.0)) << mode << add << first;
+            }
+            std::vector<double> b(41, add ? 20.0 : -5.0);
+            EXPECT_TRUE(run(b, 0, 40)) << mode << add;
+            EXPECT_EQ(std::count(b.begin(), b.end(), -5.0), 0) << mode << add;
+            if (mode == 0) {
+                ExpectTable(b, kUniversal, 1e-6);
+            }
+        }
+    }
 }
