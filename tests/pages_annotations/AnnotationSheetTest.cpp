@@ -412,3 +412,21 @@ TEST_F(AnnotationSheet, FontSizeAndRuler)
 }
 
 }  // namespace
+
+// The regions page driven as a user does: the Position radio buttons choose
+// where Apply places the table.
+TEST_F(AnnotationSheet, RegionsPagePositionFollowsTheRadioButtons)
+{
+    ASSERT_TRUE(sheet.Create());
+    CAnnotRegionsPage& page = sheet.GetRegionsPage();
+    ASSERT_TRUE(sheet.SetActivePage(&page));
+    page.UserClick(CAnnotRegionsPage::kData);
+    page.UserClick(CAnnotRegionsPage::kApply);
+    page.UserClick(CAnnotRegionsPage::kDisplay);
+    page.UserClick(CAnnotRegionsPage::kApply);
+    ASSERT_EQ(context.block->GetNumberOfAnnotations(), 2);
+    EXPECT_EQ(Command(0), S("annot regions v2315 Data 0.5 95"));
+    EXPECT_EQ(Command(1), S("annot regions v2315 Display 0.05 0.05"));
+    EXPECT_EQ(page.GetDlgItemText(CAnnotRegionsPage::kPreview), Command(1));
+    sheet.DestroyWindow();
+}
