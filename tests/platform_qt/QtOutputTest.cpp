@@ -104,6 +104,49 @@ TEST(QtOutput, PdfTracesHaveQuarterPointLinesAndScreenLengthDots)
     EXPECT_NEAR(on, 3 * 0.75, 0.05) << "the first dash of the dot pattern in points";
 }
 
+// A document with nothing to print: no pages at all, or a first page that
+// stops the job as it is prepared.
+class CEmptyDocument : public qx::IPrintable {
+public:
+    explicit CEmptyDocument(bool stop_on_first) : stop_on_first(stop_on_first) {}
+    bool OnPreparePrinting(qx::CPrintInfo& info) override
+    {
+        info.max_page = stop_on_first ? 1 : 0;
+        return true;
+    }
+    void OnPrepareDC(qx::CDrawContext&, qx::CPrintInfo* info) override
+    {
+        if (info != nullptr)
+            info->continue_printing = false;
+    }
+    void OnPrint(qx::CDrawContext&, qx::CPrintInfo&) override {}
+    bool stop_on_first;
+};
+
+// A PDF of no pages writes nothing: the folder holds the earlier file as it
+// was and no temporary file.
+TEST(QtOutput, PdfWithNoPagesLeavesTheFolderAsItWas)
+{
+    test::CQtTestDesktopScope desktop;
+    for (const bool stop_on_first : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("report.pdf");
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier report");
+        }
+        CEmptyDocument document(stop_on_first);
+        EXPECT_LE(qx::Desktop().Print(document, qx::PrintRequest{false, true, path.toStdString(), "", ""}), 0)
+            << stop_on_first;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "report.pdf")
+            << stop_on_first;
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier report")) << stop_on_first;
+    }
+}
+
 }  // namespace
 
 namespace {
