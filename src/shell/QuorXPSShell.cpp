@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 std::string CDocTemplate::GetDocName() const
@@ -124,7 +125,9 @@ qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    if (!std::ifstream(path, std::ios::binary).is_open())
+    // A folder opens as a stream here but cannot be read.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error) || !std::ifstream(path, std::ios::binary).is_open())
         return nullptr;
     CVamasExp::ResetSourceAnalyserAnglePrompt();
     // A document already open on the path comes to the front.

@@ -293,6 +293,12 @@ TEST_F(Shell, CommandLineFilesThatCannotBeOpenedEndTheStart)
     const std::string text = m_dir.Write("notes.vms", "this is not a VAMAS file\n");
     ASSERT_FALSE(Start({text, m_dir.Path("missing.vms")}));
     EXPECT_EQ(m_desktop.Messages(), (std::vector<std::string>{"Failed in ProcessShellCommand"}));
+    m_shell.reset();
+    m_desktop.Clear();
+    const std::string folder = m_dir.Path("folder.vms");
+    std::filesystem::create_directory(folder);
+    ASSERT_FALSE(Start({folder}));
+    EXPECT_EQ(m_desktop.Messages(), (std::vector<std::string>{"Failed in ProcessShellCommand"}));
 
     m_shell.reset();
     m_desktop.Clear();
