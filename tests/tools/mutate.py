@@ -528,7 +528,8 @@ class Runner:
         left_out = self.failing_before[suite] | self.flaky[suite]
         runnable = [(n, p) for n, (_, p) in self.listed[suite].items() if n not in left_out]
         own = [n for n, p in runnable if layer and in_layer_suites(layer, n, p)]
-        rest = [n for n, p in runnable if n not in set(own)]
+        first = set(own)
+        rest = [n for n, p in runnable if n not in first]
         for names in (own, rest):
             if names:
                 result = self.ctest(suite, names, stop=True)
