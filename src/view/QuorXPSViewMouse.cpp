@@ -330,8 +330,12 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
         // Only the dragged limit is read from the band; the other keeps its
         // value rather than one turned back from its pixel. The band's edge
         // at the fixed corner is the one nearer that corner's abscissa.
-        const double fixed = m_region_drag == 2 ? std::max(region->GetStart(), region->GetEnd())
-                                                : std::min(region->GetStart(), region->GetEnd());
+        // Kind 2 drags the limit on the left of the plot, whichever way the
+        // abscissa runs, so the fixed one is the limit drawn on the right.
+        const double a = region->GetStart(), b = region->GetEnd();
+        const bool a_on_right = transform.XToClient(a) > transform.XToClient(b);
+        const double right_limit = a_on_right ? a : b, left_limit = a_on_right ? b : a;
+        const double fixed = m_region_drag == 2 ? right_limit : left_limit;
         const double corner = transform.ClientToX(dc->DPtoLP(qx::CPoint(m_drag_rect.left, m_drag_rect.top)).x);
         const double dragged = std::clamp(std::fabs(lo - corner) <= std::fabs(hi - corner) ? hi : lo, data_lo, data_hi);
         lo = std::min(fixed, dragged);

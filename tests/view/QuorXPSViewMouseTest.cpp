@@ -318,6 +318,44 @@ TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)
     EXPECT_NEAR(r->GetEndOffset(), 50.0, 3.0);
 }
 
+// A press near a limit drags the limit drawn there, in either direction of
+// the abscissa; the limit on the other side keeps its value.
+TEST(QuorXPSViewMouse, ALimitDragMovesTheLimitUnderThePressWhicheverWayTheAbscissaRuns)
+{
+    for (const int reversed : {0, 1}) {
+        for (const bool left : {true, false}) {
+            MouseView m;
+            m.sheets.regions = true;
+            CVamasBlock* block = m.document.file->GetBlock(0);
+            CTileDisplay& tile = m.view.m_tiles[0];
+            const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
+            const double start = x0 + 0.3 * w, end = x0 + 0.7 * w;
+            CQuantRegion region;
+            region.SetParameter(2, start);
+            region.SetParameter(3, end);
+            block->AddRegion(region);
+            tile.m_switch_abscissa_plot = reversed;
+            m.view.RescaleAllTiles(true);
+            const double y = tile.m_min_ordinate + 0.5 * (tile.m_max_ordinate - tile.m_min_ordinate);
+            ASSERT_EQ(m.At(start, y).x > m.At(end, y).x, reversed != 0);
+            // The limit drawn on the pressed side and the one facing it.
+            const double near = (left != (reversed != 0)) ? start : end;
+            const double other = near == start ? end : start;
+            const qx::CPoint press = m.At(near + 0.05 * (other - near), y);
+            const qx::CPoint to(press.x + (left ? -30 : 30), press.y);
+            m.Drag(press, to);
+            const CQuantRegion* r = block->GetRegion(0);
+            const double moved = near == start ? r->GetStart() : r->GetEnd();
+            const double kept = near == start ? r->GetEnd() : r->GetStart();
+            SCOPED_TRACE(testing::Message() << "reversed " << reversed << ", left " << left);
+            EXPECT_DOUBLE_EQ(kept, other);
+            EXPECT_GT(std::fabs(moved - near), 0.01 * w);
+            EXPECT_LT(std::fabs(moved - near), 0.2 * w);
+            EXPECT_LT(r->GetStart(), r->GetEnd());
+        }
+    }
+}
+
 TEST(QuorXPSViewMouse, ReadoutFormatsFollowTheIntensity)
 {
     EXPECT_EQ(CQuorXPSView::FormatReadout(284.8, 1234.56), "284.8000 , 1234.6");
