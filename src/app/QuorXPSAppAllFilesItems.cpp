@@ -27,15 +27,15 @@ void CopyRegionItem(const CQuantRegion& from, CQuantRegion& to, int code)
         to.SetName(from.GetName());
         break;
     case 4:
-        to.SetParameter(1, from.GetRSF());
+        to.SetParameter(CQuantRegion::PARAM_RSF, from.GetRSF());
         to.SetUncorrectedRSF(from.GetUncorrectedRSF());
         break;
     case 7:
         to.SetTag(from.GetTag());
         break;
     case 16:
-        to.SetParameter(2, from.GetStart());
-        to.SetParameter(3, from.GetEnd());
+        to.SetParameter(CQuantRegion::PARAM_START, from.GetStart());
+        to.SetParameter(CQuantRegion::PARAM_END, from.GetEnd());
         break;
     case 17:
         to.SetAverageWidth(from.GetAverageWidth());

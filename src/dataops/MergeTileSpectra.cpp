@@ -153,7 +153,7 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
             dwell = 1.0;
         for (CComponent& component : components) {
             component.ApplyShift(-offsets[j]);
-            component.SetParameter(3, component.GetArea() * dwell, 0.0);
+            component.SetParameter(CComponent::PARAM_AREA, component.GetArea() * dwell, 0.0);
         }
         if (!components.empty())
             work.AppendComponents(components);

@@ -59,7 +59,7 @@ void CBlockDisplay::DrawComponentLabelText(CVamasFile* file, qx::CDrawContext* d
     if (!block || !dc || !component)
         return;
     double x0 = 0.0;
-    if (!component->GetParameter(7, x0))
+    if (!component->GetParameter(CComponent::PARAM_POSITION, x0))
         x0 = component->GetPosition();
     double b = 0.0;
     if (block->HasAbscissaVariable() == 1) {

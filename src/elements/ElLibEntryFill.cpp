@@ -37,23 +37,23 @@ bool CElLibEntry::FillComponent(CComponent* component, const CBlockTransform& tr
     component->SetFieldText(0, GetNameBeforeColon(), 0, transform, true);
     if (set_line_shape)
         component->SetFieldText(2, m_line_shape, 0, transform, true);
-    component->SetParameter(1, m_rsf * factor, 0.0);
+    component->SetParameter(CComponent::PARAM_RSF, m_rsf * factor, 0.0);
     component->SetUncorrectedRsf(m_rsf);
     component->SetFieldText(9, m_element + " " + m_transition, 0, transform, true);
     if (set_width) {
         const double width = component->GetFwhm();
         if (width > 1e-200 && m_fwhm > 1e-200) {
             // The same height at the library's width.
-            component->SetParameter(3, component->GetArea() * m_fwhm / width, 0.0);
-            component->SetParameter(5, m_fwhm, 0.0);
-            component->SetParameter(6, m_fwhm / 5.0, m_fwhm * 5.0);
+            component->SetParameter(CComponent::PARAM_AREA, component->GetArea() * m_fwhm / width, 0.0);
+            component->SetParameter(CComponent::PARAM_FWHM, m_fwhm, 0.0);
+            component->SetParameter(CComponent::PARAM_FWHM_LIMITS, m_fwhm / 5.0, m_fwhm * 5.0);
         }
     }
     const double mass = CAvMassTable().GetAverageMass(m_element);
     if (mass > 0.0)
         component->SetMass(mass);
     if (IsIonGun(m_source)) {
-        component->SetParameter(1, 1.0, 0.0);
+        component->SetParameter(CComponent::PARAM_RSF, 1.0, 0.0);
         component->SetUncorrectedRsf(1.0);
     }
     return true;
@@ -65,14 +65,14 @@ bool CElLibEntry::FillRegion(CQuantRegion* region, const CBlockTransform& transf
         return false;
     const double factor = AngularAsymmetryFactor(angle);
     region->SetFieldText(0, GetNameBeforeColon(), transform);
-    region->SetParameter(1, m_rsf * factor);
+    region->SetParameter(CQuantRegion::PARAM_RSF, m_rsf * factor);
     region->SetUncorrectedRSF(m_rsf);
     region->SetFieldText(9, m_element + " " + m_transition, transform);
     const double mass = CAvMassTable().GetAverageMass(m_element);
     if (mass > 0.0)
         region->SetMass(mass);
     if (IsIonGun(m_source)) {
-        region->SetParameter(1, 1.0);
+        region->SetParameter(CQuantRegion::PARAM_RSF, 1.0);
         region->SetUncorrectedRSF(1.0);
     }
     return true;
@@ -85,7 +85,7 @@ bool CElLibEntry::SetComponentRsfShare(CComponent* component, double angle, bool
     double rsf = 0.0;
     double uncorrected = 0.0;
     GetRsfShare(angle, partner, rsf, uncorrected);
-    component->SetParameter(1, rsf, 0.0);
+    component->SetParameter(CComponent::PARAM_RSF, rsf, 0.0);
     component->SetUncorrectedRsf(uncorrected);
     return true;
 }
@@ -97,7 +97,7 @@ bool CElLibEntry::SetRegionRsfShare(CQuantRegion* region, double angle, bool par
     double rsf = 0.0;
     double uncorrected = 0.0;
     GetRsfShare(angle, partner, rsf, uncorrected);
-    region->SetParameter(1, rsf);
+    region->SetParameter(CQuantRegion::PARAM_RSF, rsf);
     region->SetUncorrectedRSF(uncorrected);
     return true;
 }
@@ -111,24 +111,24 @@ bool CElLibEntry::ParseDoublets(CComponent* main, CComponent* partner, int main_
     double w = 0.0;
     const auto split_areas = [&](double ratio) {
         const double area = main->GetArea();
-        main->SetParameter(3, area / (1.0 + ratio), 0.0);
-        partner->SetParameter(3, ratio * area / (1.0 + ratio), 0.0);
+        main->SetParameter(CComponent::PARAM_AREA, area / (1.0 + ratio), 0.0);
+        partner->SetParameter(CComponent::PARAM_AREA, ratio * area / (1.0 + ratio), 0.0);
         partner->SetLink(3, ratio, main_index);
     };
     if (GetDoubletDefinition(s, r, w)) {
         if (m_kind == 0 && r > 0.1 && r < 10.0 && w > 0.1 && w < 10.0) {
             // The partner lies s eV higher in binding energy, lower in kinetic.
-            partner->SetParameter(7, main->GetPosition() - s, 0.0);
+            partner->SetParameter(CComponent::PARAM_POSITION, main->GetPosition() - s, 0.0);
             partner->SetLink(7, -s, main_index);
-            partner->SetParameter(8, 0.0, 0.0);
+            partner->SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
             split_areas(r);
-            partner->SetParameter(5, main->GetFwhm() * w, 0.0);
+            partner->SetParameter(CComponent::PARAM_FWHM, main->GetFwhm() * w, 0.0);
             partner->SetLink(5, w, main_index);
         }
     } else {
-        partner->SetParameter(7, main->GetPosition() - 0.5, 0.0);
+        partner->SetParameter(CComponent::PARAM_POSITION, main->GetPosition() - 0.5, 0.0);
         split_areas(GetSubshellAreaRatio());
-        partner->SetParameter(5, main->GetFwhm(), 0.0);
+        partner->SetParameter(CComponent::PARAM_FWHM, main->GetFwhm(), 0.0);
         partner->SetLink(5, 1.0, main_index);
     }
 
@@ -147,11 +147,11 @@ bool CElLibEntry::ParseDoublets(CComponent* main, CComponent* partner, int main_
             continue;
         if (line.weaker) {
             main->SetName(PartnerName(m_element, t, line.digit));
-            main->SetParameter(1, 0.0, 0.0);
-            partner->SetParameter(1, rsf, 0.0);
+            main->SetParameter(CComponent::PARAM_RSF, 0.0, 0.0);
+            partner->SetParameter(CComponent::PARAM_RSF, rsf, 0.0);
         } else {
             partner->SetName(PartnerName(m_element, t, line.digit));
-            partner->SetParameter(1, 0.0, 0.0);
+            partner->SetParameter(CComponent::PARAM_RSF, 0.0, 0.0);
         }
         break;
     }

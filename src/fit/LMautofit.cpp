@@ -536,9 +536,9 @@ void CLMautofit::Accept()
     m_best_chi_square = m_chi_square;
     for (int i = 0; i < m_n; ++i) {
         CComponent& c = m_components[static_cast<std::size_t>(i)];
-        c.SetParameter(3, m_p[static_cast<std::size_t>(3 * i)] * m_scale, 0.0);
-        c.SetParameter(7, m_p[static_cast<std::size_t>(3 * i + 1)], 0.0);
-        c.SetParameter(5, m_p[static_cast<std::size_t>(3 * i + 2)], 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, m_p[static_cast<std::size_t>(3 * i)] * m_scale, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION, m_p[static_cast<std::size_t>(3 * i + 1)], 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM, m_p[static_cast<std::size_t>(3 * i + 2)], 0.0);
     }
 }
 
@@ -681,7 +681,7 @@ bool CLMautofit::ApplyBest(std::vector<CComponent>& components, double& chi_squa
         const double change = offset - offsets[static_cast<std::size_t>(i)];
         const double lower = std::max(c.GetPositionMin() + change, 1e-4);
         const double upper = std::max(c.GetPositionMax() - change, 1e-4);
-        c.SetParameter(8, lower, upper);
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, lower, upper);
         c.SetPositionLinkOffset(offset);
     }
     return true;

@@ -300,9 +300,9 @@ bool CSimplex::ApplyBest(std::vector<CComponent>& components, double& value)
     value = Objective(best);
     for (int i = 0; i < m_n; ++i) {
         CComponent& c = components[static_cast<std::size_t>(i)];
-        c.SetParameter(3, best[3 * i], 0.0);
-        c.SetParameter(7, best[3 * i + 1], 0.0);
-        c.SetParameter(5, best[3 * i + 2], 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, best[3 * i], 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION, best[3 * i + 1], 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM, best[3 * i + 2], 0.0);
     }
     return true;
 }

@@ -84,8 +84,8 @@ bool FitProfileEdges(const std::vector<double>& values, double increment, double
         CQuantRegion* region = block.GetRegion(r);
         if (region == nullptr)
             return false;
-        region->SetParameter(2, bounds[r][0]);
-        region->SetParameter(3, bounds[r][1]);
+        region->SetParameter(CQuantRegion::PARAM_START, bounds[r][0]);
+        region->SetParameter(CQuantRegion::PARAM_END, bounds[r][1]);
         region->SetBackgroundType(CQuantRegion::BG_ZERO);
         CalculateBackground(block);
         CalculateRegionAreas(block);

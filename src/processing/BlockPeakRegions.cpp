@@ -89,8 +89,8 @@ try {
         } else if (b[i] == 0.0 && end == -1) {
             end = i + 3;
             CQuantRegion region(kSmoothBackground);
-            region.SetParameter(2, x0 + start * h - h / 2.0);
-            region.SetParameter(3, x0 + end * h + h / 2.0);
+            region.SetParameter(CQuantRegion::PARAM_START, x0 + start * h - h / 2.0);
+            region.SetParameter(CQuantRegion::PARAM_END, x0 + end * h + h / 2.0);
             region.SetFieldText(5, "1.0");
             double significance = 0.0, fwhm = 0.0;
             CandidateStatistics(region, y, n, x0, h, a.data(), significance, fwhm);

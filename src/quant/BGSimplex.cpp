@@ -478,9 +478,9 @@ bool CBGSimplex::ApplyBest(std::vector<CComponent>& components, std::vector<CQua
     double* best = Vertex(m_best);
     value = Evaluate(best);
     for (int k = 0; k < m_component_count; ++k) {
-        components[At(k)].SetParameter(3, best[3 * k], 0.0);
-        components[At(k)].SetParameter(7, best[3 * k + 1], 0.0);
-        components[At(k)].SetParameter(5, best[3 * k + 2], 0.0);
+        components[At(k)].SetParameter(CComponent::PARAM_AREA, best[3 * k], 0.0);
+        components[At(k)].SetParameter(CComponent::PARAM_POSITION, best[3 * k + 1], 0.0);
+        components[At(k)].SetParameter(CComponent::PARAM_FWHM, best[3 * k + 2], 0.0);
     }
     for (int r = 0; r < m_region_count; ++r) {
         const double* p = best + m_first_region_parameter + kRegionParameters * r;

@@ -625,7 +625,7 @@ void ApplyInitialCoefficients(CQuantRegion& region)
     else
         region.SetBackgroundParameters({0.0, values[0], values[1], values[2], values[3], 0.0});
     if (initial.offsets >= 0.0) {
-        region.SetParameter(6, initial.offsets);
-        region.SetParameter(7, initial.offsets);
+        region.SetParameter(CQuantRegion::PARAM_START_OFFSET, initial.offsets);
+        region.SetParameter(CQuantRegion::PARAM_END_OFFSET, initial.offsets);
     }
 }

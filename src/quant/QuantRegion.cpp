@@ -34,19 +34,19 @@ CQuantRegion::CQuantRegion(int background_type) : m_background_type(background_t
 bool CQuantRegion::SetParameter(int code, double value)
 {
     switch (code) {
-    case 1: m_rsf = value; return true;
-    case 2: m_start = value; return true;
-    case 3: m_end = value; return true;
-    case 6: m_start_offset = value; return true;
-    case 7: m_end_offset = value; return true;
-    case 10: m_area = value; return true;
-    case 11: m_area_stdev = value; return true;
-    case 12: m_fwhm = value; return true;
-    case 13: m_position = value; return true;
-    case 14: m_percent_concentration = value; return true;
-    case 15: m_max_height = value; return true;
-    case 16: m_min_height = value; return true;
-    case 17: m_peak_to_peak_concentration = value; return true;
+    case PARAM_RSF: m_rsf = value; return true;
+    case PARAM_START: m_start = value; return true;
+    case PARAM_END: m_end = value; return true;
+    case PARAM_START_OFFSET: m_start_offset = value; return true;
+    case PARAM_END_OFFSET: m_end_offset = value; return true;
+    case PARAM_AREA: m_area = value; return true;
+    case PARAM_AREA_STDEV: m_area_stdev = value; return true;
+    case PARAM_FWHM: m_fwhm = value; return true;
+    case PARAM_POSITION: m_position = value; return true;
+    case PARAM_PERCENT_CONC: m_percent_concentration = value; return true;
+    case PARAM_MAX_HEIGHT: m_max_height = value; return true;
+    case PARAM_MIN_HEIGHT: m_min_height = value; return true;
+    case PARAM_PEAK_TO_PEAK_CONC: m_peak_to_peak_concentration = value; return true;
     default: return false;
     }
 }

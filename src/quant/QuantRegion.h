@@ -83,8 +83,15 @@ public:
     virtual ~CQuantRegion() = default;
 
     // --- Record ---------------------------------------------------------
+    // Parameter codes: the region-table rows they set.
+    enum ParameterCode {
+        PARAM_RSF = 1, PARAM_START = 2, PARAM_END = 3, PARAM_START_OFFSET = 6, PARAM_END_OFFSET = 7,
+        PARAM_AREA = 10, PARAM_AREA_STDEV = 11, PARAM_FWHM = 12, PARAM_POSITION = 13, PARAM_PERCENT_CONC = 14,
+        PARAM_MAX_HEIGHT = 15, PARAM_MIN_HEIGHT = 16, PARAM_PEAK_TO_PEAK_CONC = 17
+    };
+
     // Numeric setter by region-table row code (1, 2, 3, 6, 7, 10..17); FALSE
-    // for any other code, which changes nothing.
+    // for any other code, which changes nothing. Takes the plain numbers too.
     bool SetParameter(int code, double value);
 
     const std::string& GetName() const { return m_name; }

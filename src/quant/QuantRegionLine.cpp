@@ -92,17 +92,17 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
     const int n = qx::Scan(rest.c_str(), " %lg %lg %lg %d %lg %lg %lg %lg %lg %lg ", &start, &end, &rsf, &width,
                            &start_offset, &end_offset, &b, &c, &d, &t0);
     if (n >= 1)
-        region.SetParameter(2, start);
+        region.SetParameter(CQuantRegion::PARAM_START, start);
     if (n >= 2)
-        region.SetParameter(3, end);
+        region.SetParameter(CQuantRegion::PARAM_END, end);
     if (n >= 3)
-        region.SetParameter(1, rsf);
+        region.SetParameter(CQuantRegion::PARAM_RSF, rsf);
     if (n >= 4)
         region.SetAverageWidth(width);
     if (n >= 5)
-        region.SetParameter(6, start_offset);
+        region.SetParameter(CQuantRegion::PARAM_START_OFFSET, start_offset);
     if (n >= 6)
-        region.SetParameter(7, end_offset);
+        region.SetParameter(CQuantRegion::PARAM_END_OFFSET, end_offset);
     if (n != 4 && n != 6 && n != 10) {
         // A malformed group keeps what it read, the cross section included.
         if (n >= 7)
@@ -114,8 +114,8 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
         return 0;
     }
     if (n == 4) {
-        region.SetParameter(6, 0.0);
-        region.SetParameter(7, 0.0);
+        region.SetParameter(CQuantRegion::PARAM_START_OFFSET, 0.0);
+        region.SetParameter(CQuantRegion::PARAM_END_OFFSET, 0.0);
     }
     if (n == 10)
         region.SetCrossSection(b, c, d, t0);

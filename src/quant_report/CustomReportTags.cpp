@@ -126,7 +126,7 @@ bool CCustomReport::UpdateTaggedRegionRSFs(const CQuantRowCollector& rows)
                 CQuantRegion* region = block->GetRegion(i);
                 for (const auto& [tag, rsf] : pairs)
                     if (region->GetTag() == tag) {
-                        region->SetParameter(1, rsf);
+                        region->SetParameter(CQuantRegion::PARAM_RSF, rsf);
                         break;
                     }
             }

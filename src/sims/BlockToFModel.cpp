@@ -107,8 +107,8 @@ int CreatePeaksFromSecondDerivative(CVamasBlock& block, double threshold, int wi
     block.SetNumberOfRegions(1);
     CQuantRegion& region = block.m_regions[0];
     region.SetName("R:" + block.m_block_identifier);
-    region.SetParameter(2, start + step);
-    region.SetParameter(3, start + step * (n - 1));
+    region.SetParameter(CQuantRegion::PARAM_START, start + step);
+    region.SetParameter(CQuantRegion::PARAM_END, start + step * (n - 1));
     region.SetBackgroundType(CQuantRegion::BG_ZERO);
 
     if (peaks > 0) {
@@ -130,12 +130,12 @@ int CreatePeaksFromSecondDerivative(CVamasBlock& block, double threshold, int wi
                                           block.m_block_identifier,
                                    0, transform, true);
             component.SetFieldText(2, shape, 0, transform, true);
-            component.SetParameter(7, x, 0.0);
-            component.SetParameter(8, xl, xu);
-            component.SetParameter(5, w, 0.0);
-            component.SetParameter(6, w / 2.0, 2.0 * w);
-            component.SetParameter(3, height * w, 0.0);
-            component.SetParameter(4, 1e-5, 1e8);
+            component.SetParameter(CComponent::PARAM_POSITION, x, 0.0);
+            component.SetParameter(CComponent::PARAM_POSITION_LIMITS, xl, xu);
+            component.SetParameter(CComponent::PARAM_FWHM, w, 0.0);
+            component.SetParameter(CComponent::PARAM_FWHM_LIMITS, w / 2.0, 2.0 * w);
+            component.SetParameter(CComponent::PARAM_AREA, height * w, 0.0);
+            component.SetParameter(CComponent::PARAM_AREA_LIMITS, 1e-5, 1e8);
         }
     }
     CalculateBackground(block, 0);

@@ -306,8 +306,8 @@ int FindToFPeaks(CVamasBlock& block, double threshold, std::vector<int>& centres
             name = qx::Format("Pk:%.3d", rounded);
         CQuantRegion& region = block.m_regions[static_cast<std::size_t>(i)];
         region.SetName(name);
-        region.SetParameter(2, start + step * t.lower);
-        region.SetParameter(3, start + step * t.upper);
+        region.SetParameter(CQuantRegion::PARAM_START, start + step * t.lower);
+        region.SetParameter(CQuantRegion::PARAM_END, start + step * t.upper);
         region.SetBackgroundType(type);
     }
     if (label_mode == 0) {

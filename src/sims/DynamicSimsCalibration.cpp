@@ -290,12 +290,12 @@ int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const 
             continue;
         CQuantRegion peak(CQuantRegion::BG_NONE);
         peak.SetName("Peak");
-        peak.SetParameter(2, 2.0);
-        peak.SetParameter(3, n / 3);
+        peak.SetParameter(CQuantRegion::PARAM_START, 2.0);
+        peak.SetParameter(CQuantRegion::PARAM_END, n / 3);
         CQuantRegion background(CQuantRegion::BG_MEAN);
         background.SetName("Background");
-        background.SetParameter(2, (n - 1) - n / 3);
-        background.SetParameter(3, n - 2);
+        background.SetParameter(CQuantRegion::PARAM_START, (n - 1) - n / 3);
+        background.SetParameter(CQuantRegion::PARAM_END, n - 2);
         block->AddRegion(peak);
         block->AddRegion(background);
         CalculateBackground(*block, 0);

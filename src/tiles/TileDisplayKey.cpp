@@ -154,7 +154,7 @@ int CTileDisplay::MakePeakLabelAnnotation(const CVamasBlock* block, const CCompo
     if (!block || !component)
         return 0;
     double p = 0.0;
-    if (!component->GetParameter(7, p) || !std::isfinite(p))
+    if (!component->GetParameter(CComponent::PARAM_POSITION, p) || !std::isfinite(p))
         return 0;
     double b = 0.0;
     if (block->HasAbscissaVariable() == 1) {

@@ -256,8 +256,8 @@ int ElementLinesPresent(const CVamasBlock& block, const CElementLibraries& libra
     int evaluated = 0, present = 0, missing = 0;
     for (std::size_t j = 0; j < lines.Count(); ++j) {
         CQuantRegion window(CQuantRegion::BG_SMOOTH);
-        window.SetParameter(2, lines.energies[j] - 3.0);
-        window.SetParameter(3, lines.energies[j] + 3.0);
+        window.SetParameter(CQuantRegion::PARAM_START, lines.energies[j] - 3.0);
+        window.SetParameter(CQuantRegion::PARAM_END, lines.energies[j] + 3.0);
         window.SetFieldText(5, "2.0");
         if (!window.CalculateQuantities(data->data(), n, x0, s, 1.0, block.m_background->data(), nullptr, 0.0, 1.0,
                                         false, 0))
@@ -324,8 +324,8 @@ int CreateRegionForElement(CVamasBlock& block, const CElementLibraries& librarie
             return 0;
         const double low = std::min(x0, x0 + (n - 1) * s);
         const double high = std::max(x0, x0 + (n - 1) * s);
-        region.SetParameter(2, std::max(energy - 5.0, low));
-        region.SetParameter(3, std::min(energy + 5.0, high));
+        region.SetParameter(CQuantRegion::PARAM_START, std::max(energy - 5.0, low));
+        region.SetParameter(CQuantRegion::PARAM_END, std::min(energy + 5.0, high));
     }
     region.SetFieldText(0, name);
     int position = -1;
@@ -333,7 +333,7 @@ int CreateRegionForElement(CVamasBlock& block, const CElementLibraries& librarie
     // Without an active view the entry cannot be placed: the line's own RSF
     // and tag serve.
     if (position < 0 || !main.SetRegionFromEntry(position, &region)) {
-        region.SetParameter(1, lines.rsfs[chosen]);
+        region.SetParameter(CQuantRegion::PARAM_RSF, lines.rsfs[chosen]);
         region.SetFieldText(9, element + " " + lines.transitions[chosen]);
     }
     ApplyRegionDefaults(region);
@@ -415,8 +415,8 @@ int CreateRegionFromLabel(CVamasBlock& block, const CElementLib* main_library)
     region.SetFieldText(0, label);
     region.ApplyDefaultBackgroundType();
     region.ApplyDefaultAverageWidth();
-    region.SetParameter(2, x0 + left * s);
-    region.SetParameter(3, x0 + right * s);
+    region.SetParameter(CQuantRegion::PARAM_START, x0 + left * s);
+    region.SetParameter(CQuantRegion::PARAM_END, x0 + right * s);
     region.CopyCrossSectionFrom(&theDefaultRegion());
     if (!survey) {
         if (main_library) {
@@ -460,8 +460,8 @@ int InsertSpanningRegion(CVamasBlock& block, const std::string& name, int type)
     CQuantRegion& region = block.m_regions[0];
     region.SetFieldText(0, name);
     region.SetBackgroundType(type);
-    region.SetParameter(2, std::min(low, high));
-    region.SetParameter(3, std::max(low, high));
+    region.SetParameter(CQuantRegion::PARAM_START, std::min(low, high));
+    region.SetParameter(CQuantRegion::PARAM_END, std::max(low, high));
     region.CopyCrossSectionFrom(&theDefaultRegion());
     // Placed on the calibrated abscissa: it has moved as far as the others.
     region.SetShift(block.GetRegionCalibrationShift());

@@ -57,7 +57,7 @@ int ApplyComponentConstraints(CVamasBlock& block, int& failing_index)
         double position = 0.0;
         if (!WalkChain(block.m_components, i, Link::Position, position, failing_index))
             return 0;
-        block.m_components[static_cast<std::size_t>(i)].SetParameter(7, position, 0.0);
+        block.m_components[static_cast<std::size_t>(i)].SetParameter(CComponent::PARAM_POSITION, position, 0.0);
     }
     for (int i = 0; i < n; ++i) {
         double fwhm = 0.0;
@@ -83,7 +83,7 @@ int ApplyComponentConstraints(CVamasBlock& block, int& failing_index)
                 fwhm = base + c.GetFwhmLinkValue();
             else if (c.GetFwhmLinkMode() == 1)
                 fwhm = base * c.GetFwhmLinkValue();
-            c.SetParameter(5, fwhm, 0.0);
+            c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
             done[static_cast<std::size_t>(q)] = 1;
         }
     }
@@ -93,7 +93,7 @@ int ApplyComponentConstraints(CVamasBlock& block, int& failing_index)
         double area = 1.0;
         if (!WalkChain(block.m_components, i, Link::Area, area, failing_index))
             return 0;
-        block.m_components[static_cast<std::size_t>(i)].SetParameter(3, area, 0.0);
+        block.m_components[static_cast<std::size_t>(i)].SetParameter(CComponent::PARAM_AREA, area, 0.0);
     }
     for (int i = 0; i < n; ++i) {
         CComponent& c = block.m_components[static_cast<std::size_t>(i)];
@@ -108,7 +108,7 @@ int ApplyComponentConstraints(CVamasBlock& block, int& failing_index)
                 return 0;
             area += c.GetAreaSumTermFactor(t) * block.m_components[static_cast<std::size_t>(index)].GetArea();
         }
-        c.SetParameter(3, area, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
     }
     return 1;
 }
@@ -259,7 +259,7 @@ int LockPositionOffsets(CVamasBlock& block, int index, int reverse, int all)
     ForEachOther(block.m_components, index, all, [&](int, CComponent& c) {
         const double d = c.GetPosition() - reference;
         c.SetLink(7, reverse ? -d : d, index);
-        c.SetParameter(8, 0.0, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
     });
     return 1;
 }

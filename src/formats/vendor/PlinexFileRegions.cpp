@@ -60,8 +60,8 @@ void CPlinexFile::ReadRegions(CPlinexStream& in, CVamasBlock& block, double ener
                 double a = energy - start, b = energy - end;
                 if (a > b)
                     std::swap(a, b);
-                region.SetParameter(2, a);
-                region.SetParameter(3, b);
+                region.SetParameter(CQuantRegion::PARAM_START, a);
+                region.SetParameter(CQuantRegion::PARAM_END, b);
                 if (m_import_regions == 1) {
                     const int index = block.GetNumberOfRegions();
                     if (block.InsertRegionSlot(index))

@@ -333,14 +333,14 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
             text = component.GetLineShapeText();
         } else if (lower == "tp") {
             text = "tp(1,1,0)";
-            component.SetParameter(4, 1.0, 1e9);
-            component.SetParameter(6, 1.0, 2000.0);
-            component.SetParameter(5, 100.0, 0.0);
-            component.SetParameter(8, 1.0, 1.0);
+            component.SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 1e9);
+            component.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 2000.0);
+            component.SetParameter(CComponent::PARAM_FWHM, 100.0, 0.0);
+            component.SetParameter(CComponent::PARAM_POSITION_LIMITS, 1.0, 1.0);
             for (int r = 3; r <= 8; ++r)
                 RefreshRow(r);
         } else if (qx::StartsWith(lower, "sb(") && !qx::StartsWith(qx::ToLower(component.GetLineShapeText()), "sb(")) {
-            component.SetParameter(4, 1.0, 1e9);
+            component.SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 1e9);
             RefreshRow(3);
             RefreshRow(4);
         }

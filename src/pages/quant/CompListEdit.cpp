@@ -197,7 +197,7 @@ void CCompList::PasteReplace()
         const double g = std::fabs(0.75 * r / h);
         for (int i = 0; i < b && i < m; ++i) {
             CComponent& c = *block->GetComponent(i);
-            c.SetParameter(3, c.GetArea() * g, 0.0);
+            c.SetParameter(CComponent::PARAM_AREA, c.GetArea() * g, 0.0);
         }
     }
     CalculateComponentConcentrations(*block);
@@ -219,8 +219,8 @@ void CCompList::NudgePositionAndRefit(qx::CPoint point, double step)
     if (hit.row >= 0 && hit.row <= 10 && c) {
         const double p = c->GetPosition() + step;
         c->SetPositionLinkIndex(-1);
-        c->SetParameter(8, p, p);
-        c->SetParameter(7, p, 0.0);
+        c->SetParameter(CComponent::PARAM_POSITION_LIMITS, p, p);
+        c->SetParameter(CComponent::PARAM_POSITION, p, 0.0);
     }
     int failing = -1;
     block->FlattenComponentLinks(failing);
@@ -290,14 +290,14 @@ void CCompList::CreateComponents(int count, int library_flag)
             for (int i = 0; i < count; ++i) {
                 CComponent& c = *block->GetComponent(n + i);
                 if (a >= 0.0)
-                    c.SetParameter(4, 1e-20, m);
+                    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 1e-20, m);
                 else
-                    c.SetParameter(4, -m, -1e-20);
-                c.SetParameter(6, fwhm_lo, fwhm_hi);
-                c.SetParameter(8, pos_lo, pos_hi);
-                c.SetParameter(3, a, 0.0);
-                c.SetParameter(5, w, 0.0);
-                c.SetParameter(7, p, 0.0);
+                    c.SetParameter(CComponent::PARAM_AREA_LIMITS, -m, -1e-20);
+                c.SetParameter(CComponent::PARAM_FWHM_LIMITS, fwhm_lo, fwhm_hi);
+                c.SetParameter(CComponent::PARAM_POSITION_LIMITS, pos_lo, pos_hi);
+                c.SetParameter(CComponent::PARAM_AREA, a, 0.0);
+                c.SetParameter(CComponent::PARAM_FWHM, w, 0.0);
+                c.SetParameter(CComponent::PARAM_POSITION, p, 0.0);
                 c.SetShift(z);
                 c.SetFieldText(0, name, 0, transform, true);
                 if (entry >= 0 && library)

@@ -23,10 +23,10 @@ void CRegionsList::AppendRegion(CVamasBlock& block, double start, double end)
     block.InsertRegionSlot(n);
     CQuantRegion& r = *block.GetRegion(n);
     r = theDefaultRegion();
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
-    r.SetParameter(6, 0.0);
-    r.SetParameter(7, 0.0);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
+    r.SetParameter(CQuantRegion::PARAM_START_OFFSET, 0.0);
+    r.SetParameter(CQuantRegion::PARAM_END_OFFSET, 0.0);
     r.SetShift(shift);
     // A LEIS region starts with the coefficients its width and middle give.
     if (r.GetBackgroundType() == CQuantRegion::BG_LEIS)

@@ -218,7 +218,7 @@ int EstimateNewComponent(const CVamasBlock& block, double lower, double upper, d
 int ScaleComponentAreas(CVamasBlock& block, double factor)
 {
     for (CComponent& c : block.m_components)
-        c.SetParameter(3, c.GetArea() * factor, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, c.GetArea() * factor, 0.0);
     return 1;
 }
 
@@ -298,17 +298,20 @@ int PerturbComponents(CVamasBlock& block, int kind, double amplitude)
         switch (kind) {
         case 3: {
             const double area = c.GetArea() + amplitude * c.GetArea() * r;
-            c.SetParameter(3, ClampUnlinked(area, c.GetAreaMin(), c.GetAreaMax(), c.GetAreaLinkIndex()), 0.0);
+            c.SetParameter(CComponent::PARAM_AREA,
+                           ClampUnlinked(area, c.GetAreaMin(), c.GetAreaMax(), c.GetAreaLinkIndex()), 0.0);
             break;
         }
         case 5: {
             const double fwhm = c.GetFwhm() + amplitude * c.GetFwhm() * r;
-            c.SetParameter(5, ClampUnlinked(fwhm, c.GetFwhmMin(), c.GetFwhmMax(), c.GetFwhmLinkIndex()), 0.0);
+            c.SetParameter(CComponent::PARAM_FWHM,
+                           ClampUnlinked(fwhm, c.GetFwhmMin(), c.GetFwhmMax(), c.GetFwhmLinkIndex()), 0.0);
             break;
         }
         case 7: {
             const double position = c.GetPosition() + 2.0 * amplitude * c.GetFwhm() * r;
-            c.SetParameter(7, ClampUnlinked(position, c.GetPositionMin(), c.GetPositionMax(), c.GetPositionLinkIndex()),
+            c.SetParameter(CComponent::PARAM_POSITION,
+                           ClampUnlinked(position, c.GetPositionMin(), c.GetPositionMax(), c.GetPositionLinkIndex()),
                            0.0);
             break;
         }

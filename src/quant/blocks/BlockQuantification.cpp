@@ -161,7 +161,7 @@ int ConstrainComponentsToRegion(CVamasBlock& block, const CQuantRegion* region, 
             const double low = std::max(pmin, lo);
             const double high = std::min(pmax, hi);
             if (low <= position && position <= high)
-                component.SetParameter(8, low, high);
+                component.SetParameter(CComponent::PARAM_POSITION_LIMITS, low, high);
         }
     }
     return result;
@@ -187,9 +187,9 @@ int SetSingleRegion(CVamasBlock& block, const std::string& cross_section_text)
     double x0 = 0.0, s = 0.0;
     int n = 0;
     block.GetAbscissa(x0, s, n, 0);
-    region.SetParameter(2, x0 + s);
-    region.SetParameter(3, x0 + (n - 2) * s);
-    region.SetParameter(1, 1.0);
+    region.SetParameter(CQuantRegion::PARAM_START, x0 + s);
+    region.SetParameter(CQuantRegion::PARAM_END, x0 + (n - 2) * s);
+    region.SetParameter(CQuantRegion::PARAM_RSF, 1.0);
     block.m_regions.push_back(region);
     RecalculateRegionResults(block);
     return 1;
@@ -326,8 +326,8 @@ int PerturbRegionLimits(CVamasBlock& block, int kind, double amplitude)
         for (CQuantRegion& region : block.m_regions) {
             const double u1 = generator.UniformDeviate(0);
             const double u2 = generator.UniformDeviate(0);
-            region.SetParameter(2, region.GetStart() + 2.0 * (u1 - 0.5) * amplitude);
-            region.SetParameter(3, region.GetEnd() + 2.0 * (u2 - 0.5) * amplitude);
+            region.SetParameter(CQuantRegion::PARAM_START, region.GetStart() + 2.0 * (u1 - 0.5) * amplitude);
+            region.SetParameter(CQuantRegion::PARAM_END, region.GetEnd() + 2.0 * (u2 - 0.5) * amplitude);
         }
         RecalculateRegionResults(block);
     }

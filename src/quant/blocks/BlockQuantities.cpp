@@ -114,7 +114,8 @@ double ComponentQuantityByTag(const CVamasBlock& block, const CComponent& compon
     if (tag == "fwhm") {
         double a = 0.0;
         const CQuantSettings* settings = GetQuantSettings();
-        if (settings && settings->m_quant_report_component_fwhm && component.GetParameter(11, a) && a < 1.0)
+        if (settings && settings->m_quant_report_component_fwhm
+            && component.GetParameter(CComponent::PARAM_ASYMMETRY, a) && a < 1.0)
             return component.GetFwhm() / 2.0 * (2.0 - a) / (1.0 - a);
         return component.GetFwhm();
     }
