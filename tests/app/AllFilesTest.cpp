@@ -278,9 +278,9 @@ void AddItems(CVamasBlock& block, const std::string& prefix, int regions, int co
         CQuantRegion region;
         region.SetName(prefix + "R" + std::to_string(r));
         region.SetTag(prefix + "T");
-        region.SetParameter(1, 2.0 + r);
-        region.SetParameter(2, 280.0 + r);
-        region.SetParameter(3, 290.0 + r);
+        region.SetParameter(CQuantRegion::PARAM_RSF, 2.0 + r);
+        region.SetParameter(CQuantRegion::PARAM_START, 280.0 + r);
+        region.SetParameter(CQuantRegion::PARAM_END, 290.0 + r);
         block.AddRegion(region);
     }
     for (int c = 0; c < components; ++c) {

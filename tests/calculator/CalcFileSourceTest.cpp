@@ -180,8 +180,8 @@ TEST_F(CalcFileSourceTest, BackgroundOnceComputed)
     EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb#3", m_names), {})) << "no background yet";
     // A linear background under a region over the whole block.
     CQuantRegion region(CQuantRegion::BG_LINEAR);
-    region.SetParameter(2, 1076.69);
-    region.SetParameter(3, 1097.69);
+    region.SetParameter(CQuantRegion::PARAM_START, 1076.69);
+    region.SetParameter(CQuantRegion::PARAM_END, 1097.69);
     region.SetAverageWidthMode(0);
     Block(3).AddRegion(region);
     ASSERT_TRUE(CalculateBackground(Block(3)));

@@ -41,7 +41,7 @@ TEST(EuclideanNorm, ZeroFirstSpectrumAndMissingBlocks)
 CComponent AlignmentPeak(double position)
 {
     CComponent c;
-    c.SetParameter(7, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
     return c;
 }
 

@@ -228,8 +228,8 @@ TEST_F(QuantScale, RegionsBecomeTheirSharesAndTheRestZero)
     const double a2 = block.GetRegion(1)->GetArea();
     ASSERT_GT(a1, 3.0 * a2);
     // Sensitivity factors making the corrected areas equal: both shares 50 %.
-    block.GetRegion(0)->SetParameter(1, a1 / a2);
-    block.GetRegion(1)->SetParameter(1, 1.0);
+    block.GetRegion(0)->SetParameter(CQuantRegion::PARAM_RSF, a1 / a2);
+    block.GetRegion(1)->SetParameter(CQuantRegion::PARAM_RSF, 1.0);
     CComponent inside = vamas_test::FitPeak(10.0, 125.0, 2.0, 3.0);
     CComponent below = vamas_test::FitPeak(10.0, 110.0, 2.0, 3.0);
     block.GetComponents().push_back(inside);

@@ -79,9 +79,9 @@ protected:
         CComponent c;
         c.m_lineshape_text = "GL(0)";
         EXPECT_TRUE(c.m_lineshape.SetFromText("GL(0)", true, false));
-        c.SetParameter(3, area, 0.0);
-        c.SetParameter(5, fwhm, 0.0);
-        c.SetParameter(7, position, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
         return c;
     }
     // The fitted example as block 0, its background set, the model as two components.
@@ -313,8 +313,8 @@ TEST_F(ResidualDrawing, ParameterMarkersAndHighlight)
     BlockScene& s = *scene;
     std::vector<CComponent>& comps = s.Block().GetComponents();
     comps = {Peak(480, 290, 1.5), Peak(210, 292.5, 1.2), Peak(50, 295, 1)};
-    comps[0].SetParameter(4, 0.0, 1e6);  // area free
-    comps[0].SetParameter(6, 0.1, 5.0);
+    comps[0].SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e6);  // area free
+    comps[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.1, 5.0);
     comps[0].m_fwhm_link = 2;             // FWHM linked to component 2
     comps[2].m_comp_index = 5;
     std::vector<qx::COLORREF> colours;

@@ -91,9 +91,9 @@ protected:
         CComponent c;
         c.m_lineshape_text = "GL(30)";
         EXPECT_TRUE(c.m_lineshape.SetFromText("GL(30)", true, false));
-        c.SetParameter(3, area, 0.0);
-        c.SetParameter(5, fwhm, 0.0);
-        c.SetParameter(7, position, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
         c.SetName(name);
         return c;
     }

@@ -27,11 +27,11 @@ CElLibEntry SiLine(const std::string& transition, const std::string& misc = "")
 CComponent Peak(double position, double area, double fwhm)
 {
     CComponent c;
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 2.0, position + 2.0);
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, fwhm, fwhm);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - 2.0, position + 2.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, fwhm, fwhm);
     return c;
 }
 
@@ -87,8 +87,8 @@ TEST(ElLibEntryFill, RegionTakesTheLine)
     const CElLibEntry entry = SiLine("2p");
     EXPECT_FALSE(entry.FillRegion(nullptr, scale, 1e37));
     CQuantRegion region;
-    region.SetParameter(2, 1380.0);
-    region.SetParameter(3, 1395.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 1380.0);
+    region.SetParameter(CQuantRegion::PARAM_END, 1395.0);
     const int type = region.GetBackgroundType();
     ASSERT_TRUE(entry.FillRegion(&region, scale, 1e37));
     EXPECT_EQ(region.GetName(), "Si 2p");
@@ -135,7 +135,7 @@ TEST(ElLibEntryFill, DoubletPairs)
     // The stronger line with a doublet definition: the partner follows it.
     main = Peak(1387.3, 90.0, 1.1);
     partner = Peak(1300.0, 5.0, 3.0);
-    main.SetParameter(1, 0.8, 0.0);
+    main.SetParameter(CComponent::PARAM_RSF, 0.8, 0.0);
     ASSERT_TRUE(SiLine("2p3/2", "fit doublet( 0.6 , 0.5 , 1.2 )").ParseDoublets(&main, &partner, 4));
     EXPECT_DOUBLE_EQ(partner.GetPosition(), 1387.3 - 0.6);
     EXPECT_EQ(partner.GetPositionLinkIndex(), 4);
@@ -157,7 +157,7 @@ TEST(ElLibEntryFill, DoubletPairs)
     // the subshell ratio; the main component takes the stronger line's name.
     main = Peak(1387.3, 90.0, 1.1);
     partner = Peak(1300.0, 5.0, 3.0);
-    main.SetParameter(1, 0.8, 0.0);
+    main.SetParameter(CComponent::PARAM_RSF, 0.8, 0.0);
     ASSERT_TRUE(SiLine("2p1/2").ParseDoublets(&main, &partner, 2));
     EXPECT_DOUBLE_EQ(partner.GetPosition(), 1386.8);
     EXPECT_EQ(partner.GetPositionLinkIndex(), -1);

@@ -67,8 +67,8 @@ void FactorAnalysisExpectRelative(double actual, double expected, double toleran
 void AddRegion(CVamasBlock& block, double start, double end)
 {
     CQuantRegion region;
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     block.AddRegion(region);
 }
 

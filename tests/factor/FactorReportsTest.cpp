@@ -45,8 +45,8 @@ void AddBlock(CVamasFile& file, const std::vector<double>& y, const std::string&
     vamas_test::FillCounts(block, 100.0, 0.5, y);
     block.SetBlockIdentifier(name);
     CQuantRegion region;
-    region.SetParameter(2, 102.49);  // channels 5 .. 54
-    region.SetParameter(3, 127.01);
+    region.SetParameter(CQuantRegion::PARAM_START, 102.49);  // channels 5 .. 54
+    region.SetParameter(CQuantRegion::PARAM_END, 127.01);
     block.AddRegion(region);
     CalculateBackground(block, 0);
 }
@@ -184,8 +184,8 @@ std::unique_ptr<CVamasFile> RegressionFile()
     AddBlock(*file, exact, "exact");
     AddBlock(*file, negative, "negative");
     file->BuildSpectralRegionList();
-    file->GetBlock(0)->GetRegion(0)->SetParameter(1, 2.0);
-    file->GetBlock(1)->GetRegion(0)->SetParameter(1, 0.0);
+    file->GetBlock(0)->GetRegion(0)->SetParameter(CQuantRegion::PARAM_RSF, 2.0);
+    file->GetBlock(1)->GetRegion(0)->SetParameter(CQuantRegion::PARAM_RSF, 0.0);
     return file;
 }
 

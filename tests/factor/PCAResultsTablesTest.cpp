@@ -30,8 +30,8 @@ std::unique_ptr<CVamasFile> PCAResultsTablesAnalysedFile()
         vamas_test::FillCounts(block, 100.0, 0.5, pca_ref::Spectrum(j));
         block.SetBlockIdentifier("S" + std::to_string(j));
         CQuantRegion region;
-        region.SetParameter(2, 102.49);  // channels 5 .. 34
-        region.SetParameter(3, 117.01);
+        region.SetParameter(CQuantRegion::PARAM_START, 102.49);  // channels 5 .. 34
+        region.SetParameter(CQuantRegion::PARAM_END, 117.01);
         block.AddRegion(region);
         CalculateBackground(block, 0);  // as the program keeps it for a block with regions
         blocks.push_back(j);

@@ -33,12 +33,12 @@ protected:
     static CComponent Peak(double area, double position, double fwhm)
     {
         CComponent c;
-        c.SetParameter(3, area, 0.0);
-        c.SetParameter(4, 0.0, 1e9);
-        c.SetParameter(5, fwhm, 0.0);
-        c.SetParameter(6, 0.01, 100.0);
-        c.SetParameter(7, position, 0.0);
-        c.SetParameter(8, position - 50.0, position + 50.0);
+        c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e9);
+        c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.01, 100.0);
+        c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - 50.0, position + 50.0);
         return c;
     }
 
@@ -112,7 +112,7 @@ TEST_F(ComponentTest, CopyValuesTurnsALinkWindowIntoLimitsAndBack)
 {
     CComponent linked = Peak(10.0, 100.0, 1.0);
     linked.SetLink(7, 2.5, 0);
-    linked.SetParameter(8, 0.2, 0.3);  // window distances
+    linked.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.3);  // window distances
 
     CComponent work;
     work.CopyValues(linked, false);
@@ -122,8 +122,8 @@ TEST_F(ComponentTest, CopyValuesTurnsALinkWindowIntoLimitsAndBack)
     EXPECT_EQ(work.GetPositionLinkOffset(), 2.5);
     EXPECT_EQ(work.GetArea(), 10.0);
 
-    work.SetParameter(7, 100.1, 0.0);
-    work.SetParameter(3, 12.0, 0.0);
+    work.SetParameter(CComponent::PARAM_POSITION, 100.1, 0.0);
+    work.SetParameter(CComponent::PARAM_AREA, 12.0, 0.0);
     linked.CopyValues(work, true);
     EXPECT_EQ(linked.GetPosition(), 100.1);
     EXPECT_EQ(linked.GetPositionLinkIndex(), 0);
@@ -135,7 +135,7 @@ TEST_F(ComponentTest, CopyValuesTurnsALinkWindowIntoLimitsAndBack)
     // Without a window the position group travels whole.
     CComponent exact = Peak(1.0, 50.0, 1.0);
     exact.SetLink(7, -1.0, 3);
-    exact.SetParameter(8, 0.0, 0.0);
+    exact.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
     CComponent copy;
     copy.CopyValues(exact, false);
     EXPECT_EQ(copy.GetPositionLinkIndex(), 3);
@@ -147,9 +147,9 @@ TEST_F(ComponentTest, CopyValuesTurnsALinkWindowIntoLimitsAndBack)
 TEST_F(ComponentTest, LimitsClampsAndSetInLimits)
 {
     CComponent c = Peak(20.0, 285.0, 1.5);
-    c.SetParameter(4, 0.0, 40.0);
-    c.SetParameter(6, 1.0, 2.0);
-    c.SetParameter(8, 284.0, 286.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 40.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 2.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 284.0, 286.0);
     double y = 0.0;
 
     EXPECT_FALSE(c.ClampArea(5.0, y, 10.0));
@@ -173,7 +173,7 @@ TEST_F(ComponentTest, LimitsClampsAndSetInLimits)
     EXPECT_EQ(c.GetFwhm(), 2.0);
     EXPECT_EQ(c.GetPositionLimitRange(), 2.0);
     EXPECT_FALSE(c.IsPositionOutsideOrFixed());
-    c.SetParameter(7, 290.0, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION, 290.0, 0.0);
     EXPECT_TRUE(c.IsPositionOutsideOrFixed());
 
     c.SetLink(3, 2.0, 1);
@@ -240,7 +240,7 @@ TEST_F(ComponentTest, LinkStepsCombineAndRefuseAReturnToTheStart)
 TEST_F(ComponentTest, ShiftsMovePositionAndLimitsButNotALinkWindow)
 {
     CComponent c = Peak(1.0, 100.0, 1.0);
-    c.SetParameter(8, 98.0, 102.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 98.0, 102.0);
     c.ApplyShift(2.0);
     EXPECT_EQ(c.GetPosition(), 102.0);
     EXPECT_EQ(c.GetPositionMin(), 100.0);
@@ -252,7 +252,7 @@ TEST_F(ComponentTest, ShiftsMovePositionAndLimitsButNotALinkWindow)
     EXPECT_EQ(c.GetShift(), 0.0);
 
     c.SetLink(7, 3.0, 0);
-    c.SetParameter(8, 0.2, 0.5);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.5);
     c.ApplyShift(2.0);
     EXPECT_EQ(c.GetPosition(), 102.0);
     EXPECT_EQ(c.GetPositionMin(), 0.2);
@@ -263,13 +263,13 @@ TEST_F(ComponentTest, ShiftsMovePositionAndLimitsButNotALinkWindow)
     c.ShiftPositionLinkWindow(-0.3);
     EXPECT_DOUBLE_EQ(c.GetPositionMin(), 0.3);
     EXPECT_DOUBLE_EQ(c.GetPositionMax(), 0.5);
-    c.SetParameter(8, 0.2, 0.5);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.5);
     c.ShiftPosition(10.0);
     EXPECT_EQ(c.GetPosition(), 92.0);
     EXPECT_EQ(c.GetPositionMin(), 0.0) << "the window is dropped";
 
     CComponent n = Peak(5.0, 1.0, 1.0);
-    n.SetParameter(4, 1.0, 9.0);
+    n.SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 9.0);
     n.NegateArea();
     EXPECT_EQ(n.GetArea(), -5.0);
     EXPECT_EQ(n.GetAreaMin(), -9.0);
@@ -389,9 +389,9 @@ TEST_F(ComponentTest, ADeferredDefaultShapeBehavesAsOneTabulatedAtOnce)
         std::vector<CLineShape> eager_list;
         std::vector<CLineShape> deferred_list;
         for (CComponent* c : {&eager, &deferred}) {
-            c->SetParameter(3, 2.0, 0.0);
-            c->SetParameter(5, 1.5, 0.0);
-            c->SetParameter(7, 10.0, 0.0);
+            c->SetParameter(CComponent::PARAM_AREA, 2.0, 0.0);
+            c->SetParameter(CComponent::PARAM_FWHM, 1.5, 0.0);
+            c->SetParameter(CComponent::PARAM_POSITION, 10.0, 0.0);
             if (k.text)
                 c->m_lineshape_text = k.text;
         }
@@ -423,8 +423,8 @@ TEST_F(ComponentTest, PercentConcentrationOnAHandTable)
     const double rsfs[] = {2.0, 1.0, 1.0};
     double total = 0.0;
     for (int i = 0; i < 3; ++i) {
-        comps[i].SetParameter(3, areas[i], 0.0);
-        comps[i].SetParameter(1, rsfs[i], 0.0);
+        comps[i].SetParameter(CComponent::PARAM_AREA, areas[i], 0.0);
+        comps[i].SetParameter(CComponent::PARAM_RSF, rsfs[i], 0.0);
         total += areas[i] / rsfs[i];
     }
     const double expected[] = {40.0, 20.0, 40.0};
@@ -440,7 +440,7 @@ TEST_F(ComponentTest, PercentConcentrationOnAHandTable)
     EXPECT_EQ(comps[0].GetPercentConc(), 0.0);
     EXPECT_FALSE(comps[1].CalculatePercentConcentration(0.0));
     EXPECT_EQ(comps[1].GetPercentConc(), 0.0);
-    comps[2].SetParameter(1, 0.0, 0.0);
+    comps[2].SetParameter(CComponent::PARAM_RSF, 0.0, 0.0);
     EXPECT_FALSE(comps[2].CalculatePercentConcentration(total));
 }
 
@@ -448,10 +448,10 @@ TEST_F(ComponentTest, PercentConcentrationStdevFollowsErrorPropagation)
 {
     // Two components, corrected areas e = 60 and 40 (T = 100), sigmas 3 and 4.
     CComponent a, b;
-    a.SetParameter(3, 120.0, 0.0);
-    a.SetParameter(1, 2.0, 0.0);
+    a.SetParameter(CComponent::PARAM_AREA, 120.0, 0.0);
+    a.SetParameter(CComponent::PARAM_RSF, 2.0, 0.0);
     a.SetAreaStdev(6.0);
-    b.SetParameter(3, 40.0, 0.0);
+    b.SetParameter(CComponent::PARAM_AREA, 40.0, 0.0);
     b.SetAreaStdev(4.0);
     const double T = 100.0, V = 3.0 * 3.0 + 4.0 * 4.0;
     a.CalculatePercentConcStdev(T, V);

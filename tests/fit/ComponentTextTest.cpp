@@ -46,12 +46,12 @@ protected:
     void Reset()
     {
         c = CComponent();
-        c.SetParameter(3, 3.0, 0.0);
-        c.SetParameter(4, 0.0, 100.0);
-        c.SetParameter(5, 1.5, 0.0);
-        c.SetParameter(6, 0.5, 3.0);
-        c.SetParameter(7, 1201.6, 0.0);  // 285 eV binding energy
-        c.SetParameter(8, 1196.6, 1206.6);
+        c.SetParameter(CComponent::PARAM_AREA, 3.0, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 100.0);
+        c.SetParameter(CComponent::PARAM_FWHM, 1.5, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.5, 3.0);
+        c.SetParameter(CComponent::PARAM_POSITION, 1201.6, 0.0);  // 285 eV binding energy
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 1196.6, 1206.6);
     }
 
     std::string Text(int row, const CBlockTransform& t = Plain()) const
@@ -77,18 +77,18 @@ TEST_F(ComponentTextTest, RowNamesAndTexts)
     EXPECT_EQ(CComponent::GetFieldName(13), "Bad field");
     EXPECT_EQ(Text(13), "Bad Field");
 
-    c.SetParameter(1, 2.0, 0.0);
+    c.SetParameter(CComponent::PARAM_RSF, 2.0, 0.0);
     EXPECT_EQ(Text(1), "2.0");
-    c.SetParameter(1, 0.5, 0.0);
+    c.SetParameter(CComponent::PARAM_RSF, 0.5, 0.0);
     EXPECT_EQ(Text(1), "0.5");
     EXPECT_EQ(Text(2), "GL(30)");
     EXPECT_EQ(Text(3), "3.0000");
-    c.SetParameter(3, 12.5, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, 12.5, 0.0);
     EXPECT_EQ(Text(3), "12.500");
-    c.SetParameter(4, 0.0, 12.5);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 12.5);
     EXPECT_EQ(Text(3), "\r12.500") << "at the upper limit";
-    c.SetParameter(3, 1234.56, 0.0);
-    c.SetParameter(4, 0.0, 1e5);
+    c.SetParameter(CComponent::PARAM_AREA, 1234.56, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e5);
     EXPECT_EQ(Text(3), "1234.6");
     EXPECT_EQ(Text(4), "0.0 , 100000.0");
     EXPECT_EQ(Text(5), "1.5");
@@ -98,9 +98,9 @@ TEST_F(ComponentTextTest, RowNamesAndTexts)
     EXPECT_EQ(Text(9), "NoTag");
     EXPECT_EQ(Text(10), "-1");
     EXPECT_EQ(Text(11), "0.0000");
-    c.SetParameter(12, 33.333, 0.0);
+    c.SetParameter(CComponent::PARAM_PERCENT_CONC, 33.333, 0.0);
     EXPECT_EQ(Text(12), "33.33");
-    c.SetParameter(6, 1.5, 1.5);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.5, 1.5);
     EXPECT_EQ(Text(5), "\r1.5") << "a fixed parameter carries the marker";
 
     char buffer[8];
@@ -122,18 +122,18 @@ TEST_F(ComponentTextTest, LinkTextsShowLetterAndValue)
     c.SetFwhmLinkMode(3);
     EXPECT_EQ(Text(6), "Bad Field");
     c.SetLink(7, -1.5, 0);
-    c.SetParameter(8, 0.0, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
     EXPECT_EQ(Text(8, Reversed()), "A + 1.5");
     EXPECT_EQ(Text(8, Plain()), "A - 1.5");
-    c.SetParameter(8, 0.2, 0.3);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.3);
     EXPECT_EQ(Text(8, Reversed()), "A + 1.5,0.2,0.3");
     EXPECT_EQ(Text(7), "1201.6000") << "no marker on a linked position";
 }
 
 TEST_F(ComponentTextTest, ReportTextsTakeTheDecimalPlaces)
 {
-    c.SetParameter(3, 12.3456, 0.0);
-    c.SetParameter(5, 1.23456, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, 12.3456, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.23456, 0.0);
     std::string text;
     c.GetFieldTextForReport(5, text, Plain());
     EXPECT_EQ(text, "1.23456") << "no marker, %lg without a setting";
@@ -143,7 +143,7 @@ TEST_F(ComponentTextTest, ReportTextsTakeTheDecimalPlaces)
     m_settings.m_decimals_fwhm = 2;
     m_settings.m_decimals_position = 3;
     m_settings.SetConcentrationDecimalPlaces(0);
-    c.SetParameter(12, 49.6, 0.0);
+    c.SetParameter(CComponent::PARAM_PERCENT_CONC, 49.6, 0.0);
     c.GetFieldTextForReport(3, text, Plain());
     EXPECT_EQ(text, "12.3");
     c.GetFieldTextForReport(5, text, Plain());
@@ -300,7 +300,7 @@ TEST_F(ComponentTextTest, RejectedConstraintsLeaveTheComponentAsItWas)
     c.SetLink(3, 2.0, 2);
     c.SetLink(5, 1.2, 3);
     c.SetLink(7, 0.5, 4);
-    c.SetParameter(8, 0.0, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
     for (const auto& [row, text] : rejected) {
         const CComponent before = c;
         EXPECT_FALSE(Set(row, text)) << row << " '" << text << "'";
@@ -362,7 +362,7 @@ TEST_F(ComponentTextTest, PositionLinksFollowTheDisplayedOrientation)
 
     // The displayed form of a link with a window reads back as that link.
     c.SetLink(7, -1.5, 2);
-    c.SetParameter(8, 0.2, 0.3);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.3);
     const std::string shown = Text(8, Reversed());
     EXPECT_EQ(shown, "C + 1.5,0.2,0.3");
     c.SetLinkIndex(7, -1);

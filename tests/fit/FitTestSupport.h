@@ -28,12 +28,12 @@ inline CComponent MakeComponent(double area, double position, double fwhm, const
     CComponent c;
     c.m_lineshape_text = shape;
     EXPECT_TRUE(c.m_lineshape.SetFromText(shape, true, false)) << shape;
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, std::max(10.0 * area, 1.0));
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 2.0, position + 2.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, std::max(10.0 * area, 1.0));
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - 2.0, position + 2.0);
+    c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.3, 4.0);
     return c;
 }
 
@@ -43,8 +43,8 @@ inline std::vector<CComponent> StartComponents(const SyntheticSpectrum& s)
     std::vector<CComponent> components;
     for (int i = 0; i < s.peaks; ++i) {
         CComponent c = MakeComponent(s.start_point[3 * i], s.start_point[3 * i + 1], s.start_point[3 * i + 2]);
-        c.SetParameter(4, 0.0, 20.0 * s.truth[3 * i]);
-        c.SetParameter(8, s.truth[3 * i + 1] - 1.5, s.truth[3 * i + 1] + 1.5);
+        c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 20.0 * s.truth[3 * i]);
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, s.truth[3 * i + 1] - 1.5, s.truth[3 * i + 1] + 1.5);
         components.push_back(c);
     }
     return components;

@@ -133,9 +133,9 @@ TEST_F(LMautofitTest, InitialiseRefusals)
     const double y[3] = {1, 2, 1}, x[3] = {0, 1, 2}, s[3] = {1, 1, 1};
     std::vector<CComponent> one{MakeComponent(1.0, 1.0, 1.0)};
     std::vector<CComponent> fixed{MakeComponent(1.0, 1.0, 1.0)};
-    fixed[0].SetParameter(4, 1.0, 1.0);
-    fixed[0].SetParameter(6, 1.0, 1.0);
-    fixed[0].SetParameter(8, 1.0, 1.0);
+    fixed[0].SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 1.0);
+    fixed[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 1.0);
+    fixed[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, 1.0, 1.0);
     std::vector<CComponent> circle{MakeComponent(1.0, 1.0, 1.0), MakeComponent(1.0, 1.5, 1.0)};
     circle[0].SetLink(3, 2.0, 1);
     circle[1].SetLink(3, 0.5, 0);
@@ -184,17 +184,18 @@ TEST_F(LMautofitTest, ChiSquareAloneIsTheFullEvaluations)
     const std::vector<CComponent> plain = StartComponents(*five);
     std::vector<CComponent> linked = plain;
     linked[1].SetLink(3, 0.5, 0);
-    linked[1].SetParameter(4, 0.0, 0.0);
+    linked[1].SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 0.0);
     linked[2].SetLink(7, 1.2, 0);
-    linked[2].SetParameter(8, 0.0, 0.0);
+    linked[2].SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
     linked[3].SetLink(5, 1.3, 0);
     linked[3].SetFwhmLinkMode(1);
     linked[4].SetLink(5, 0.2, 3);
     ASSERT_TRUE(linked[0].ParseAreaSum("C*0.5+E*0.25"));
     std::vector<CComponent> fixed_and_flat = plain;
-    fixed_and_flat[0].SetParameter(4, fixed_and_flat[0].GetArea(), fixed_and_flat[0].GetArea());
-    fixed_and_flat[2].SetParameter(5, 0.0, 0.0);
-    fixed_and_flat[2].SetParameter(6, 0.0, 0.0);
+    fixed_and_flat[0].SetParameter(CComponent::PARAM_AREA_LIMITS, fixed_and_flat[0].GetArea(),
+                                   fixed_and_flat[0].GetArea());
+    fixed_and_flat[2].SetParameter(CComponent::PARAM_FWHM, 0.0, 0.0);
+    fixed_and_flat[2].SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.0, 0.0);
     struct Case {
         const char* what;
         const std::vector<CComponent>* components;
@@ -236,12 +237,12 @@ TEST_F(LMautofitTest, OneFreeParameterMovesAlone)
     }
     std::vector<CComponent> components{MakeComponent(50.0, 5.0, 1.0), MakeComponent(30.0, 7.0, 1.2)};
     for (CComponent& c : components) {
-        c.SetParameter(4, c.GetArea(), c.GetArea());
-        c.SetParameter(6, c.GetFwhm(), c.GetFwhm());
-        c.SetParameter(8, c.GetPosition(), c.GetPosition());
+        c.SetParameter(CComponent::PARAM_AREA_LIMITS, c.GetArea(), c.GetArea());
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, c.GetFwhm(), c.GetFwhm());
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, c.GetPosition(), c.GetPosition());
     }
-    components[1].SetParameter(7, 6.6, 0.0);
-    components[1].SetParameter(8, 6.0, 8.0);
+    components[1].SetParameter(CComponent::PARAM_POSITION, 6.6, 0.0);
+    components[1].SetParameter(CComponent::PARAM_POSITION_LIMITS, 6.0, 8.0);
     const std::vector<CComponent> before = components;
     double chi_square = 0.0;
     Fit(components, p, chi_square);
@@ -267,7 +268,7 @@ TEST_F(LMautofitTest, LinkedAreaKeepsRatioAndFeedsMaster)
         p.s.push_back(1.0);
     }
     std::vector<CComponent> components{MakeComponent(70.0, 5.0, 1.0), MakeComponent(35.0, 7.0, 1.0)};
-    components[1].SetParameter(4, 0.0, 0.0);
+    components[1].SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 0.0);
     components[1].SetLink(3, 0.5, 0);
     double chi_square = 0.0;
     Fit(components, p, chi_square);
@@ -288,7 +289,7 @@ TEST_F(LMautofitTest, PositionAndWidthLinksHold)
     }
     std::vector<CComponent> components{MakeComponent(90.0, 5.3, 1.2), MakeComponent(50.0, 6.5, 1.56)};
     components[1].SetLink(7, 1.2, 0);
-    components[1].SetParameter(8, 0.0, 0.0);
+    components[1].SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 0.0);
     components[1].SetLink(5, 1.3, 0);
     components[1].SetFwhmLinkMode(1);
     double chi_square = 0.0;
@@ -312,9 +313,9 @@ TEST_F(LMautofitTest, LimitsAreNeverCrossed)
         p.s.push_back(1.0);
     }
     std::vector<CComponent> components{MakeComponent(60.0, 5.6, 1.6)};
-    components[0].SetParameter(6, 1.2, 3.0);
-    components[0].SetParameter(8, 4.5, 6.0);
-    components[0].SetParameter(4, 0.0, 150.0);
+    components[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.2, 3.0);
+    components[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, 4.5, 6.0);
+    components[0].SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 150.0);
     CLMautofit fit;
     ASSERT_TRUE(fit.Initialise(components, 1.0, 101, p.d.data(), p.x.data(), p.s.data(), 0, 0, 1.0));
     int converged = 0;
@@ -408,7 +409,7 @@ TEST_F(LMautofitTest, CovarianceSizeAndDegreesOfFreedom)
 TEST_F(LMautofitTest, FixedParametersHaveNoCovariance)
 {
     std::vector<CComponent> components{MakeComponent(10.0, 3.0, 1.0)};
-    components[0].SetParameter(6, 1.0, 1.0);
+    components[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 1.0);
     Points p;
     for (int k = 0; k < 40; ++k) {
         p.x.push_back(k * 0.15);
@@ -440,9 +441,9 @@ TEST_F(LMautofitTest, PositionWindowFollowsTheFit)
         p.s.push_back(1.0);
     }
     std::vector<CComponent> components{MakeComponent(100.0, 5.0, 1.0), MakeComponent(60.0, 6.5, 1.0)};
-    components[0].SetParameter(8, 5.0, 5.0);
+    components[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, 5.0, 5.0);
     components[1].SetLink(7, 1.5, 0);
-    components[1].SetParameter(8, 0.2, 0.5);
+    components[1].SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.5);
     double chi_square = 0.0;
     Fit(components, p, chi_square);
     EXPECT_EQ(components[1].GetPositionLinkIndex(), 0);
@@ -456,9 +457,9 @@ TEST_F(LMautofitTest, PositionWindowFollowsTheFit)
 TEST_F(LMautofitTest, ZeroWidthComponentContributesNothing)
 {
     std::vector<CComponent> components{MakeComponent(100.0, 5.0, 1.0), MakeComponent(40.0, 6.0, 0.0)};
-    components[1].SetParameter(6, 0.0, 0.0);
-    components[1].SetParameter(4, 40.0, 40.0);
-    components[1].SetParameter(8, 6.0, 6.0);
+    components[1].SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.0, 0.0);
+    components[1].SetParameter(CComponent::PARAM_AREA_LIMITS, 40.0, 40.0);
+    components[1].SetParameter(CComponent::PARAM_POSITION_LIMITS, 6.0, 6.0);
     Points p;
     for (int k = 0; k <= 100; ++k) {
         p.x.push_back(k * 0.1);
@@ -483,7 +484,7 @@ TEST_F(LMautofitTest, ZeroWidthComponentContributesNothing)
 TEST_F(LMautofitTest, UnsolvableStepIsRejected)
 {
     std::vector<CComponent> components{MakeComponent(100.0, 5.0, 1.0), MakeComponent(10.0, 7.0, 1e-149)};
-    components[1].SetParameter(6, 1e-150, 1.0);
+    components[1].SetParameter(CComponent::PARAM_FWHM_LIMITS, 1e-150, 1.0);
     Points p;
     for (int k = 0; k <= 100; ++k) {
         p.x.push_back(k * 0.1);

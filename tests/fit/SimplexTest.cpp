@@ -109,9 +109,9 @@ TEST_F(SimplexTest, InitialiseRefusals)
     // An area outside its limits is held; with everything else held too
     // nothing is left to search.
     std::vector<CComponent> held{MakeComponent(5.0, 1.0, 1.0)};
-    held[0].SetParameter(4, 0.0, 2.0);
-    held[0].SetParameter(6, 1.0, 1.0);
-    held[0].SetParameter(8, 1.0, 1.0);
+    held[0].SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 2.0);
+    held[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 1.0);
+    held[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, 1.0, 1.0);
     std::vector<CComponent> circle{MakeComponent(1.0, 1.0, 1.0), MakeComponent(1.0, 1.5, 1.0)};
     circle[0].SetLink(7, 0.5, 1);
     circle[1].SetLink(7, -0.5, 0);
@@ -159,11 +159,11 @@ TEST_F(SimplexTest, StartSimplexDisplacements)
         const int code[3] = {3, 7, 5};
         truth[0].SetParameter(code[c.slot], c.truth, 0.0);
         components[0].SetParameter(code[c.slot], c.start, 0.0);
-        components[0].SetParameter(4, 300.0, 300.0);
-        components[0].SetParameter(8, 285.0, 285.0);
-        components[0].SetParameter(6, 1.0, 1.0);
+        components[0].SetParameter(CComponent::PARAM_AREA_LIMITS, 300.0, 300.0);
+        components[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, 285.0, 285.0);
+        components[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 1.0);
         if (c.slot == 1)
-            components[0].SetParameter(8, c.lower, c.upper);
+            components[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, c.lower, c.upper);
         else
             components[0].SetParameter(code[c.slot] + 1, c.lower, c.upper);
         Points p;
@@ -216,9 +216,9 @@ TEST_F(SimplexTest, LimitsAreNeverCrossed)
     const std::vector<CComponent> truth{MakeComponent(100.0, 5.0, 1.0)};
     const Points p = PeakPoints(truth, 101, 0.1);
     std::vector<CComponent> components{MakeComponent(60.0, 5.8, 1.6)};
-    components[0].SetParameter(8, 5.4, 6.5);
-    components[0].SetParameter(6, 0.9, 2.0);
-    components[0].SetParameter(4, 0.0, 90.0);
+    components[0].SetParameter(CComponent::PARAM_POSITION_LIMITS, 5.4, 6.5);
+    components[0].SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.9, 2.0);
+    components[0].SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 90.0);
     CSimplex simplex;
     ASSERT_TRUE(simplex.Initialise(components, 1.0, 101, p.d.data(), p.x.data(), p.s.data()));
     double previous = 1e300;
@@ -250,8 +250,8 @@ TEST_F(SimplexTest, LinkedAreasKeepTheirRatio)
     std::vector<CComponent> components{MakeComponent(70.0, 5.0, 1.0), MakeComponent(35.0, 7.0, 1.0)};
     components[1].SetLink(3, 0.5, 0);
     for (CComponent& c : components) {
-        c.SetParameter(8, c.GetPosition(), c.GetPosition());
-        c.SetParameter(6, 1.0, 1.0);
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, c.GetPosition(), c.GetPosition());
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 1.0);
     }
     CSimplex simplex;
     ASSERT_TRUE(simplex.Initialise(components, 1.0, 121, p.d.data(), p.x.data(), p.s.data()));

@@ -157,8 +157,8 @@ void AddRegions(CVamasBlock& block, const std::vector<std::pair<double, double>>
     for (const auto& [start, end] : windows) {
         CQuantRegion region;
         region.SetName("R" + std::to_string(block.GetNumberOfRegions()));
-        region.SetParameter(2, start);
-        region.SetParameter(3, end);
+        region.SetParameter(CQuantRegion::PARAM_START, start);
+        region.SetParameter(CQuantRegion::PARAM_END, end);
         block.AddRegion(region);
     }
 }

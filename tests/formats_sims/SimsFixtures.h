@@ -147,8 +147,8 @@ inline void AddRegion(CVamasBlock& block, const std::string& name, double start,
 {
     CQuantRegion region;
     region.SetName(name);
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     block.AddRegion(region);
 }
 

@@ -227,8 +227,8 @@ TEST(PlinexFile, ScalesComponentAreasToRegions)
     block.SetSignalCollectionTime(1);
     block.SetNumberOfScans(1);
     CQuantRegion region;
-    region.SetParameter(2, 101);
-    region.SetParameter(3, 109);
+    region.SetParameter(CQuantRegion::PARAM_START, 101);
+    region.SetParameter(CQuantRegion::PARAM_END, 109);
     ASSERT_TRUE(block.InsertRegionSlot(0));
     *block.GetRegion(0) = region;
     const double positions[] = {104, 105, 120}, areas[] = {1, 3, 7};

@@ -14,7 +14,7 @@ void SetRegion(CVamasBlock& block, const std::string& name, const std::string& t
     CQuantRegion region;
     region.SetName(name);
     region.SetTag(tag);
-    region.SetParameter(1, rsf);
+    region.SetParameter(CQuantRegion::PARAM_RSF, rsf);
     block.AddRegion(region);
 }
 
@@ -214,7 +214,7 @@ TEST(AtomicConcentration, ZeroSensitivityCountsShareTheOthersTotals)
     // O 1s has RSF 0: its counts stay unthresholded, out of the totals, and
     // become 100 x counts / total of Fe 2p.
     auto file = TwoElements({30, 0, 60, 1}, {10, 20, 20, 1}, 2, 2);
-    file->GetBlock(1)->GetRegion(0)->SetParameter(1, 0.0);
+    file->GetBlock(1)->GetRegion(0)->SetParameter(CQuantRegion::PARAM_RSF, 0.0);
     file->GetBlock(1)->SetNumberOfScans(3);
     Documents documents;
     ASSERT_TRUE(images::QuantifyImagesAtomicConc(Source(*file, documents), {0, 1}, 0, 0.5));

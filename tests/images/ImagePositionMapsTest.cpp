@@ -165,7 +165,7 @@ TEST(ImagePositionMaps, SpectraAtOnePositionShareItsPixel)
     auto peak = [](const std::string& name, double area) {
         CComponent c;
         c.SetName(name);
-        c.SetParameter(3, area, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
         return c;
     };
     const double areas[] = {10, 20, 30, 40, 50, 60, 70};

@@ -178,12 +178,12 @@ TEST_F(PeakModelImages, TagFormulasMatchTheReference)
     for (const Case& c : cases) {
         CQuantRegion region(c.type);
         region.SetTag(c.tag);
-        region.SetParameter(1, 2.0);
-        region.SetParameter(10, 50.0);
-        region.SetParameter(12, 1.5);
-        region.SetParameter(13, 5.0);
-        region.SetParameter(15, c.height);
-        region.SetParameter(16, 10.0);
+        region.SetParameter(CQuantRegion::PARAM_RSF, 2.0);
+        region.SetParameter(CQuantRegion::PARAM_AREA, 50.0);
+        region.SetParameter(CQuantRegion::PARAM_FWHM, 1.5);
+        region.SetParameter(CQuantRegion::PARAM_POSITION, 5.0);
+        region.SetParameter(CQuantRegion::PARAM_MAX_HEIGHT, c.height);
+        region.SetParameter(CQuantRegion::PARAM_MIN_HEIGHT, 10.0);
         region.SetCrossSection(c.cross_b, 0.0, 0.0, 0.0);
         EXPECT_NEAR(images::RegionImageValue(region, xps), c.expected, 1e-9) << c.type << " " << c.tag;
     }

@@ -123,9 +123,9 @@ TEST(CopyFileToNormDocument, CopiesEveryBlockWithItsRegions)
     auto file = SpectraFile({{"C", 20}, {"O", 30}});
     CQuantRegion region;
     region.SetName("C 1s");
-    region.SetParameter(2, 280.5);
-    region.SetParameter(3, 281.5);
-    region.SetParameter(10, 1234.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 280.5);
+    region.SetParameter(CQuantRegion::PARAM_END, 281.5);
+    region.SetParameter(CQuantRegion::PARAM_AREA, 1234.0);
     file->GetBlock(0)->AddRegion(region);
     Documents documents;
     ASSERT_TRUE(images::CopyFileToNormDocument(Source(*file, documents, "sample.vms")));
@@ -149,8 +149,8 @@ TEST(CopyFileToNormDocument, CopiesEveryBlockWithItsRegions)
 void AddRegion(CVamasBlock& block, double start, double end)
 {
     CQuantRegion region;
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     block.AddRegion(region);
 }
 

@@ -348,8 +348,8 @@ void AddRegionTo(CVamasBlock& block, const std::string& name, double start, doub
 {
     CQuantRegion region;
     region.SetName(name);
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     block.AddRegion(region);
 }
 

@@ -360,8 +360,8 @@ TEST(CalcSpectra, PoissonAdjustScalesCopiesOfTheSelection)
         noisy[static_cast<std::size_t>(i)] = 100.0 + ((i * 7) % 5 - 2) * 3.0;
     vamas_test::FillCounts(*context.file.GetBlock(2), 10.0, 1.0, noisy, 1);
     CQuantRegion region;
-    region.SetParameter(2, 10.0);
-    region.SetParameter(3, 49.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 10.0);
+    region.SetParameter(CQuantRegion::PARAM_END, 49.0);
     region.SetBackgroundType(CQuantRegion::BG_REGRESSION);
     context.file.GetBlock(2)->AddRegion(region);
     CalculateBackground(*context.file.GetBlock(2), 0);

@@ -34,8 +34,8 @@ public:
                        10.0 + 0.3 * std::sin(1.3 * i + 0.7 * j * j);
             vamas_test::FillCounts(*file.GetBlock(j), 100.0, 0.5, y);
             CQuantRegion region;
-            region.SetParameter(2, 100.0);
-            region.SetParameter(3, 119.5);
+            region.SetParameter(CQuantRegion::PARAM_START, 100.0);
+            region.SetParameter(CQuantRegion::PARAM_END, 119.5);
             file.GetBlock(j)->AddRegion(region);
             tile.push_back(j);
         }
@@ -184,8 +184,8 @@ TEST(CPCAPropPage, ErrorsShowInTheTextAndLeaveTheData)
     context.file.SetNumberOfBlocks(4);
     vamas_test::FillCounts(*context.file.GetBlock(3), 100.0, 0.5, shorter);
     CQuantRegion region;
-    region.SetParameter(2, 100.0);
-    region.SetParameter(3, 110.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 100.0);
+    region.SetParameter(CQuantRegion::PARAM_END, 110.0);
     context.file.GetBlock(3)->AddRegion(region);
     context.tile.push_back(3);
     int n = 0;

@@ -246,8 +246,8 @@ TEST_F(PagesFixture, CalibrationByRowUsesEachRowsFirstRegion)
     // Block 2 has no region: a failure, reported once; block 0's row is calibrated.
     CQuantRegion region(2);
     region.SetName("Peak");
-    region.SetParameter(2, 1190.0);
-    region.SetParameter(3, 1240.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 1190.0);
+    region.SetParameter(CQuantRegion::PARAM_END, 1240.0);
     region.SetAverageWidthMode(0);
     Block(0).AddRegion(region);
     CalculateBackground(Block(0));
@@ -271,8 +271,8 @@ TEST_F(PagesFixture, CalibrationByRowToAReferenceIntensityWorksOnACopy)
     for (int b = 0; b < 2; ++b) {
         CQuantRegion region(2);
         region.SetName("Peak");
-        region.SetParameter(2, 1190.0);
-        region.SetParameter(3, 1240.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 1190.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 1240.0);
         region.SetAverageWidthMode(0);
         Block(b).AddRegion(region);
         Block(b).SetNumberOfScans(4);

@@ -38,7 +38,7 @@ struct CompListFixture : ::testing::Test {
         const double areas[] = {200, 100, 300, 400, 500};
         for (int i = 0; i < 5; ++i) {
             CComponent c = vamas_test::FitPeak(areas[i], 1210.0 + 1.5 * i, 1.0 + i, 5.0);
-            c.SetParameter(6, 0.1, 10.0);
+            c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.1, 10.0);
             c.SetCompIndex(2);
             Block().AppendComponents({c});
         }

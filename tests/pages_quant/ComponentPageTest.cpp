@@ -32,7 +32,7 @@ struct ComponentPageFixture : ::testing::Test {
         }
         // Block 0's peak stands at 1186.6 + 0.3 * 100 = 1216.6 with a FWHM of about 10.
         CComponent c = vamas_test::FitPeak(8000.0, 1214.0, 8.0, 10.0);
-        c.SetParameter(6, 1.0, 30.0);
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 30.0);
         Block().AppendComponents({c});
         sheet.SetActivePage(1);
     }
@@ -54,7 +54,7 @@ TEST_F(ComponentPageFixture, FitComponentsUnderTheWaitCursorWithEitherMethod)
     ASSERT_TRUE(sheet.IsComponentsPageActive());
     for (int method : {1, 0}) {
         SCOPED_TRACE(method);
-        Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
+        Block().GetComponent(0)->SetParameter(CComponent::PARAM_POSITION, 1214.0, 0.0);
         Page().UserClick(method == 1 ? CComponentPage::IDC_SIMPLEX : CComponentPage::IDC_MARQUARDT);
         const int modified = context.modified;
         desktop->Clear();
@@ -77,12 +77,12 @@ TEST_F(ComponentPageFixture, FitOfTheTileAsksAndNeedsRegionsEverywhere)
 {
     context.tile_blocks = {0, 1, 2};
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
+    Block().GetComponent(0)->SetParameter(CComponent::PARAM_POSITION, 1214.0, 0.0);
     Page().UserClick(CComponentPage::IDC_FIT);
     EXPECT_EQ(desktop->Messages().back(), "Fit to Multiple spectra?");
     EXPECT_NEAR(Block().GetComponent(0)->GetPosition(), 1216.6, 0.3) << "No: the active block alone";
 
-    Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
+    Block().GetComponent(0)->SetParameter(CComponent::PARAM_POSITION, 1214.0, 0.0);
     context.file->GetBlock(2)->SetNumberOfRegions(0);
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     Page().UserClick(CComponentPage::IDC_FIT);
@@ -257,11 +257,11 @@ TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
     CComponentPage& page = Page();
     Page().UserClick(CComponentPage::IDC_FIT);
     CComponent pair = *Block().GetComponent(0);
-    pair.SetParameter(7, 1240.0, 0.0);
-    pair.SetParameter(8, 1230.0, 1250.0);
+    pair.SetParameter(CComponent::PARAM_POSITION, 1240.0, 0.0);
+    pair.SetParameter(CComponent::PARAM_POSITION_LIMITS, 1230.0, 1250.0);
     Block().AppendComponents({pair});
     Block().GetComponent(1)->SetLink(3, 0.1, 0);  // the second area follows the first
-    Block().GetComponent(0)->SetParameter(6, 6.0, 14.0);
+    Block().GetComponent(0)->SetParameter(CComponent::PARAM_FWHM_LIMITS, 6.0, 14.0);
     const double fitted_fwhm = Block().GetComponent(0)->GetFwhm();
     Block().GetComponent(0)->SetFwhmLinkMode(1);
     Block().GetComponent(0)->SetLink(5, 1.0, 1);  // the scanned FWHM follows the second
@@ -331,8 +331,8 @@ TEST_F(ComponentPageFixture, TestPeakModelAsksToContinueEveryTwoMinutes)
 TEST_F(ComponentPageFixture, LineShapeScanCanReachTheWholeCompIndexGroup)
 {
     CComponent partner = *Block().GetComponent(0);
-    partner.SetParameter(7, 1240.0, 0.0);
-    partner.SetParameter(8, 1230.0, 1250.0);
+    partner.SetParameter(CComponent::PARAM_POSITION, 1240.0, 0.0);
+    partner.SetParameter(CComponent::PARAM_POSITION_LIMITS, 1230.0, 1250.0);
     Block().AppendComponents({partner});
     Block().GetComponent(0)->SetCompIndex(4);
     Block().GetComponent(1)->SetCompIndex(4);
@@ -359,9 +359,9 @@ TEST_F(ComponentPageFixture, LineShapeScanCanReachTheWholeCompIndexGroup)
 TEST_F(ComponentPageFixture, LineShapeScanOfAFixedLoneComponentGivesTheShapeItself)
 {
     CComponent& lone = *Block().GetComponent(0);
-    lone.SetParameter(4, lone.GetArea(), lone.GetArea());
-    lone.SetParameter(6, lone.GetFwhm(), lone.GetFwhm());
-    lone.SetParameter(8, lone.GetPosition(), lone.GetPosition());
+    lone.SetParameter(CComponent::PARAM_AREA_LIMITS, lone.GetArea(), lone.GetArea());
+    lone.SetParameter(CComponent::PARAM_FWHM_LIMITS, lone.GetFwhm(), lone.GetFwhm());
+    lone.SetParameter(CComponent::PARAM_POSITION_LIMITS, lone.GetPosition(), lone.GetPosition());
     LineShapeParamScan::s_update_same_index = 0;
     desktop->QueueDialog([](qx::CDialogDriver& d) {
         d.SetText(LineShapeParamScan::IDC_SCAN_TEXT, "GL([10,40])");

@@ -39,12 +39,12 @@ CComponent Peak(double area, double position, double fwhm)
     CComponent c;
     c.m_lineshape_text = "GL(0)";
     EXPECT_TRUE(c.m_lineshape.SetFromText("GL(0)", true, false));
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 1.0, 100000.0);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 3.0, position + 3.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 5.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 100000.0);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - 3.0, position + 3.0);
+    c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.3, 5.0);
     return c;
 }
 
@@ -194,9 +194,9 @@ TEST_F(TwoPeaks, NoCovarianceFromNoMoreReplicasThanParameters)
     std::vector<CComponent> peaks;
     for (int c = 0; c < 25; ++c) {
         CComponent peak = Peak(100.0, 272.5 + 0.6 * c, 1.5);
-        peak.SetParameter(4, 100.0, 100.0);
-        peak.SetParameter(6, 1.5, 1.5);
-        peak.SetParameter(8, 272.5 + 0.6 * c, 272.5 + 0.6 * c);
+        peak.SetParameter(CComponent::PARAM_AREA_LIMITS, 100.0, 100.0);
+        peak.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.5, 1.5);
+        peak.SetParameter(CComponent::PARAM_POSITION_LIMITS, 272.5 + 0.6 * c, 272.5 + 0.6 * c);
         peaks.push_back(peak);
     }
     block.AppendComponents(peaks);
@@ -335,7 +335,7 @@ TEST_F(TwoPeaks, RegionResultsFileAndTag)
     CQuantRegion second = quant_pages_test::MakeRegion("Upper", 280.0, 288.0);
     second.SetBackgroundType(CQuantRegion::BG_ZERO);
     second.SetAverageWidth(1);
-    Block().GetRegion(0)->SetParameter(3, 280.0);
+    Block().GetRegion(0)->SetParameter(CQuantRegion::PARAM_END, 280.0);
     Block().AddRegion(second);
     CalculateBackground(Block());
     CalculateRegionAreas(Block());

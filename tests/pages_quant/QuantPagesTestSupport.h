@@ -192,8 +192,8 @@ inline CQuantRegion MakeRegion(const std::string& name, double start, double end
 {
     CQuantRegion r(2);
     r.SetName(name);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
     r.SetAverageWidthMode(0);
     return r;
 }

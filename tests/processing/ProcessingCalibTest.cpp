@@ -40,8 +40,8 @@ double ProcessingCalibApply(CVamasBlock& block, std::string text)
 CQuantRegion ProcessingCalibRegion(double start, double end)
 {
     CQuantRegion region(1);
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     return region;
 }
 

@@ -34,8 +34,8 @@ std::string ProcessingModelApply(CVamasBlock& block, const char* text)
 CQuantRegion Linear(double start, double end)
 {
     CQuantRegion region(CQuantRegion::BG_LINEAR);
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     region.SetAverageWidth(1);
     return region;
 }
@@ -44,9 +44,9 @@ CQuantRegion Linear(double start, double end)
 CComponent Component(double position, double fwhm, double area, int comp_index)
 {
     CComponent c;
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(3, area, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
     c.SetCompIndex(comp_index);
     std::vector<CLineShape> shapes;
     c.ResolveLineShape(shapes);
@@ -241,8 +241,8 @@ TEST(ProcessingModel, PoissonScaleFactor)
     auto make = [](CVamasBlock& block, const std::vector<double>& data) {
         MakeBlock(block, data, 0.0, 1.0);
         CQuantRegion region(CQuantRegion::BG_REGRESSION);
-        region.SetParameter(2, 0.0);
-        region.SetParameter(3, 399.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 0.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 399.0);
         block.AddRegion(region);
     };
     CVamasBlock plain;

@@ -16,8 +16,8 @@ namespace {
 CQuantRegion BGSimplexRegion(int type, double start, double end)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
     return r;
 }
 
@@ -85,12 +85,12 @@ CComponent LimitedPeak(double area, const double (&limits)[6])
 {
     CComponent peak;
     EXPECT_TRUE(peak.m_lineshape.SetFromText("GL(0)", true, false));
-    peak.SetParameter(3, area, 0.0);
-    peak.SetParameter(4, limits[0], limits[1]);
-    peak.SetParameter(7, 285.0, 0.0);
-    peak.SetParameter(8, limits[2], limits[3]);
-    peak.SetParameter(5, 1.5, 0.0);
-    peak.SetParameter(6, limits[4], limits[5]);
+    peak.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    peak.SetParameter(CComponent::PARAM_AREA_LIMITS, limits[0], limits[1]);
+    peak.SetParameter(CComponent::PARAM_POSITION, 285.0, 0.0);
+    peak.SetParameter(CComponent::PARAM_POSITION_LIMITS, limits[2], limits[3]);
+    peak.SetParameter(CComponent::PARAM_FWHM, 1.5, 0.0);
+    peak.SetParameter(CComponent::PARAM_FWHM_LIMITS, limits[4], limits[5]);
     return peak;
 }
 Samples SampledPeak(const CComponent& peak, double data_area)

@@ -154,8 +154,8 @@ TEST(BackgroundTypes, InitialCoefficientsOfANewlyChosenType)
         region.SetBackgroundParameters({1, 1, 1, 1, 1, 1});  // a Linear region keeps its coefficients
         region.SetBackgroundType(code);
         region.SetCrossSection(7, 8, 9, 6);
-        region.SetParameter(6, 3.0);
-        region.SetParameter(7, 4.0);
+        region.SetParameter(CQuantRegion::PARAM_START_OFFSET, 3.0);
+        region.SetParameter(CQuantRegion::PARAM_END_OFFSET, 4.0);
         region.SetDataRange(5.0, 105.0);
         return region;
     };

@@ -217,7 +217,7 @@ TEST(QuantRegionDispatch, SavitzkyGolayEndFitAndOffsets)
     const std::vector<double> flat(40, 100.0);
     for (int type : {CQuantRegion::BG_LINEAR, CQuantRegion::BG_D_PARAMETER, CQuantRegion::BG_FLEX_SHIRLEY}) {
         CQuantRegion o = MakeRegion(type, 10.0, 30.0);
-        o.SetParameter(6, 20.0);
+        o.SetParameter(CQuantRegion::PARAM_START_OFFSET, 20.0);
         o.GetEndValues(flat.data(), 40, 10, 30, y1, y2);
         EXPECT_EQ(y1, type == 1 ? 80.0 : 100.0);
         EXPECT_EQ(y2, 100.0);
@@ -236,7 +236,7 @@ TEST(QuantRegionDispatch, LevelsLimitsAndChannelRules)
     };
     for (const Case& c : cases) {
         CQuantRegion r = MakeRegion(c.type, c.start, c.end);
-        r.SetParameter(6, 10.0);
+        r.SetParameter(CQuantRegion::PARAM_START_OFFSET, 10.0);
         std::vector<double> b = s.y;
         EXPECT_EQ(r.CalculateBackground(s.y.data(), s.Size(), s.x0, s.step, b.data(), false, false), c.ok);
         if (!c.ok) {

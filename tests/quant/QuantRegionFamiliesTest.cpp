@@ -49,7 +49,7 @@ TEST(QuantRegionLevels, StatisticLevels)
     EXPECT_EQ(b[5], 3.0) << "equal magnitudes give y2";
     // Max with start offset 10: 0.9 dmax at the peak position, dmax at the end limit.
     CQuantRegion max = MakeRegion(CQuantRegion::BG_MAX, 0.0, 20.0);
-    max.SetParameter(6, 10.0);
+    max.SetParameter(CQuantRegion::PARAM_START_OFFSET, 10.0);
     ASSERT_TRUE(max.LevelBackground(CQuantRegion::BG_MAX, b.data(), y.data(), 0, 20, 0.0, 0.0));
     EXPECT_NEAR(b[10], 900.0, 1e-9);
     EXPECT_NEAR(b[20], 1000.0, 1e-9);
@@ -80,7 +80,7 @@ TEST(QuantRegionLevels, IrregularLevels)
     EXPECT_EQ(wide[50], 9.0);
     // Max, start offset 10, maximum at the start limit: a line from 90 to 100.
     CQuantRegion max = MakeRegion(CQuantRegion::BG_MAX, 0.0, 4.0);
-    max.SetParameter(6, 10.0);
+    max.SetParameter(CQuantRegion::PARAM_START_OFFSET, 10.0);
     const std::vector<double> falling = {100, 50, 40, 30, 20};
     ASSERT_TRUE(max.LevelBackgroundIrregular(CQuantRegion::BG_MAX, b.data(), 5, x, falling, c, 0.0, 0.0));
     EXPECT_DOUBLE_EQ(b[0], 90.0);
@@ -407,8 +407,8 @@ TEST_F(QuantRegionReference, ScaledToTheLargestDataWithTheOffsets)
         }
         CQuantRegion r = MakeRegion(CQuantRegion::BG_NULL, 0.0, 20.0);
         r.SetTag("%&<>REF");
-        r.SetParameter(6, c.start_offset);
-        r.SetParameter(7, c.end_offset);
+        r.SetParameter(CQuantRegion::PARAM_START_OFFSET, c.start_offset);
+        r.SetParameter(CQuantRegion::PARAM_END_OFFSET, c.end_offset);
         std::vector<double> b(41, 0.0);
         ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 0.5, 0, 40)) << c.what;
         EXPECT_EQ(r.m_line_shape_valid, 1) << c.what;
@@ -479,8 +479,8 @@ TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)
         cs.push_back(i);
     }
     CQuantRegion bilinear = MakeRegion(CQuantRegion::BG_BILINEAR, 0.0, 49.0, 1);
-    bilinear.SetParameter(6, 20.0);
-    bilinear.SetParameter(7, 20.0);
+    bilinear.SetParameter(CQuantRegion::PARAM_START_OFFSET, 20.0);
+    bilinear.SetParameter(CQuantRegion::PARAM_END_OFFSET, 20.0);
     std::vector<double> bb(50, 0.0);
     ASSERT_TRUE(bilinear.RegressionBackgroundIrregular(bb.data(), 50, xs, vs, cs, 100.0, 74.5));
     bilinear.GetCrossSection(pb, pc, pd, pt);

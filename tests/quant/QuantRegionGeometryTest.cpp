@@ -12,8 +12,8 @@ namespace {
 CQuantRegion QuantRegionGeometryRegion(int type, double start, double end, int shown_width = 0)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
     r.SetAverageWidth(shown_width + 1);
     return r;
 }
@@ -96,7 +96,7 @@ TEST(QuantRegionShift, ApplyAndRemoveRestoreLimitsPositionAndStepCentre)
 {
     for (int type : {CQuantRegion::BG_LINEAR, CQuantRegion::BG_STEP_UP, CQuantRegion::BG_STEP_DOWN, CQuantRegion::BG_FIXED_STEP_UP, CQuantRegion::BG_FIXED_STEP_DOWN, CQuantRegion::BG_HV_FUNCTION, CQuantRegion::BG_EDGE_DOWN, CQuantRegion::BG_EDGE_UP}) {
         CQuantRegion r = QuantRegionGeometryRegion(type, 280.0, 295.0);
-        r.SetParameter(13, 285.0);
+        r.SetParameter(CQuantRegion::PARAM_POSITION, 285.0);
         r.SetCrossSection(10.0, 287.0, 1.0, 5.0);
         r.ApplyShift(0.5);
         r.ApplyShift(0.25);

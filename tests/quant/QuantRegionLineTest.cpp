@@ -11,8 +11,8 @@ TEST(QuantRegionLine, WritesEveryDefinitionFieldSoThatItReadsBack)
 {
     CQuantRegion r(2);
     r.SetName("C 1s");
-    r.SetParameter(2, 280.0);
-    r.SetParameter(3, 295.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 280.0);
+    r.SetParameter(CQuantRegion::PARAM_END, 295.0);
     r.SetCrossSection(2866, 1643, 1, 0);
     r.SetShift(1.5);
     std::string line;
@@ -20,7 +20,7 @@ TEST(QuantRegionLine, WritesEveryDefinitionFieldSoThatItReadsBack)
     EXPECT_EQ(line, "QUOR region (*C 1s*) (*Shirley*) 280 295 1 1 0 0 2866 1643 1 0 (*NoTag*) 0 0 0");
     EXPECT_EQ(r.GetShift(), 1.5) << "writing leaves the region as it is";
 
-    r.SetParameter(2, 284.123456);
+    r.SetParameter(CQuantRegion::PARAM_START, 284.123456);
     r.SetAverageWidthMode(1);
     r.SetMass(12.011);
     r.SetUncorrectedRSF(0.278);
@@ -30,7 +30,7 @@ TEST(QuantRegionLine, WritesEveryDefinitionFieldSoThatItReadsBack)
     // A limit that a calibration moved lies a rounding error off its 8-digit
     // value (here off a channel at 1192.2): written as 1192.2 it would count
     // another channel when the file is reopened.
-    r.SetParameter(2, 1192.6 - 0.4);
+    r.SetParameter(CQuantRegion::PARAM_START, 1192.6 - 0.4);
     ASSERT_NE(r.GetStart(), 1192.2);
     WriteRegionComment(r, line);
     EXPECT_NE(line.find("(*Shirley*) 1192.1999999999998 295 "), std::string::npos) << line;

@@ -210,11 +210,11 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
 TEST(QuantRegionQuantities, Concentrations)
 {
     CQuantRegion a(1), b(1), zero(1);
-    a.SetParameter(10, 300.0);
-    a.SetParameter(1, 3.0);
-    b.SetParameter(10, 100.0);
-    zero.SetParameter(1, 0.0);
-    zero.SetParameter(10, 50.0);
+    a.SetParameter(CQuantRegion::PARAM_AREA, 300.0);
+    a.SetParameter(CQuantRegion::PARAM_RSF, 3.0);
+    b.SetParameter(CQuantRegion::PARAM_AREA, 100.0);
+    zero.SetParameter(CQuantRegion::PARAM_RSF, 0.0);
+    zero.SetParameter(CQuantRegion::PARAM_AREA, 50.0);
     const double total = 300.0 / 3.0 + 100.0 / 1.0;
     EXPECT_TRUE(a.SetConcentration(total));
     EXPECT_TRUE(b.SetConcentration(total));
@@ -227,7 +227,7 @@ TEST(QuantRegionQuantities, Concentrations)
     // With clipping, a share outside 0 .. 100 is clamped.
     CScopedSettings settings;
     settings.m_clip_concentration = true;
-    b.SetParameter(10, -100.0);
+    b.SetParameter(CQuantRegion::PARAM_AREA, -100.0);
     b.SetConcentration(total);
     EXPECT_EQ(b.GetConcentration(), 0.0);
     // The standard deviation, raised to the next step of the stdev places.

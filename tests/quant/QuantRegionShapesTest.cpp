@@ -12,8 +12,8 @@ namespace {
 CQuantRegion Step(int type, double b, double c, double d, double t0)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, 270.0);
-    r.SetParameter(3, 300.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 270.0);
+    r.SetParameter(CQuantRegion::PARAM_END, 300.0);
     r.SetCrossSection(b, c, d, t0);
     r.m_max_data = 200.0;
     r.m_min_data = 100.0;
@@ -62,8 +62,8 @@ TEST(QuantRegionShapes, SplineCorrectionOverItsSpan)
     };
     for (const Case& c : cases) {
         CQuantRegion r(CQuantRegion::BG_SPLINE_LINEAR);
-        r.SetParameter(2, 0.0);
-        r.SetParameter(3, 10.0);
+        r.SetParameter(CQuantRegion::PARAM_START, 0.0);
+        r.SetParameter(CQuantRegion::PARAM_END, 10.0);
         r.m_spline_range = {c.start, c.end};
         ASSERT_TRUE(r.SetBackgroundParameters({0, 1, 2, 3, 4, 5}));
         EXPECT_NEAR(r.EvaluateSpline(c.x), c.value, 1e-3) << c.what;

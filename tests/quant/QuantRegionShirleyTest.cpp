@@ -262,8 +262,8 @@ TEST(QuantRegionShirley, FlexShirleyAgreesWithNumpy)
     for (const Case& c : cases) {
         CQuantRegion flex = MakeRegion(CQuantRegion::BG_FLEX_SHIRLEY, 0.0, 119.0, c.shown_width);
         flex.SetCrossSection(0, c.c, 0, 5.0);
-        flex.SetParameter(6, c.start_offset);
-        flex.SetParameter(7, c.end_offset);
+        flex.SetParameter(CQuantRegion::PARAM_START_OFFSET, c.start_offset);
+        flex.SetParameter(CQuantRegion::PARAM_END_OFFSET, c.end_offset);
         std::vector<double> b = y;
         ASSERT_TRUE(flex.FlexShirleyBackground(b.data(), y.data(), 120, y.front(), y.back(), 0, 119));
         ExpectCloseToReference(b, c.expected, c.name);
@@ -345,7 +345,7 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     // Extrap Shirley with C = 0: no step, the tail alone.
     CQuantRegion extrap = MakeRegion(CQuantRegion::BG_EXTRAP_SHIRLEY, 280.0, 295.0);
     extrap.SetCrossSection(3.0, 0.0, 0.0, 0.0);
-    extrap.SetParameter(7, 50.0);
+    extrap.SetParameter(CQuantRegion::PARAM_END_OFFSET, 50.0);
     std::vector<double> b = kQuantRegionShirleyData;
     ASSERT_TRUE(extrap.ExtrapShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
     for (std::size_t i = 0; i < b.size(); ++i)
@@ -370,7 +370,7 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     // L Shirley with D = 0 and start offset 0: the line from y1r to y2r lowered by g.
     CQuantRegion lsh = MakeRegion(CQuantRegion::BG_L_SHIRLEY, 280.0, 295.0);
     lsh.SetCrossSection(0, 0, 0, 0);
-    lsh.SetParameter(7, 10.0);
+    lsh.SetParameter(CQuantRegion::PARAM_END_OFFSET, 10.0);
     std::vector<double> l = kQuantRegionShirleyData;
     ASSERT_TRUE(lsh.LShirleyBackground(l.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
     for (int i = 0; i <= 30; ++i)
@@ -413,8 +413,8 @@ TEST(QuantRegionShirley, ExtrapShirleyAgreesWithNumpy)
     for (const Case& c : cases) {
         CQuantRegion extrap = MakeRegion(CQuantRegion::BG_EXTRAP_SHIRLEY, 280.0, 295.0);
         extrap.SetCrossSection(c.b, c.c, 0.0, c.t0);
-        extrap.SetParameter(6, c.start_offset);
-        extrap.SetParameter(7, c.end_offset);
+        extrap.SetParameter(CQuantRegion::PARAM_START_OFFSET, c.start_offset);
+        extrap.SetParameter(CQuantRegion::PARAM_END_OFFSET, c.end_offset);
         std::vector<double> b = falling;
         ASSERT_TRUE(extrap.ExtrapShirleyBackground(b.data(), falling.data(), 31, 160.0, 100.0, 0, 30, 280.0, 0.5));
         ExpectCloseToReference(b, c.expected, c.name);
@@ -456,8 +456,8 @@ TEST(QuantRegionShirley, LShirleyAgreesWithNumpy)
     for (const Case& c : cases) {
         CQuantRegion lsh = MakeRegion(CQuantRegion::BG_L_SHIRLEY, 280.0, 295.0);
         lsh.SetCrossSection(0.0, 0.0, c.d, c.t0);
-        lsh.SetParameter(6, c.start_offset);
-        lsh.SetParameter(7, c.end_offset);
+        lsh.SetParameter(CQuantRegion::PARAM_START_OFFSET, c.start_offset);
+        lsh.SetParameter(CQuantRegion::PARAM_END_OFFSET, c.end_offset);
         std::vector<double> b = c.data;
         ASSERT_TRUE(lsh.LShirleyBackground(b.data(), c.data.data(), 31, c.y1r, c.y2r, 0, 30, 280.0, 0.5));
         ExpectCloseToReference(b, c.expected, c.name);

@@ -79,7 +79,7 @@ TEST(QuantRegionTexts, ShownRows)
         const char* text;
     } rsfs[] = {{1.0, "1.0"}, {0.85, "0.85"}, {1e-5, "1e-05.0"}};
     for (const Case& c : rsfs) {
-        r.SetParameter(1, c.rsf);
+        r.SetParameter(CQuantRegion::PARAM_RSF, c.rsf);
         EXPECT_EQ(shown(1), c.text);
     }
     struct AreaCase {
@@ -87,7 +87,7 @@ TEST(QuantRegionTexts, ShownRows)
         const char* text;
     } areas[] = {{9.87654, "9.8765"}, {123.456, "123.5"}, {-12.0, "-12.0"}};
     for (const AreaCase& c : areas) {
-        r.SetParameter(10, c.area);
+        r.SetParameter(CQuantRegion::PARAM_AREA, c.area);
         EXPECT_EQ(shown(10), c.text);
     }
     r.SetCrossSection(2866, 1643, 1, 0);
@@ -98,7 +98,7 @@ TEST(QuantRegionTexts, ShownRows)
     EXPECT_EQ(CQuantRegion::GetFieldName(17), "Peak to Peak %Conc");
     EXPECT_EQ(CQuantRegion::GetFieldName(18), "Bad field");
     // The display mapping applies to limits and position.
-    r.SetParameter(2, 280.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 280.0);
     std::string text;
     r.GetFieldText(2, text, [](double x) { return 1486.6 - x; });
     EXPECT_EQ(text, "1206.6");
@@ -111,12 +111,12 @@ TEST(QuantRegionTexts, ShownRows)
 TEST(QuantRegionTexts, TypedRows)
 {
     CQuantRegion r(1);
-    r.SetParameter(2, 310.0);
-    r.SetParameter(3, 320.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 310.0);
+    r.SetParameter(CQuantRegion::PARAM_END, 320.0);
     EXPECT_TRUE(r.SetFieldText(2, "295 , 280"));
     EXPECT_EQ(r.GetStart(), 280.0);
     EXPECT_EQ(r.GetEnd(), 295.0);
-    r.SetParameter(2, 310.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 310.0);
     EXPECT_TRUE(r.SetFieldText(3, "300"));
     EXPECT_EQ(r.GetStart(), 300.0);
     EXPECT_EQ(r.GetEnd(), 310.0);
@@ -174,8 +174,8 @@ TEST(QuantRegionTexts, NamesAndTagsCannotBreakTheRegionLine)
 TEST(QuantRegionTexts, ReportTextsFollowDecimalPlaces)
 {
     CQuantRegion r(1);
-    r.SetParameter(10, 1234.56789);
-    r.SetParameter(14, 12.3456);
+    r.SetParameter(CQuantRegion::PARAM_AREA, 1234.56789);
+    r.SetParameter(CQuantRegion::PARAM_PERCENT_CONC, 12.3456);
     std::string text;
     r.GetFieldTextForReport(10, text);
     EXPECT_EQ(text, "1234.6") << "without an application the plain text stands";
@@ -257,8 +257,8 @@ TEST(QuantRegionTexts, TypedLimitsGoThroughTheInverseOfTheTileMapping)
     rescale.SetRescaleXAxis(1);
     rescale.SetRescaleIntervals(0.0, 10.0, 100.0, 300.0);
     CQuantRegion r(1);
-    r.SetParameter(2, 2.0);
-    r.SetParameter(3, 8.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 2.0);
+    r.SetParameter(CQuantRegion::PARAM_END, 8.0);
     std::string text;
     r.GetFieldText(2, text, rescale);
     EXPECT_EQ(text, "140");

@@ -170,7 +170,7 @@ TEST(QuantRegionTougaard, LThreeTougaardBaseLine)
     // Start offset 0, end offset 50: the base line runs from g to g / 2 and
     // the scale uses y1 x 0.5 - g.
     CQuantRegion l3 = MakeRegion(CQuantRegion::BG_L3_TOUGAARD, 960.0, 1000.0);
-    l3.SetParameter(7, 50.0);
+    l3.SetParameter(CQuantRegion::PARAM_END_OFFSET, 50.0);
     l3.SetCrossSection(1, 1643.0, 0.0, 0.0);
     std::vector<double> b = kQuantRegionTougaardData;
     ASSERT_TRUE(l3.TougaardBackground(b.data(), kQuantRegionTougaardData.data(), 960.0, 1.0, 0, 40, false, kQuantRegionTougaardData[0], 20.0, 77));

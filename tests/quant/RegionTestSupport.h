@@ -63,8 +63,8 @@ inline int DefaultAverageWidth()
 inline CQuantRegion MakeRegion(int type, double start, double end, int shown_width = 0)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
     r.SetAverageWidth(shown_width + 1);
     r.SetAverageWidthMode(0);
     return r;

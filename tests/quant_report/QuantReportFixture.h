@@ -28,11 +28,11 @@ inline CQuantRegion MakeRegion(const RegionSpec& spec)
 {
     CQuantRegion region;
     region.SetName(spec.name);
-    region.SetParameter(1, spec.rsf);
-    region.SetParameter(10, spec.area);
-    region.SetParameter(13, spec.position);
-    region.SetParameter(2, spec.position - 0.5);
-    region.SetParameter(3, spec.position + 0.5);
+    region.SetParameter(CQuantRegion::PARAM_RSF, spec.rsf);
+    region.SetParameter(CQuantRegion::PARAM_AREA, spec.area);
+    region.SetParameter(CQuantRegion::PARAM_POSITION, spec.position);
+    region.SetParameter(CQuantRegion::PARAM_START, spec.position - 0.5);
+    region.SetParameter(CQuantRegion::PARAM_END, spec.position + 0.5);
     region.SetMass(spec.mass);
     region.SetParameterErrors(spec.area_sd, 0.0, 0.0);
     region.SetTag(spec.tag);

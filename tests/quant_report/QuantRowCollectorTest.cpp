@@ -101,7 +101,7 @@ TEST_F(Collect, OrderOfRows)
 
 TEST_F(Collect, ZeroRsfLeftOutExceptByCodeSix)
 {
-    m_file->GetBlock(2)->GetRegion(0)->SetParameter(1, 0.0);
+    m_file->GetBlock(2)->GetRegion(0)->SetParameter(CQuantRegion::PARAM_RSF, 0.0);
     m_settings.m_order_by_position = false;
     const QuantRows kept = Rows({{0, 1, 2}}, 1);
     ASSERT_EQ(kept.size(), 2u);

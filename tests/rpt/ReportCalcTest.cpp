@@ -37,12 +37,12 @@ protected:
             block->SetBlockIdentifier(b == 0 ? "C 1s" : "C KLL");
             CQuantRegion region;
             region.SetName("C 1s");
-            region.SetParameter(1, 0.25);    // RSF
-            region.SetParameter(10, 1000.0); // area
-            region.SetParameter(12, 1.4);    // FWHM
-            region.SetParameter(13, 1201.6); // position
-            region.SetParameter(15, 90.0);   // maximum height
-            region.SetParameter(16, 10.0);   // minimum height
+            region.SetParameter(CQuantRegion::PARAM_RSF, 0.25);    // RSF
+            region.SetParameter(CQuantRegion::PARAM_AREA, 1000.0); // area
+            region.SetParameter(CQuantRegion::PARAM_FWHM, 1.4);    // FWHM
+            region.SetParameter(CQuantRegion::PARAM_POSITION, 1201.6); // position
+            region.SetParameter(CQuantRegion::PARAM_MAX_HEIGHT, 90.0);   // maximum height
+            region.SetParameter(CQuantRegion::PARAM_MIN_HEIGHT, 10.0);   // minimum height
             block->AddRegion(region);
         }
         CVamasBlock* block = file.GetBlock(0);

@@ -60,8 +60,8 @@ struct Mixtures {
         for (int j = 0; j < count; ++j) {
             vamas_test::FillCounts(*file.GetBlock(j), 100.0, 0.5, pca_ref::Spectrum(j));
             CQuantRegion region;
-            region.SetParameter(2, 102.0);
-            region.SetParameter(3, 117.5);
+            region.SetParameter(CQuantRegion::PARAM_START, 102.0);
+            region.SetParameter(CQuantRegion::PARAM_END, 117.5);
             file.GetBlock(j)->AddRegion(region);
             CalculateBackground(*file.GetBlock(j), 0);
         }

@@ -229,8 +229,8 @@ TEST_F(DocumentEdits, DraggingARegionLimitLeavesTheOtherAsItWas)
     const double a = x0 + 0.3123456789 * w, b = x0 + 0.6123456789 * w;
     const double start = std::min(a, b), end = std::max(a, b);
     w = std::fabs(w);
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     block->AddRegion(region);
     ASSERT_EQ(Main().OpenQuantificationSheet(), 0);
     CQuantifyDlg* sheet = Main().GetQuantificationSheet();

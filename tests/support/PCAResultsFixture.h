@@ -37,8 +37,8 @@ inline CVamasFile& PCAResultsFile()
                    60.0 * j * std::exp(-0.5 * std::pow((i - 35.0) / 4.0, 2.0)) + 0.4 * std::sin(1.3 * i + j * j);
         block.SetBlockIdentifier("C 1s depth " + std::to_string(j + 1));
         CQuantRegion region;
-        region.SetParameter(2, 281.0);
-        region.SetParameter(3, 294.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 281.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 294.0);
         block.AddRegion(region);
         CalculateBackground(block, 0);
         blocks.push_back(j);

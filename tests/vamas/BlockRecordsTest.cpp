@@ -49,7 +49,7 @@ TEST(QuantRegionRecord, ParametersCopiesAndNames)
     EXPECT_EQ(r.GetStart(), 3.0);
     EXPECT_EQ(r.GetEnd(), 4.5);
     EXPECT_EQ(r.GetPeakToPeakHeight(), 15 * 1.5 - 16 * 1.5);
-    r.SetParameter(2, 500.0);
+    r.SetParameter(CQuantRegion::PARAM_START, 500.0);
     EXPECT_EQ(r.GetStart(), 500.0) << "limits are stored without reordering";
     r.m_line_shape.m_text = "GL(30)";
     CQuantRegion copy(r);
@@ -106,14 +106,14 @@ TEST(ComponentRecord, DefaultsAndCodes)
     EXPECT_EQ(c.GetShift(), 0.0);
 
     CComponent d;
-    EXPECT_TRUE(d.SetParameter(4, 1.0, 9.0));
+    EXPECT_TRUE(d.SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 9.0));
     EXPECT_EQ(d.GetAreaMax(), 9.0);
-    EXPECT_TRUE(d.SetParameter(11, 5.0, 0.0));
+    EXPECT_TRUE(d.SetParameter(CComponent::PARAM_ASYMMETRY, 5.0, 0.0));
     EXPECT_FALSE(d.SetParameter(2, 5.0, 0.0));
     double v = -1.0;
-    EXPECT_FALSE(d.GetParameter(4, v));
+    EXPECT_FALSE(d.GetParameter(CComponent::PARAM_AREA_LIMITS, v));
     EXPECT_EQ(v, -1.0);
-    EXPECT_TRUE(d.GetParameter(11, v));
+    EXPECT_TRUE(d.GetParameter(CComponent::PARAM_ASYMMETRY, v));
     EXPECT_TRUE(d.SetLink(5, 1.5, 2));
     EXPECT_EQ(d.GetFwhmLinkIndex(), 2);
     EXPECT_EQ(d.GetFwhmLinkMode(), 1) << "the mode is not changed";

@@ -14,19 +14,19 @@ TEST(BlockCalibration, AbsoluteShiftsReplaceAndAddedShiftsAccumulate)
     CScopedSettings settings;
     CVamasBlock b;
     CQuantRegion step(36);  // "Step Up": its step centre moves too
-    step.SetParameter(2, 280.0);
-    step.SetParameter(3, 290.0);
-    step.SetParameter(13, 285.0);
+    step.SetParameter(CQuantRegion::PARAM_START, 280.0);
+    step.SetParameter(CQuantRegion::PARAM_END, 290.0);
+    step.SetParameter(CQuantRegion::PARAM_POSITION, 285.0);
     step.SetCrossSection(1.0, 284.0, 0.5, 0.0);
     b.AddRegion(step);
     b.AddRegion(CQuantRegion(1));
     b.SetNumberOfComponents(2);
     CComponent& free = *b.GetComponent(0);
-    free.SetParameter(7, 285.0, 0.0);
-    free.SetParameter(8, 283.0, 287.0);
+    free.SetParameter(CComponent::PARAM_POSITION, 285.0, 0.0);
+    free.SetParameter(CComponent::PARAM_POSITION_LIMITS, 283.0, 287.0);
     CComponent& linked = *b.GetComponent(1);
     linked.SetLink(7, 1.0, 0);
-    linked.SetParameter(8, 0.2, 0.3);
+    linked.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.2, 0.3);
 
     b.SetCalibrationShift(2.0, 1, 1, 0);
     b.SetCalibrationShift(3.0, 1, 1, 0);

@@ -20,12 +20,12 @@ protected:
         for (int i = 0; i < n; ++i) {
             CComponent& c = At(i);
             c.SetName(std::string(1, static_cast<char>('A' + i)));
-            c.SetParameter(3, 10.0 * (i + 1), 0.0);
-            c.SetParameter(4, 0.0, 1e6);
-            c.SetParameter(5, 1.0 * (i + 1), 0.0);
-            c.SetParameter(6, 0.1, 100.0);
-            c.SetParameter(7, 100.0 + 10.0 * i, 0.0);
-            c.SetParameter(8, 0.0, 1000.0);
+            c.SetParameter(CComponent::PARAM_AREA, 10.0 * (i + 1), 0.0);
+            c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e6);
+            c.SetParameter(CComponent::PARAM_FWHM, 1.0 * (i + 1), 0.0);
+            c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.1, 100.0);
+            c.SetParameter(CComponent::PARAM_POSITION, 100.0 + 10.0 * i, 0.0);
+            c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 1000.0);
         }
     }
     CComponent& At(int i) { return *b.GetComponent(i); }
@@ -235,7 +235,7 @@ TEST_F(BlockComponentsTest, BulkLinkCommandsActOnTheCompIndexGroup)
     EXPECT_EQ(At(2).GetFwhmLinkIndex(), 0) << "another Comp Index keeps its links";
     EXPECT_EQ(At(0).GetAreaLinkFactor(), 0.5) << "link values stay";
 
-    At(1).SetParameter(3, 0.0, 0.0);
+    At(1).SetParameter(CComponent::PARAM_AREA, 0.0, 0.0);
     EXPECT_FALSE(LockAreaRatios(b, 1, 0)) << "no ratio to a zero area";
     EXPECT_FALSE(LockPositionOffsets(b, 7, 0, 0));
 }

@@ -75,8 +75,8 @@ TEST_F(BlockEstimateTest, NarrowPeakTakesTenChannelSpacingsAndTheResidualHeight)
 
     // Existing components give their mean width (the newest, last one, excepted).
     b.SetNumberOfComponents(3);
-    b.GetComponent(0)->SetParameter(5, 1.2, 0.0);
-    b.GetComponent(1)->SetParameter(5, 1.6, 0.0);
+    b.GetComponent(0)->SetParameter(CComponent::PARAM_FWHM, 1.2, 0.0);
+    b.GetComponent(1)->SetParameter(CComponent::PARAM_FWHM, 1.6, 0.0);
     ASSERT_TRUE(EstimateNewComponent(b, 0.0, 50.0, fwhm, position, height));
     EXPECT_DOUBLE_EQ(fwhm, 1.4);
 
@@ -89,9 +89,9 @@ TEST_F(BlockEstimateTest, ExistingComponentsAreTakenFromTheDataInTheRange)
     std::vector<double> y(100, 10.0);
     b.SetNumberOfComponents(2);
     CComponent& first = *b.GetComponent(0);
-    first.SetParameter(3, 100.0, 0.0);
-    first.SetParameter(5, 2.0, 0.0);
-    first.SetParameter(7, 10.0, 0.0);
+    first.SetParameter(CComponent::PARAM_AREA, 100.0, 0.0);
+    first.SetParameter(CComponent::PARAM_FWHM, 2.0, 0.0);
+    first.SetParameter(CComponent::PARAM_POSITION, 10.0, 0.0);
     for (int j = 0; j < 100; ++j)
         y[j] += first.GetPeakValue(j * 0.5) + (j == 80 ? 30.0 : 0.0);
     SetData(y);
@@ -109,12 +109,12 @@ TEST_F(BlockEstimateTest, CountsUnderAComponent)
 {
     b.SetSignalCollectionTime(2.0);
     CComponent c;
-    c.SetParameter(3, 100.0, 0.0);
-    c.SetParameter(5, 1.0, 0.0);
-    c.SetParameter(7, 25.0, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, 100.0, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.0, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION, 25.0, 0.0);
     // Sum of value x dwell over channels: about area / step x dwell = 400.
     EXPECT_NEAR(GetComponentCounts(b, c), 400.0, 1.0);
-    c.SetParameter(3, 0.1, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, 0.1, 0.0);
     EXPECT_EQ(GetComponentCounts(b, c), 0.0) << "values below one count are left out";
 }
 
@@ -125,7 +125,7 @@ TEST_F(BlockEstimateTest, OrderByCompIndexAndPosition)
     const double positions[] = {30.0, 10.0, 20.0};
     for (int i = 0; i < 3; ++i) {
         b.GetComponent(i)->SetCompIndex(indices[i]);
-        b.GetComponent(i)->SetParameter(7, positions[i], 0.0);
+        b.GetComponent(i)->SetParameter(CComponent::PARAM_POSITION, positions[i], 0.0);
     }
     std::vector<int> order;
     GetComponentOrder(b, order, 1);
@@ -155,12 +155,13 @@ TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
     b.SetNumberOfComponents(40);
     for (int i = 0; i < 40; ++i) {
         CComponent& c = *b.GetComponent(i);
-        c.SetParameter(3, 100.0, 0.0);
-        c.SetParameter(4, 0.0, 1e6);
-        c.SetParameter(5, 2.0, 0.0);
-        c.SetParameter(6, 0.1, 10.0);
-        c.SetParameter(7, 50.0, 0.0);
-        c.SetParameter(8, 0.0, i < 20 ? 1000.0 : 50.5);  // the second half may not rise above 50.5
+        c.SetParameter(CComponent::PARAM_AREA, 100.0, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e6);
+        c.SetParameter(CComponent::PARAM_FWHM, 2.0, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.1, 10.0);
+        c.SetParameter(CComponent::PARAM_POSITION, 50.0, 0.0);
+        // the second half may not rise above 50.5
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, i < 20 ? 1000.0 : 50.5);
     }
     EXPECT_EQ(PerturbComponents(b, 3, 0.5), 40);
     bool changed = false;
@@ -181,7 +182,7 @@ TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
     }
     EXPECT_GT(clamped, 0) << "positions beyond the upper limit stop at it";
     b.GetComponent(0)->SetLink(5, 1.0, 1);
-    b.GetComponent(0)->SetParameter(6, 2.0, 2.0);
+    b.GetComponent(0)->SetParameter(CComponent::PARAM_FWHM_LIMITS, 2.0, 2.0);
     for (int k = 0; k < 5; ++k)
         PerturbComponents(b, 5, 2.0);
     EXPECT_NE(b.GetComponent(0)->GetFwhm(), 2.0) << "a linked FWHM is not held to its limits";
@@ -222,10 +223,10 @@ protected:
         const int i = b.GetNumberOfComponents();
         b.SetNumberOfComponents(i + 1);
         CComponent& c = *b.GetComponent(i);
-        c.SetParameter(3, area, 0.0);
-        c.SetParameter(1, rsf, 0.0);
-        c.SetParameter(5, 1.0, 0.0);
-        c.SetParameter(7, position, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+        c.SetParameter(CComponent::PARAM_RSF, rsf, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM, 1.0, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
         c.SetMass(mass);
     }
     double Percent(int i) { return b.GetComponent(i)->GetPercentConc(); }
@@ -237,8 +238,8 @@ protected:
         b.GetOrdinateArray(0, n, v);
         v[50] = 110.0;
         b.AddRegion(CQuantRegion(1));
-        b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(2, 5.0);
-        b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(3, 45.0);
+        b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(CQuantRegion::PARAM_START, 5.0);
+        b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(CQuantRegion::PARAM_END, 45.0);
     }
 
     CScopedSettings settings;
@@ -287,7 +288,7 @@ TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSu
 
     // All areas 0: the percentages keep their values, the summaries become 0.
     for (int i = 0; i < 3; ++i)
-        b.GetComponent(i)->SetParameter(3, 0.0, 0.0);
+        b.GetComponent(i)->SetParameter(CComponent::PARAM_AREA, 0.0, 0.0);
     ASSERT_TRUE(CalculateComponentConcentrations(b));
     EXPECT_DOUBLE_EQ(Percent(0), 50.0);
     EXPECT_EQ(b.GetEffectiveRSF(), 0.0);
@@ -350,8 +351,8 @@ TEST_F(BlockConcentrationTest, SetComponentValuesCopiesTheSourceWithTheFirstShif
     std::vector<CComponent> source(3);
     const double areas[] = {300.0, 100.0, 100.0};
     for (int i = 0; i < 3; ++i) {
-        source[static_cast<std::size_t>(i)].SetParameter(3, areas[i], 0.0);
-        source[static_cast<std::size_t>(i)].SetParameter(7, 10.0 + i, 0.0);
+        source[static_cast<std::size_t>(i)].SetParameter(CComponent::PARAM_AREA, areas[i], 0.0);
+        source[static_cast<std::size_t>(i)].SetParameter(CComponent::PARAM_POSITION, 10.0 + i, 0.0);
         source[static_cast<std::size_t>(i)].SetName("S" + std::to_string(i));
     }
     ASSERT_TRUE(SetComponentValues(b, source));

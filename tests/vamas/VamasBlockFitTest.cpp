@@ -156,9 +156,9 @@ TEST_F(VamasBlockFitTest, SimplexPassesAcceptWithoutSteps)
         VamasBlockFitFill(block, 0.0, 0.1, y);
         block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 4.0, 16.0));
         CComponent c = VamasBlockFitPeak(100.0, 10.0, 1.2);
-        c.SetParameter(4, 0.0, 1000.0);
-        c.SetParameter(6, 1.2, 1.2);
-        c.SetParameter(8, 10.0, 10.0);
+        c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1000.0);
+        c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.2, 1.2);
+        c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 10.0, 10.0);
         block.m_components = {c};
         ASSERT_TRUE(CalculateBackground(block));
         ASSERT_EQ(fit ? SimplexFit(block, 0) : SimplexPrefit(block, 0), 1);

@@ -64,8 +64,8 @@ protected:
                 continue;
             CQuantRegion region(22);
             const double ke = kAl - p.binding;
-            region.SetParameter(2, ke - 4.0);
-            region.SetParameter(3, ke + 4.0);
+            region.SetParameter(CQuantRegion::PARAM_START, ke - 4.0);
+            region.SetParameter(CQuantRegion::PARAM_END, ke + 4.0);
             region.m_position = ke;
             region.m_raw_area = p.height * 1.5 * 1.0645;
             m_peaks.push_back(region);

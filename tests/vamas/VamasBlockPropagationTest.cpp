@@ -191,8 +191,8 @@ namespace {
 CQuantRegion RegionAt(double start, double end, const char* tag)
 {
     CQuantRegion region(1);
-    region.SetParameter(2, start);
-    region.SetParameter(3, end);
+    region.SetParameter(CQuantRegion::PARAM_START, start);
+    region.SetParameter(CQuantRegion::PARAM_END, end);
     region.SetTag(tag);
     return region;
 }
@@ -249,8 +249,8 @@ TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
         source.AddRegion(RegionAt(1000, 1010, "c kll aes"));
         source.m_regions[0].SetShift(4.0);
         source.SetNumberOfComponents(2);
-        source.m_components[0].SetParameter(7, 1205.0, 0.0);
-        source.m_components[1].SetParameter(7, 1005.0, 0.0);
+        source.m_components[0].SetParameter(CComponent::PARAM_POSITION, 1205.0, 0.0);
+        source.m_components[1].SetParameter(CComponent::PARAM_POSITION, 1005.0, 0.0);
         source.m_components[1].SetTag("AES");
         source.SetEscapeDepthType(3);
         source.SetMfpExponent(0.7, 1);
@@ -297,12 +297,12 @@ namespace {
 CComponent FreePeak(double position)
 {
     CComponent c;
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 2.0, position + 2.0);
-    c.SetParameter(5, 1.2, 0.0);
-    c.SetParameter(6, 0.5, 3.0);
-    c.SetParameter(3, 2000.0, 0.0);
-    c.SetParameter(4, 0.0, 1e6);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - 2.0, position + 2.0);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.2, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.5, 3.0);
+    c.SetParameter(CComponent::PARAM_AREA, 2000.0, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e6);
     std::vector<CLineShape> shapes;
     c.ResolveLineShape(shapes);
     return c;
@@ -329,8 +329,8 @@ TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
             b->SetNumberOfScans(1);
         }
         CQuantRegion region(CQuantRegion::BG_LINEAR);
-        region.SetParameter(2, 280.5);
-        region.SetParameter(3, 289.5);
+        region.SetParameter(CQuantRegion::PARAM_START, 280.5);
+        region.SetParameter(CQuantRegion::PARAM_END, 289.5);
         source.AddRegion(region);
         source.m_components = {FreePeak(285.0)};
         source.SetFitStatisticType(weighting);
@@ -366,10 +366,10 @@ TEST(VamasBlockPropagationFrom, TakenRegionsEndAsAFreshComputationGivesThem)
         FillBlock(target, noisy, 0.0, 1.0);
         FillBlock(fresh, noisy, 0.0, 1.0);
         CQuantRegion first(type), second(CQuantRegion::BG_SHIRLEY);
-        first.SetParameter(2, 40.0);
-        first.SetParameter(3, 80.0);
-        second.SetParameter(2, 120.0);
-        second.SetParameter(3, 160.0);
+        first.SetParameter(CQuantRegion::PARAM_START, 40.0);
+        first.SetParameter(CQuantRegion::PARAM_END, 80.0);
+        second.SetParameter(CQuantRegion::PARAM_START, 120.0);
+        second.SetParameter(CQuantRegion::PARAM_END, 160.0);
         source.AddRegion(first);
         source.AddRegion(second);
         ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 0, 1, 1, 1), 1) << type;
@@ -420,8 +420,8 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
             b->SetNumberOfScans(1);
         }
         CQuantRegion region(CQuantRegion::BG_LINEAR);
-        region.SetParameter(2, 280.5);
-        region.SetParameter(3, 289.5);
+        region.SetParameter(CQuantRegion::PARAM_START, 280.5);
+        region.SetParameter(CQuantRegion::PARAM_END, 289.5);
         source.AddRegion(region);
         source.m_components = {FreePeak(284.4), FreePeak(285.3), FreePeak(286.4)};
         source.SetFitStatisticType(weighting);

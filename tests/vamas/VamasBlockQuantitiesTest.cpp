@@ -16,7 +16,7 @@ CQuantRegion VamasBlockQuantitiesRegion(const std::string& name, double rsf, dou
     CQuantRegion r;
     r.SetName(name);
     r.SetTag(tag);
-    r.SetParameter(1, rsf);
+    r.SetParameter(CQuantRegion::PARAM_RSF, rsf);
     r.m_area = area;
     r.m_rate_area = area / 2.0;
     r.m_max_height = 40.0;
@@ -31,10 +31,10 @@ CComponent Component(const std::string& name, double rsf, double area, double ar
 {
     CComponent c;
     c.SetName(name);
-    c.SetParameter(1, rsf, 0.0);
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(5, 1.5, 0.0);
-    c.SetParameter(7, 1201.0, 0.0);
+    c.SetParameter(CComponent::PARAM_RSF, rsf, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.5, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION, 1201.0, 0.0);
     c.SetCorrection(correction);
     c.SetAreaStdev(area_sd);
     return c;

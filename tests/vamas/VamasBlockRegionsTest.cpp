@@ -41,9 +41,9 @@ void VamasBlockRegionsFill(CVamasBlock& block, double x0, double step, const std
 CQuantRegion VamasBlockRegionsRegion(int type, double start, double end, double rsf = 1.0)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
-    r.SetParameter(1, rsf);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
+    r.SetParameter(CQuantRegion::PARAM_RSF, rsf);
     r.SetAverageWidthMode(0);
     return r;
 }
@@ -273,7 +273,7 @@ TEST(VamasBlockQuantification, PercentConcentrations)
         EXPECT_NEAR(block.GetRegion(i)->GetConcentration(), 100.0 * (area / c.rsf) / total, 1e-4);
     }
     // A region with RSF 0 adds nothing and shows 0 %.
-    block.GetRegion(2)->SetParameter(1, 0.0);
+    block.GetRegion(2)->SetParameter(CQuantRegion::PARAM_RSF, 0.0);
     CalculateRegionAreas(block);
     EXPECT_EQ(block.GetRegion(2)->GetConcentration(), 0.0);
     EXPECT_NEAR(block.GetRegion(0)->GetConcentration() + block.GetRegion(1)->GetConcentration(), 100.0, 1e-9);
@@ -362,9 +362,9 @@ TEST(VamasBlockQuantification, RegionOperations)
 
     // Components and regions.
     CComponent c;
-    c.SetParameter(7, 11.0, 0.0);
-    c.SetParameter(5, 1.5, 0.0);
-    c.SetParameter(8, 0.0, 20.0);
+    c.SetParameter(CComponent::PARAM_POSITION, 11.0, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.5, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 0.0, 20.0);
     block.GetComponents().push_back(c);
     const CQuantRegion clear = VamasBlockRegionsRegion(1, 2.0, 10.0);
     EXPECT_EQ(IsRegionFreeOfComponents(block, &clear, 0, 1), 0) << "1 eV outside but a FWHM of 1.5 overlaps";
@@ -442,9 +442,9 @@ CComponent VamasBlockRegionsPeak(double position, double area, const std::string
     CComponent c;
     c.m_lineshape.SetFromText("GL(0)", true, false);
     c.m_lineshape_text = text;
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(5, 1.5, 0.0);
-    c.SetParameter(7, position, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.5, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
     c.SetTag(tag);
     return c;
 }

@@ -123,10 +123,10 @@ TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
     const double areas[2] = {300.0, 100.0};
     for (int i = 0; i < 2; ++i) {
         CComponent& c = *block.GetComponent(i);
-        c.SetParameter(3, areas[i], 0.0);
-        c.SetParameter(1, 1.0, 0.0);
-        c.SetParameter(5, 1.0, 0.0);
-        c.SetParameter(7, 1191.0, 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, areas[i], 0.0);
+        c.SetParameter(CComponent::PARAM_RSF, 1.0, 0.0);
+        c.SetParameter(CComponent::PARAM_FWHM, 1.0, 0.0);
+        c.SetParameter(CComponent::PARAM_POSITION, 1191.0, 0.0);
     }
     ASSERT_EQ(file.Write(dir / "components.vms"), 1) << file.GetLastError();
     CVamasFile back;

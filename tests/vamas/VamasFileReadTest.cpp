@@ -557,8 +557,8 @@ TEST(VamasFileRead, DataLineShapesReadTheBlocksOfTheFileBeingRead)
     CQuantRegion& region = *measured.GetRegion(0);
     region.SetBackgroundType(CQuantRegion::BG_NULL);
     region.SetTag("%&<>Ref Read");
-    region.SetParameter(2, start + 5 * step);
-    region.SetParameter(3, start + 35 * step);
+    region.SetParameter(CQuantRegion::PARAM_START, start + 5 * step);
+    region.SetParameter(CQuantRegion::PARAM_END, start + 35 * step);
     std::string text = Written(source);
     const std::string shape = "(*" + measured.GetComponent(0)->GetLineShapeText() + "*)";
     text = Replace(text, shape, "(*SHAPEREAD*)");

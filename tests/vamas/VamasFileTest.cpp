@@ -123,8 +123,8 @@ TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
     CProcessing().ApplyHistoryEntry(smooth, &source);
     source.InsertHistoryEntry(-1, smooth);
     CQuantRegion region(1);
-    region.SetParameter(2, 5.0);
-    region.SetParameter(3, 30.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 5.0);
+    region.SetParameter(CQuantRegion::PARAM_END, 30.0);
     source.AddRegion(region);
     source.SetNumberOfComponents(1);
     source.InsertAnnotation(-1, "annot text Display 0.1 0.1", "note");

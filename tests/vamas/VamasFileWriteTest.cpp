@@ -354,8 +354,8 @@ TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
     int n = 0;
     ASSERT_TRUE(b.GetAbscissa(x0, s, n, 0));
     CQuantRegion region;
-    region.SetParameter(2, x0 + 20 * s);
-    region.SetParameter(3, x0 + 80 * s);
+    region.SetParameter(CQuantRegion::PARAM_START, x0 + 20 * s);
+    region.SetParameter(CQuantRegion::PARAM_END, x0 + 80 * s);
     b.AddRegion(region);
     CalculateBackground(b, 0);
     CalculateRegionAreas(b);

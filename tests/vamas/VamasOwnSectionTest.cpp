@@ -37,8 +37,8 @@ CQuantRegion VamasOwnSectionRegion(const char* name, double start, double end)
 {
     CQuantRegion r(2);
     r.SetName(name);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
     return r;
 }
 

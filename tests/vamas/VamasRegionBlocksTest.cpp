@@ -40,8 +40,8 @@ void VamasRegionBlocksMakeFile(CVamasFile& file, const std::vector<std::pair<dou
     for (const auto& [start, end] : regions) {
         CQuantRegion r(1);
         r.SetName("R" + std::to_string(count++));
-        r.SetParameter(2, start);
-        r.SetParameter(3, end);
+        r.SetParameter(CQuantRegion::PARAM_START, start);
+        r.SetParameter(CQuantRegion::PARAM_END, end);
         file.GetBlock(0)->AddRegion(r);
     }
 }
@@ -108,8 +108,8 @@ TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
     b.SetAbscissaStart(1386.6);  // stored KE descending from here: BE 100 .. 109.9
     b.SetAbscissaIncrement(-0.1);
     CQuantRegion r(1);
-    r.SetParameter(2, 100.95);
-    r.SetParameter(3, 104.95);
+    r.SetParameter(CQuantRegion::PARAM_START, 100.95);
+    r.SetParameter(CQuantRegion::PARAM_END, 104.95);
     b.AddRegion(r);
     ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "be.vms", 1.0), 1);
     CVamasFile back;

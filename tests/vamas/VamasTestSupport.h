@@ -103,12 +103,12 @@ inline CComponent FitPeak(double area, double position, double fwhm, double rang
     CComponent c;
     c.m_lineshape_text = "GL(30)";
     EXPECT_TRUE(c.m_lineshape.SetFromText("GL(30)", true, false));
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area + 1.0);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - range, position + range);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 10.0 * area + 1.0);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - range, position + range);
+    c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.3, 4.0);
     return c;
 }
 
@@ -116,8 +116,8 @@ inline CComponent FitPeak(double area, double position, double fwhm, double rang
 inline CQuantRegion FitRegion(int type, double start, double end)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
+    r.SetParameter(CQuantRegion::PARAM_START, start);
+    r.SetParameter(CQuantRegion::PARAM_END, end);
     r.SetAverageWidthMode(0);
     return r;
 }

@@ -126,8 +126,8 @@ TEST(QuorXPSViewImageSpectra, SpectraFromRegionsMergeIntoOneDocument)
         block.SetTechnique(kTechniqueAESDir);
         CQuantRegion region;
         region.SetName("R");
-        region.SetParameter(2, 104.0);
-        region.SetParameter(3, 110.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 104.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 110.0);
         block.AddRegion(region);
     }
     SpectraView v(std::move(file), {0, 1}, {});

@@ -329,8 +329,8 @@ TEST(QuorXPSViewLayout, CyclingBackSelectsByOneMarkerOrByTheSecondFilesRegions)
             CVamasBlock* block = nullptr;
             ASSERT_TRUE(view.GetActiveBlock(block) && block);
             CQuantRegion region;
-            region.SetParameter(2, c.region[0]);
-            region.SetParameter(3, c.region[1]);
+            region.SetParameter(CQuantRegion::PARAM_START, c.region[0]);
+            region.SetParameter(CQuantRegion::PARAM_END, c.region[1]);
             block->AddRegion(region);
         }
         const int tiles = view.GetTileCount();

@@ -281,8 +281,8 @@ TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)
     const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
     const double w = x1 - x0;
     CQuantRegion region;
-    region.SetParameter(2, x0 + 0.4 * w);
-    region.SetParameter(3, x0 + 0.6 * w);
+    region.SetParameter(CQuantRegion::PARAM_START, x0 + 0.4 * w);
+    region.SetParameter(CQuantRegion::PARAM_END, x0 + 0.6 * w);
     block->AddRegion(region);
     const double y = tile.m_min_ordinate + 0.5 * (tile.m_max_ordinate - tile.m_min_ordinate);
     CQuantRegion* r = block->GetRegion(0);

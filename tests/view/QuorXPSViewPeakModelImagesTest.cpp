@@ -36,8 +36,8 @@ struct PeakImagesViewFixture {
     void AddRegion(int type)
     {
         CQuantRegion region(type);
-        region.SetParameter(2, 1020.0);
-        region.SetParameter(3, 1150.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 1020.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 1150.0);
         region.SetName("Peak");
         h.document.file->GetBlock(0)->AddRegion(region);
     }
