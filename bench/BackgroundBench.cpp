@@ -28,8 +28,8 @@ std::vector<double> PeakOnStep(int n)
 CQuantRegion RegionOver(int type, int n)
 {
     CQuantRegion r(type);
-    r.SetParameter(2, 1000.0);
-    r.SetParameter(3, 1000.0 + 0.05 * (n - 1));
+    r.SetParameter(CQuantRegion::PARAM_START, 1000.0);
+    r.SetParameter(CQuantRegion::PARAM_END, 1000.0 + 0.05 * (n - 1));
     r.SetAverageWidth(3);
     r.SetAverageWidthMode(0);
     return r;
@@ -91,8 +91,8 @@ void BM_RecalculateFile(benchmark::State& state)
         block->SetSignalCollectionTime(0.1);
         for (int type : {CQuantRegion::BG_SHIRLEY, CQuantRegion::BG_TOUGAARD, CQuantRegion::BG_LINEAR}) {
             CQuantRegion r = RegionOver(type, n);
-            r.SetParameter(2, 1000.0 + 5.0 * (type % 3));
-            r.SetParameter(3, 1000.0 + 5.0 * (type % 3) + 40.0);
+            r.SetParameter(CQuantRegion::PARAM_START, 1000.0 + 5.0 * (type % 3));
+            r.SetParameter(CQuantRegion::PARAM_END, 1000.0 + 5.0 * (type % 3) + 40.0);
             block->AddRegion(r);
         }
     }

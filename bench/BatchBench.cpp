@@ -64,8 +64,8 @@ std::unique_ptr<CVamasFile> MakeFile(bool analysed, int seed)
             continue;
         CQuantRegion region(CQuantRegion::BG_SHIRLEY);
         region.SetName("C 1s");
-        region.SetParameter(2, 1190.0);
-        region.SetParameter(3, 1210.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 1190.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 1210.0);
         block->AddRegion(region);
         block->SetNumberOfComponents(1);
         CComponent* c = block->GetComponent(0);

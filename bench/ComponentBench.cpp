@@ -21,12 +21,12 @@ CComponent MakeComponent(const char* shape)
     std::string text = shape;
     c.m_lineshape.SetFromText(text, true, false);
     c.m_lineshape_text = c.m_lineshape.m_text;
-    c.SetParameter(3, 1000.0, 0.0);
-    c.SetParameter(4, 0.0, 1e6);
-    c.SetParameter(5, 1.2, 0.0);
-    c.SetParameter(6, 0.5, 3.0);
-    c.SetParameter(7, 285.0, 0.0);
-    c.SetParameter(8, 280.0, 290.0);
+    c.SetParameter(CComponent::PARAM_AREA, 1000.0, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 1e6);
+    c.SetParameter(CComponent::PARAM_FWHM, 1.2, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.5, 3.0);
+    c.SetParameter(CComponent::PARAM_POSITION, 285.0, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, 280.0, 290.0);
     return c;
 }
 

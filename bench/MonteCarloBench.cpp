@@ -65,8 +65,8 @@ std::unique_ptr<CVamasFile> MakeFile()
     block->SetSourceEnergy(1486.6);
     CQuantRegion region(CQuantRegion::BG_SHIRLEY);
     region.SetName("C 1s");
-    region.SetParameter(2, 1190.0);
-    region.SetParameter(3, 1210.0);
+    region.SetParameter(CQuantRegion::PARAM_START, 1190.0);
+    region.SetParameter(CQuantRegion::PARAM_END, 1210.0);
     block->AddRegion(region);
     RecalculateRegionResults(*block);
     return file;

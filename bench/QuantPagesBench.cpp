@@ -82,8 +82,8 @@ std::unique_ptr<CVamasFile> MakeFile(int blocks)
         block.SetSignalCollectionTime(1.0);
         block.SetTechnique(kTechniqueXPS);
         CQuantRegion region(1);
-        region.SetParameter(2, 0.2);
-        region.SetParameter(3, 19.8);
+        region.SetParameter(CQuantRegion::PARAM_START, 0.2);
+        region.SetParameter(CQuantRegion::PARAM_END, 19.8);
         region.SetAverageWidthMode(0);
         block.AddRegion(region);
         block.AppendComponents(StartModel());

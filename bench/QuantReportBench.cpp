@@ -61,9 +61,9 @@ struct OpenFiles {
                 for (int r = 0; r < kRegions; ++r) {
                     CQuantRegion region(CQuantRegion::BG_SHIRLEY);
                     region.SetName("R" + std::to_string(r));
-                    region.SetParameter(1, 1.0 + 0.1 * r);
-                    region.SetParameter(2, 1000.0 + 0.1 * (8.0 + 38.0 * r));
-                    region.SetParameter(3, 1000.0 + 0.1 * (32.0 + 38.0 * r));
+                    region.SetParameter(CQuantRegion::PARAM_RSF, 1.0 + 0.1 * r);
+                    region.SetParameter(CQuantRegion::PARAM_START, 1000.0 + 0.1 * (8.0 + 38.0 * r));
+                    region.SetParameter(CQuantRegion::PARAM_END, 1000.0 + 0.1 * (32.0 + 38.0 * r));
                     region.SetAverageWidth(3);
                     block->AddRegion(region);
                 }
@@ -162,9 +162,9 @@ void BM_ReportOverLargeFile(benchmark::State& state)
         CVamasBlock* block = file.GetBlock(k);
         CQuantRegion region(CQuantRegion::BG_SHIRLEY);
         region.SetName("C 1s");
-        region.SetParameter(1, 1.0);
-        region.SetParameter(2, 1080.0);
-        region.SetParameter(3, 1120.0);
+        region.SetParameter(CQuantRegion::PARAM_RSF, 1.0);
+        region.SetParameter(CQuantRegion::PARAM_START, 1080.0);
+        region.SetParameter(CQuantRegion::PARAM_END, 1120.0);
         block->AddRegion(region);
         RecalculateRegionResults(*block);
     }

@@ -95,8 +95,8 @@ void Run(benchmark::State& state, bool image)
     CTRIFTFile::InitWideBlock(source);
     CQuantRegion region;
     region.SetName("all");
-    region.SetParameter(2, 1);
-    region.SetParameter(3, 200000);
+    region.SetParameter(CQuantRegion::PARAM_START, 1);
+    region.SetParameter(CQuantRegion::PARAM_END, 200000);
     source.AddRegion(region);
     double seconds = 0.0, read_seconds = 0.0;
     for (auto _ : state) {

@@ -27,12 +27,12 @@ inline CComponent Peak(double area, double position, double fwhm, const char* sh
     CComponent c;
     c.m_lineshape_text = shape;
     c.m_lineshape.SetFromText(shape, true, false);
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 1.0, position + 1.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
+    c.SetParameter(CComponent::PARAM_AREA, area, 0.0);
+    c.SetParameter(CComponent::PARAM_AREA_LIMITS, 0.0, 10.0 * area);
+    c.SetParameter(CComponent::PARAM_POSITION, position, 0.0);
+    c.SetParameter(CComponent::PARAM_POSITION_LIMITS, position - 1.0, position + 1.0);
+    c.SetParameter(CComponent::PARAM_FWHM, fwhm, 0.0);
+    c.SetParameter(CComponent::PARAM_FWHM_LIMITS, 0.3, 4.0);
     return c;
 }
 
