@@ -331,8 +331,8 @@ TEST(QuorXPSViewMouse, ALimitDragMovesTheLimitUnderThePressWhicheverWayTheAbscis
             const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
             const double start = x0 + 0.3 * w, end = x0 + 0.7 * w;
             CQuantRegion region;
-            region.SetParameter(2, start);
-            region.SetParameter(3, end);
+            region.SetParameter(CQuantRegion::PARAM_START, start);
+            region.SetParameter(CQuantRegion::PARAM_END, end);
             block->AddRegion(region);
             tile.m_switch_abscissa_plot = reversed;
             m.view.RescaleAllTiles(true);
