@@ -819,8 +819,9 @@ def main():
                 want = args.count
             tally = totals.setdefault(layer, {"killed": 0, "survivors": [], "stillborn": 0, "flaky": []})
             log(f"== layer {layer}: {want} sites, seed {args.seed}")
-            for site in sites:
-                if judged >= want:
+            while judged < want:
+                site = next(sites, None)
+                if site is None:
                     break
                 site["layer"] = layer
                 t0 = time.time()
