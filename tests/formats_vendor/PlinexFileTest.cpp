@@ -771,16 +771,16 @@ TEST(PlinexFile, DescribeFiles)
         EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(dir.Path("bad.vms")));
     }
-    // A file that cannot be opened, and an output that cannot be written,
-    // fail with their messages.
+    // A file that cannot be opened, and an output that cannot be opened (a
+    // folder stands at its name), fail with their messages.
     qx::CHeadlessDesktopScope quiet;
     CPlinexFile reader;
     EXPECT_EQ(reader.ConvertDescribe(dir.Path("missing.des")), 0);
     EXPECT_EQ(reader.m_vamas_file_name, "");
     fs::create_directory(dir.Path("taken.vms"));
     EXPECT_EQ(reader.ConvertDescribe(dir.Write("taken.des", good)), 0);
-    EXPECT_EQ(quiet->Messages(), (std::vector<std::string>{"missing.des: it cannot be opened", "File : Output format error",
-                                                           "Failed to write VAMAS file"}));
+    EXPECT_EQ(quiet->Messages(),
+              (std::vector<std::string>{"missing.des: it cannot be opened", "Failed to write VAMAS file"}));
 }
 
 TEST(PlinexFile, LibraryExport)
