@@ -150,8 +150,8 @@ public:
 
     // ===== Members =====
     std::vector<std::string> m_file_list;
-    std::size_t m_files_matched = 0;
-    std::size_t m_species_listed = 0;  // species the last ".ndp" table names  // ".txt" entries of the folder before the cut
+    std::size_t m_files_matched = 0;   // ".txt" entries of the folder before the cut
+    std::size_t m_species_listed = 0;  // species the last ".ndp" table names
     std::vector<std::string> m_comment_lines;
     std::string m_region_number;
     std::string m_region_name;
