@@ -43,16 +43,7 @@ public:
         if (!CUnattendedScope::IsActive())
             return In().MessageBox(text, caption, buttons, icon);
         CUnattendedScope::Record(text);
-        switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgAnswer::Ok;
-        case MsgButtons::YesNo:
-            return MsgAnswer::No;
-        case MsgButtons::AbortRetryIgnore:
-            return MsgAnswer::Abort;
-        default:
-            return MsgAnswer::Cancel;
-        }
+        return LeastHarmfulAnswer(buttons);
     }
     std::unique_ptr<IProgress> CreateProgress(const ProgressSpec& spec) override { return In().CreateProgress(spec); }
     std::unique_ptr<IProgress> CreateProgressDialog(const std::string& text, bool cancel) override

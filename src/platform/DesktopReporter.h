@@ -1,0 +1,16 @@
+// The reporter of code run by the person at the window: it shows each text
+// in a message box captioned with the program's name and asks the desktop
+// for progress bars.
+#pragma once
+
+#include "platform/Reporter.h"
+
+namespace qx {
+
+class CDesktopReporter : public IReporter {
+public:
+    MsgAnswer Show(const std::string& text, MsgButtons buttons, MsgIcon icon) override;
+    std::unique_ptr<IProgress> Progress(const ProgressSpec& spec) override;
+};
+
+}  // namespace qx
