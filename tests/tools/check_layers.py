@@ -16,7 +16,11 @@ Fails (exit 1, one line per fault) when
     no include any more,
   - with a line "NoModelLoops" in cmake/Layers.txt: the model's subsystems
     include each other round a loop (counted over every file, as --loops
-    prints them).
+    prints them),
+  - a file of the model or formats layer includes the desktop
+    (platform/DesktopServices.h or platform/DesktopReporter.h) and is not
+    listed in cmake/DesktopAllowed.txt, or a listed file no longer does
+    (the list only shrinks), is not of those layers or lacks its reason.
 
 Usage: check_layers.py [repository root] [--graph] [--loops]   (--graph
 prints the subsystem include graph of the headers, --loops the include
@@ -32,6 +36,10 @@ ALLOWED["headless"] = {"platform", "headless"}
 ALLOWED["qt"] = set(ORDER) | {"qt"}
 ALLOWED["program"] = set(ORDER) | {"qt", "program"}
 QT_ALLOWED = {"qt", "program"}
+# Layers whose code tells the person things through the reporter its caller
+# hands it, and the headers that reach the desktop instead.
+REPORTER_LAYERS = {"model", "formats"}
+DESKTOP_HEADERS = {"platform/DesktopServices.h", "platform/DesktopReporter.h"}
 FORBIDDEN_SUBSYSTEMS = [("fit", "quant")]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -73,6 +81,28 @@ def read_model_order(root):
                 upward.append({"line": number, "from": pattern_regex(words[1]), "to": pattern_regex(words[2]),
                                "text": f"{words[1]} {words[2]}", "used": 0})
     return order, upward, no_loops
+
+
+def read_desktop_allowed(root):
+    """The files of cmake/DesktopAllowed.txt ("<path under src/> <reason>"),
+    each with its line number, and the faults of malformed lines."""
+    allowed, faults = {}, []
+    name = os.path.join("cmake", "DesktopAllowed.txt")
+    path = os.path.join(root, name)
+    if not os.path.exists(path):
+        return allowed, faults
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            words = line.split("#", 1)[0].split()
+            if not words:
+                continue
+            if len(words) != 2:
+                faults.append(f"{name}:{number}: a line is a path under src/ and a one-word reason")
+            elif words[0] in allowed:
+                faults.append(f"{name}:{number}: src/{words[0]} is listed twice")
+            else:
+                allowed[words[0]] = number
+    return allowed, faults
 
 
 def model_subsystem(rel, order=()):
@@ -139,7 +169,8 @@ def main(argv):
     rules = read_layers(root)
     order, upward, no_model_loops = read_model_order(root)
     rank = {name: i for i, name in enumerate(order)}
-    faults = []
+    desktop_allowed, faults = read_desktop_allowed(root)
+    desktop_listed = set()
     header_graph = {}
     header_edges = {}
     model_graph = {}
@@ -179,6 +210,13 @@ def main(argv):
             target_library = library_of(rules, target_rel)
             if target_library is None:
                 continue
+            if library in REPORTER_LAYERS and target_rel in DESKTOP_HEADERS:
+                if rel in desktop_allowed:
+                    desktop_listed.add(rel)
+                else:
+                    faults.append(f"{where}: {library} code includes {target_rel}; it reports through the"
+                                  " qx::IReporter its caller hands it (or, if it is user interface, is listed"
+                                  " in cmake/DesktopAllowed.txt)")
             if target_library not in ALLOWED[library]:
                 faults.append(f"{where}: {library} includes {target_library} ({target_rel})")
             if library == "model" and target_library == "model":
@@ -209,6 +247,15 @@ def main(argv):
         members = set(cycle)
         detail = "; ".join(e for (a, b), v in sorted(header_edges.items()) if a in members and b in members for e in v)
         faults.append(f"header include loop through {', '.join(cycle)}: {detail}")
+
+    for rel, number in sorted(desktop_allowed.items()):
+        if rel in desktop_listed:
+            continue
+        if library_of(rules, rel) not in REPORTER_LAYERS or not os.path.exists(os.path.join(src, rel)):
+            faults.append(f"cmake/DesktopAllowed.txt:{number}: src/{rel} is no file of the model or formats layer")
+        else:
+            faults.append(f"cmake/DesktopAllowed.txt:{number}: src/{rel} no longer includes the desktop;"
+                          " remove its line")
 
     for name in sorted(unordered):
         faults.append(f"cmake/Layers.txt: the model folder {name} is missing from the Order")
