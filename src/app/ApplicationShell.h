@@ -4,6 +4,8 @@
 // empty.
 #pragma once
 
+#include "platform/FileResult.h"
+
 #include <string>
 
 class CVamasFile;
@@ -24,8 +26,8 @@ public:
     virtual CVamasFile* FindOpenVamasFile(const std::string& path) = 0;
     // Converts an instrument file into a VAMAS file: `path` becomes the
     // file written (unchanged for a file no converter takes, a VAMAS file
-    // among them); false when the conversion failed.
-    virtual bool ConvertFile(std::string& path) { return false; }
+    // among them); the result says whether and why it failed.
+    [[nodiscard]] virtual qx::CFileResult ConvertFile(std::string& path) { return {}; }
     // The view whose window holds progress bars while files are read and
     // written (the active browser view); null when none is active.
     virtual const void* ProgressOwner() = 0;

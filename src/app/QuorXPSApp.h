@@ -302,8 +302,11 @@ public:
         return m_shell && !path.empty() ? m_shell->OpenVamasDocument(path) : nullptr;
     }
     qx::CDocument* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
-    // See IApplicationShell::ConvertFile; false without a shell.
-    bool ConvertFile(std::string& path) { return m_shell && !path.empty() && m_shell->ConvertFile(path); }
+    // See IApplicationShell::ConvertFile; nothing is converted without a shell.
+    [[nodiscard]] qx::CFileResult ConvertFile(std::string& path)
+    {
+        return m_shell && !path.empty() ? m_shell->ConvertFile(path) : qx::CFileResult{};
+    }
     // The open file whose path is m_current_file_path (case-sensitive).
     CVamasFile* FindCurrentVamasFile() const { return m_shell ? m_shell->FindOpenVamasFile(m_current_file_path) : nullptr; }
     // The scratch VAMAS file: "<root>_tempfile", empty without a settings root.

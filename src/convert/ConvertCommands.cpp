@@ -71,12 +71,11 @@ bool CConvertCommands::ChooseFiles(const char* title, const char* filter, std::v
 bool CConvertCommands::ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report,
                                          int filterOption)
 {
-    const CConvertDispatcher::Result result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption);
-    if (result.converted == 0 && !result.reason.empty())
+    const qx::CFileResult result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption);
+    if (!result.Ok() && !result.reason.empty())
         report.push_back(result.reason);
-    for (const std::string& note : m_dispatcher.GetLastNotes())
-        report.push_back(note);
-    return result.converted != 0;
+    report.insert(report.end(), result.warnings.begin(), result.warnings.end());
+    return result.Ok();
 }
 
 void CConvertCommands::ShowReport(const std::vector<std::string>& report)
@@ -107,7 +106,7 @@ void CConvertCommands::ConvertFiles(int listFileOnly)
     // document then shows why the file does not read as VAMAS.
     std::vector<std::string> report;
     for (std::string& path : paths) {
-        ConvertForOpening(path, listFileOnly, report);
+        static_cast<void>(ConvertForOpening(path, listFileOnly, report));
         if (open && !path.empty())
             m_host.OpenVamasDocument(path);
     }

@@ -49,7 +49,7 @@ public:
     // Converts one path for opening: false when the conversion failed, and
     // there is nothing to open. The reason of a failure and what else the
     // conversion has to tell are added to `report`.
-    bool ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report, int filterOption = 0);
+    [[nodiscard]] bool ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report, int filterOption = 0);
     // Shows the lines of a report in one message box; nothing when empty.
     static void ShowReport(const std::vector<std::string>& report);
 

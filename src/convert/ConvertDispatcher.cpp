@@ -292,8 +292,14 @@ const Row* CConvertDispatcher::FindRow(const std::string& shortExtension)
 
 int CConvertDispatcher::Unsupported(const std::string& what)
 {
-    m_reason = what + " is not supported yet.";
+    Fail(qx::FileResultKind::kUnsupported, what + " is not supported yet.");
     return 0;
+}
+
+void CConvertDispatcher::Fail(qx::FileResultKind kind, std::string reason)
+{
+    m_kind = kind;
+    m_reason = std::move(reason);
 }
 
 bool CConvertDispatcher::Call(const CFormatReader& reader, CReaderCall& call, int& result)
@@ -311,10 +317,11 @@ bool CConvertDispatcher::Call(const CFormatReader& reader, CReaderCall& call, in
     return true;
 }
 
-CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption)
+qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption)
 {
+    using Kind = qx::FileResultKind;
     m_reason.clear();
-    m_last_notes.clear();
+    m_kind = Kind::kReaderFailed;
     if (path.empty())
         return {};
     qx::WaitCursor wait;
@@ -325,7 +332,7 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
     m_reader_failed = false;
     // Every reader takes a file, or a file that stands for its folder.
     if (IsFolder(input))
-        return {0, name + ": it is a folder, not a file"};
+        return qx::CFileResult::Failed(Kind::kFolder, name + ": it is a folder, not a file");
 
     CConversionOutputs outputs(input);
     CInputFilter filter(m_filter_settings);
@@ -336,13 +343,13 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
         result = Dispatch(filter, path, listFileOnly, filterOption);
     } catch (const std::bad_alloc&) {
         result = 0;
-        m_reason = name + ": there is not enough memory to convert it";
+        Fail(Kind::kNoMemory, name + ": there is not enough memory to convert it");
     } catch (const std::exception& e) {
         result = 0;
-        m_reason = name + ": " + e.what();
+        Fail(Kind::kReaderThrew, name + ": " + e.what());
     } catch (...) {
         result = 0;
-        m_reason = name + ": the reader failed without a reason";
+        Fail(Kind::kReaderThrew, name + ": the reader failed without a reason");
     }
     if (!m_reason.empty()) {
         path = input;
@@ -350,9 +357,12 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
                !IsFolder(path) && !LooksLikeVamas(path)) {
         // Nothing took the file, and it is no VAMAS file either (a ".vms"
         // file goes to the VAMAS reader, which says what is wrong with it).
+        // The input filter may have known the format and said why it failed.
         result = 0;
-        m_reason = name + ": " + (filter.m_error_text.empty() ? "it is not a format this program converts"
-                                                                    : filter.m_error_text);
+        if (filter.m_error_text.empty())
+            Fail(Kind::kNotAFormat, name + ": it is not a format this program converts");
+        else
+            Fail(Kind::kReaderFailed, name + ": " + filter.m_error_text);
     } else if (result == 0 || m_reader_failed) {
         result = 0;
         const std::string& written = outputs.GetWriteFailure();
@@ -360,26 +370,32 @@ CConvertDispatcher::Result CConvertDispatcher::ConvertFile(std::string& path, in
         reader_said = !written.empty() || !filter.m_error_text.empty() || !told.empty();
         // The reader's own message box, where it showed one, was the reason.
         if (!written.empty())
-            m_reason = name + ": its VAMAS file could not be written: " + written;
+            Fail(Kind::kOutputFailed, name + ": its VAMAS file could not be written: " + written);
         else if (!filter.m_error_text.empty())
             m_reason = name + ": " + filter.m_error_text;
         else if (!told.empty())
             m_reason = name + ": " + told;
+        else if (qx::MessagesShown() == shown && CanRead(input))
+            m_reason = name + ": the reader could not convert it and gave no reason";
         else if (qx::MessagesShown() == shown)
-            m_reason = name + (CanRead(input) ? ": the reader could not convert it and gave no reason"
-                                              : ": it cannot be opened or read");
+            Fail(Kind::kUnreadable, name + ": it cannot be opened or read");
     }
     if (!path.empty())
         path = outputs.Actual(path);
     // A file with nothing in it: that is the reason, unless the reader gave its
     // own (a file that only names its folder may well be empty).
     if (result == 0 && !reader_said && !m_reason.empty() && IsEmptyFile(input))
-        m_reason = name + ": the file is empty";
+        Fail(Kind::kEmptyFile, name + ": the file is empty");
+    qx::CFileResult outcome;
+    if (result != 0)
+        outcome = {m_passed_through ? Kind::kPassedThrough : Kind::kDone, path};
+    else
+        outcome = {m_kind, path, std::move(m_reason)};
     if (result != 0 && !filter.m_warning_text.empty())
-        m_last_notes.push_back(name + ": " + filter.m_warning_text);
+        outcome.warnings.push_back(name + ": " + filter.m_warning_text);
     for (const std::string& note : outputs.Notes())
-        m_last_notes.push_back(note);
-    return {result, std::move(m_reason)};
+        outcome.warnings.push_back(note);
+    return outcome;
 }
 
 int CConvertDispatcher::Dispatch(CInputFilter& filter, std::string& path, int listFileOnly, int filterOption)

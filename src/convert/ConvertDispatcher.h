@@ -10,6 +10,7 @@
 
 #include "convert/ConvertReaders.h"
 #include "convert/InputFilterSettings.h"
+#include "platform/FileResult.h"
 
 #include <functional>
 #include <map>
@@ -46,29 +47,22 @@ public:
         bool wait_cursor = false;  // the reader runs under the wait cursor
     };
 
-    // A conversion's outcome and, where it failed, its reason.
-    struct Result {
-        int converted = 0;
-        std::string reason;
-    };
-
     CConvertDispatcher();
 
-    // converted 1: converted or passed through (open what the path names);
-    // 0: a reader failed, the file is of no format this program converts, or
-    // the format is not supported yet (the reason says why, unless the
-    // reader told the user itself; else it is empty). Nothing a reader
-    // throws leaves the call.
-    Result ConvertFile(std::string& path, int listFileOnly, int filterOption);
+    // Ok: converted (kDone) or passed through (kPassedThrough); the path
+    // and the output name what to open. A failure's kind says what failed
+    // and its reason why, unless the reader told the person itself (then it
+    // is empty); the path is then the input, or what the reader left. The
+    // warnings tell what a conversion has to say besides: a file that ends
+    // early, an output written beside an unrelated file of its name.
+    // Nothing a reader throws leaves the call.
+    qx::CFileResult ConvertFile(std::string& path, int listFileOnly, int filterOption);
 
     // Runs `stand_in` wherever the tables run `reader`; an empty stand-in
     // makes the reader one that is not built.
     void StandIn(const CFormatReader& reader, ReaderFunction stand_in);
 
     CInputFilterSettings& GetFilterSettings() { return m_filter_settings; }
-    // What the last call has to tell besides: a file that ends early, an
-    // output written beside an unrelated file of its name.
-    const std::vector<std::string>& GetLastNotes() const { return m_last_notes; }
 
     // The extension table in test order, and the ".grd"... list-file table.
     static const std::vector<Row>& ExtensionTable();
@@ -90,11 +84,13 @@ private:
     // Calls a reader (or its stand-in); false when it is not built.
     bool Call(const CFormatReader& reader, CReaderCall& call, int& result);
     int Unsupported(const std::string& what);
+    void Fail(qx::FileResultKind kind, std::string reason);
 
     CInputFilterSettings m_filter_settings;
     std::map<const CFormatReader*, ReaderFunction> m_stand_ins;
-    std::string m_reason;  // why the call under way fails
-    std::vector<std::string> m_last_notes;
+    // Why the call under way fails, and what failed.
+    std::string m_reason;
+    qx::FileResultKind m_kind = qx::FileResultKind::kReaderFailed;
     bool m_passed_through = false;  // no reader applied
     bool m_reader_failed = false;   // a reader whose result the table ignores failed
 };

@@ -628,7 +628,7 @@ std::string CCommandServer::Convert(const std::string& line)
     bool done = false;
     {
         qx::CConfinedWrites within_copy(work.WorkFolders());
-        done = m_host.ConvertFile(converted);
+        done = m_host.ConvertFile(converted).Ok();
     }
     if (!done)
         return Error("ConversionFailed", line);

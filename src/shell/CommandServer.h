@@ -20,6 +20,7 @@
 
 #include "platform/ClientConnection.h"
 #include "platform/ConfinedFolders.h"
+#include "platform/FileResult.h"
 #include "platform/ServerSocket.h"
 
 #include <chrono>
@@ -82,7 +83,7 @@ public:
     // The open document whose path is `path` applies the command word.
     virtual bool ProcessOpenVamasFile(const std::string& path, const std::string& command) = 0;
     // Converts an instrument file; `path` becomes the VAMAS file written.
-    virtual bool ConvertFile(std::string& path) = 0;
+    [[nodiscard]] virtual qx::CFileResult ConvertFile(std::string& path) = 0;
     // Opens `path` and applies the tile-format file: mode 0 shows it
     // (minimised), 1 draws the page into the picture file `picture`, 2
     // prints it; modes 1 and 2 close the document again.

@@ -148,10 +148,10 @@ bool CCommandServerLink::ProcessOpenVamasFile(const std::string& path, const std
     return true;
 }
 
-bool CCommandServerLink::ConvertFile(std::string& path)
+qx::CFileResult CCommandServerLink::ConvertFile(std::string& path)
 {
     CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->ConvertFile(path);
+    return app != nullptr ? app->ConvertFile(path) : qx::CFileResult{};
 }
 
 bool CCommandServerLink::DisplayFile(int mode, const std::string& path, const std::string& tff,

@@ -27,7 +27,7 @@ public:
     bool HasRoomForDocument(const std::string& path) override;
     bool SaveVamasFileCopy(const std::string& path, const std::string& copy) override;
     bool ProcessOpenVamasFile(const std::string& path, const std::string& command) override;
-    bool ConvertFile(std::string& path) override;
+    [[nodiscard]] qx::CFileResult ConvertFile(std::string& path) override;
     bool DisplayFile(int mode, const std::string& path, const std::string& tff, const std::string& picture) override;
     void CloseApplication() override;
 

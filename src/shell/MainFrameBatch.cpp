@@ -191,12 +191,13 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     batch.SetDecimals(rpt::DecimalsOf(GetDecimalSettings()));
 
     // Instrument files become VAMAS files first, here (a converter may ask
-    // something); their entries become the files written.
+    // something); their entries become the files written. A file that does
+    // not convert keeps its entry, and its reading fails in the report.
     {
         qx::WaitCursor wait;
         for (std::string& target : targets)
             if (!qx::EndsWithNoCase(target, ".vms"))
-                app->ConvertFile(target);
+                static_cast<void>(app->ConvertFile(target));
     }
 
     // The files on worker threads; the rows of the close-files report come

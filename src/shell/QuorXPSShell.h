@@ -97,7 +97,7 @@ public:
     CQuorXPSDoc* OpenVamasDocument(const std::string& path) override;
     CQuorXPSDoc* NewVamasDocument() override;
     CVamasFile* FindOpenVamasFile(const std::string& path) override;
-    bool ConvertFile(std::string& path) override;
+    [[nodiscard]] qx::CFileResult ConvertFile(std::string& path) override;
     const void* ProgressOwner() override;
     void AddToRecentFileList(const std::string& path);
     const qx::CRecentFileList& GetRecentFileList() const { return m_recent; }

@@ -66,9 +66,9 @@ CConvertDispatcher& CQuorXPSShell::Dispatcher()
     return *m_dispatcher;
 }
 
-bool CQuorXPSShell::ConvertFile(std::string& path)
+qx::CFileResult CQuorXPSShell::ConvertFile(std::string& path)
 {
-    return Dispatcher().ConvertFile(path, 0, 0).converted != 0;
+    return Dispatcher().ConvertFile(path, 0, 0);
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()

@@ -137,7 +137,7 @@ int CVamasBlock::WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& he
     return 1;
 }
 
-int CVamasFile::SaveRegionsAsBlocks(const std::string& path, double scale)
+qx::CFileResult CVamasFile::SaveRegionsAsBlocks(const std::string& path, double scale)
 {
     return CVamasExp::WriteRegionsFile(path, m_experiment, GetNumberOfBlocks(), m_blocks, scale, &m_last_error);
 }

@@ -3,6 +3,7 @@
 // Definitions: VamasExp.cpp (record), VamasExpText.cpp (text).
 #pragma once
 
+#include "platform/FileResult.h"
 #include "vamas/VamasTextStream.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -109,10 +110,14 @@ public:
     // The same, with a message box for a failed stream or library call.
     static int WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
                                   std::vector<CVamasBlock>& blocks, int spectral_regions);
-    // The regions of the blocks as blocks; a failure that shows no message
-    // box gives its reason in `error` where given.
-    static int WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
-                                std::vector<CVamasBlock>& blocks, double scale, std::string* error = nullptr);
+    // The regions of the blocks as blocks. No path or no region writes
+    // nothing (kNothingWritten, no reason). A failure's reason is what to
+    // show: for a failed stream or library call the short message of its
+    // kind, else the words of the save, which `error` (where given) receives
+    // for every failure.
+    [[nodiscard]] static qx::CFileResult WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
+                                                          std::vector<CVamasBlock>& blocks, double scale,
+                                                          std::string* error = nullptr);
 
     // The marker line of the own header.
     static constexpr const char* kQuorInfoMarker = "Quor Info Follows";

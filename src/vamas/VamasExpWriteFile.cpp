@@ -12,28 +12,28 @@
 
 namespace {
 
-// A failed save told in a message box: the stream's and the library's
-// failures by their kind; the others are handed back in `error`.
-int ReportSaveResult(const CVamasSaveResult& result, std::string* error)
+// The short message of a failed stream or library call; null for the
+// other kinds, whose own words say what failed.
+const char* ShortFailureText(EVamasSaveFailure failure)
 {
-    if (error != nullptr)
-        *error = VamasSaveFailureText(result);
-    switch (result.failure) {
-    case EVamasSaveFailure::kNone:
-    case EVamasSaveFailure::kOpen:
-    case EVamasSaveFailure::kReadOnly:
-    case EVamasSaveFailure::kVamas:
-        break;
+    switch (failure) {
     case EVamasSaveFailure::kStream:
-        qx::Desktop().Message("File : Output format error");
-        break;
+        return "File : Output format error";
     case EVamasSaveFailure::kStandard:
-        qx::Desktop().Message("System : Standard library error");
-        break;
+        return "System : Standard library error";
     case EVamasSaveFailure::kUnknown:
-        qx::Desktop().Message("System : Unknown error");
-        break;
+        return "System : Unknown error";
+    default:
+        return nullptr;
     }
+}
+
+// A failed save told in a message box: the stream's and the library's
+// failures by their kind.
+int ReportSaveResult(const CVamasSaveResult& result)
+{
+    if (const char* shown = ShortFailureText(result.failure))
+        qx::Desktop().Message(shown);
     return result.Ok() ? 1 : 0;
 }
 
@@ -92,22 +92,22 @@ int CVamasExp::WriteFileReporting(const std::string& path, const CVamasExp& head
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
     return ReportSaveResult(
-        Guarded([&] { return SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions); }), nullptr);
+        Guarded([&] { return SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions); }));
 }
 
-int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
-                                std::vector<CVamasBlock>& blocks, double scale, std::string* error)
+qx::CFileResult CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
+                                            std::vector<CVamasBlock>& blocks, double scale, std::string* error)
 {
     if (error != nullptr)
         error->clear();
     if (path.empty() || count > static_cast<int>(blocks.size()))
-        return 0;
+        return {};
     long long regions = 0;
     for (int i = 0; i < count; ++i)
         regions += blocks[static_cast<std::size_t>(i)].GetNumberOfRegions();
     // Nothing to write: no file is made and an existing one stays.
     if (regions == 0)
-        return 0;
+        return {};
     const CVamasSaveResult result = Guarded([&] { return SaveVamasText(path, [&](std::ostream& stream) {
         CVamasTextWriter out(stream);
         CVamasFile::WriteHeaderLine(out);
@@ -119,5 +119,10 @@ int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header
             blocks[static_cast<std::size_t>(i)].WriteRegionsAsBlocks(out, header, scale);
         CVamasFile::WriteEndOfExperiment(out);
     }); });
-    return ReportSaveResult(result, error);
+    if (error != nullptr)
+        *error = VamasSaveFailureText(result);
+    qx::CFileResult outcome = VamasSaveFileResult(result, path);
+    if (const char* shown = ShortFailureText(result.failure))
+        outcome.reason = shown;
+    return outcome;
 }

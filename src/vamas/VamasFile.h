@@ -147,7 +147,9 @@ public:
     static int WriteBlockCount(CVamasTextWriter& out, int count);
     int WriteBlocks(CVamasTextWriter& out, const CVamasExp& header, const void* progress_owner = nullptr);
     static int WriteEndOfExperiment(CVamasTextWriter& out);
-    int SaveRegionsAsBlocks(const std::string& path, double scale);
+    // The regions of every block as blocks of a new file (see
+    // CVamasExp::WriteRegionsFile); GetLastError gives a failure's words.
+    [[nodiscard]] qx::CFileResult SaveRegionsAsBlocks(const std::string& path, double scale);
     bool WriteR(const std::string& path, const std::vector<int>& block_indices) const;
 
     // --- Label variable and block queries ---------------------------

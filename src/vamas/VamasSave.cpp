@@ -146,3 +146,32 @@ std::string VamasSaveFailureText(const CVamasSaveResult& result)
         return "Error writing File: File not saved!\nFile could be read-only?";
     return "Error writing VAMAS file: " + (result.message.empty() ? std::string("unknown error") : result.message);
 }
+
+qx::CFileResult VamasSaveFileResult(const CVamasSaveResult& result, const std::string& path)
+{
+    using Kind = qx::FileResultKind;
+    Kind kind = Kind::kDone;
+    switch (result.failure) {
+    case EVamasSaveFailure::kNone:
+        return qx::CFileResult::Done(path);
+    case EVamasSaveFailure::kOpen:
+        kind = Kind::kCannotCreate;
+        break;
+    case EVamasSaveFailure::kReadOnly:
+        kind = Kind::kReadOnly;
+        break;
+    case EVamasSaveFailure::kVamas:
+        kind = Kind::kFormat;
+        break;
+    case EVamasSaveFailure::kStream:
+        kind = Kind::kStream;
+        break;
+    case EVamasSaveFailure::kStandard:
+        kind = Kind::kStandard;
+        break;
+    case EVamasSaveFailure::kUnknown:
+        kind = Kind::kUnknown;
+        break;
+    }
+    return qx::CFileResult::Failed(kind, VamasSaveFailureText(result));
+}

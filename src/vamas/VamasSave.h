@@ -4,6 +4,7 @@
 // it is reported so each writer can tell the user in its own words.
 #pragma once
 
+#include "platform/FileResult.h"
 #include "vamas/VamasTextStream.h"
 
 #include <functional>
@@ -65,3 +66,7 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
 // The words of a failed save (empty for a success): the exception's own
 // message, or a clear one for a failure that has none.
 std::string VamasSaveFailureText(const CVamasSaveResult& result);
+
+// The save's result: each failure its own kind, with the words above; a
+// success names `path`.
+qx::CFileResult VamasSaveFileResult(const CVamasSaveResult& result, const std::string& path);

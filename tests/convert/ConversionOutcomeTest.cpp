@@ -63,15 +63,19 @@ protected:
 TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
 {
     struct Thrown {};
+    using Kind = qx::FileResultKind;
     struct Case {
         const char* name;
         std::function<void()> raise;
         std::string says;
+        Kind kind;
     };
     const Case cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, "m.qua: there is not enough memory to convert it"},
-        {"a standard exception", [] { throw std::runtime_error("bad record"); }, "m.qua: bad record"},
-        {"anything else", [] { throw Thrown(); }, "m.qua: the reader failed without a reason"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "m.qua: there is not enough memory to convert it",
+         Kind::kNoMemory},
+        {"a standard exception", [] { throw std::runtime_error("bad record"); }, "m.qua: bad record",
+         Kind::kReaderThrew},
+        {"anything else", [] { throw Thrown(); }, "m.qua: the reader failed without a reason", Kind::kReaderThrew},
     };
     for (const Case& c : cases) {
         dispatcher.StandIn(readers::kPHIFile2Convert, [&](CReaderCall&) -> int {
@@ -79,31 +83,36 @@ TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
             return 1;
         });
         std::string path = dir.Write("m.qua", "x\n");
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0) << c.name;
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok()) << c.name;
         EXPECT_EQ(result.reason, c.says) << c.name;
+        EXPECT_EQ(result.kind, c.kind) << c.name;
         EXPECT_EQ(path, dir.Path("m.qua")) << c.name;
     }
 }
 
 TEST_F(ConversionOutcome, FailuresSayWhy)
 {
+    using Kind = qx::FileResultKind;
     struct Case {
         const char* name;
         std::string file;
         std::string content;
         std::string says;
+        Kind kind = Kind::kReaderFailed;
     };
     const std::string jcamp = "##TITLE=t\n##JCAMP-DX=4.24\n##NPOINTS=4\n##XYDATA=(X++(Y..Y))\n1 2 3\n";
     const std::string long_name = std::string(250, 'n') + ".txt";
     const Case cases[] = {
-        {"no reader takes it", "notes.xyz", "some words\n", "notes.xyz: it is not a format this program converts"},
-        {"a file without extension", "notes", "some words\n", "notes: it is not a format this program converts"},
-        {"an empty file", "empty.xy", "", "empty.xy: the file is empty"},
+        {"no reader takes it", "notes.xyz", "some words\n", "notes.xyz: it is not a format this program converts",
+         Kind::kNotAFormat},
+        {"a file without extension", "notes", "some words\n", "notes: it is not a format this program converts",
+         Kind::kNotAFormat},
+        {"an empty file", "empty.xy", "", "empty.xy: the file is empty", Kind::kEmptyFile},
         {"a few bytes that are no pair", "seven.dat", "1234567",
          "seven.dat: line 1: it is not two numbers (separated by white space or a comma), so no VAMAS file was "
          "written"},
-        {"an empty file of a text format", "empty.dx", "", "empty.dx: the file is empty"},
+        {"an empty file of a text format", "empty.dx", "", "empty.dx: the file is empty", Kind::kEmptyFile},
         {"a text format cut short", "cut.dx", jcamp, "cut.dx: the file ends inside its first data table"},
         {"an XML that is no Raman spectrum", "other.xml", "<?xml version=\"1.0\"?>\n<Root/>\n",
          "other.xml: it is an XML file without Raman spectrum data (<SpectrumData>), the only XML this program converts"},
@@ -119,14 +128,16 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         // The output's name (the input's and ".vms") is longer than a name may be.
         {"a write that fails", long_name, Pairs(),
          long_name + ": its VAMAS file could not be written: cannot write " + dir.Path(long_name) +
-             ".vms: File name too long"},
+             ".vms: File name too long",
+         Kind::kOutputFailed},
     };
     for (const Case& c : cases) {
         desktop.Clear();
         std::string path = dir.Write(c.file, c.content);
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0) << c.name;
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok()) << c.name;
         EXPECT_EQ(result.reason, c.says) << c.name;
+        EXPECT_EQ(result.kind, c.kind) << c.name;
         EXPECT_TRUE(desktop.Messages().empty()) << c.name;
         fs::remove(path);
     }
@@ -136,16 +147,19 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         desktop.Clear();
         fs::create_directory(dir.Path(name));
         std::string path = dir.Path(name);
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0) << name;
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok()) << name;
         EXPECT_EQ(result.reason, std::string(name) + ": it is a folder, not a file") << name;
+        EXPECT_EQ(result.kind, Kind::kFolder) << name;
         EXPECT_EQ(path, dir.Path(name)) << name;
         EXPECT_TRUE(desktop.Messages().empty()) << name;
     }
     // A file that is not there, where its reader gives no reason.
     dispatcher.StandIn(readers::kPHIFile2Convert, [](CReaderCall&) { return 0; });
     std::string missing = dir.Path("missing.qua");
-    EXPECT_EQ(dispatcher.ConvertFile(missing, 0, 0).reason, "missing.qua: it cannot be opened or read");
+    const qx::CFileResult unread = dispatcher.ConvertFile(missing, 0, 0);
+    EXPECT_EQ(unread.reason, "missing.qua: it cannot be opened or read");
+    EXPECT_EQ(unread.kind, Kind::kUnreadable);
     // A file that stands for its folder tree needs a folder in its path.
     std::string tree = "x.dth";
     EXPECT_EQ(dispatcher.ConvertFile(tree, 0, 0).reason,
@@ -156,15 +170,16 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     desktop.Clear();
     fs::create_directory(dir.Path("run7"));
     std::string single = dir.Path("run7/x.ivg");
-    const CConvertDispatcher::Result told = dispatcher.ConvertFile(single, 0, 0);
-    EXPECT_EQ(told.converted, 0);
+    const qx::CFileResult told = dispatcher.ConvertFile(single, 0, 0);
+    EXPECT_FALSE(told.Ok());
     EXPECT_EQ(told.reason, "");
+    EXPECT_EQ(told.kind, Kind::kReaderFailed);
     EXPECT_EQ(desktop.Messages().size(), 1u);
     // A text file beyond what a converter takes into memory says so (sparse).
     std::string big = dir.Write("big.dx", jcamp);
     fs::resize_file(big, 3ull << 30);
-    const CConvertDispatcher::Result too_big = dispatcher.ConvertFile(big, 0, 0);
-    EXPECT_EQ(too_big.converted, 0);
+    const qx::CFileResult too_big = dispatcher.ConvertFile(big, 0, 0);
+    EXPECT_FALSE(too_big.Ok());
     EXPECT_EQ(too_big.reason, "big.dx: it is larger than 2 GiB, more than a text file converts");
     fs::remove(big);
     // A bare file name in the working folder says the same.
@@ -172,8 +187,8 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     fs::current_path(dir.Path(""));
     dir.Write("specs.xml", "<?xml version=\"1.0\"?>\n<!-- SpecsLab Prodigy -->\n<any/>\n");
     std::string bare = "specs.xml";
-    const CConvertDispatcher::Result xml = dispatcher.ConvertFile(bare, 0, 0);
-    EXPECT_EQ(xml.converted, 0);
+    const qx::CFileResult xml = dispatcher.ConvertFile(bare, 0, 0);
+    EXPECT_FALSE(xml.Ok());
     fs::current_path(before);
     EXPECT_EQ(xml.reason.rfind("specs.xml: it is a SpecsLab Prodigy XML file", 0), 0u)
         << xml.reason;
@@ -192,8 +207,8 @@ TEST_F(ConversionOutcome, ALinkOfTheOutputsNameIsKeptAndTheOutputStaysBesideTheI
     for (const char* name : {"run.txt", "two.txt"}) {
         SCOPED_TRACE(name);
         std::string path = dir.Write(std::string("data/") + name, Pairs());
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        ASSERT_EQ(result.converted, 1) << result.reason;
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_TRUE(result.Ok()) << result.reason;
         EXPECT_EQ(path, dir.Path(std::string("data/") + name + "-1.vms"));
         EXPECT_TRUE(convtest::ReadVamas(path));
         EXPECT_TRUE(fs::is_symlink(dir.Path(std::string("data/") + name + ".vms")));
@@ -235,12 +250,12 @@ TEST_F(ConversionOutcome, OutputsLieInTheInputsFolderNamedFromItsOwnName)
     fs::create_directories(dir.Path("Sample.PHI-exports"));
     dir.Write("Sample.vms", "the user's own file");
     std::string path = dir.Write("Sample.PHI-exports/spot1.asc", PhiAscii());
-    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-    ASSERT_EQ(result.converted, 1) << result.reason;
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(result.Ok()) << result.reason;
     EXPECT_EQ(path, dir.Path("Sample.PHI-exports/spot1.asc.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
     EXPECT_EQ(Content(dir.Path("Sample.vms")), "the user's own file");
-    EXPECT_TRUE(dispatcher.GetLastNotes().empty());
+    EXPECT_TRUE(result.warnings.empty());
 }
 
 TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
@@ -250,17 +265,17 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
     ASSERT_FALSE(bytes.empty());
     dir.Write("x_1.vms", "the user's own file");
     std::string path = dir.Write("x_1.spe", bytes);
-    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-    ASSERT_EQ(result.converted, 1) << result.reason;
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(result.Ok()) << result.reason;
     EXPECT_EQ(path, dir.Path("x_1-1.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
     EXPECT_EQ(Content(dir.Path("x_1.vms")), "the user's own file");
-    EXPECT_EQ(dispatcher.GetLastNotes(),
+    EXPECT_EQ(result.warnings,
               std::vector<std::string>{"x_1.vms exists and was not converted from x_1.spe: it is kept, and the "
                                        "conversion was written to x_1-1.vms"});
     // Converting again writes over its own earlier output, not beside it.
     std::string again = dir.Path("x_1.spe");
-    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(again, 0, 0).Ok());
     EXPECT_EQ(again, dir.Path("x_1-1.vms"));
     EXPECT_FALSE(fs::exists(dir.Path("x_1-2.vms")));
 }
@@ -268,17 +283,18 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
 TEST_F(ConversionOutcome, AnEarlierOutputOfTheSameInputIsReplaced)
 {
     std::string path = dir.Write("run.txt", Pairs());
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     ASSERT_EQ(path, dir.Path("run.txt.vms"));
     const std::string first = Content(path);
     // The input changes: its new output replaces the old.
     std::string again = dir.Write("run.txt", Pairs() + "8 64\n");
-    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
+    const qx::CFileResult converted = dispatcher.ConvertFile(again, 0, 0);
+    ASSERT_TRUE(converted.Ok());
     if (qx::CAtomicFileWriter::GetSource(path).empty())
         GTEST_SKIP() << "the file system keeps no extended attributes";
     EXPECT_EQ(again, dir.Path("run.txt.vms"));
     EXPECT_NE(Content(again), first);
-    EXPECT_TRUE(dispatcher.GetLastNotes().empty());
+    EXPECT_TRUE(converted.warnings.empty());
     EXPECT_FALSE(fs::exists(dir.Path("run.txt-1.vms")));
 }
 
@@ -297,11 +313,11 @@ TEST_F(ConversionOutcome, RealTextFilesCutShortSayWhatIsMissing)
         for (const double part : {0.5, 0.9}) {
             const std::string cut = "cut-" + std::to_string(static_cast<int>(part * 100)) + "-" + fs::path(name).filename().string();
             std::string path = dir.Write(cut, whole.substr(0, static_cast<std::size_t>(whole.size() * part)));
-            const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-            if (result.converted == 0)
+            const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+            if (!result.Ok())
                 EXPECT_NE(result.reason.find(cut + ": "), std::string::npos) << cut;
             else
-                EXPECT_FALSE(dispatcher.GetLastNotes().empty()) << cut << " converted to " << path << " without a word";
+                EXPECT_FALSE(result.warnings.empty()) << cut << " converted to " << path << " without a word";
         }
     }
 }
@@ -345,9 +361,9 @@ TEST_F(ConversionOutcome, AnUnendedLastLineConvertsAndIsSaid)
     for (const Case& c : cases) {
         for (const bool ended : {false, true}) {
             std::string path = dir.Write(c.name, ended ? c.text : c.text.substr(0, c.text.size() - 1));
-            const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-            EXPECT_EQ(result.converted, 1) << c.name << " " << result.reason;
-            const std::vector<std::string>& notes = dispatcher.GetLastNotes();
+            const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+            EXPECT_TRUE(result.Ok()) << c.name << " " << result.reason;
+            const std::vector<std::string>& notes = result.warnings;
             const bool said = notes.size() == 1 &&
                               notes[0].find(std::string(c.name) + ": line ") == 0 &&
                               notes[0].find(", the last, has no line end: the file may be cut inside its last value") !=
@@ -392,10 +408,10 @@ TEST_F(ConversionOutcome, BareNamesAreFilesOfTheWorkingFolder)
         folder.Write(c.name, c.content);
         fs::current_path(folder.Path(""));
         std::string path = c.name;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
         fs::current_path(before);
         EXPECT_EQ(result.reason, c.reason);
-        EXPECT_EQ(result.converted, c.output != nullptr ? 1 : 0);
+        EXPECT_EQ(result.Ok(), c.output != nullptr);
         if (c.output != nullptr) {
             EXPECT_TRUE(fs::exists(folder.Path(c.output))) << path;
         }

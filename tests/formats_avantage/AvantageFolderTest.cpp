@@ -306,16 +306,17 @@ TEST_F(AvantageFolders, ImageDumpsWithoutAnImageAxisArePassedOverWithTheirReason
     WriteFile(dir.Path("img/a.avg"), image.Text());
     CConvertDispatcher dispatcher;
     std::string path = dir.Path("img/x.ith");
-    const CConvertDispatcher::Result failed = dispatcher.ConvertFile(path, 0, 0);
-    EXPECT_EQ(failed.converted, 0);
+    const qx::CFileResult failed = dispatcher.ConvertFile(path, 0, 0);
+    EXPECT_FALSE(failed.Ok());
     EXPECT_EQ(failed.reason, "x.ith: a.avg: its image Y axis is not declared (no space axis \"IMAGE Y\" or \"23\" "
                              "reads), so its images have no pixels");
 
     image.space_axes = {"0 = -64 , 0.5 , 3 , IMAGE X", "1 = 0 , 0.25 , 2 , IMAGE Y"};
     WriteFile(dir.Path("img/b.avg"), image.Text());
     path = dir.Path("img/x.ith");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
-    EXPECT_EQ(dispatcher.GetLastNotes(),
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(converted.Ok());
+    EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"x.ith: a.avg: its image Y axis is not declared (no space axis \"IMAGE Y\" or "
                                        "\"23\" reads), so its images have no pixels: it was passed over"});
     auto file = convtest::ReadVamas(path);
@@ -331,16 +332,16 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     CConvertDispatcher dispatcher;
 
     std::string path = dir.Path("d/s1/a.avg");
-    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-    ASSERT_EQ(result.converted, 1) << result.reason;
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(result.Ok()) << result.reason;
     EXPECT_EQ(path, dir.Path("d/s1/a.vms"));
     fs::remove(path);
 
     // One file per sub-folder, then the written files are opened.
     path = dir.Path("d/any.bvg");
     desktop->Clear();
-    const CConvertDispatcher::Result folders = dispatcher.ConvertFile(path, 0, 0);
-    ASSERT_EQ(folders.converted, 1) << folders.reason;
+    const qx::CFileResult folders = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(folders.Ok()) << folders.reason;
     EXPECT_TRUE(path.empty());
     EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
     EXPECT_TRUE(fs::exists(dir.Path("d/S2.vms")));
@@ -352,11 +353,11 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     path = dir.Path("d/x.dvg");
     desktop->Clear();
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_FALSE(fs::exists(dir.Path("d/s1.vms")));
     path = dir.Path("d/x.dvg");
     desktop->Clear();
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
     const auto messages = desktop->Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -380,7 +381,7 @@ TEST_F(AvantageFolders, DispatcherSelectors)
         path = dir.Path(q.selector);
         desktop->Clear();
         desktop->QueueAnswer(qx::MsgAnswer::No);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1) << q.selector;
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok()) << q.selector;
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{q.question}) << q.selector;
     }
 }
@@ -425,9 +426,9 @@ TEST_F(AvantageFolders, DumpsCutShortOrUnendedSaySo)
         WriteFile(path, c.text);
         std::string chosen = path;
         CConvertDispatcher dispatcher;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(chosen, 0, 0);
-        ASSERT_EQ(result.converted, 1) << result.reason;
-        EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"a.avg: " + c.note});
+        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0);
+        ASSERT_TRUE(result.Ok()) << result.reason;
+        EXPECT_EQ(result.warnings, std::vector<std::string>{"a.avg: " + c.note});
         auto file = convtest::ReadVamas(dir.Path("cut/a.vms"));
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(file->GetNumberOfBlocks(), static_cast<int>(c.values.size()));
@@ -446,8 +447,8 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     WriteFile(dir.Path("good/a.avg"), Spectrum("C1s", 1));
     CConvertDispatcher dispatcher;
     std::string path = dir.Path("good/a.avg");
-    const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-    ASSERT_EQ(result.converted, 1) << result.reason;
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(result.Ok()) << result.reason;
     const std::string written = Bytes(dir.Path("good/a.vms"));
     const struct {
         const char* selector;
@@ -460,7 +461,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
         SCOPED_TRACE(c.selector);
         desktop->Clear();
         path = dir.Path(c.selector);
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0);
+        EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0).Ok());
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
     EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
@@ -494,8 +495,8 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
         SCOPED_TRACE(c.selector);
         desktop->Clear();
         path = dir.Path(c.selector);
-        const CConvertDispatcher::Result failed = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(failed.converted, 0);
+        const qx::CFileResult failed = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(failed.Ok());
         EXPECT_EQ(failed.reason, c.reason + ", so no VAMAS file was written");
         EXPECT_TRUE(desktop->Messages().empty());
     }
@@ -504,7 +505,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     fs::current_path(dir.Path("bad"));
     desktop->Clear();
     path = "a.avg";
-    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 0);
+    EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0).Ok());
     fs::current_path(before);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"No .avg file in the working folder holds spectra, so no VAMAS file was written"});

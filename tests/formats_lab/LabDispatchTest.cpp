@@ -42,8 +42,8 @@ TEST(LabDispatch, EveryExtensionReachesItsReader)
             dir.Write(name, labtest::Bytes((seeds / seed).string()));
         CConvertDispatcher dispatcher;
         std::string path = dir.Path(std::string("x") + c.extension);
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        ASSERT_EQ(result.converted, 1) << result.reason;
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_TRUE(result.Ok()) << result.reason;
         EXPECT_EQ(path, dir.Path(c.output));
         EXPECT_NE(convtest::ReadVamas(path), nullptr);
     }
@@ -70,8 +70,8 @@ TEST(LabDispatch, InputsWithoutSpectraFailWithTheirReasonAlone)
         desktop->Clear();
         std::string path = dir.Write(c.name, c.content);
         CConvertDispatcher dispatcher;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok());
         ASSERT_EQ(desktop->Messages().size(), 1u);
         EXPECT_EQ(desktop->Messages()[0], c.reason + folder + ", so no VAMAS file was written");
         EXPECT_TRUE(result.reason.empty()) << result.reason;

@@ -427,8 +427,8 @@ TEST(PHIAscii, FailedConversionsNameTheFileAndWhatIsWrongWhere)
             dir.Write(name, content);
         std::string path = input;
         CConvertDispatcher dispatcher;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(path, input);
         EXPECT_TRUE(desktop->Messages().empty());

@@ -144,8 +144,8 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
         const std::string input = dir.Write("SnO2.spe", c.bytes);
         CConvertDispatcher dispatcher;
         std::string path = input;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "SnO2.spe: " + c.message);
         EXPECT_TRUE(desktop->Messages().empty());
         EXPECT_FALSE(fs::exists(dir.Path("SnO2.vms")));
@@ -155,8 +155,9 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
     const std::string input = dir.Write("SnO2.spe", good.substr(0, good.size() - 100));
     CConvertDispatcher dispatcher;
     std::string path = input;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
-    EXPECT_EQ(dispatcher.GetLastNotes(),
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(converted.Ok());
+    EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"SnO2.spe: the file ends at byte " + std::to_string(good.size() - 100) +
                                        ", inside the values of entry 1 of its directory: the values from byte " +
                                        std::to_string(good.size() - 100) + " on are 0"});

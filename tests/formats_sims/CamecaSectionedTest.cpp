@@ -49,7 +49,7 @@ TEST_F(CamecaSectioned, EtchTimesFollowTheCountingAndWaitingTimes)
         std::string path = dir.Write("p.dp_rpc_asc", Sectioned(c.waiting, c.second_time));
         desktop->Clear();
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1) << c.name;
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok()) << c.name;
         EXPECT_EQ(path, dir.Path("p.dp_rpc_asc.vms")) << c.name;
         EXPECT_EQ(!desktop->Messages().empty() && desktop->Messages().front() == "Check beam blanking field!", c.warning)
             << c.name;
@@ -99,8 +99,8 @@ TEST_F(CamecaSectioned, RefusedFiles)
         desktop->Clear();
         std::string path = dir.Write("bad.dp_asc", c.text);
         CConvertDispatcher dispatcher;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, c.reason);
         // The reason is the one word said: no message box beside it.
         EXPECT_TRUE(desktop->Messages().empty()) << c.reason;
@@ -112,7 +112,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     {
         std::string path = dir.Write("last.dp_asc", last);
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(Values(*file->GetBlock(2), 1), std::vector<double>(3, 90.0));
@@ -120,7 +120,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     // Without "Yes" there is no reference parameter.
     std::string path = dir.Write("n.dp_asc", Sectioned("No", 6, "Reference signal : No"));
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     e_units units = kUnitsDimensionless;

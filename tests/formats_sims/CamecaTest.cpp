@@ -37,7 +37,7 @@ TEST_F(Cameca, ImsProfile)
 {
     std::string path = dir.Write("p.DP_ASCII", kIms);
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -70,8 +70,8 @@ TEST_F(Cameca, ImsProfile)
 
     // Mixed-case extensions reach no depth-profile reader: no reader takes the file.
     std::string mixed = dir.Write("p.Dp_Ascii", kIms);
-    const CConvertDispatcher::Result result = dispatcher.ConvertFile(mixed, 0, 0);
-    ASSERT_EQ(result.converted, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(mixed, 0, 0);
+    ASSERT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "p.Dp_Ascii: it is not a format this program converts");
     EXPECT_FALSE(std::filesystem::exists(mixed + ".vms"));
 }
@@ -124,8 +124,9 @@ TEST_F(Cameca, SpeciesReadShortOrLongAreSaid)
         SCOPED_TRACE(c.what);
         std::string path = dir.Write("short.dp_ascii", c.text);
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
-        EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"short.dp_ascii: " + c.note});
+        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_TRUE(converted.Ok());
+        EXPECT_EQ(converted.warnings, std::vector<std::string>{"short.dp_ascii: " + c.note});
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(file->GetNumberOfBlocks(), 2);

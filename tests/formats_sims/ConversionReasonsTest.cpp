@@ -59,8 +59,8 @@ TEST(ConversionReasons, RefusedSimsFilesSayWhatWasWrongWhere)
         desktop->Clear();
         std::string path = folder.Write(c.file, c.bytes);
         CConvertDispatcher dispatcher;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(path, c.list_mode, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, c.list_mode, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(desktop->Messages(), c.boxes);
         for (const auto& entry : fs::directory_iterator(folder.Path("")))
@@ -72,8 +72,8 @@ TEST(ConversionReasons, RefusedSimsFilesSayWhatWasWrongWhere)
     dir.Write("set/a.spc", cut_spc);
     std::string kgc = dir.Write("set/run.kgc", "handle");
     desktop->Clear();
-    const CConvertDispatcher::Result result = CConvertDispatcher().ConvertFile(kgc, 0, 0);
-    EXPECT_EQ(result.converted, 0);
+    const qx::CFileResult result = CConvertDispatcher().ConvertFile(kgc, 0, 0);
+    EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "run.kgc: its SPC file a.spc could not be read, so no VAMAS file was written");
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"a.spc: it is 100 bytes long, shorter than its 512-byte header"});
 }

@@ -40,7 +40,7 @@ TEST_F(HidenCsv, DepthProfile)
     const std::string path = dir.Write("run.CsV", text);
     CConvertDispatcher dispatcher;
     std::string converted = path;
-    ASSERT_EQ(dispatcher.ConvertFile(converted, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(converted, 0, 0).Ok());
     EXPECT_EQ(converted, path + ".vms");
     auto file = convtest::ReadVamas(converted);
     ASSERT_NE(file, nullptr);

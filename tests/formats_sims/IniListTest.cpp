@@ -144,7 +144,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     const std::string list = dir.Write("run.lst", IniFixtureRecords());
     std::string path = dir.Path("run.ini");
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     ASSERT_EQ(path, dir.Path("run.vms"));
     auto sum_file = convtest::ReadVamas(path);
     ASSERT_NE(sum_file, nullptr);

@@ -369,13 +369,13 @@ TEST_F(ListFiles, DispatcherConvertsListFiles)
 {
     CConvertDispatcher dispatcher;
     std::string path = dir.Write("d.grd", simstest::GrdFixture());
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("d.vms"));
     path = dir.Write("e.LST", simstest::LstHeader("a", "b") + simstest::LstFixtureWords());
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("e.vms"));
     path = dir.Write("f.lst", simstest::LstHeader("a", "b") + simstest::LstFixtureWords());
-    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0).Ok());
     EXPECT_EQ(path, dir.Path("f.vms"));
 }
 

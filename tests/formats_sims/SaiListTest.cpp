@@ -82,7 +82,7 @@ TEST(SaiList, DirectoryEnumeratedAndSummed)
     // Through the dispatcher.
     CConvertDispatcher dispatcher;
     std::string again = dir.Path("scan.xtp");
-    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(again, 0, 0).Ok());
     EXPECT_EQ(again, dir.Path("scan.xtp.vms"));
 }
 

@@ -60,7 +60,7 @@ TEST_F(Series, KgcSetOfSpcFiles)
     dir.Write("run.kgc/set.kgc", "");
     std::string path = dir.Path("run.kgc/set.kgc");
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     // The folder's own ".kgc" is not cut.
     EXPECT_EQ(path, dir.Path("run.kgc/set.vms"));
     auto file = convtest::ReadVamas(path);
@@ -133,8 +133,9 @@ TEST_F(Series, KgcSetOfMoreFilesThanASetConverts)
     dir.Write("many/set.kgc", "");
     std::string path = dir.Path("many/set.kgc");
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
-    EXPECT_EQ(dispatcher.GetLastNotes(),
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(converted.Ok());
+    EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"set.kgc: only 2000 of the 2001 \".SPC\" files of its folder were converted "
                                        "(the first 2000 the folder lists, in name order): a set converts at most 2000"});
     auto file = convtest::ReadVamas(path);

@@ -72,7 +72,7 @@ TEST_F(SingleSpectrum, FormatsThroughTheDispatcher)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write(c.name, c.bytes);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
@@ -109,8 +109,9 @@ TEST_F(SingleSpectrum, TextRowsLeftOutAreSaid)
         SCOPED_TRACE(c.what);
         std::string path = dir.Write("rows.trf", c.text);
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
-        EXPECT_EQ(dispatcher.GetLastNotes(),
+        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_TRUE(converted.Ok());
+        EXPECT_EQ(converted.warnings,
                   c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{"rows.trf: " + c.note});
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
@@ -189,7 +190,7 @@ TEST_F(SingleSpectrum, DatFiles)
     // The list-file mode of the dispatcher sends ".dat" here.
     std::string path = dir.Write("s.DAT", DatFile(97, "Run\r\nSample", "\r\n  Wafer \r\n", 10));
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0).Ok());
     EXPECT_EQ(path, dir.Path("s.vms"));
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);

@@ -185,7 +185,7 @@ TEST_F(Spc, MapOfThreeLines)
     Convert("zero.spc", zero, &CTRIFTFile::ConvertSpcMap, 0);
     CConvertDispatcher dispatcher;
     std::string path = dir.Write("zero2.spc", zero);
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     auto spectrum = convtest::ReadVamas(path);
     ASSERT_NE(spectrum, nullptr);
     EXPECT_EQ(spectrum->GetNumberOfBlocks(), 1);
@@ -210,7 +210,7 @@ TEST_F(Spc, TimeSpectraAndBadFiles)
     Convert("tof3.spc", t, &CTRIFTFile::ConvertSpcMap, 0);
     CConvertDispatcher dispatcher;
     std::string path = dir.Write("tof4.spc", t);
-    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0).Ok());
     EXPECT_EQ(path, dir.Path("tof4_SPC.vms"));
     EXPECT_TRUE(desktop->Messages().empty());
 

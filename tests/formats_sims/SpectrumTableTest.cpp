@@ -74,7 +74,7 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
 
     CConvertDispatcher dispatcher;
     std::string amu = dir.Write("m.AMU", text);
-    ASSERT_EQ(dispatcher.ConvertFile(amu, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(amu, 0, 0).Ok());
     EXPECT_EQ(amu, dir.Path("m.AMU.vms"));
     file = convtest::ReadVamas(amu);
     ASSERT_NE(file, nullptr);
@@ -89,8 +89,8 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
         wide += qx::Format("%.4f %d\n", (1 + 0.0197 * i) * (1 + 0.0197 * i), i % 7);
     std::string refused = dir.Write("w.amu", wide);
     desktop->Clear();
-    const CConvertDispatcher::Result result = dispatcher.ConvertFile(refused, 0, 0);
-    EXPECT_EQ(result.converted, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(refused, 0, 0);
+    EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason.rfind("w.amu: its mass calibration puts its 3002 time bins from mass 1 to ", 0), 0u)
         << result.reason;
     EXPECT_NE(result.reason.find("a split into unit masses takes a range of 1 to 3000 masses"), std::string::npos);

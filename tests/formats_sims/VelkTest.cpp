@@ -94,9 +94,10 @@ TEST(VelkFile, FourHundredFilesAtMost)
         dir.Write(qx::Format("f%03d.spc", i), spectrum);
     std::string path = dir.Path("f000.spc");
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(path, dir.Path("f000.vms"));
-    EXPECT_EQ(dispatcher.GetLastNotes(),
+    EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"f000.spc: only the first 400 of the 401 \".spc\" files listed in its folder, in "
                                        "name order, were converted: a file holds at most 400"});
     auto file = convtest::ReadVamas(path);
@@ -116,9 +117,10 @@ TEST(VelkFile, UnreadableFilesArePassedOverAndSaid)
     std::filesystem::create_symlink(dir.Path("gone"), dir.Path("b.spc"));
     std::string path = dir.Path("a.spc");
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(path, dir.Path("a.vms"));
-    EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"a.spc: b.spc cannot be read and was passed over"});
+    EXPECT_EQ(converted.warnings, std::vector<std::string>{"a.spc: b.spc cannot be read and was passed over"});
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 1);

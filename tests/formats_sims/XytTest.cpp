@@ -48,7 +48,7 @@ TEST_F(Xyt, EventFormOperations)
     const std::string input = dir.Write("img.xyt", XytEventFixture());
     std::string path = input;
     CConvertDispatcher dispatcher;
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("img.vms"));
     auto sum_file = convtest::ReadVamas(path);
     ASSERT_NE(sum_file, nullptr);

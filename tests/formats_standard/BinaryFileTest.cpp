@@ -142,7 +142,7 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
         SCOPED_TRACE(c.name);
         std::string path = BinaryFileWriteBytes(dir, "bad.tdc", c.bytes);
         const auto result = dispatcher.ConvertFile(path, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "bad.tdc: " + c.why);
         EXPECT_EQ(path, dir.Path("bad.tdc"));
         EXPECT_FALSE(fs::exists(path + ".vms"));
@@ -178,10 +178,10 @@ TEST_F(TimeSpectra, TheDispatcherRunsTdcAndRefusesBin)
 {
     CConvertDispatcher dispatcher;
     std::string path = BinaryFileWriteBytes(dir, "s.tdc", imagefix::Tdc("", "", 200, 20, WithTail({{1, 1}, {2, 1}}, 5)));
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("s.tdc.vms"));
     std::string bin = dir.Write("x.bin", "data");
-    EXPECT_EQ(dispatcher.ConvertFile(bin, 0, 0).converted, 0);
+    EXPECT_FALSE(dispatcher.ConvertFile(bin, 0, 0).Ok());
 }
 
 // --- Images -------------------------------------------------------------

@@ -587,14 +587,14 @@ TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
     std::string path = dir.Write("s.tsf", "title\n1 1\n2 2\n3 3\n");
     path += " -skip 1";
     // Content recognition does not claim the ".tsf" file; its row does.
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("s.tsf.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
     // A conversion that fails gives its reason to the dispatcher, which names
     // the selected file; no box of the converter's own.
     std::string bad = dir.Write("b.tsf", "1 1\n2 x\n");
     const auto result = dispatcher.ConvertFile(bad, 0, 0);
-    EXPECT_EQ(result.converted, 0);
+    EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "b.tsf: line 2: it is not two numbers (separated by white space or a comma), so no VAMAS "
                              "file was written");
     EXPECT_TRUE((*desktop).Messages().empty());

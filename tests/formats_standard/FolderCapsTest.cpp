@@ -103,8 +103,9 @@ TEST(FolderCaps, TheFirstInNameOrderAreConvertedAndTheRestNamed)
         qxtest::CTempDir dir;
         std::string path = c.fill(dir);
         CConvertDispatcher dispatcher;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1) << c.name;
-        EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{std::string(c.selected) + ": " + c.note})
+        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+        ASSERT_TRUE(converted.Ok()) << c.name;
+        EXPECT_EQ(converted.warnings, std::vector<std::string>{std::string(c.selected) + ": " + c.note})
             << c.name;
         auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file) << c.name;

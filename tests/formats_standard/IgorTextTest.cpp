@@ -272,7 +272,7 @@ TEST_F(IgorText, TheDispatcherRunsTheConverter)
     EXPECT_TRUE(convtest::BuiltReader("CNistSTDFiles::ConvertIgorText"));
     dir.Write("run5", WaveFile(kNames, 4, kScales));
     std::string path = dir.Write("run5_allx", ParameterFile(kSections));
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("run5.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);

@@ -330,7 +330,7 @@ TEST_F(ImageStacks, TheDispatcherRunsTheStacks)
     CConvertDispatcher dispatcher;
     ImageStackWriteBytes(dir, "m_1.tif", imagefix::Tiff({true, 16, 1, 8, 8}, StackImage(1, 8)));
     std::string path = dir.Path("m_1.tif");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("m_1.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 }

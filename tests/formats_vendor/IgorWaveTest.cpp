@@ -515,8 +515,8 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
         const std::string path = dir.Write("Ag_0001.ibw", Text(c.bytes));
         CConvertDispatcher dispatcher;
         std::string chosen = path;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(chosen, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "Ag_0001.ibw: " + c.error);
         EXPECT_FALSE(fs::exists(path + ".vms"));
     }
@@ -794,9 +794,10 @@ TEST(IgorWave, EnergyAxisFromTheNoteAndTheWavesScalingTogether)
     const std::string path = dir.Write("vb.pxt", Text(Packed(Wave5(BeamlineNote(100), 143, 0, 1))));
     CConvertDispatcher dispatcher;
     std::string chosen = path;
-    ASSERT_EQ(dispatcher.ConvertFile(chosen, 0, 0).converted, 1);
+    const qx::CFileResult converted = dispatcher.ConvertFile(chosen, 0, 0);
+    ASSERT_TRUE(converted.Ok());
     const std::string note = "the wave at byte 8: " + below + ": the kinetic energies are taken from 30 to 101 eV";
-    EXPECT_EQ(dispatcher.GetLastNotes(), std::vector<std::string>{"vb.pxt: " + note});
+    EXPECT_EQ(converted.warnings, std::vector<std::string>{"vb.pxt: " + note});
     CVamasFile file;
     ASSERT_NE(ReadVamasFile(file, path + ".vms"), 0);
     EXPECT_DOUBLE_EQ(file.GetBlock(0)->GetAbscissaStart(), 30.0);
@@ -816,8 +817,8 @@ TEST(IgorWave, NotesWithoutSesSettings)
     {
         CConvertDispatcher dispatcher;
         std::string chosen = foreign;
-        const CConvertDispatcher::Result result = dispatcher.ConvertFile(chosen, 0, 0);
-        EXPECT_EQ(result.converted, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0);
+        EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "foreign.ibw: the note of the wave at byte 0 holds none of the SES settings "
                                  "(\"Region Name=\", \"Low Energy=\", \"Energy Step=\" and the others): it is not a "
                                  "wave saved by SES");
@@ -847,8 +848,9 @@ TEST(IgorWave, NotesWithoutSesSettings)
         const std::string path = dir.Write("sparse.ibw", Text(Wave5(sparse, 8, c.x_start, c.x_delta)));
         CConvertDispatcher dispatcher;
         std::string chosen = path;
-        ASSERT_EQ(dispatcher.ConvertFile(chosen, 0, 0).converted, 1);
-        EXPECT_FALSE(dispatcher.GetLastNotes().empty());
+        const qx::CFileResult converted = dispatcher.ConvertFile(chosen, 0, 0);
+        ASSERT_TRUE(converted.Ok());
+        EXPECT_FALSE(converted.warnings.empty());
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path + ".vms"), 0);
         const CVamasBlock& b = *file.GetBlock(0);

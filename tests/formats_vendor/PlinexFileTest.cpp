@@ -411,17 +411,17 @@ TEST(PlinexFile, DispatcherRunsTheSecondPass)
     qx::CHeadlessDesktopScope desktop;
     CConvertDispatcher dispatcher;
     std::string path = vendortest::CopyFixture(dir, "plinex/run7.pzr");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("run7.vms"));
     EXPECT_TRUE(fs::exists(dir.Path("run7_map.vms")));
     // Maps only: the second pass's file is opened, without a message.
     path = vendortest::CopyFixture(dir, "plinex/maps.pzr");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("maps_map.vms"));
     EXPECT_FALSE(fs::exists(dir.Path("maps.vms")));
     EXPECT_TRUE(desktop->Messages().empty());
     path = vendortest::CopyFixture(dir, "plinex/lf.des");
-    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
     EXPECT_EQ(path, dir.Path("lf.vms"));
 }
 

@@ -40,7 +40,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
         SCOPED_TRACE(c.name);
         std::string path = dir.Path(c.name);
         fs::copy_file(c.source, path);
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path), 0);
@@ -49,7 +49,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
     // ".sci": the dispatcher appends ".vms" itself.
     std::string sci = dir.Write("run.sci", "region name C 1s\nstep energy 0.5 time per step 1\n"
                                            "number of sweeps 1, X-ray energy 1486.6\n290 10\n289.5 11\n289 12\n");
-    ASSERT_EQ(dispatcher.ConvertFile(sci, 0, 0).converted, 1);
+    ASSERT_TRUE(dispatcher.ConvertFile(sci, 0, 0).Ok());
     EXPECT_EQ(sci, dir.Path("run.sci") + ".vms");
     CVamasFile file;
     ASSERT_NE(ReadVamasFile(file, sci), 0);
@@ -93,7 +93,7 @@ TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         std::string path = c.input;
-        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0).converted, 1);
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
         EXPECT_EQ(path, c.output);
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path), 0);

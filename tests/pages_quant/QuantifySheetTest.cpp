@@ -12,8 +12,13 @@
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessSheetHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using quant_pages_test::CFakeQuantContext;
 using quant_pages_test::MakeRegion;
@@ -194,6 +199,43 @@ TEST_F(QuantifySheetFixture, RegionsPageCommands)
         page.UserClick(button);
         EXPECT_EQ(shown, purpose);
     }
+}
+
+// "Save Regions ..." says why a save fails, and the file at the chosen
+// path keeps what it held; a save that works says nothing.
+TEST_F(QuantifySheetFixture, SaveRegionsSaysWhyASaveFails)
+{
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    CRegionsPage& page = sheet.GetRegionsPage();
+    page.UserClick(CRegionsPage::IDC_CREATE);
+    ASSERT_EQ(Block().GetNumberOfRegions(), 1);
+
+    qxtest::CTempDir dir;
+    const std::string locked = dir.Write("locked.vms", "old");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    struct Case {
+        std::string path;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {locked, {"Error writing File: File not saved!\nFile could be read-only?"}},
+        {dir.Path("missing/r.vms"),
+         {"Error writing VAMAS file: cannot create a file in " + dir.Path("missing") + ": No such file or directory"}},
+        {dir.Path("regions.vms"), {}},
+    };
+    for (const Case& c : cases) {
+        desktop->Clear();
+        desktop->QueueSaveFile(c.path);
+        page.UserClick(CRegionsPage::IDC_SAVE_REGIONS);
+        EXPECT_EQ(desktop->Messages(), c.shown) << c.path;
+    }
+    std::ifstream kept(locked, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
+    std::ifstream written(dir.Path("regions.vms"), std::ios::binary);
+    std::string first;
+    std::getline(written, first);
+    EXPECT_EQ(first.rfind("VAMAS Surface Chemical Analysis Standard Data Transfer Format", 0), 0u) << first;
 }
 
 // Error bars are results the file does not keep: the table shows them and

@@ -596,7 +596,7 @@ TEST_F(ServerFixture, AFolderSwappedAfterTheCheckIsNotReadThrough)
 bool ConvertAsTheShellDoes(std::string& path)
 {
     CConvertDispatcher dispatcher;
-    return dispatcher.ConvertFile(path, 0, 0).converted != 0;
+    return dispatcher.ConvertFile(path, 0, 0).Ok();
 }
 
 std::string NumberPairs(int factor)

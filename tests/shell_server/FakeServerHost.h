@@ -44,13 +44,16 @@ public:
     }
     // Replaces the conversion below where set.
     std::function<bool(std::string&)> convert;
-    bool ConvertFile(std::string& path) override
+    qx::CFileResult ConvertFile(std::string& path) override
     {
         Meanwhile();
         calls.push_back("convert " + path);
-        if (convert)
-            return convert(path);
-        // A converter writes its VAMAS file beside the input.
+        const bool converted = convert ? convert(path) : WriteBeside(path);
+        return converted ? qx::CFileResult::Done(path) : qx::CFileResult::Failed(qx::FileResultKind::kReaderFailed, {});
+    }
+    // A converter writes its VAMAS file beside the input.
+    bool WriteBeside(std::string& path) const
+    {
         qx::CAtomicFileWriter output(path + ".vms");
         if (!succeed || !output.Open())
             return false;

@@ -69,7 +69,7 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
     for (const Case& c : cases) {
         CVamasFile file;
         VamasRegionBlocksMakeFile(file, {{100.95, 104.95}, {102.05, 103.55}, {100.0, 100.55}});
-        ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 1);
+        ASSERT_TRUE(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale).Ok());
         CVamasFile back;
         ASSERT_EQ(ReadVamasFile(back, dir / "regions.vms"), 1) << back.GetLastError();
         ASSERT_EQ(back.GetNumberOfBlocks(), 3);
@@ -111,7 +111,7 @@ TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
     r.SetParameter(CQuantRegion::PARAM_START, 100.95);
     r.SetParameter(CQuantRegion::PARAM_END, 104.95);
     b.AddRegion(r);
-    ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "be.vms", 1.0), 1);
+    ASSERT_TRUE(file.SaveRegionsAsBlocks(dir / "be.vms", 1.0).Ok());
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "be.vms"), 1);
     EXPECT_EQ(back.GetBlock(0)->GetAbscissaLabel(), "Kinetic Energy");
@@ -120,14 +120,16 @@ TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
 
 TEST(VamasRegionBlocks, FailuresLeaveNoFileBehind)
 {
+    using Kind = qx::FileResultKind;
     struct Case {
         std::vector<std::pair<double, double>> regions;
         double scale;
         const char* error;
+        Kind kind;
     } cases[] = {
-        {{}, 1.0, ""},
-        {{{100.95, 120.0}}, 1.0, "Bad region definition. Check region limits?"},
-        {{{100.95, 104.95}}, 0.005, "Error: increment scale is too small."},
+        {{}, 1.0, "", Kind::kNothingWritten},
+        {{{100.95, 120.0}}, 1.0, "Bad region definition. Check region limits?", Kind::kFormat},
+        {{{100.95, 104.95}}, 0.005, "Error: increment scale is too small.", Kind::kFormat},
     };
     for (const Case& c : cases) {
         CScopedSettings settings;
@@ -135,8 +137,40 @@ TEST(VamasRegionBlocks, FailuresLeaveNoFileBehind)
         WriteText(dir / "regions.vms", "old");
         CVamasFile file;
         VamasRegionBlocksMakeFile(file, c.regions);
-        EXPECT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 0);
+        const qx::CFileResult saved = file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale);
+        EXPECT_FALSE(saved.Ok());
         EXPECT_EQ(file.GetLastError(), c.error);
         EXPECT_EQ(ReadText(dir / "regions.vms"), "old");
+        // The words to show are the save's own, here the last-error text.
+        EXPECT_EQ(saved.kind, c.kind) << c.error;
+        EXPECT_EQ(saved.reason, c.error);
+        EXPECT_EQ(saved.output, "");
     }
+}
+
+// A target that cannot be written: the reason says so, for the caller to
+// show, and an existing file keeps its text.
+TEST(VamasRegionBlocks, ATargetThatCannotBeWrittenGivesTheReasonToShow)
+{
+    CScopedSettings settings;
+    CScratchDir dir;
+    CVamasFile file;
+    VamasRegionBlocksMakeFile(file, {{100.95, 104.95}});
+    const qx::CFileResult missing = file.SaveRegionsAsBlocks(dir / "missing/regions.vms", 1.0);
+    EXPECT_EQ(missing.kind, qx::FileResultKind::kCannotCreate);
+    EXPECT_EQ(missing.reason, "Error writing VAMAS file: cannot create a file in " + (dir / "missing") +
+                                  ": No such file or directory");
+
+    const std::string locked = dir / "locked.vms";
+    WriteText(locked, "keep");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const qx::CFileResult read_only = file.SaveRegionsAsBlocks(locked, 1.0);
+    EXPECT_EQ(read_only.kind, qx::FileResultKind::kReadOnly);
+    EXPECT_EQ(read_only.reason, "Error writing File: File not saved!\nFile could be read-only?");
+    EXPECT_EQ(ReadText(locked), "keep");
+
+    const qx::CFileResult saved = file.SaveRegionsAsBlocks(dir / "regions.vms", 1.0);
+    EXPECT_EQ(saved.kind, qx::FileResultKind::kDone);
+    EXPECT_EQ(saved.output, dir / "regions.vms");
+    EXPECT_EQ(saved.reason, "");
 }

@@ -373,8 +373,12 @@ void CTestDataPage::OnSaveRegionsAsBlocks()
     if (!path || path->empty())
         return;
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
-    if (file != nullptr)
-        file->SaveRegionsAsBlocks(*path, s_m1);
+    if (file == nullptr)
+        return;
+    // A failed save is said; the file at the path is left as it was.
+    const qx::CFileResult saved = file->SaveRegionsAsBlocks(*path, s_m1);
+    if (!saved.Ok() && !saved.reason.empty())
+        test_data_page::Show(saved.reason);
 }
 
 void CTestDataPage::OnMergeIrregular()

@@ -278,8 +278,13 @@ void CRegionsPage::OnSaveRegions()
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
     if (!path || path->empty() || !m_context)
         return;
-    if (CVamasFile* file = m_context->GetCurrentFile())
-        file->SaveRegionsAsBlocks(*path, 1.0);
+    CVamasFile* file = m_context->GetCurrentFile();
+    if (file == nullptr)
+        return;
+    // A failed save is said; the file at the path is left as it was.
+    const qx::CFileResult saved = file->SaveRegionsAsBlocks(*path, 1.0);
+    if (!saved.Ok() && !saved.reason.empty())
+        qx::Desktop().Message(saved.reason);
 }
 
 void CRegionsPage::OnUpdate()
