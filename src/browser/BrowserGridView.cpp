@@ -169,10 +169,12 @@ std::vector<int> CBrowserGridView::GetSelectedBlocks() const
     return blocks;
 }
 
-void CBrowserGridView::MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
+bool CBrowserGridView::MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
                                            bool select, bool deselect)
 {
+    const std::vector<int> before = m_browser.GetMarkState();
     m_browser.MarkBlocksWithColours(blocks, colours, select, deselect);
+    return m_browser.GetMarkState() != before;
 }
 
 void CBrowserGridView::Repaint()

@@ -49,7 +49,7 @@ public:
 
     // ISelectionSource.
     std::vector<int> GetSelectedBlocks() const override;
-    void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
+    bool MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
                              bool deselect) override;
     void Repaint() override;
     bool IsControlKeyDown() const override { return m_browser.IsControlKeyDown(); }

@@ -76,6 +76,9 @@ public:
     int MarkBlocks(const std::vector<int>& blocks, bool select, bool toggle);
     int MarkBlocksWithColours(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
                               bool toggle);
+    // What the cells show of marks and selection: each cell's number, mark
+    // colour, selection and row highlight, cell after cell.
+    std::vector<int> GetMarkState() const;
     void ToggleColumnCells(int column, int step);
     int SelectRange(int row_a, int row_b, int column_c, int column_d);
 

@@ -133,6 +133,19 @@ int CBrowserView::MarkBlocksWithColours(const std::vector<int>& blocks, const st
     return result;
 }
 
+std::vector<int> CBrowserView::GetMarkState() const
+{
+    std::vector<int> state;
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        for (const CBrowserColumn& cell : row->m_cells)
+            state.insert(state.end(), {cell.m_mark, static_cast<int>(cell.m_mark_colour), cell.m_selection,
+                                       cell.m_row_highlight});
+    }
+    return state;
+}
+
 void CBrowserView::ToggleColumnCells(int column, int step)
 {
     if (step <= 0 || column < 0)

@@ -128,6 +128,12 @@ void CQuantLink::InvalidateView(bool erase)
         view->Invalidate(erase);
 }
 
+void CQuantLink::InvalidateActiveBlockTiles()
+{
+    if (CQuorXPSView* view = View())
+        view->InvalidateActiveBlockTiles();
+}
+
 void CQuantLink::SetModified()
 {
     if (CQuorXPSDoc* doc = Document())

@@ -28,6 +28,7 @@ public:
     bool GetLeadBlockIndices(std::vector<int>& blocks) override;
     int StartPasteAndFit(int mode) override;
     void InvalidateView(bool erase) override;
+    void InvalidateActiveBlockTiles() override;
     void SetModified() override;
     bool IsWorkerRunning() const override;
     int RunWorker(int items, const std::function<void(int item)>& step) override;

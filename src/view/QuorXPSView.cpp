@@ -285,8 +285,9 @@ void CQuorXPSView::SetActiveTile(int index, int select, int deselect)
         blocks.assign(1, -1);
         colours.assign(1, 0);
     }
-    m_browser->MarkDisplayedBlocks(blocks, colours, select != 0, deselect != 0);
-    m_browser->Repaint();
+    // A press on the active tile marks what is marked already: the browser is not drawn again.
+    if (m_browser->MarkDisplayedBlocks(blocks, colours, select != 0, deselect != 0))
+        m_browser->Repaint();
 }
 
 void CQuorXPSView::ToggleComponentHighlight(int index)
@@ -358,6 +359,40 @@ void CQuorXPSView::InvalidateIfQuantAnnotations()
             return;
         }
     }
+}
+
+void CQuorXPSView::InvalidateActiveBlockTiles()
+{
+    CVamasFile* file = nullptr;
+    qx::CImageBuffer scratch;
+    auto dc = HasActiveTile() && GetVamasFile(file) ? PreparedMappingDC(scratch) : nullptr;
+    const std::vector<int> active = dc ? m_tiles[m_active_tile].GetBlockIndices() : std::vector<int>();
+    if (active.empty()) {
+        Invalidate();
+        return;
+    }
+    const qx::CRect visible = LogicalClientRect(*dc);
+    std::vector<qx::CRect> changed;
+    for (const CTileDisplay& tile : m_tiles) {
+        qx::CRect rect = tile.m_tile_rect;
+        rect.NormalizeRect();
+        if (rect.right < visible.left || rect.left > visible.right || rect.bottom < visible.top ||
+            rect.top > visible.bottom)
+            continue;
+        const std::vector<int> shown = tile.GetBlockIndices();
+        for (int index : shown)
+            if (const CVamasBlock* block = file->GetBlock(index); block && block->HasQuantAnnotation()) {
+                Invalidate();
+                return;
+            }
+        if (std::find(shown.begin(), shown.end(), active.front()) != shown.end()) {
+            rect = dc->LPtoDP(rect);
+            rect.NormalizeRect();
+            changed.push_back(rect);
+        }
+    }
+    for (const qx::CRect& rect : changed)
+        InvalidateRect(rect);
 }
 
 void CQuorXPSView::InvalidateActiveDataArea()

@@ -140,6 +140,10 @@ public:
     void InvalidateIfQuantAnnotations();
     // The active tile's data area repaints (the calibration line moved).
     void InvalidateActiveDataArea();
+    // The tiles on the visible page that show the active tile's first block
+    // repaint (its regions or components changed); the whole view when a
+    // visible tile holds a quantification annotation, which may list them.
+    void InvalidateActiveBlockTiles();
     void InvalidateTileZoomBox(const qx::CDrawContext& dc, int index);
     static void InitTileFormatPresets();
     void StoreTileFormatPresets() const;

@@ -216,7 +216,7 @@ void CQuorXPSView::DragBackground(double y)
     }
     CalculateBackground(*block);
     CalculateRegionAreas(*block);
-    Invalidate();
+    InvalidateActiveBlockTiles();
 }
 
 void CQuorXPSView::CommitBackgroundDrag()
@@ -225,7 +225,7 @@ void CQuorXPSView::CommitBackgroundDrag()
     if (!m_background_drag || !GetActiveBlock(block) || !block)
         return;
     const int index = block->GetRegionIndex(m_background_region);
-    Invalidate();
+    InvalidateActiveBlockTiles();
     if (m_view_document)
         m_view_document->SetModified(true);
     CalculateRegionAreas(*block);

@@ -355,7 +355,7 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
     }
     CalculateBackground(*block);
     CalculateRegionAreas(*block);
-    Invalidate();
+    InvalidateActiveBlockTiles();
     m_view_document->SetModified(true);
     if (m_sheets)
         m_sheets->SelectQuantificationRows(block->GetRegionIndex(region), -1, false);

@@ -61,11 +61,16 @@ void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
     const TileDrawSwitches switches = PageSwitches();
     if (switches.annotation_page)
         DrawAnnotationGuide(dc, visible, true);
+    // A repaint of part of the page (its clip) draws the tiles that reach into it.
+    const qx::CRect clip = dc.GetClipBox();
     for (int i = 0; i < GetTileCount(); ++i) {
         qx::CRect tile_rect = m_tiles[i].m_tile_rect;
         tile_rect.NormalizeRect();
         if (tile_rect.right < visible.left || tile_rect.left > visible.right || tile_rect.bottom < visible.top ||
             tile_rect.top > visible.bottom)
+            continue;
+        if (tile_rect.right <= clip.left || tile_rect.left >= clip.right || tile_rect.bottom <= clip.top ||
+            tile_rect.top >= clip.bottom)
             continue;
         DrawTileWithStatus(m_tiles[i], dc, file, i == m_active_tile, switches);
         if (i == m_active_tile) {

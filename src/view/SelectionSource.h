@@ -27,7 +27,8 @@ public:
     // Numbers the cells of `blocks` 1, 2, ... with `colours` and clears the
     // numbers of all other cells; with `select` the listed cells are
     // selected (with `deselect` as well, a selected listed cell is deselected).
-    virtual void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
+    // True when a cell's number, colour or selection changed.
+    virtual bool MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
                                      bool select, bool deselect) = 0;
     virtual void Repaint() = 0;
     // The Ctrl key as the browsers track it for every key of the main window.

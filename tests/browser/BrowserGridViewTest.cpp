@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -375,4 +376,28 @@ TEST(BrowserMatchingAllFiles, AtMostOneHundredAndFiftyRepresentatives)
             EXPECT_EQ(view.GetSelectedBlocks().size(), static_cast<size_t>(species + 1));
         }
     }
+}
+
+// The spectrum view marks the blocks its active tile shows at every press:
+// the browser answers whether any cell looks different, and only then is it
+// drawn again.
+TEST_F(BrowserGridViewTest, MarkingTellsWhetherACellChanged)
+{
+    const qx::COLORREF red = qx::RGB(255, 0, 0), blue = qx::RGB(0, 0, 255);
+    EXPECT_TRUE(view.MarkDisplayedBlocks({13}, {red}, false, true)) << "a first mark";
+    EXPECT_FALSE(view.MarkDisplayedBlocks({13}, {red}, false, true)) << "the same mark again";
+    EXPECT_TRUE(view.MarkDisplayedBlocks({13}, {blue}, false, true)) << "its colour";
+    EXPECT_TRUE(view.MarkDisplayedBlocks({5, 13}, {red, blue}, false, true)) << "another block";
+    const auto selected = [this](int block) {
+        const std::vector<int> blocks = view.GetSelectedBlocks();
+        return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+    };
+    ASSERT_FALSE(selected(5) || selected(13));
+    EXPECT_TRUE(view.MarkDisplayedBlocks({5, 13}, {red, blue}, true, false)) << "the marked cells selected";
+    EXPECT_TRUE(selected(5) && selected(13));
+    EXPECT_FALSE(view.MarkDisplayedBlocks({5, 13}, {red, blue}, false, false));
+    EXPECT_TRUE(view.MarkDisplayedBlocks({5, 13}, {red, blue}, true, true)) << "deselected";
+    EXPECT_FALSE(selected(5) || selected(13));
+    EXPECT_TRUE(view.MarkDisplayedBlocks({}, {}, false, true)) << "the marks cleared";
+    EXPECT_FALSE(view.MarkDisplayedBlocks({}, {}, false, true));
 }

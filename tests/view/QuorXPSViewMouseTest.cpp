@@ -878,3 +878,65 @@ TEST(QuorXPSViewMouse, BackgroundDragsPullTheRegionsEndDown)
 }
 
 }  // namespace
+
+// A region dragged, or its background pulled, changes the active tile's
+// block: the tiles that show that block repaint, the others keep their
+// picture. A quantification table on the page repaints it all.
+TEST(QuorXPSViewMouse, RegionDragsRepaintTheTilesOfTheirBlock)
+{
+    MouseView m;
+    m.sheets.regions = true;
+    // Four tiles: block 0, blocks 1 and 0 overlaid, block 1 twice.
+    m.view.m_tiles.resize(4);
+    m.view.m_tiles[0].SetBlockIndices({0});
+    m.view.m_tiles[1].SetBlockIndices({1, 0});
+    m.view.m_tiles[2].SetBlockIndices({1});
+    m.view.m_tiles[3].SetBlockIndices({1});
+    m.view.m_page_format = CTileFormat(4);
+    m.view.RelayoutTiles();
+    m.view.RescaleAllTiles(true);
+    m.view.SetActiveTile(0, 0, 0);
+    CVamasBlock* block = m.document.file->GetBlock(0);
+    const CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
+    block->AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, x0 + 0.3 * w, x0 + 0.5 * w));
+    CalculateBackground(*block);
+    const double y = tile.m_min_ordinate + 0.5 * (tile.m_max_ordinate - tile.m_min_ordinate);
+    const auto device_rect = [&m](int index) {
+        auto dc = m.view.GetClientDC();
+        m.view.OnPrepareDC(*dc, nullptr);
+        qx::CRect r = dc->LPtoDP(m.view.m_tiles[static_cast<std::size_t>(index)].m_tile_rect);
+        r.NormalizeRect();
+        return r;
+    };
+    const auto covers = [](const qx::CRect& outer, const qx::CRect& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+               outer.bottom >= inner.bottom;
+    };
+    const auto meets = [](const qx::CRect& a, const qx::CRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+
+    for (const bool annotated : {false, true}) {
+        SCOPED_TRACE(annotated ? "a quantification table on the page" : "no table");
+        if (annotated)
+            m.document.file->GetBlock(1)->InsertAnnotation(-1, "annot quant basic Data 0.1 0.9", "");
+        ASSERT_EQ(annotated, m.document.file->GetBlock(1)->HasQuantAnnotation() != 0);
+        m.host.PaintInvalid();
+        const double start = block->GetRegion(0)->GetStart();
+        m.Drag(m.At(x0 + 0.4 * w, y), m.At(x0 + 0.45 * w, y));
+        ASSERT_NE(block->GetRegion(0)->GetStart(), start) << "the region moved";
+        const std::vector<qx::DrawCall> calls = m.host.PaintInvalid();
+        EXPECT_FALSE(calls.empty());
+        const qx::CRect clip = m.host.LastPaintClip();
+        if (annotated) {
+            EXPECT_TRUE(clip.IsRectEmpty()) << "the whole view repaints";
+            continue;
+        }
+        ASSERT_FALSE(clip.IsRectEmpty()) << "not the whole view";
+        EXPECT_TRUE(covers(clip, device_rect(0)));
+        EXPECT_TRUE(covers(clip, device_rect(1))) << "the overlay shows the block too";
+        EXPECT_FALSE(meets(clip, device_rect(2))) << "a tile of another block keeps its picture";
+        EXPECT_FALSE(meets(clip, device_rect(3)));
+    }
+}

@@ -53,11 +53,12 @@ public:
     {
         return by_column.empty() ? ISelectionSource::GetSelectedBlocksByColumn() : by_column;
     }
-    void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
+    bool MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
                              bool deselect) override
     {
         marked = blocks;
         marked_colours = colours;
+        return true;
     }
     void Repaint() override { ++repaints; }
     void ToggleBlockSelection(int block) override { toggled.push_back(block); }

@@ -55,6 +55,9 @@ public:
     // GetTilesBlockIndices and RunWorker.
     virtual int StartPasteAndFit(int mode);
     virtual void InvalidateView(bool erase) = 0;
+    // The active tile's first block changed its regions: the view repaints
+    // what shows it (the spectrum view only those tiles).
+    virtual void InvalidateActiveBlockTiles() { InvalidateView(true); }
     virtual void SetModified() = 0;
     // True while a worker thread fits or simulates the document's blocks:
     // the pages then change nothing.

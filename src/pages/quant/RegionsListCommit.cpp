@@ -119,7 +119,7 @@ void CRegionsList::CommitCurrentCell()
             RefreshRow(r);
         RefreshConcentrationCells();
     }
-    m_context->InvalidateView(true);
+    m_context->InvalidateActiveBlockTiles();
     m_context->SetModified();
 
     if (row == 2 || row == 3) {
