@@ -2,8 +2,10 @@
 // into one VAMAS file, for 100 and 1,000 dumps: files per second, the time
 // per file (flat when no step grows with the folder), and the ratio
 // ("x_read") to reading the same files into memory, timed in the same
-// iterations.
+// iterations. The doubling check converts folders of n and 2n dumps in
+// each round ("x_2n": 2 when linear).
 #include "formats/avantage/VGAvantage.h"
+#include "SizeDoubling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,5 +71,35 @@ void BM_AvantageFolder(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_AvantageFolder)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Size doubling: folders of n and 2n dumps, converted one after the other
+// in every round.
+void BM_AvantageFolderDoubling(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    const fs::path folder = fs::temp_directory_path() / ("quorxps-avantage-doubling-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    for (const char* run : {"n", "2n"}) {
+        fs::create_directories(folder / run);
+        for (int n = 0; n < (run[0] == 'n' ? files : 2 * files); ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "d%04d.avg", n);
+            std::ofstream(folder / run / name, std::ios::binary) << Dump(n);
+        }
+    }
+    benchdoubling::TimeDoubling(state, files, [&](long size) {
+        const fs::path run = folder / (size == files ? "n" : "2n");
+        fs::remove(run / "d0000.vms");
+        std::string path = (run / "d0000.avg").string();
+        return CVGAvantage().ConvertFile(path, 0, "", "", 1) == 1;
+    });
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_AvantageFolderDoubling)
+    ->Arg(500)
+    ->ArgName("files")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -3,9 +3,12 @@
 // Goal: plain columns convert at >= 150 MB/s of input; both converters
 // scale linearly (no quadratic step). A SPECS xy export of 400 to 3,200
 // curves is converted at each doubling of its size: the fitted complexity
-// should be N, and 1,600 curves take under 100 ms.
+// should be N, and 1,600 curves take under 100 ms. The doubling checks
+// convert an input and one twice its size in each round ("x_2n": 2 when
+// linear).
 #include "app/QuorXPSApp.h"
 #include "convert/InputFilter.h"
+#include "SizeDoubling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,18 +38,24 @@ std::string TempName(const char* name)
     return (std::filesystem::temp_directory_path() / ("quorxps-bench-" + std::to_string(getpid()) + "-" + name)).string();
 }
 
+// An x-y text file of about `bytes` bytes at `path`.
+void WritePairs(const std::string& path, std::size_t bytes)
+{
+    std::string text = "# Energy Mode KE\n";
+    char line[64];
+    for (long i = 0; text.size() < bytes; ++i) {
+        const int n =
+            std::snprintf(line, sizeof line, "%.4f %.3f\n", 100.0 + i * 0.001, 10000.0 + 5000.0 * std::sin(i * 0.01));
+        text.append(line, static_cast<std::size_t>(n));
+    }
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 const std::string& PairsFile()
 {
     static const CGeneratedFile generated{[] {
         const std::string path = TempName("pairs.txt");
-        std::string text = "# Energy Mode KE\n";
-        char line[64];
-        for (long i = 0; text.size() < kTargetBytes; ++i) {
-            const int n = std::snprintf(line, sizeof line, "%.4f %.3f\n", 100.0 + i * 0.001,
-                                        10000.0 + 5000.0 * std::sin(i * 0.01));
-            text.append(line, static_cast<std::size_t>(n));
-        }
-        std::ofstream(path, std::ios::binary) << text;
+        WritePairs(path, kTargetBytes);
         return path;
     }()};
     return generated.path;
@@ -66,39 +75,45 @@ void AppendCoded(std::string& out, long value, bool difference)
     out.append(digits, 1, std::string::npos);
 }
 
+// A JCAMP-DX file (DIFDUP) of about `bytes` bytes at `path`.
+void WriteJcamp(const std::string& path, std::size_t bytes)
+{
+    std::string body;
+    long points = 0;
+    long previous = 0;
+    constexpr int kPerLine = 12;
+    while (body.size() < bytes - 1000) {
+        body += std::to_string(points);
+        for (int k = 0; k <= kPerLine; ++k) {
+            // Plateaus give DUP runs.
+            const long i = points + k;
+            const long y = 20000 + static_cast<long>(8000 * std::sin(i * 0.003)) / 4 * 4;
+            if (k == 0) {
+                AppendCoded(body, y, false);
+            } else {
+                const long d = y - previous;
+                AppendCoded(body, d, true);
+            }
+            previous = y;
+        }
+        body += '\n';
+        points += kPerLine;
+    }
+    body += std::to_string(points);
+    AppendCoded(body, previous, false);
+    body += '\n';
+    ++points;
+    std::string head = "##TITLE=bench\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n##XUNITS=1/CM\n";
+    head += "##FIRSTX=0\n##LASTX=" + std::to_string(points - 1) + "\n##YFACTOR=1\n##NPOINTS=" +
+            std::to_string(points) + "\n##XYDATA=(X++(Y..Y))\n";
+    std::ofstream(path, std::ios::binary) << head << body << "##END=\n";
+}
+
 const std::string& JcampFile()
 {
     static const CGeneratedFile generated{[] {
         const std::string path = TempName("spectrum.dx");
-        std::string body;
-        long points = 0;
-        long previous = 0;
-        constexpr int kPerLine = 12;
-        while (body.size() < kTargetBytes - 1000) {
-            body += std::to_string(points);
-            for (int k = 0; k <= kPerLine; ++k) {
-                // Plateaus give DUP runs.
-                const long i = points + k;
-                const long y = 20000 + static_cast<long>(8000 * std::sin(i * 0.003)) / 4 * 4;
-                if (k == 0) {
-                    AppendCoded(body, y, false);
-                } else {
-                    const long d = y - previous;
-                    AppendCoded(body, d, true);
-                }
-                previous = y;
-            }
-            body += '\n';
-            points += kPerLine;
-        }
-        body += std::to_string(points);
-        AppendCoded(body, previous, false);
-        body += '\n';
-        ++points;
-        std::string head = "##TITLE=bench\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n##XUNITS=1/CM\n";
-        head += "##FIRSTX=0\n##LASTX=" + std::to_string(points - 1) + "\n##YFACTOR=1\n##NPOINTS=" +
-                std::to_string(points) + "\n##XYDATA=(X++(Y..Y))\n";
-        std::ofstream(path, std::ios::binary) << head << body << "##END=\n";
+        WriteJcamp(path, kTargetBytes);
         return path;
     }()};
     return generated.path;
@@ -116,17 +131,30 @@ void ReadBytes(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+bool ConvertText(const std::string& path)
+{
+    CInputFilterSettings settings;
+    CInputFilter filter(settings);
+    std::string p = path;
+    return filter.ConvertSniffedTextFile(p, 0) == CInputFilter::kConverted;
+}
+
+bool ConvertPairs(const std::string& path)
+{
+    // The x-y converter takes plain columns from the pairs entry.
+    CInputFilterSettings settings;
+    CInputFilter filter(settings);
+    std::string p = path;
+    return filter.ConvertSniffedPairsFile(p) == CInputFilter::kConverted;
+}
+
 void Convert(benchmark::State& state, const std::string& path)
 {
     CQuorXPSApp app;
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    for (auto _ : state) {
-        CInputFilterSettings settings;
-        CInputFilter filter(settings);
-        std::string p = path;
-        if (filter.ConvertSniffedTextFile(p, 0) != CInputFilter::kConverted)
+    for (auto _ : state)
+        if (!ConvertText(path))
             state.SkipWithError("not converted");
-    }
     state.SetBytesProcessed(state.iterations() * size);
 }
 
@@ -165,21 +193,53 @@ void BM_ConvertSpecsXyCurves(benchmark::State& state)
 void BM_ReadBytesPairs(benchmark::State& state) { ReadBytes(state, PairsFile()); }
 void BM_ConvertPairs(benchmark::State& state)
 {
-    // The x-y converter takes plain columns from the pairs entry.
     CQuorXPSApp app;
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(PairsFile()));
-    for (auto _ : state) {
-        CInputFilterSettings settings;
-        CInputFilter filter(settings);
-        std::string p = PairsFile();
-        if (filter.ConvertSniffedPairsFile(p) != CInputFilter::kConverted)
+    for (auto _ : state)
+        if (!ConvertPairs(PairsFile()))
             state.SkipWithError("not converted");
-    }
     state.SetBytesProcessed(state.iterations() * size);
 }
 void BM_ReadBytesJcamp(benchmark::State& state) { ReadBytes(state, JcampFile()); }
 void BM_ConvertJcamp(benchmark::State& state) { Convert(state, JcampFile()); }
 
+// Size doubling: inputs of n and 2n megabytes (x-y pairs, JCAMP-DX) or
+// curves (SPECS xy), converted one after the other in every round.
+void BM_PairsDoubling(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    const long mb = state.range(0);
+    CGeneratedFile small{TempName("pairs-n.txt")}, large{TempName("pairs-2n.txt")};
+    WritePairs(small.path, static_cast<std::size_t>(mb) << 20);
+    WritePairs(large.path, static_cast<std::size_t>(2 * mb) << 20);
+    benchdoubling::TimeDoubling(state, mb, [&](long size) { return ConvertPairs(size == mb ? small.path : large.path); });
+}
+void BM_JcampDoubling(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    const long mb = state.range(0);
+    CGeneratedFile small{TempName("jcamp-n.dx")}, large{TempName("jcamp-2n.dx")};
+    WriteJcamp(small.path, static_cast<std::size_t>(mb) << 20);
+    WriteJcamp(large.path, static_cast<std::size_t>(2 * mb) << 20);
+    benchdoubling::TimeDoubling(state, mb, [&](long size) { return ConvertText(size == mb ? small.path : large.path); });
+}
+void BM_SpecsXyDoubling(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    const int curves = static_cast<int>(state.range(0));
+    CGeneratedFile small{SpecsXyFile(curves)}, large{SpecsXyFile(2 * curves)};
+    benchdoubling::TimeDoubling(state, curves,
+                                [&](long size) { return ConvertText(size == curves ? small.path : large.path); });
+}
+
+BENCHMARK(BM_PairsDoubling)->Arg(8)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JcampDoubling)->Arg(2)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SpecsXyDoubling)
+    ->Arg(800)
+    ->ArgName("curves")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ReadBytesPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ConvertPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadBytesJcamp)->Unit(benchmark::kMillisecond)->Iterations(3);

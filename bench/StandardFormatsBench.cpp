@@ -6,13 +6,15 @@
 // found, records summed into the block), without the VAMAS text written
 // from it, and "read_x_sum" its time over the sum's. "peak_x_data" is the most heap the
 // conversion held at once (beyond what the benchmark holds), over the
-// bytes of the input it converts.
+// bytes of the input it converts. The doubling check converts a stack and
+// one of twice as many images in each round ("x_2n": 2 when linear).
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
 
 #include "../tests/formats_standard/ImageFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
+#include "SizeDoubling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -233,5 +235,37 @@ void BM_TiffImageStack(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_TiffImageStack)->Arg(4)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Size doubling: stacks of n and 2n TIFF images of 256 x 256 x 16 bits,
+// converted one after the other in every round.
+void BM_TiffStackDoubling(benchmark::State& state)
+{
+    qx::CHeadlessDesktopScope desktop;
+    constexpr int kSide = 256;
+    const int images = static_cast<int>(state.range(0));
+    const std::string small = ScratchFolder("stack-n"), large = ScratchFolder("stack-2n");
+    std::vector<std::int64_t> pixels(static_cast<std::size_t>(kSide) * kSide);
+    for (int k = 0; k < 2 * images; ++k) {
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::int64_t>((i * 37 + static_cast<std::size_t>(k) * 7919) % 65536);
+        const auto tiff = imagefix::Tiff({false, 16, 1, kSide, kSide, 16}, pixels);
+        const std::string name = "/stack_" + std::to_string(k + 1) + ".tif";
+        if (k < images)
+            WriteFile(small + name, tiff);
+        WriteFile(large + name, tiff);
+    }
+    benchdoubling::TimeDoubling(state, images, [&](long size) {
+        std::string conversion = (size == images ? small : large) + "/stack_1.tif -cfactor 4";
+        return CNistSTDFiles().ConvertTifStack(conversion) == 1;
+    });
+    fs::remove_all(small);
+    fs::remove_all(large);
+}
+BENCHMARK(BM_TiffStackDoubling)
+    ->Arg(128)
+    ->ArgName("images")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
