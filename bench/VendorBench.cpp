@@ -2,10 +2,13 @@
 // doubles) held in memory into VAMAS blocks, reported in MB/s and as a ratio ("x_sum") to
 // one pass summing the same doubles; converting a 50 MB Scienta ".sci"
 // export into a VAMAS file, as a ratio ("x_lines") to one pass counting
-// its lines. Each baseline is timed in the same iterations.
+// its lines. Each baseline is timed in the same iterations. The doubling
+// checks convert an input and one twice its size in each round ("x_2n": 2
+// when linear).
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/VendorText.h"
+#include "SizeDoubling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,15 +33,16 @@ void Put(std::vector<unsigned char>& out, std::size_t at, T v)
     std::memcpy(out.data() + at, &v, sizeof(T));
 }
 
-// A little-endian version-5 binary wave with an SES note.
-std::vector<unsigned char> Wave()
+// A little-endian version-5 binary wave with an SES note, of kPoints
+// energies by `slices` slices.
+std::vector<unsigned char> Wave(std::int32_t slices = kSlices)
 {
     const std::string note =
         "[SES]\rVersion=1.2.5\rRegion Name=Ag3d\rLens Mode=Transmission\rPass Energy=50\rNumber of Sweeps=2\r"
         "Excitation Energy=1486.6\rEnergy Scale=Kinetic\rLow Energy=1100\rEnergy Step=0.05\rStep Time=203\r"
         "Detector First X-Channel=43\rDetector Last X-Channel=659\rDetector First Y-Channel=91\r"
         "Detector Last Y-Channel=398\rDate=2023-03-08\rTime=15:24:35\r";
-    const std::size_t points = static_cast<std::size_t>(kPoints) * kSlices;
+    const std::size_t points = static_cast<std::size_t>(kPoints) * slices;
     std::vector<unsigned char> out(64 + 320 + points * 8 + note.size(), 0);
     Put<std::int16_t>(out, 0, 5);
     Put<std::int32_t>(out, 4, static_cast<std::int32_t>(320 + points * 8));
@@ -46,7 +50,12 @@ std::vector<unsigned char> Wave()
     Put<std::int32_t>(out, 64 + 12, static_cast<std::int32_t>(points));
     Put<std::int16_t>(out, 64 + 16, 4);
     Put<std::int32_t>(out, 64 + 68, kPoints);
-    Put<std::int32_t>(out, 64 + 72, kSlices);
+    Put<std::int32_t>(out, 64 + 72, slices);
+    // The checksum (bytes 2-3) makes the header's 16-bit words add up to 0.
+    std::uint16_t sum = 0;
+    for (std::size_t at = 0; at < 384; at += 2)
+        sum = static_cast<std::uint16_t>(sum + (out[at] | out[at + 1] << 8));
+    Put<std::uint16_t>(out, 2, static_cast<std::uint16_t>(-sum));
     for (std::size_t i = 0; i < points; ++i)
         Put<double>(out, 384 + 8 * i, static_cast<double>(i % 977));
     std::memcpy(out.data() + 384 + points * 8, note.data(), note.size());
@@ -91,12 +100,12 @@ void BM_IgorWave(benchmark::State& state)
 }
 BENCHMARK(BM_IgorWave)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Regions of 125,000 points each, up to 50 MB.
-std::string SciExport()
+// Regions of 125,000 points each, up to `bytes` (50 MB).
+std::string SciExport(std::size_t bytes = 50000000)
 {
     std::string text;
-    text.reserve(52000000);
-    for (int region = 0; text.size() < 50000000; ++region) {
+    text.reserve(bytes + 2000000);
+    for (int region = 0; text.size() < bytes; ++region) {
         text += "filename run" + std::to_string(region) + ".dat, date 2005-03-04, 13:05\n";
         text += "region name Ag 3d, x\npass energy 20\nstart energy 0 end energy 0\n";
         text += "step energy 0.001 time per step 0.2\nnumber of sweeps 3, X-ray energy 1486.6\n\n";
@@ -135,5 +144,46 @@ void BM_ScientaSci(benchmark::State& state)
     state.counters["x_lines"] = reader_seconds / lines_seconds;
 }
 BENCHMARK(BM_ScientaSci)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Size doubling: waves of n and 2n slices, and exports of n and 2n
+// megabytes, converted one after the other in every round.
+bool ReadWave(std::vector<unsigned char> input, std::int32_t slices)
+{
+    CScientaIgor reader;
+    reader.SetInput(std::move(input));
+    return reader.ReadWaveHeaders(false) == 1 && reader.ReadWaveData() != 0 && reader.ParseSesNote() != 0 &&
+           reader.m_block_count == slices;
+}
+
+void BM_IgorWaveDoubling(benchmark::State& state)
+{
+    const auto slices = static_cast<std::int32_t>(state.range(0));
+    const auto small = Wave(slices), large = Wave(2 * slices);
+    benchdoubling::TimeDoubling(state, slices, [&](long size) {
+        return size == slices ? ReadWave(small, slices) : ReadWave(large, 2 * slices);
+    });
+}
+BENCHMARK(BM_IgorWaveDoubling)
+    ->Arg(2000)
+    ->ArgName("slices")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_ScientaSciDoubling(benchmark::State& state)
+{
+    const long mb = state.range(0);
+    const std::string small = SciExport(static_cast<std::size_t>(mb) * 1000000),
+                      large = SciExport(static_cast<std::size_t>(2 * mb) * 1000000);
+    const std::string output =
+        (std::filesystem::temp_directory_path() / ("quorxps-bench-" + std::to_string(::getpid()) + "-2n.vms")).string();
+    benchdoubling::TimeDoubling(state, mb, [&](long size) {
+        CVendorText in;
+        in.SetText(size == mb ? small : large);
+        return CScientaASCII().ParseSci(in, output) != 0;
+    });
+    std::remove(output.c_str());
+}
+BENCHMARK(BM_ScientaSciDoubling)->Arg(4)->Arg(8)->Arg(16)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

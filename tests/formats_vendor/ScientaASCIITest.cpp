@@ -135,6 +135,17 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
         EXPECT_FALSE(fs::exists(path + ".vms"));
         EXPECT_EQ((*desktop).Messages().back(), c.message);
     }
+    {
+        // The line of a bad third region counts the two regions before it.
+        const std::string good = SciRegion("a", "C", 1486.6, 700, 4) + "\n" + SciRegion("b", "O", 1486.6, 600, 4);
+        const auto before = std::count(good.begin(), good.end(), '\n');
+        const std::string path = dir.Write("bad.sci", good + "\nnumber of sweeps 1, X-ray energy 1486.6\nabc def\n");
+        EXPECT_EQ(CScientaASCII().ConvertSci(path), 0);
+        EXPECT_EQ((*desktop).Messages().back(),
+                  "bad.sci: line " + std::to_string(before + 3) +
+                      ": the first data line of a region holds neither two numbers nor two numbers around one "
+                      "separator");
+    }
     // A region whose step does not match is dropped; the next one is kept.
     std::string wrong = SciRegion("a", "O", 1486.6, 535, 5, 0.25);
     wrong.replace(wrong.find("step energy 0.25"), 16, "step energy 0.50");
@@ -353,6 +364,27 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"cut.nus: line 19: the spectrum runs to the end of the file: no line ends "
                                        "it before the flux values"});
+}
+
+TEST(VendorText, LineNumberFollowsTheReadsAndStartsAgainWithNewText)
+{
+    CVendorText in;
+    in.SetText("a\nb\n\nc 1 2\n");
+    std::string line;
+    char c = 0;
+    double value = 0.0;
+    EXPECT_EQ(in.LineNumber(), 1);
+    ASSERT_TRUE(in.Line(line) && in.Line(line));
+    EXPECT_EQ(in.LineNumber(), 3);
+    EXPECT_EQ(in.LineNumber(), 3);
+    ASSERT_TRUE(in.Line(line) && in.Char(c) && in.Number(value));
+    EXPECT_EQ(in.LineNumber(), 4);
+    ASSERT_TRUE(in.Number(value) && in.Line(line));
+    EXPECT_EQ(in.LineNumber(), 5);
+    in.SetText("x\ny\n");
+    EXPECT_EQ(in.LineNumber(), 1);
+    ASSERT_TRUE(in.Line(line));
+    EXPECT_EQ(in.LineNumber(), 2);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ void CVendorText::SetText(std::string text)
 {
     m_text = std::move(text);
     m_pos = 0;
+    m_counted_to = 0;
+    m_line_feeds = 0;
 }
 
 bool CVendorText::Line(std::string& line)
@@ -97,6 +99,15 @@ bool CVendorText::AtLineStart() const
 
 long long CVendorText::LineNumber() const
 {
+    // Counted on from the last position asked about, so that a reader
+    // asking at every region goes over the text once.
     const std::size_t end = std::min(m_pos, m_text.size());
-    return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+    if (end < m_counted_to) {
+        m_counted_to = 0;
+        m_line_feeds = 0;
+    }
+    m_line_feeds += std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_counted_to),
+                               m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+    m_counted_to = end;
+    return 1 + m_line_feeds;
 }

@@ -31,4 +31,7 @@ public:
 private:
     std::string m_text;
     std::size_t m_pos = 0;
+    // The line feeds before m_counted_to, kept for LineNumber.
+    mutable std::size_t m_counted_to = 0;
+    mutable long long m_line_feeds = 0;
 };
