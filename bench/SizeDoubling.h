@@ -21,13 +21,15 @@ inline double Median(std::vector<double> v)
 }
 
 // convert(size) converts the input of that size, prepared beforehand, and
-// returns false when it fails. Run with UseManualTime(): an iteration's
-// time is that of both conversions.
-template <class Convert>
-void TimeDoubling(benchmark::State& state, long n, Convert&& convert)
+// returns false when it fails; prepare(size), untimed, runs before each
+// conversion. Run with UseManualTime(): an iteration's time is that of
+// both conversions.
+template <class Prepare, class Convert>
+void TimeDoubling(benchmark::State& state, long n, Prepare&& prepare, Convert&& convert)
 {
     std::vector<double> small, large;
     const auto seconds = [&](long size) {
+        prepare(size);
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = convert(size);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -47,6 +49,12 @@ void TimeDoubling(benchmark::State& state, long n, Convert&& convert)
     state.counters["ms_2n"] = 1e3 * Median(large);
     state.counters["x_2n"] = ratio;
     state.counters["growth"] = std::log2(ratio);
+}
+
+template <class Convert>
+void TimeDoubling(benchmark::State& state, long n, Convert&& convert)
+{
+    TimeDoubling(state, n, [](long) {}, convert);
 }
 
 }  // namespace benchdoubling

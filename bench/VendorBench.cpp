@@ -159,12 +159,16 @@ void BM_IgorWaveDoubling(benchmark::State& state)
 {
     const auto slices = static_cast<std::int32_t>(state.range(0));
     const auto small = Wave(slices), large = Wave(2 * slices);
-    benchdoubling::TimeDoubling(state, slices, [&](long size) {
-        return size == slices ? ReadWave(small, slices) : ReadWave(large, 2 * slices);
-    });
+    // The file as read into memory, copied before the timing as above.
+    std::vector<unsigned char> input;
+    benchdoubling::TimeDoubling(
+        state, slices, [&](long size) { input = size == slices ? small : large; },
+        [&](long size) { return ReadWave(std::move(input), static_cast<std::int32_t>(size)); });
 }
 BENCHMARK(BM_IgorWaveDoubling)
+    ->Arg(1000)
     ->Arg(2000)
+    ->Arg(4000)
     ->ArgName("slices")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
