@@ -1,5 +1,7 @@
 #include "platform/ListCtrl.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,6 +164,14 @@ TEST(ListCtrl, ColumnsFitTheirContentAndTheLastTakesTheRest)
     list.SetViewGeometry(CSize(100, 600), 20, 24);
     list.StretchLastColumn();
     EXPECT_EQ(list.GetColumnWidth(2), 20 * w + 14) << "never narrower than its content";
+
+    // Scrolled to the far right, a refit to narrower texts keeps the view on the columns.
+    list.SetScrollX(100000);
+    ASSERT_EQ(list.GetScrollX(), list.GetTotalWidth() - 100);
+    list.SetItemText(2, 2, "1");
+    list.FitColumnsToContent(dc, 16, 14);
+    EXPECT_LT(list.GetTotalWidth(), 33 * w + 44);
+    EXPECT_EQ(list.GetScrollX(), std::max(0, list.GetTotalWidth() - 100)) << "no blank band past the last column";
 
     // Only the rows asked for are measured.
     list.SetItemText(2, 1, std::string(40, 'y'));
