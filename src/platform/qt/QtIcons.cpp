@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
@@ -179,13 +180,17 @@ public:
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return InMode(mode, Cached(size, 1.0, state, [&] { return Icon().pixmap(size, QIcon::Normal, state); }));
+        return Kept(size, 1.0, mode, state, [&] {
+            return InMode(mode, Cached(size, 1.0, state, [&] { return Icon().pixmap(size, QIcon::Normal, state); }));
+        });
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return InMode(mode, Cached(size, scale, state, [&] {
-                          return ScaledIconPixmap(Icon(), size, QIcon::Normal, state, scale);
-                      }));
+        return Kept(size, scale, mode, state, [&] {
+            return InMode(mode, Cached(size, scale, state, [&] {
+                              return ScaledIconPixmap(Icon(), size, QIcon::Normal, state, scale);
+                          }));
+        });
     }
     // Scalable pictures fill any size asked for.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
@@ -194,6 +199,39 @@ public:
     QString key() const override { return QStringLiteral("QuorXPSFile"); }
 
 private:
+    // The pictures given out, kept for the process by cache file and mode
+    // while that file stays as it was: a tool button asks for its picture at
+    // every paint, and every window that opens brings bars of new buttons on
+    // the same files. Nothing is kept without a cache file.
+    template <typename Make>
+    QPixmap Kept(const QSize& size, qreal scale, QIcon::Mode mode, QIcon::State state, Make make)
+    {
+        struct Entry {
+            QPixmap pixmap;
+            struct stat file {};
+        };
+        static QHash<QString, Entry> kept;
+        constexpr qsizetype kMaxKept = 1024;
+        const QString file = CacheFile(size, scale, state);
+        const QString key = file + QLatin1Char('/') + QString::number(int(mode));
+        const auto same = [](const struct stat& a, const struct stat& b) {
+            return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+                   a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+        };
+        struct stat now {};
+        const bool cached = !file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &now) == 0;
+        if (cached)
+            if (const auto found = kept.constFind(key); found != kept.constEnd() && same(found->file, now))
+                return found->pixmap;
+        QPixmap made = make();
+        struct stat written {};
+        if (!made.isNull() && !file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &written) == 0) {
+            if (kept.size() >= kMaxKept)
+                kept.clear();
+            kept.insert(key, Entry{made, written});
+        }
+        return made;
+    }
     // The picture of a size in the normal mode comes from the user's icon
     // cache, where its first drawing left it (drawing an SVG costs far more
     // than reading a PNG).
