@@ -50,6 +50,16 @@ its users call it, and its label says what is timed:
                 whole processes (offscreen platform, no display needed)
   startup ready the program until its deferred start-up work (the element
                 libraries) is done, against the same minimal window
+  open large    inside the program (offscreen, main window 1600 x 1000): a
+                70 MB file (2,000 blocks x 4,000 points, 50 regions a row)
+                opened to its first painted page of 50 tiles, against the
+                budget of 200 ms (bench_TileInteractionBench, the median of
+                its iterations)
+  open 10000    the same for a file of 10,000 blocks of 200 points, against
+                100 ms
+  region change on the large file's page, a region of the active tile dragged
+                to a new place (background and areas computed again) to the
+                painted window, against 8 ms
 
 It runs with Debian's /usr/bin/python3, for which the project installs its
 Python packages (`make tools-deps`: numpy, scipy), whichever python3 comes
@@ -398,7 +408,45 @@ def comparisons(build, work):
                            "ours / window", "<= 1.3", startup_round("--quit-when-shown"), startup_needs))
     rows.append(Comparison("startup ready", "quorxps: to ready", "minimal Qt window: to frame", "ours / window",
                            "", startup_round("--quit-when-ready"), startup_needs))
+    rows += interaction_rows(build, work)
     return rows
+
+
+def interaction_rows(build, work):
+    """What a person waits for in the program's window, against its budget:
+    one run of bench_TileInteractionBench a round measures all three rows."""
+    binary = os.path.join(build, "bench", "bench_TileInteractionBench")
+    # Its files are written once into the temporary folder: the work folder here.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUORXPS_DATA_DIR=os.path.join(ROOT, "data"),
+               TMPDIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    state = {}
+
+    def counters():
+        _, out = run([binary, "--benchmark_format=json"], env)
+        out = out[out.index("{"):out.rindex("}") + 1]
+        return {b["name"].split("/")[0]: b for b in json.loads(out)["benchmarks"]}
+
+    def row(benchmark, time_counter, ratio_counter):
+        def measure():
+            # A row measured already from this run starts the next round's run.
+            if "round" not in state or benchmark in state["served"]:
+                state["round"], state["served"] = counters(), set()
+            state["served"].add(benchmark)
+            b = state["round"][benchmark]
+            if "error_message" in b:
+                raise RuntimeError(f"{benchmark}: {b['error_message']}")
+            ours, ratio = b[time_counter] / 1e3, b[ratio_counter]
+            return ours, ours / ratio, ratio
+        return measure
+    needs = ["bench:bench_TileInteractionBench"]
+    return [
+        Comparison("open large", "ours: open 70 MB, 50 tiles", "budget", "ours / budget", "< 1",
+                   row("BM_OpenLarge", "open_ms", "open_over_budget"), needs),
+        Comparison("open 10000", "ours: open 10,000 blocks", "budget", "ours / budget", "< 1",
+                   row("BM_OpenManyBlocks", "open_ms", "open_over_budget"), needs),
+        Comparison("region change", "ours: region drag, 50 tiles", "budget", "ours / budget", "< 1",
+                   row("BM_RegionChange", "change_ms", "change_over_budget"), needs),
+    ]
 
 
 def prepare(rows, build, work):
