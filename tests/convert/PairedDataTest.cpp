@@ -142,6 +142,18 @@ TEST_F(PairedData, HeaderKeywords)
     EXPECT_EQ(filter.m_comment, "replaced");
 }
 
+// The experimental variable of the header reaches the converted block in both spellings.
+TEST_F(PairedData, ExperimentalVariableReachesTheBlock)
+{
+    for (const char* header : {"#experimental variable 2.5", "# experimental variable 2.5"}) {
+        auto file = ReadVamas(Convert("ev.txt", std::string(header) + "\n1 1\n2 2\n"));
+        ASSERT_TRUE(file) << header;
+        const CVamasBlock& block = *file->GetBlock(0);
+        ASSERT_EQ(block.GetNumberOfExperimentalVariableValues(), 1) << header;
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), 2.5) << header;
+    }
+}
+
 TEST_F(PairedData, CommentPiecesBecomeLines)
 {
     const std::string path = Convert("c.txt", "# I0_cts: 2\n# element_detector: Cu\n1 1\n2 2\n");
