@@ -25,7 +25,9 @@ public:
     virtual void Invalidate(const CRect* device_rect) = 0;
     virtual void UpdateNow() = 0;
     // A context on the window's current picture in device units (MM_TEXT);
-    // what is drawn on it shows at once (XOR marks, bands).
+    // what is drawn on it shows at once (XOR marks, bands), except over an
+    // invalidated part, which the next paint draws afresh. Opening one
+    // draws nothing: a context that only measures costs no paint.
     virtual std::unique_ptr<CDrawContext> CreateClientDC() = 0;
     virtual void SetCapture(bool capture) = 0;
     virtual bool HasCapture() const = 0;

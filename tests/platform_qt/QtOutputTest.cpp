@@ -259,6 +259,48 @@ TEST(QtOutput, AnInvalidatedRectangleRepaintsAloneWithItsClip)
     EXPECT_EQ(at(after, 60, 30), at(before, 60, 30));
 }
 
+// A command that measures on a client context and invalidates costs one
+// paint, not two; what a context draws over a current picture stays, and
+// over an invalidated part the next paint draws the view afresh.
+TEST(QtOutput, AClientContextPaintsNothingAndDrawsOnThePictureAsItStands)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedView hosted;
+    hosted.widget->Render();
+    ASSERT_EQ(hosted.view.paints, 1);
+    hosted.view.Invalidate();
+    {
+        auto dc = hosted.view.GetClientDC();
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(dc->LPtoDP(qx::CPoint(30, 40)), qx::CPoint(30, 40));
+    }
+    EXPECT_EQ(hosted.view.paints, 1) << "opening a context paints nothing";
+    hosted.widget->Render();
+    EXPECT_EQ(hosted.view.paints, 2);
+
+    const double r = hosted.widget->Buffer().devicePixelRatio();
+    auto at = [&](int x, int y) { return hosted.widget->Buffer().pixelColor(int(x * r), int(y * r)); };
+    const QColor grey = at(130, 70);
+    {
+        auto dc = hosted.view.GetClientDC();
+        dc->FillSolidRect(qx::CRect(120, 60, 140, 80), qx::RGB(255, 0, 0));
+    }
+    hosted.widget->Render();
+    EXPECT_EQ(hosted.view.paints, 2);
+    EXPECT_EQ(at(130, 70), QColor(255, 0, 0)) << "drawn on a current picture: it stays";
+
+    hosted.view.InvalidateRect(qx::CRect(100, 50, 150, 90));
+    {
+        auto dc = hosted.view.GetClientDC();
+        dc->FillSolidRect(qx::CRect(120, 60, 140, 80), qx::RGB(0, 0, 255));
+    }
+    hosted.widget->Render();
+    EXPECT_EQ(hosted.view.paints, 3);
+    EXPECT_NE(at(130, 70), QColor(0, 0, 255)) << "drawn over an invalidated part: painted afresh";
+    EXPECT_NE(at(130, 70), QColor(255, 0, 0));
+    EXPECT_NE(at(130, 70), grey) << "in the grey of the third paint";
+}
+
 TEST(QtOutput, DragOutlinesOnTheOverlayLeaveThePictureExactly)
 {
     test::CQtTestDesktopScope desktop;

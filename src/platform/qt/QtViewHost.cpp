@@ -227,7 +227,10 @@ std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
     std::shared_ptr<SharedPainter> shared = m_open_painter.lock();
     const bool nested = shared != nullptr;
     if (!nested) {
-        m_painted->Render();
+        // No render here: a command that only measures on the context would
+        // draw the old picture just before the new one. What the context
+        // draws over an out-of-date part is painted over by the next render.
+        m_painted->FitBuffer();
         shared = std::make_shared<SharedPainter>(m_painted->Buffer());
         m_open_painter = shared;
     }

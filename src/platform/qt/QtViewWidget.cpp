@@ -94,18 +94,26 @@ void CQtViewWidget::ResizeBuffer(const QSize& physical)
         [](void* info) { delete static_cast<std::shared_ptr<uchar[]>*>(info); }, keep);
 }
 
-void CQtViewWidget::Render()
+QSize CQtViewWidget::FitBuffer()
 {
-    if (m_open_contexts > 0)
-        return;
-    const double ratio = PixelRatio();
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
+    if (m_open_contexts > 0)
+        return size;
+    const double ratio = PixelRatio();
     const QSize physical(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
     if (m_buffer.size() != physical || m_buffer.devicePixelRatio() != ratio) {
         ResizeBuffer(physical);
         m_buffer.setDevicePixelRatio(ratio);
         m_dirty_all = true;
     }
+    return size;
+}
+
+void CQtViewWidget::Render()
+{
+    if (m_open_contexts > 0)
+        return;
+    const QSize size = FitBuffer();
     if (!m_dirty_all && m_dirty.isEmpty())
         return;
     const QRect area = m_dirty_all ? QRect(QPoint(0, 0), size) : m_dirty.boundingRect().intersected(QRect(QPoint(0, 0), size));

@@ -2,8 +2,9 @@
 // which the view draws, at the screen's device pixel ratio, with the view's
 // overlay (rubber bands, drag outlines, XOR figures) painted on top. An
 // invalidated rectangle is repainted alone, with that rectangle as the
-// view's clip. Client contexts draw into the back buffer; their XOR figures
-// go to the overlay.
+// view's clip. Client contexts draw into the back buffer as it stands (the
+// out-of-date part is painted over at the next render, as a window repaints
+// its invalid region); their XOR figures go to the overlay.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -27,6 +28,9 @@ public:
     void Detach() { m_host = nullptr; }
     // Repaints the out-of-date part of the back buffer from the view now.
     void Render();
+    // Gives the back buffer the view's size without drawing (a new size
+    // leaves the whole picture out of date); returns the view's size.
+    QSize FitBuffer();
     // Client contexts open on the back buffer: while one is, the buffer is
     // neither reallocated nor painted over by a render.
     void ContextOpened() { ++m_open_contexts; }
