@@ -347,10 +347,10 @@ int CVamasFile::FindBlockSpectralRegion(int block, int* region, std::string& tex
     const int style = m_experiment.GetSpectralRegionOrder() == 4 ? 0 : m_spectral_region_naming_style;
     std::string label;
     b->GetBlockLabel(style, label, m_experiment);
-    label = qx::Trim(label);
+    const std::string_view trimmed = qx::TrimView(label);
     const auto& names = m_experiment.GetSpectralRegionNames();
     for (std::size_t k = 0; k < names.size(); ++k) {
-        if (qx::Trim(names[k]) == label) {
+        if (qx::TrimView(names[k]) == trimmed) {
             text = b->GetBlockIdentifier();
             b->SetSpectralRegionIndex(static_cast<int>(k));
             if (region != nullptr)
