@@ -177,6 +177,12 @@ std::string GetAppHelpPath()
     return app ? app->GetHelpPath() : std::string();
 }
 
+CDefaultAngleQuestion* GetAppAngleQuestion()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? &app->m_angle_question : nullptr;
+}
+
 CIsotopeMassTable* GetAppIsotopeMassTable()
 {
     CQuorXPSApp* app = GetQuorXPSApp();

@@ -13,6 +13,7 @@
 #include "platform/Colour.h"
 #include "platform/ImageBuffer.h"
 #include "settings/Settings.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/FileSelection.h"
 
 #include <array>
@@ -315,6 +316,8 @@ public:
 
     // Owned objects and texts.
     CIsotopeMassTable m_isotope_mass_table;
+    // Asked by the reads of each open command, rearmed by the command.
+    CDefaultAngleQuestion m_angle_question;
     CElementLib m_element_library;
     CElementLib m_cross_section_library;
     CElementLib m_quant_library;

@@ -1,10 +1,12 @@
 // The convert and merge commands.
 #include "convert/ConvertCommands.h"
 
+#include "app/ApplicationLinks.h"
 #include "convert/ConvertDispatcher.h"
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -101,7 +103,8 @@ void CConvertCommands::ConvertFiles(int listFileOnly)
     // Sorted without regard to case; the paths keep theirs, since file
     // names here are case-sensitive.
     SortPaths(paths, true);
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     // Whatever path the dispatcher left is opened, also after a failure: the
     // document then shows why the file does not read as VAMAS.
     std::vector<std::string> report;
@@ -127,7 +130,8 @@ void CConvertCommands::OnConvertAndMerge()
     ShowReport(report);
     if (failed)
         return;
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     OpenOrMerge(paths);
 }
 
@@ -138,7 +142,8 @@ void CConvertCommands::OnOpenAndMerge()
         return;
     qx::WaitCursor wait;
     SortPaths(paths, false);
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     OpenOrMerge(paths);
 }
 

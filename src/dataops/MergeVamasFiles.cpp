@@ -126,6 +126,8 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::MergePaths(const std::vector<std::
             holder = std::make_unique<CVamasFile>();
             if (m_libraries)
                 holder->SetLibraries(*m_libraries);
+            if (m_reporter != nullptr)
+                holder->SetReporter(*m_reporter, m_angle);
             if (!ReadVamasFile(*holder, paths[i], nullptr, m_progress_owner, m_help_path)) {
                 holder.reset();
                 return nullptr;

@@ -13,8 +13,12 @@
 #include <utility>
 #include <vector>
 
+class CDefaultAngleQuestion;
 class CVamasFile;
 struct CElementLibraries;
+namespace qx {
+class IReporter;
+}
 
 class CMergeVamasFiles {
 public:
@@ -27,6 +31,13 @@ public:
     {
     }
     CMergeVamasFiles(const void* progress_owner, std::string help_path, const CElementLibraries& libraries);
+    // What a source read from its path tells and asks through (see
+    // CVamasFile::SetReporter); none: nothing is shown.
+    void SetReporter(qx::IReporter& reporter, CDefaultAngleQuestion* angle)
+    {
+        m_reporter = &reporter;
+        m_angle = angle;
+    }
 
     // Variables "Data Set" and "Original Index"; null when a source cannot
     // be read or there is no block to merge.
@@ -52,4 +63,6 @@ private:
     const void* m_progress_owner = nullptr;
     std::string m_help_path;
     std::shared_ptr<const CElementLibraries> m_libraries;
+    qx::IReporter* m_reporter = nullptr;
+    CDefaultAngleQuestion* m_angle = nullptr;
 };

@@ -8,9 +8,6 @@ public:
     CTransformException(const CTransformException& other) = default;
     virtual ~CTransformException() = default;
 
-    // Shows the message in a box with an OK button.
-    virtual void ReportError() const;
-
     int m_code;
     const char* m_message;  // a fixed text of the program
 };

@@ -18,4 +18,10 @@ std::unique_ptr<IProgress> CDesktopReporter::Progress(const ProgressSpec& spec)
     return progress;
 }
 
+CDesktopReporter& DesktopReporter()
+{
+    static CDesktopReporter reporter;
+    return reporter;
+}
+
 }  // namespace qx

@@ -13,4 +13,8 @@ public:
     std::unique_ptr<IProgress> Progress(const ProgressSpec& spec) override;
 };
 
+// One for the whole program, for objects that keep the reporter they are
+// handed (a document's file).
+CDesktopReporter& DesktopReporter();
+
 }  // namespace qx

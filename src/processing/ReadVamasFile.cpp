@@ -101,10 +101,13 @@ int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason
 
 std::unique_ptr<CVamasFile> OpenVamasFile(const std::string& path, bool show_warning, std::string* error,
                                           const void* progress_owner, const std::string& help_path,
-                                          const CElementLibraries& libraries)
+                                          const CElementLibraries& libraries, qx::IReporter* reporter,
+                                          CDefaultAngleQuestion* angle)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetLibraries(libraries);
+    if (reporter != nullptr)
+        file->SetReporter(*reporter, angle);
     if (!ReadVamasFile(*file, path, error, progress_owner, help_path))
         return nullptr;
     if (error != nullptr)

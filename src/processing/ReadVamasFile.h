@@ -10,7 +10,11 @@
 #include <memory>
 #include <string>
 
+class CDefaultAngleQuestion;
 class CVamasFile;
+namespace qx {
+class IReporter;
+}
 
 // Nonzero when `path` was read into `file`. `reason` (where given) receives
 // why not, or what a read that succeeded short reports as an error text
@@ -25,10 +29,13 @@ int ReadVamasFile(CVamasFile& file, const std::string& path, std::string* reason
 
 // Reads `path` into a new file object and hands it out only when the read
 // succeeded (null otherwise, the reason in `error` where given). With
-// `show_warning` the read's warning is shown at once. Opening, merging,
+// `show_warning` the read's warning is told at once. Opening, merging,
 // batch work, conversions and the command server read files through this.
-// `libraries` are those the read replays the saved processing with.
+// `libraries` are those the read replays the saved processing with;
+// `reporter` and `angle` are handed to the file (CVamasFile::SetReporter;
+// none: nothing is shown).
 std::unique_ptr<CVamasFile> OpenVamasFile(const std::string& path, bool show_warning = true,
                                           std::string* error = nullptr, const void* progress_owner = nullptr,
                                           const std::string& help_path = std::string(),
-                                          const CElementLibraries& libraries = CElementLibraries());
+                                          const CElementLibraries& libraries = CElementLibraries(),
+                                          qx::IReporter* reporter = nullptr, CDefaultAngleQuestion* angle = nullptr);

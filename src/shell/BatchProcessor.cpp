@@ -3,6 +3,7 @@
 #include "app/AppLibraries.h"
 #include "app/ApplicationLinks.h"
 #include "platform/ConfinedFolders.h"
+#include "platform/DesktopReporter.h"
 #include "platform/StringUtil.h"
 #include "platform/UsableProcessors.h"
 #include "processing/BlockPropagation.h"
@@ -63,7 +64,7 @@ bool CBatchProcessor::LoadTemplate(const std::string& path, const qx::CConfinedF
     std::string error;
     std::unique_ptr<CVamasFile> file =
         OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &qx::DesktopReporter(), GetAppAngleQuestion());
     if (!file) {
         m_error = "The template file cannot be read: " + (error.empty() ? path : error);
         return false;
@@ -90,7 +91,7 @@ std::unique_ptr<CVamasFile> CBatchProcessor::TemplateCopy() const
 {
     std::unique_ptr<CVamasFile> copy =
         OpenVamasFile(m_template_path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &qx::DesktopReporter(), GetAppAngleQuestion());
     if (copy)
         MarkTemplate(*copy);
     return copy;
@@ -152,7 +153,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     std::string error;
     std::unique_ptr<CVamasFile> target =
         OpenVamasFile(path, false, &error, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &qx::DesktopReporter(), GetAppAngleQuestion());
     if (!target) {
         outcome.reason = "cannot be read: " + (error.empty() ? std::string("not a VAMAS file") : error);
         return;
@@ -172,7 +173,7 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     if (!outcome.processed) {
         // What is on disk is the file as it was: report that.
         target = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &qx::DesktopReporter(), GetAppAngleQuestion());
         if (!target)
             return;
     }

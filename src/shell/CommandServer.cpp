@@ -4,6 +4,7 @@
 #include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "app/ServerKeyLine.h"
+#include "platform/DesktopReporter.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/DecimalSettings.h"
 #include "shell/BatchProcessor.h"
@@ -16,6 +17,7 @@
 #include "platform/UnattendedScope.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -400,7 +402,8 @@ std::string CCommandServer::Execute(const std::string& line, bool& close)
         // Nobody may be at the screen: no question waits for an answer, and
         // files read take the last answer given to the default-angle question.
         qx::CUnattendedScope unattended;
-        CVamasExp::SuppressSourceAnalyserAnglePrompt();
+        if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+            angle->Suppress();
         // Files written, and files read through CConfinedRead, are opened
         // through their checked folders.
         qx::CConfinedWrites confined(m_paths);
@@ -668,7 +671,7 @@ std::string CCommandServer::Apply(const std::string& line)
     if (path.empty())
         return Error("PathNotAllowed", line);
     m_target_file = OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &qx::DesktopReporter(), GetAppAngleQuestion());
     if (!m_target_file)
         return Error("FailedToReadFile", line);
     // What a damaged file would be written back as is not what it holds:
@@ -714,7 +717,7 @@ std::string CCommandServer::ExportR(const std::string& line)
         return Error("PathNotAllowed", line);
     std::unique_ptr<CVamasFile> file =
         OpenVamasFile(path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &qx::DesktopReporter(), GetAppAngleQuestion());
     if (!file || file->GetNumberOfBlocks() == 0)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));

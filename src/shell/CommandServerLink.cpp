@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopReporter.h"
 #include "shell/BatchProcessor.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -132,6 +133,7 @@ bool CCommandServerLink::SaveVamasFileCopy(const std::string& path, const std::s
     if (doc == nullptr)
         return false;
     Use(*doc);
+    doc->GetVamasFile()->SetReporter(qx::DesktopReporter());
     return doc->GetVamasFile()->Write(copy, GetAppProgressOwner()) != 0;
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppLibraries.h"
 #include "app/ApplicationLinks.h"
 #include "dataops/MergeVamasFiles.h"
+#include "platform/DesktopReporter.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
 #include "vamas/VamasFile.h"
@@ -16,6 +17,7 @@ void CConversionLink::MergeIntoNewDocument(const std::vector<std::string>& paths
                                            bool transferRowLabels)
 {
     CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
+    merge.SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
     std::unique_ptr<CVamasFile> merged = byExpVariable ? merge.MergeByExpVariable(paths, transferRowLabels)
                                                        : merge.MergeByOriginalIndex(paths, transferRowLabels);
     if (!merged)

@@ -2,6 +2,7 @@
 
 #include "app/AppLibraries.h"
 #include "app/ApplicationLinks.h"
+#include "platform/DesktopReporter.h"
 #include "settings/DecimalSettings.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
@@ -18,6 +19,7 @@
 #include "quant_report/AllFilesReport.h"
 #include "platform/StringUtil.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/PropagateStopDlg.h"
@@ -70,7 +72,8 @@ void CMainFrame::OnBatchProcess()
     if (app == nullptr)
         return;
     // Files read for the batch take the last answer to the default-angle question.
-    CVamasExp::SuppressSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Suppress();
     CFileInfoBrowserDlg::FileBrowserMode() = kBrowserModeBatch;
     CFileInfoBrowserDlg dialog;
     dialog.m_tff_print = app->m_batch_print;
@@ -182,7 +185,8 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     if (qx::Desktop().Message(question, qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
         return false;
 
-    CVamasExp::SuppressSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Suppress();
     CBatchProcessor batch;
     if (!batch.LoadTemplate(template_path)) {
         qx::Desktop().Message(batch.GetError(), qx::MsgButtons::Ok, qx::MsgIcon::Warning);
@@ -249,7 +253,10 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
 
     if (merge && !merged_path.empty()) {
         CMergeVamasFiles merger(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
+        merger.SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
         std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true);
+        if (merged)
+            merged->SetReporter(qx::DesktopReporter());
         if (merged && !leave_open) {
             merged->Write(merged_path, GetAppProgressOwner());
         } else if (merged) {

@@ -3,6 +3,7 @@
 #include "app/AppLibraries.h"
 #include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopReporter.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/ImportSettings.h"
 #include "commands/CommandIds.h"
@@ -192,6 +193,7 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
     m_main_file.reset();
     auto file = std::make_unique<CVamasFile>();
     file->SetLibraries(GetAppElementLibraries());
+    file->SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
     const int read = ReadVamasFile(*file, path, &m_read_error, GetAppProgressOwner(), GetAppHelpPath());
     m_read_warning.clear();
     m_warned_path.clear();
@@ -237,6 +239,7 @@ bool CQuorXPSDoc::WriteMainFile(const std::string& path)
         }
         m_shown_on_save.clear();
     }
+    m_main_file->SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
     const int written = m_main_file->Write(path, GetAppProgressOwner());
     if (written) {
         m_main_file->SetPath(path);

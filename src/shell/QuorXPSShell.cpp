@@ -1,5 +1,6 @@
 #include "shell/QuorXPSShell.h"
 
+#include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "shell/AllFilesLink.h"
 #include "shell/ChildFrame.h"
@@ -13,6 +14,7 @@
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -129,7 +131,8 @@ qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)
     std::error_code error;
     if (std::filesystem::is_directory(path, error) || !std::ifstream(path, std::ios::binary).is_open())
         return nullptr;
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     // A document already open on the path comes to the front.
     for (CQuorXPSDoc* doc : GetVamasDocuments())
         if (doc->GetPathName() == path && !doc->GetFrames().empty()) {

@@ -1,5 +1,6 @@
 #include "shell/QuorXPSShell.h"
 
+#include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
@@ -13,6 +14,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/StringUtil.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "view/QuorXPSView.h"
 #include "reports/HelpViewer.h"
@@ -101,7 +103,8 @@ void CQuorXPSShell::OnFileNew()
 
 void CQuorXPSShell::OnFileOpen()
 {
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     qx::FileDialogSpec spec;
     spec.title = "Open VAMAS file";
     spec.filter = "Vamas Files (*.vms)|*.vms|All Files (*.*)|*.*||";

@@ -4,6 +4,7 @@
 #include "app/ApplicationLinks.h"
 #include "commands/CommandIds.h"
 #include "dataops/MergeVamasFiles.h"
+#include "platform/DesktopReporter.h"
 #include "processing/BlockPropagation.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
@@ -14,6 +15,7 @@
 #include "convert/InputFilter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -37,7 +39,8 @@ std::string ConvertedVamasName(const std::string& path)
 void OpenOrMergeChosen(CQuorXPSShell& shell, CConversionLink& link, const std::vector<std::string>& paths,
                  bool by_exp_variable)
 {
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     if (paths.size() == 1) {
         shell.OpenVamasDocument(paths.front());
     } else if (paths.size() > 1) {
@@ -73,7 +76,8 @@ void CQuorXPSShell::OnBrowseFiles()
     dlg.GetSelectedFiles(paths);
     qx::WaitCursor wait;
     if (code == qx::IDOK) {
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
+        if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+            angle->Rearm();
         std::vector<std::string> report;
         for (std::string& path : paths)
             if (ConvertCommands().ConvertForOpening(path, 0, report) && !path.empty())
@@ -160,6 +164,7 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
 void CQuorXPSShell::AddToActiveFile(const std::vector<std::string>& paths)
 {
     CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
+    merge.SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
     std::unique_ptr<CVamasFile> merged = merge.MergeByExpVariable(paths, true);
     CQuorXPSDoc* doc = m_main ? m_main->GetActiveVamasDocument() : nullptr;
     CVamasFile* file = doc ? doc->GetVamasFile() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLinks.h"
 #include "app/ApplicationShell.h"
+#include "platform/DesktopReporter.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
 #include "platform/StringUtil.h"
@@ -17,6 +18,7 @@ bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& pat
         return false;
     file->BuildSpectralRegionList();
     doc->SetModifiedFlag(true);
+    file->SetReporter(qx::DesktopReporter());
     file->Write(path, GetAppProgressOwner());
     CVamasFile* owned = file.release();
     doc->SetMainVamasFile(owned);

@@ -97,9 +97,6 @@ public:
     double GetSigmaSourceAnalyserAngle() const;
     void GetFileDescription(std::string& text) const;
     void SetFileDescription(const std::string& text);
-    static void ResetSourceAnalyserAnglePrompt();
-    // Reads until the next reset take the last answer without asking.
-    static void SuppressSourceAnalyserAnglePrompt();
 
     // --- Whole-file writers for converters (VamasExpWriteFile.cpp) ---
     // Write `header` and the first `count` blocks through a temporary file

@@ -2,22 +2,17 @@
 // lines in the experiment comment.
 #include "vamas/VamasExp.h"
 
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/Settings.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <tuple>
 
 namespace {
-
-// The angle question: armed at program start and by every open command.
-std::atomic<bool> g_angle_question_armed{true};
-std::atomic<bool> g_angle_last_answer_yes{false};
 
 const double kDegreesToRadians = std::atan(1.0) / 45.0;
 
@@ -165,14 +160,8 @@ int CVamasExp::ReadIdentifiersAndComment(CVamasTextReader& in, CVamasFile* file)
         const CSettings* settings = GetSettings();
         if (settings != nullptr && settings->m_default_source_analyser_angle >= 0.0 && settings->m_default_source_analyser_angle <= 180.0) {
             const double d = settings->m_default_source_analyser_angle;
-            bool yes = g_angle_last_answer_yes;
-            if (g_angle_question_armed) {
-                const std::string question = qx::Format("A default SourceAnalyserAngle %lf d is available.\n", d) +
-                                             "Would you like to add this to the VAMAS file?";
-                yes = qx::Desktop().Ask(question);
-                g_angle_last_answer_yes = yes;
-            }
-            g_angle_question_armed = false;
+            CDefaultAngleQuestion* question = file->GetAngleQuestion();
+            const bool yes = question != nullptr && question->Answer(file->GetReporter(), d);
             if (yes) {
                 file->SetSourceAnalyserAngle(d * kDegreesToRadians);
                 SetSourceAnalyserAngle(d);
@@ -426,15 +415,4 @@ void CVamasExp::SetFileDescription(const std::string& text)
         }
     }
     AddCommentLine("FileDesc: " + text);
-}
-
-void CVamasExp::ResetSourceAnalyserAnglePrompt()
-{
-    g_angle_question_armed = true;
-    g_angle_last_answer_yes = false;
-}
-
-void CVamasExp::SuppressSourceAnalyserAnglePrompt()
-{
-    g_angle_question_armed = false;
 }

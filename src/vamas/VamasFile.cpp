@@ -2,12 +2,31 @@
 #include "vamas/VamasFile.h"
 
 #include "elements/ElementLibraries.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
+#include "platform/SilentProgress.h"
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
 #include "settings/ImportSettings.h"
 
 #include <algorithm>
+
+namespace {
+
+// The reporter of a file nobody handed one: it shows nothing and answers
+// what does least.
+class CUnwatchedReporter : public qx::IReporter {
+public:
+    qx::MsgAnswer Show(const std::string&, qx::MsgButtons buttons, qx::MsgIcon) override
+    {
+        return qx::LeastHarmfulAnswer(buttons);
+    }
+    std::unique_ptr<qx::IProgress> Progress(const qx::ProgressSpec&) override
+    {
+        return std::make_unique<qx::CSilentProgress>();
+    }
+};
+
+}  // namespace
 
 CDoubleArray::CDoubleArray(int count, const double* values)
 {
@@ -34,7 +53,19 @@ void CVamasFile::SetLibraries(const CElementLibraries& libraries)
     m_experiment.SetRegionLibrary(libraries.main);
 }
 
-std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(const void* owner, int count)
+void CVamasFile::SetReporter(qx::IReporter& reporter, CDefaultAngleQuestion* angle)
+{
+    m_reporter = &reporter;
+    m_angle_question = angle;
+}
+
+qx::IReporter& CVamasFile::GetReporter() const
+{
+    static CUnwatchedReporter unwatched;
+    return m_reporter != nullptr ? *m_reporter : unwatched;
+}
+
+std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(const void* owner, int count) const
 {
     constexpr int kProgressId = 105;
     constexpr int kProgressHeight = 20;
@@ -49,9 +80,8 @@ std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(const void* owner
     spec.owner = view;
     spec.id = kProgressId;
     spec.rect = qx::CRect(0, 0, view->GetClientRect().Width(), kProgressHeight);
-    std::unique_ptr<qx::IProgress> progress = qx::Desktop().CreateProgress(spec);
-    if (progress)
-        progress->SetRange(0, count);
+    std::unique_ptr<qx::IProgress> progress = GetReporter().Progress(spec);
+    progress->SetRange(0, count);
     return progress;
 }
 

@@ -11,7 +11,9 @@
 
 namespace qx {
 class IProgress;
+class IReporter;
 }
+class CDefaultAngleQuestion;
 struct CElementLibraries;
 
 #include <iosfwd>
@@ -101,6 +103,14 @@ public:
     // (set before the read; a read keeps them). None loaded when null.
     const CElementLibraries& GetLibraries() const;
     void SetLibraries(const CElementLibraries& libraries);
+    // Who the file's reads and writes tell and ask (progress bars, warnings,
+    // questions), handed in by whoever reads or writes it (set before; kept).
+    // Without one nothing is shown and a question gets the answer that does
+    // least. `angle` is the default-angle question the reads of one command
+    // share; without one a file that names no angle gets no default.
+    void SetReporter(qx::IReporter& reporter, CDefaultAngleQuestion* angle = nullptr);
+    qx::IReporter& GetReporter() const;
+    CDefaultAngleQuestion* GetAngleQuestion() const { return m_angle_question; }
     static void MakeValidFileName(std::string& text) { CVamasBlock::MakeValidFileName(text); }
     void EnsureExperimentalVariable();
 
@@ -128,8 +138,8 @@ public:
     // empty when the file was read whole. A file so read is not written over
     // without the person's choice.
     std::string GetReadShortfall() const;
-    // Shows the read warning in a message box the first time it is asked
-    // for; true when a box was shown.
+    // Tells the read warning through the file's reporter the first time it
+    // is asked for; true when it was told.
     bool ShowReadWarning();
     int FindHeaderLine(CVamasTextReader& in);
     int ReadNumberOfBlocks(CVamasTextReader& in);
@@ -222,6 +232,8 @@ public:
     int m_spectral_region_naming_style = 0;
     CVamasExp m_experiment;
     std::shared_ptr<const CElementLibraries> m_libraries;
+    qx::IReporter* m_reporter = nullptr;
+    CDefaultAngleQuestion* m_angle_question = nullptr;
     int m_number_of_blocks_in_file = 0;
     std::string m_read_warning;
     std::string m_last_error;
@@ -232,10 +244,10 @@ private:
     void ResetForRead();
     void CheckEndOfExperiment(CVamasTextReader& in);
     void AddReadWarning(const std::string& text);
-    // The bar across the top of the browser view `owner` while the blocks
-    // are read or written (control 105, range 0 to `count`); none without
-    // a view or while a worker runs.
-    static std::unique_ptr<qx::IProgress> CreateBlockProgress(const void* owner, int count);
+    // The bar across the top of the browser view `owner`, from the file's
+    // reporter, while the blocks are read or written (control 105, range 0
+    // to `count`); none without a view or while a worker runs.
+    std::unique_ptr<qx::IProgress> CreateBlockProgress(const void* owner, int count) const;
 };
 
 // Sort comparisons for two doubles; NaN compares as equal.

@@ -3,7 +3,7 @@
 #include "vamas/VamasFile.h"
 
 #include "platform/ConfinedRead.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "platform/MemoryAdvice.h"
 #include "settings/Settings.h"
@@ -219,8 +219,8 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header, const void* 
     }
     if (ssi_variable >= 0) {
         if (settings != nullptr && settings->m_mfp_reference_energy != 285.0)
-            qx::Desktop().Message("Warning: SSI quantification correction NOT referenced to C 1s energy.\n"
-                                  "Please adjust ParameterFile.txt to include: mfp use c 1s");
+            GetReporter().Warn("Warning: SSI quantification correction NOT referenced to C 1s energy.\n"
+                               "Please adjust ParameterFile.txt to include: mfp use c 1s");
         for (CVamasBlock& block : m_blocks) {
             if (settings != nullptr && settings->m_ssi_source_label)
                 block.SetSsiSourceLabel();

@@ -2,14 +2,14 @@
 // and the shortfall of a file read short.
 #include "vamas/VamasFile.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 
 bool CVamasFile::ShowReadWarning()
 {
     if (m_read_warning.empty() || m_read_warning_shown)
         return false;
     m_read_warning_shown = true;
-    qx::Desktop().Message(m_read_warning, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+    GetReporter().Warn(m_read_warning, qx::MsgIcon::Warning);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Writing a VAMAS file object.
 #include "vamas/VamasFile.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/UserMessages.h"
 
 #include "vamas/VamasException.h"
 #include "vamas/VamasSave.h"

@@ -1,11 +1,13 @@
 #include "view/QuorXPSView.h"
 
 #include "app/AppPaths.h"
+#include "app/ApplicationLinks.h"
 #include "app/ApplicationShell.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/vendor/RBDFile.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -71,7 +73,8 @@ void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
             qx::Desktop().Message("Could not write the file\n" + *path, qx::MsgButtons::Ok, qx::MsgIcon::Error);
             return;
         }
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
+        if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+            angle->Rearm();
         OpenAppVamasDocument(*path);
         return;
     }
@@ -102,6 +105,7 @@ void CQuorXPSView::PasteVamasFileFromClipboard()
         qx::Desktop().Message("Could not write the file\n" + path, qx::MsgButtons::Ok, qx::MsgIcon::Error);
         return;
     }
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     OpenAppVamasDocument(path);
 }

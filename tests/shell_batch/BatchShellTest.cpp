@@ -3,6 +3,7 @@
 // a report over the documents with a selection, and server commands that
 // open, copy and process real documents.
 #include "app/QuorXPSApp.h"
+#include "app/ApplicationLinks.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TestEnvironment.h"
 #include "shell/CommandServerLink.h"
@@ -16,6 +17,7 @@
 #include "rpt/RptOpenDocuments.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
@@ -248,7 +250,8 @@ TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)
 
     // With a default angle set the reader would ask about the targets, but
     // a batch never stops for that question.
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     m_app.m_default_source_analyser_angle = 45.0;
     // Without a tile-format companion nothing is printed or drawn.
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);

@@ -5,6 +5,7 @@
 // a question, damaged files left alone, the server keys of the parameter
 // file).
 #include "shell_server/FakeServerHost.h"
+#include "app/ApplicationLinks.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -17,6 +18,7 @@
 #include "platform/Dialog.h"
 #include "platform/DesktopServices.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -372,7 +374,8 @@ TEST_F(ServerFixture, NoQuestionWaitsAndNoLineRunsInsideAnother)
     // The reader's question about a default source-analyser angle: the
     // example names none.
     app.m_default_source_analyser_angle = 45.0;
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     EXPECT_EQ(Reply(*client, "LOAD_TEMPLATE " + example), "OK");
     // A question and a modal dialog of a window service answer at once.
     std::vector<qx::MsgAnswer> answers;
@@ -387,7 +390,8 @@ TEST_F(ServerFixture, NoQuestionWaitsAndNoLineRunsInsideAnother)
     EXPECT_EQ(answers, (std::vector<qx::MsgAnswer>{qx::MsgAnswer::Cancel, qx::MsgAnswer::No}));
     EXPECT_EQ(dialog_result, qx::IDCANCEL);
     EXPECT_TRUE(desktop->Messages().empty());
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (CDefaultAngleQuestion* angle = GetAppAngleQuestion())
+        angle->Rearm();
     app.m_default_source_analyser_angle = -1.0;
 
     // A line that arrives while a command runs (a client that did not wait)

@@ -1,5 +1,7 @@
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
+#include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -329,55 +331,101 @@ TEST(VamasExpText, ASpatialAreaCountFromTheFileIsBounded)
 TEST(VamasExpText, MissingAngleGainsALineOrIsOfferedOnce)
 {
     const std::string text = Join({"I", "M", "O", "E", "1", "plain", "NORM", "REGULAR", "0", "0", "0", "0", "0", "0"});
-    {
-        // No default angle (-1): the line is added without a question.
-        qx::CHeadlessDesktopScope desktop;
-        CScopedSettings settings;
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
-        CVamasFile file;
-        CVamasExp e;
-        ReadHeader(text, e, file);
+    const auto comments_of = [](const CVamasExp& e) {
         std::vector<std::string> comments;
         e.GetCommentLines(comments);
-        EXPECT_EQ(comments, (std::vector<std::string>{"plain", "SourceAnalyserAngle: Not Specified"}));
+        return comments;
+    };
+    const std::vector<std::string> not_specified{"plain", "SourceAnalyserAngle: Not Specified"};
+    const std::vector<std::string> added{"plain", "SourceAnalyserAngle: 54.700000 d"};
+    const std::string question =
+        "A default SourceAnalyserAngle 54.700000 d is available.\nWould you like to add this to the VAMAS file?";
+    const auto yes = [](const std::string&, qx::MsgButtons) { return qx::MsgAnswer::Yes; };
+    {
+        // No default angle (-1): the line is added without a question.
+        qx::CRecordingReporter reporter(yes);
+        CDefaultAngleQuestion angle;
+        CScopedSettings settings;
+        CVamasFile file;
+        file.SetReporter(reporter, &angle);
+        CVamasExp e;
+        ReadHeader(text, e, file);
+        EXPECT_EQ(comments_of(e), not_specified);
         EXPECT_EQ(e.GetNumberOfCommentLines(), 2);
-        EXPECT_TRUE(desktop->Messages().empty());
+        EXPECT_TRUE(reporter.Texts().empty());
     }
     {
         // A default angle: one question for three files; Yes adds the line to all.
-        qx::CHeadlessDesktopScope desktop;
-        desktop->QueueAnswer(qx::MsgAnswer::Yes);
+        qx::CRecordingReporter reporter(yes);
+        CDefaultAngleQuestion angle;
         CScopedSettings settings;
         settings.m_default_source_analyser_angle = 54.7;
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
         for (int i = 0; i < 3; ++i) {
             CVamasFile file;
+            file.SetReporter(reporter, &angle);
             CVamasExp e;
             ReadHeader(text, e, file);
-            std::vector<std::string> comments;
-            e.GetCommentLines(comments);
-            EXPECT_EQ(comments, (std::vector<std::string>{"plain", "SourceAnalyserAngle: 54.700000 d"}));
+            EXPECT_EQ(comments_of(e), added);
             EXPECT_NEAR(file.GetSourceAnalyserAngle(), 54.7 * std::atan(1.0) / 45.0, 1e-12);
             EXPECT_NEAR(e.GetSourceAnalyserAngle(), 54.7, 1e-12);
         }
-        ASSERT_EQ(desktop->Messages().size(), 1u);
-        EXPECT_EQ(desktop->Messages()[0],
-                  "A default SourceAnalyserAngle 54.700000 d is available.\nWould you like to add this to the VAMAS file?");
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
+        ASSERT_EQ(reporter.Texts().size(), 1u);
+        EXPECT_EQ(reporter.Texts()[0], question);
+
+        // Suppressed, the reads keep that answer without asking; rearmed, the
+        // answer is No until the next read asks again.
+        angle.Suppress();
+        CVamasFile kept;
+        kept.SetReporter(reporter, &angle);
+        CVamasExp e;
+        ReadHeader(text, e, kept);
+        EXPECT_EQ(comments_of(e), added);
+        angle.Rearm();
+        angle.Suppress();
+        CVamasFile refused;
+        refused.SetReporter(reporter, &angle);
+        CVamasExp r;
+        ReadHeader(text, r, refused);
+        EXPECT_EQ(comments_of(r), not_specified);
+        EXPECT_EQ(reporter.Texts().size(), 1u);
+        angle.Rearm();
+        CVamasFile asked;
+        asked.SetReporter(reporter, &angle);
+        CVamasExp a;
+        ReadHeader(text, a, asked);
+        EXPECT_EQ(comments_of(a), added);
+        EXPECT_EQ(reporter.Texts(), (std::vector<std::string>{question, question}));
+    }
+    {
+        // A file handed no question, or no reporter, takes no default.
+        CScopedSettings settings;
+        settings.m_default_source_analyser_angle = 54.7;
+        qx::CRecordingReporter reporter(yes);
+        CVamasFile unasked;
+        unasked.SetReporter(reporter);
+        CVamasExp e;
+        ReadHeader(text, e, unasked);
+        EXPECT_EQ(comments_of(e), not_specified);
+        EXPECT_TRUE(reporter.Texts().empty());
+        CVamasFile bare;
+        CVamasExp b;
+        ReadHeader(text, b, bare);
+        EXPECT_EQ(comments_of(b), not_specified);
     }
     {
         // A Not-Specified line counts as known: no question, nothing added.
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter(yes);
+        CDefaultAngleQuestion angle;
         CScopedSettings settings;
         settings.m_default_source_analyser_angle = 54.7;
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
         const std::string known =
             Join({"I", "M", "O", "E", "1", "SourceAnalyserAngle: Not Specified", "NORM", "REGULAR", "0", "0", "0", "0", "0", "0"});
         CVamasFile file;
+        file.SetReporter(reporter, &angle);
         CVamasExp e;
         ReadHeader(known, e, file);
         EXPECT_EQ(e.GetNumberOfCommentLines(), 1);
-        EXPECT_TRUE(desktop->Messages().empty());
+        EXPECT_TRUE(reporter.Texts().empty());
         EXPECT_EQ(e.GetSourceAnalyserAngle(), 1e37);
     }
 }

@@ -2,6 +2,8 @@
 // block and what the reader derives from them.
 #include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopReporter.h"
+#include "platform/RecordingReporter.h"
 #include "platform/StringUtil.h"
 #include "app/ApplicationShell.h"
 #include "platform/View.h"
@@ -235,7 +237,9 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
     for (const bool with_browser : {false, true}) {
         SCOPED_TRACE(with_browser);
         shell.owner = with_browser ? &browser : nullptr;
+        qx::CDesktopReporter reporter;
         CVamasFile file;
+        file.SetReporter(reporter);
         {
             qx::CHeadlessDesktopScope desktop;
             ASSERT_EQ(ReadVamasFile(file, path, nullptr, GetAppProgressOwner()), 1) << file.GetLastError();
@@ -261,7 +265,9 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
         }
         // A merge reads its sources from their paths with the bar of the owner it is given.
         qx::CHeadlessDesktopScope desktop;
-        ASSERT_NE(CMergeVamasFiles(GetAppProgressOwner()).MergeByExpVariable({path, path}, false), nullptr);
+        CMergeVamasFiles merger(GetAppProgressOwner());
+        merger.SetReporter(reporter, nullptr);
+        ASSERT_NE(merger.MergeByExpVariable({path, path}, false), nullptr);
         const Bar merge = bar(desktop);
         EXPECT_EQ(merge.created > 0, with_browser);
         EXPECT_EQ(merge.destroyed, merge.created);
@@ -463,10 +469,11 @@ TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
 TEST(VamasFileRead, SsiFilesWarnAndTakeTheirMfpExponent)
 {
     CScopedSettings settings;
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     CVamasFile file;
+    file.SetReporter(reporter);
     ASSERT_EQ(ReadInto(file, Replace(VamasFileReadMinimal(), "\nEtch Time\ns\n", "\nSENFACTOREXP \nd\n")).ok, 1);
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Warning: SSI quantification correction NOT referenced to C 1s "
+    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"Warning: SSI quantification correction NOT referenced to C 1s "
                                                             "energy.\nPlease adjust ParameterFile.txt to include: mfp use c 1s"});
     EXPECT_EQ(file.GetBlock(0)->GetMfpExponent(), -10.0);
 }

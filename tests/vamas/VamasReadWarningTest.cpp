@@ -1,7 +1,7 @@
 // What a read that succeeds still reports: a missing or misplaced "end of
 // experiment", data that end inside the last block and text after a number;
 // and what a failed read leaves (a marked object that no caller keeps).
-#include "platform/headless/HeadlessDesktop.h"
+#include "platform/RecordingReporter.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
@@ -80,19 +80,20 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CScopedSettings settings;
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         CScratchDir dir;
         WriteText(dir / "in.vms", c.text);
-        const std::unique_ptr<CVamasFile> file = OpenVamasFile(dir / "in.vms");
+        const std::unique_ptr<CVamasFile> file =
+            OpenVamasFile(dir / "in.vms", true, nullptr, nullptr, std::string(), CElementLibraries(), &reporter);
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(file->GetNumberOfBlocks(), c.blocks);
         EXPECT_EQ(LastBlockValues(*file), c.last_values);
         const std::string& expected = c.warning;
         EXPECT_EQ(file->GetReadWarning(), expected);
         // Shown once, when the file opens.
-        EXPECT_EQ(desktop->Messages(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        EXPECT_EQ(reporter.Texts(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
         EXPECT_FALSE(file->ShowReadWarning());
-        EXPECT_EQ(desktop->Messages().size(), expected.empty() ? 0u : 1u);
+        EXPECT_EQ(reporter.Texts().size(), expected.empty() ? 0u : 1u);
     }
 }
 
