@@ -408,8 +408,6 @@ int CreateRegionFromLabel(CVamasBlock& block, const CElementLib* main_library)
         }
     }
 
-    if (block.m_regions.empty())
-        block.m_regions.emplace_back();
     block.m_regions.resize(1);
     CQuantRegion& region = block.m_regions[0];
     region.SetFieldText(0, label);
