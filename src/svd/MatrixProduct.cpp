@@ -408,7 +408,8 @@ void HouseholderQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std
         PanelQR(m, n, A, lda, tau);
         return;
     }
-    const int left = n / 2;
+    // The halves in whole panels, so that the products' tiles are full.
+    const int left = (n / 2 + kPanel - 1) / kPanel * kPanel;
     HouseholderQR(m, left, A, lda, tau, work);
     ApplyReflectors(m, left, 0, A, 1, lda, tau, A + left * lda, n - left, lda, work, true);
     HouseholderQR(m - left, n - left, A + left + left * lda, lda, tau + left, work);
