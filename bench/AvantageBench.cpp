@@ -6,6 +6,7 @@
 // each round ("x_2n": 2 when linear).
 #include "formats/avantage/VGAvantage.h"
 #include "SizeDoubling.h"
+#include "support/ShownReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,7 @@ void BM_AvantageFolder(benchmark::State& state)
     for (auto _ : state) {
         fs::remove(folder / "run" / "d0000.vms");
         const auto t0 = std::chrono::steady_clock::now();
-        CVGAvantage reader;
+        CVGAvantage reader(ShownReporter());
         std::string path = (folder / "run" / "d0000.avg").string();
         if (reader.ConvertFile(path, 0, "", "", 1) != 1)
             state.SkipWithError("folder not converted");
@@ -91,7 +92,7 @@ void BM_AvantageFolderDoubling(benchmark::State& state)
         const fs::path run = folder / (size == files ? "n" : "2n");
         fs::remove(run / "d0000.vms");
         std::string path = (run / "d0000.avg").string();
-        return CVGAvantage().ConvertFile(path, 0, "", "", 1) == 1;
+        return CVGAvantage(ShownReporter()).ConvertFile(path, 0, "", "", 1) == 1;
     });
     fs::remove_all(folder);
 }

@@ -9,6 +9,7 @@
 #include "app/QuorXPSApp.h"
 #include "convert/InputFilter.h"
 #include "SizeDoubling.h"
+#include "support/ShownReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,7 +135,7 @@ void ReadBytes(benchmark::State& state, const std::string& path)
 bool ConvertText(const std::string& path)
 {
     CInputFilterSettings settings;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     std::string p = path;
     return filter.ConvertSniffedTextFile(p, 0) == CInputFilter::kConverted;
 }
@@ -143,7 +144,7 @@ bool ConvertPairs(const std::string& path)
 {
     // The x-y converter takes plain columns from the pairs entry.
     CInputFilterSettings settings;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     std::string p = path;
     return filter.ConvertSniffedPairsFile(p) == CInputFilter::kConverted;
 }

@@ -10,6 +10,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "SizeDoubling.h"
+#include "support/ShownReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,7 @@ void BM_ReadMultiPakProfile(benchmark::State& state)
 {
     CQuorXPSApp app;
     const CGeneratedFile& file = GeneratedFile();
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     for (auto _ : state) {
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
@@ -130,7 +131,7 @@ void BM_ConvertMultiPakProfile(benchmark::State& state)
     CQuorXPSApp app;
     const CGeneratedFile& file = GeneratedFile();
     for (auto _ : state) {
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         std::string path = file.path;
         if (converter.ConvertMultiPak(path) != 1)
             state.SkipWithError("conversion failed");
@@ -151,7 +152,7 @@ void BM_ConvertMultiPakDoubling(benchmark::State& state)
     WriteProfile(large, 2 * cycles);
     benchdoubling::TimeDoubling(state, cycles, [&](long size) {
         std::string path = size == cycles ? small.path : large.path;
-        return CPHIBinaryFile().ConvertMultiPak(path) == 1;
+        return CPHIBinaryFile(ShownReporter()).ConvertMultiPak(path) == 1;
     });
 }
 

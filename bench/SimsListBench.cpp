@@ -9,6 +9,7 @@
 
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "support/ShownReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,7 @@ void Run(benchmark::State& state, bool image)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         std::string path = list;
-        CTRIFTFile reader;
+        CTRIFTFile reader(ShownReporter());
         const int ok = image ? reader.KoreRegionsToImages(path, &source) : reader.ConvertLst(path);
         if (ok != 1)
             state.SkipWithError("list not converted");

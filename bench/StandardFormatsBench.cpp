@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 #include "SizeDoubling.h"
+#include "support/ShownReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,7 +184,7 @@ void BM_TdcTimeSpectrum(benchmark::State& state)
         const long long base = g_heap.load();
         g_peak.store(base);
         const auto t0 = std::chrono::steady_clock::now();
-        if (CBinaryFile().ConvertTdc(path) != 1)
+        if (CBinaryFile(ShownReporter()).ConvertTdc(path) != 1)
             state.SkipWithError("not converted");
         const auto t1 = std::chrono::steady_clock::now();
         peak = std::max(peak, g_peak.load() - base);
@@ -222,7 +223,7 @@ void BM_TiffImageStack(benchmark::State& state)
         const long long base = g_heap.load();
         g_peak.store(base);
         const auto t0 = std::chrono::steady_clock::now();
-        if (CNistSTDFiles().ConvertTifStack(conversion) != 1)
+        if (CNistSTDFiles(ShownReporter()).ConvertTifStack(conversion) != 1)
             state.SkipWithError("not converted");
         const auto t1 = std::chrono::steady_clock::now();
         peak = std::max(peak, g_peak.load() - base);
@@ -256,7 +257,7 @@ void BM_TiffStackDoubling(benchmark::State& state)
     }
     benchdoubling::TimeDoubling(state, images, [&](long size) {
         std::string conversion = (size == images ? small : large) + "/stack_1.tif -cfactor 4";
-        return CNistSTDFiles().ConvertTifStack(conversion) == 1;
+        return CNistSTDFiles(ShownReporter()).ConvertTifStack(conversion) == 1;
     });
     fs::remove_all(small);
     fs::remove_all(large);

@@ -9,6 +9,7 @@
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/VendorText.h"
 #include "SizeDoubling.h"
+#include "support/ShownReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +83,7 @@ void BM_IgorWave(benchmark::State& state)
         // The file as read into memory: reading it is not the conversion.
         std::vector<unsigned char> input = bytes;
         const auto t0 = std::chrono::steady_clock::now();
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         reader.SetInput(std::move(input));
         if (reader.ReadWaveHeaders(false) != 1 || reader.ReadWaveData() == 0 || reader.ParseSesNote() == 0 ||
             reader.m_block_count != kSlices)
@@ -128,7 +129,7 @@ void BM_ScientaSci(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         CVendorText in;
         in.SetText(text);
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         if (reader.ParseSci(in, output) == 0)
             state.SkipWithError("export not converted");
         const auto t1 = std::chrono::steady_clock::now();
@@ -149,7 +150,7 @@ BENCHMARK(BM_ScientaSci)->Unit(benchmark::kMillisecond)->Iterations(2);
 // megabytes, converted one after the other in every round.
 bool ReadWave(std::vector<unsigned char> input, std::int32_t slices)
 {
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     reader.SetInput(std::move(input));
     return reader.ReadWaveHeaders(false) == 1 && reader.ReadWaveData() != 0 && reader.ParseSesNote() != 0 &&
            reader.m_block_count == slices;
@@ -184,7 +185,7 @@ void BM_ScientaSciDoubling(benchmark::State& state)
     benchdoubling::TimeDoubling(state, mb, [&](long size) {
         CVendorText in;
         in.SetText(size == mb ? small : large);
-        return CScientaASCII().ParseSci(in, output) != 0;
+        return CScientaASCII(ShownReporter()).ParseSci(in, output) != 0;
     });
     std::remove(output.c_str());
 }

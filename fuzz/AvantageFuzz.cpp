@@ -9,6 +9,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <exception>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static qx::CHeadlessDesktopScope desktop;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (int kind = 1; kind <= 5; ++kind) {
-        CVGAvantage reader;
+        CVGAvantage reader(FuzzReporter());
         int count = 0;
         try {
             CLabStream in(bytes);

@@ -6,6 +6,7 @@
 // in fuzz/seeds/IgorWave also run in test_formats_vendor.
 #include "formats/ByteReader.h"
 #include "formats/vendor/ScientaIgor.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <vector>
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> input(data, data + size);
     for (const bool packed : {false, true}) {
         for (const bool sealed : {false, true}) {
-            CScientaIgor reader;
+            CScientaIgor reader(FuzzReporter());
             reader.SetInput(sealed ? Sealed(input, packed) : input);
             while (reader.ReadWaveHeaders(packed) == 1) {
                 if (reader.ReadWaveData() == 0 || reader.ParseSesNote() == 0 || !packed)

@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats/standard/NistSTDFiles.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "FuzzReporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return 0;
         std::string path = folder + "/image0" + extension;
         if (extension[1] == 's') {
-            CNistSTDFiles().ConvertSaiFolder(path);
+            CNistSTDFiles(FuzzReporter()).ConvertSaiFolder(path);
         } else {
             path = folder + "/set.aif";
             folderfuzz::Write(path, "");
-            CNistSTDFiles().ConvertAif(path);
+            CNistSTDFiles(FuzzReporter()).ConvertAif(path);
         }
         if (!folderfuzz::WrittenFilesConsistent(folder))
             __builtin_trap();

@@ -7,6 +7,7 @@
 
 #include "convert/InputFilter.h"
 #include "vamas/VamasFile.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -88,7 +89,7 @@ inline bool RunInputFilter(const std::uint8_t* data, std::size_t size, Reach rea
     bool ok = true;
     auto run = [&](Converter convert) {
         CInputFilterSettings settings;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, FuzzReporter());
         std::string path = input;
         const int result = convert(filter, path);
         ok = ok && CheckWritten(result, path);

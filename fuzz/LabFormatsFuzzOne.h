@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,49 +60,49 @@ inline void LabFormatsFuzzOne(const std::string& text)
         CLabStream in(text);
         CVamasExp exp;
         std::vector<CVamasBlock> blocks;
-        CMontrealFile().ParseFile(in, exp, blocks);
+        CMontrealFile(FuzzReporter()).ParseFile(in, exp, blocks);
         CheckAll(blocks);
     });
     Guarded([&] {
         CLabStream in(text);
         CVamasExp exp;
         CVamasBlock block;
-        CBristolFile().ParseKeywordFile(in, exp, block);
+        CBristolFile(FuzzReporter()).ParseKeywordFile(in, exp, block);
         Check(block);
     });
     Guarded([&] {
         CLabStream in(text);
         CVamasExp exp;
         std::vector<CVamasBlock> blocks;
-        CBristolFile().ParseSequence(in, exp, blocks);
+        CBristolFile(FuzzReporter()).ParseSequence(in, exp, blocks);
     });
     Guarded([&] {
         CLabStream in(text);
         CVamasExp exp;
         std::vector<CVamasBlock> blocks;
         std::vector<int> numbers;
-        CDovrentFile().ParseRunFile(in, exp, blocks, numbers);
+        CDovrentFile(FuzzReporter()).ParseRunFile(in, exp, blocks, numbers);
         CheckAll(blocks);
     });
     Guarded([&] {
         CLabStream in(text);
         CVamasExp exp;
         std::vector<CVamasBlock> blocks;
-        CDovrentFile().ParseSp0File(in, exp, blocks);
+        CDovrentFile(FuzzReporter()).ParseSp0File(in, exp, blocks);
         CheckAll(blocks);
     });
     Guarded([&] {
         CLabStream in(text);
         CVamasExp exp;
         CVamasBlock block;
-        CDovrentFile().ParseRegionData(in, exp, block);
+        CDovrentFile(FuzzReporter()).ParseRegionData(in, exp, block);
         Check(block);
     });
     Guarded([&] {
         CLabStream in(text);
         CVamasExp exp;
         CVamasBlock block;
-        CUnTokyoFile().ReadAsdSpectrum(in, exp, block);
+        CUnTokyoFile(FuzzReporter()).ReadAsdSpectrum(in, exp, block);
         Check(block);
     });
     for (int technique : {CQueshFile::kXPS, CQueshFile::kSIMS}) {
@@ -109,7 +110,7 @@ inline void LabFormatsFuzzOne(const std::string& text)
             CLabStream in(text);
             CVamasExp exp;
             CVamasBlock block;
-            CQueshFile reader;
+            CQueshFile reader(FuzzReporter());
             for (int n = 0; n < 4; ++n) {
                 const int result = technique == CQueshFile::kSIMS ? reader.ReadSimsRegion(in, exp, block, "x")
                                                                   : reader.ReadSpectrumRegion(in, exp, block, technique);
@@ -123,14 +124,14 @@ inline void LabFormatsFuzzOne(const std::string& text)
         qx::CByteReader bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false);
         CVamasExp exp;
         CVamasBlock block;
-        CEclipseDir().ReadDataSet(bytes, "x.dts", exp, block);
+        CEclipseDir(FuzzReporter()).ReadDataSet(bytes, "x.dts", exp, block);
         Check(block);
     });
     // SP files write their VAMAS file beside themselves: a scratch file.
     const std::string path = FuzzScratchPath("lab.sp");
     if (WriteFuzzInput(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
         std::string entry = path;
-        CUnTokyoFile().ConvertSpFile(entry);
+        CUnTokyoFile(FuzzReporter()).ConvertSpFile(entry);
         std::remove(path.c_str());
         std::remove(FuzzScratchPath("lab.vms").c_str());
     }

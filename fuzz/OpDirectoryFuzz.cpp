@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "FuzzReporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return 0;
         const std::string chosen = folder + "/sites.op" + std::to_string(mode);
         folderfuzz::Write(chosen, "");
-        CPHIBinaryFile().ConvertOpDirectory(chosen, mode);
+        CPHIBinaryFile(FuzzReporter()).ConvertOpDirectory(chosen, mode);
         if (!folderfuzz::WrittenFilesConsistent(folder))
             __builtin_trap();
     }

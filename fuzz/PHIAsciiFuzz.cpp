@@ -7,6 +7,7 @@
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "FuzzReporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -24,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!folderfuzz::Write(path, bytes))
             return 0;
         if (run.mode < 0)
-            CPHIFile_2().Convert(path);
+            CPHIFile_2(FuzzReporter()).Convert(path);
         else
-            CPHIFile_1().Convert(path, run.mode);
+            CPHIFile_1(FuzzReporter()).Convert(path, run.mode);
         if (!folderfuzz::WrittenFilesConsistent(folder))
             __builtin_trap();
     }

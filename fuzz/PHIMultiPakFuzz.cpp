@@ -6,6 +6,7 @@
 #include "formats/phi/PHIBinaryFile.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string output = FuzzScratchPath("out.spe");
     if (!WriteFuzzInput(input, data, size))
         return 0;
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(FuzzReporter());
     {
         CVamasExp header;
         std::vector<CVamasBlock> blocks;

@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats/vendor/RBDFile.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "FuzzReporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     std::string path = folder + "/run.rbd";
     folderfuzz::Write(path, "");
-    CRBDFile().ConvertRbd(path);
+    CRBDFile(FuzzReporter()).ConvertRbd(path);
     if (!folderfuzz::WrittenFilesConsistent(folder))
         __builtin_trap();
     desktop->Clear();  // the messages of one input go with it

@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats/vendor/ScientaDOS.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "FuzzReporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!folderfuzz::Write(folder + "/" + folders[i] + "/run", i < parts.size() ? parts[i] : std::string_view()))
             return 0;
     std::string path = folder + "/SPECIFIC/run.dos";
-    CScientaDOS().Convert(path);
+    CScientaDOS(FuzzReporter()).Convert(path);
     if (!folderfuzz::WrittenFilesConsistent(folder))
         __builtin_trap();
     desktop->Clear();  // the messages of one input go with it

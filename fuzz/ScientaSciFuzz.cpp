@@ -5,6 +5,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "FuzzReporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input = folder + "/run.sci";
     if (!folderfuzz::Write(input, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
-    CScientaASCII().ConvertSci(input);
+    CScientaASCII(FuzzReporter()).ConvertSci(input);
     if (!folderfuzz::WrittenFilesConsistent(folder))
         __builtin_trap();
     desktop->Clear();  // the messages of one input go with it

@@ -19,6 +19,7 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "FuzzReporter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,38 +106,49 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach 
             operate(path);
             ok = SimsFileConsistent(stem + output) && ok;
         };
-        convert(".vms", [&](std::string& path) { grd ? CTRIFTFile().ConvertGrd(path) : CTRIFTFile().ConvertLst(path); });
-        convert("_image.vms", [&](std::string& path) {
-            grd ? CTRIFTFile().IonToFRegionsToImages(path, map, &source) : CTRIFTFile().KoreRegionsToImages(path, &source);
+        convert(".vms", [&](std::string& path) {
+            grd ? CTRIFTFile(FuzzReporter()).ConvertGrd(path) : CTRIFTFile(FuzzReporter()).ConvertLst(path);
         });
-        convert("_LUTSpectra.vms",
-                [&](std::string& path) { grd ? CTRIFTFile().IonToFToLutSpectra(path) : CTRIFTFile().KoreToLutSpectra(path); });
+        convert("_image.vms", [&](std::string& path) {
+            grd ? CTRIFTFile(FuzzReporter()).IonToFRegionsToImages(path, map, &source)
+                : CTRIFTFile(FuzzReporter()).KoreRegionsToImages(path, &source);
+        });
+        convert("_LUTSpectra.vms", [&](std::string& path) {
+            grd ? CTRIFTFile(FuzzReporter()).IonToFToLutSpectra(path)
+                : CTRIFTFile(FuzzReporter()).KoreToLutSpectra(path);
+        });
         convert("_profile.vms", [&](std::string& path) {
-            grd ? CTRIFTFile().IonToFToProfile(path, &source, 3) : CTRIFTFile().KoreToProfile(path, &source, 3, 0.0);
+            grd ? CTRIFTFile(FuzzReporter()).IonToFToProfile(path, &source, 3)
+                : CTRIFTFile(FuzzReporter()).KoreToProfile(path, &source, 3, 0.0);
         });
         convert("_LayerSpectra.vms", [&](std::string& path) {
-            grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
+            grd ? CTRIFTFile(FuzzReporter()).IonToFToLayerSpectra(path, &source)
+                : CTRIFTFile(FuzzReporter()).KoreToLayerSpectra(path, &source);
         });
         if (!grd) {
             // The same bytes as a ToF ".dat" spectrum and as an XYT file.
-            convert(".vms", [](std::string& path) { CTRIFTFile().ConvertDat(path); });
-            convert(".vms", [](std::string& path) { CTRIFTFile().ConvertXyt(path); });
-            convert("_image.vms", [&](std::string& path) { CTRIFTFile().XytRegionsToImages(path, &source, true); });
-            convert("_LUTSpectra.vms", [](std::string& path) { CTRIFTFile().XytToLutSpectra(path); });
+            convert(".vms", [](std::string& path) { CTRIFTFile(FuzzReporter()).ConvertDat(path); });
+            convert(".vms", [](std::string& path) { CTRIFTFile(FuzzReporter()).ConvertXyt(path); });
+            convert("_image.vms",
+                    [&](std::string& path) { CTRIFTFile(FuzzReporter()).XytRegionsToImages(path, &source, true); });
+            convert("_LUTSpectra.vms", [](std::string& path) { CTRIFTFile(FuzzReporter()).XytToLutSpectra(path); });
             // The same bytes as the 24-bit records of an INI list, and as its settings.
             if (runs()) {
                 const std::string ini = stem + ".ini";
                 std::rename(list.c_str(), ini.c_str());
-                CTRIFTFile settings;
+                CTRIFTFile settings(FuzzReporter());
                 CEventStream in;
                 if (in.Open(ini))
                     settings.ReadIniSettings(in);
                 std::rename(ini.c_str(), list.c_str());
             }
-            convert("_image.vms", [&](std::string& path) { CTRIFTFile().IniRegionsToImages(path, &source); });
-            convert("_LUTSpectra.vms", [](std::string& path) { CTRIFTFile().IniToLutSpectra(path); });
-            convert("_profile.vms", [&](std::string& path) { CTRIFTFile().IniToProfile(path, &source, 3, 0.0); });
-            convert("_LayerSpectra.vms", [&](std::string& path) { CTRIFTFile().IniToLayerSpectra(path, &source); });
+            convert("_image.vms",
+                    [&](std::string& path) { CTRIFTFile(FuzzReporter()).IniRegionsToImages(path, &source); });
+            convert("_LUTSpectra.vms", [](std::string& path) { CTRIFTFile(FuzzReporter()).IniToLutSpectra(path); });
+            convert("_profile.vms",
+                    [&](std::string& path) { CTRIFTFile(FuzzReporter()).IniToProfile(path, &source, 3, 0.0); });
+            convert("_LayerSpectra.vms",
+                    [&](std::string& path) { CTRIFTFile(FuzzReporter()).IniToLayerSpectra(path, &source); });
         }
         std::remove(list.c_str());
     }
@@ -151,7 +163,7 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach 
         ok = SimsFileConsistent(output) && ok;
     };
     for (int mode : {0, 2, 4}) {
-        CTRIFTFile reader;
+        CTRIFTFile reader(FuzzReporter());
         read([&] {
             CVendorText in;
             in.SetText(text);
@@ -164,13 +176,13 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach 
         });
         read([&] { reader.ReadSpectrumTable(text, output, mode, 2.0); });
     }
-    read([&] { CHiddenCSVFile().ReadCSV(text, output); });
-    read([&] { CCamecaASCIIFile().ReadIMSProfile(text, output); });
-    read([&] { CCamecaASCIIFile().ReadAtomikaProfile(text, output); });
-    read([&] { CCamecaASCIIFile().ReadSectionedProfile(text, output); });
+    read([&] { CHiddenCSVFile(FuzzReporter()).ReadCSV(text, output); });
+    read([&] { CCamecaASCIIFile(FuzzReporter()).ReadIMSProfile(text, output); });
+    read([&] { CCamecaASCIIFile(FuzzReporter()).ReadAtomikaProfile(text, output); });
+    read([&] { CCamecaASCIIFile(FuzzReporter()).ReadSectionedProfile(text, output); });
     for (auto single_read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
         read([&] {
-            CTRIFTFile single;
+            CTRIFTFile single(FuzzReporter());
             try {
                 (single.*single_read)(text, output);
             } catch (const std::ios_base::failure&) {
@@ -178,7 +190,7 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach 
             }
         });
     }
-    CTRIFTFile spc;
+    CTRIFTFile spc(FuzzReporter());
     read([&] { spc.ReadSpcMap(data, size, output); });
     read([&] { spc.ReadSpcSpectrum(data, size, output); });
     read([&] { spc.ReadSpcTimeSpectrum(data, size, output); });
@@ -194,7 +206,7 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach 
     }
     if (runs()) {
         CVamasBlock velk;
-        CVelkFile().ReadBlock(text, velk);
+        CVelkFile(FuzzReporter()).ReadBlock(text, velk);
     }
     if (runs()) {
         const std::string list = FuzzScratchPath("Depth1/Image1.xtspc");
@@ -203,7 +215,7 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size, SimsReach reach 
         std::filesystem::create_directories(std::filesystem::path(list).parent_path(), ec);
         if (WriteFuzzInput(list, data, size) && WriteFuzzInput(handle, data, 0)) {
             std::string path = handle;
-            CTRIFTFile().ConvertXtp(path);
+            CTRIFTFile(FuzzReporter()).ConvertXtp(path);
             ok = SimsFileConsistent(path) && ok;
         }
         std::remove(list.c_str());

@@ -15,6 +15,7 @@
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
 #include "vamas/VamasExp.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <string>
@@ -67,7 +68,7 @@ inline bool RunIgorSet(std::string_view bytes)
     const std::size_t second = bytes.find("IGOR", bytes.find("IGOR") == 0 ? 1 : 0);
     const std::string_view parameters = bytes.substr(0, second);
     const std::string_view waves = second == std::string_view::npos ? std::string_view() : bytes.substr(second);
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(FuzzReporter());
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     const int result = reader.ReadIgorSet(parameters, waves, header, blocks);
@@ -85,7 +86,7 @@ inline bool RunIgorSet(std::string_view bytes)
 inline bool RunColumnTables(std::string_view text)
 {
     {
-        CASCIIColumnsFile reader;
+        CASCIIColumnsFile reader(FuzzReporter());
         reader.ScanDtTable(text);
         const long long n = reader.m_column_count, r = reader.m_row_count;
         if (n >= 1 && r >= 2 && n * r <= CASCIIColumnsFile::kMaxTableValues) {
@@ -98,7 +99,7 @@ inline bool RunColumnTables(std::string_view text)
         }
     }
     {
-        CASCIIColumnsFile reader;
+        CASCIIColumnsFile reader(FuzzReporter());
         if (reader.ScanDitFile(text) && reader.m_column_count >= 1 && reader.m_column_count <= 1000) {
             CVamasExp header, profile_header;
             std::vector<CVamasBlock> plots(static_cast<std::size_t>(reader.m_column_count)), profiles;
@@ -115,7 +116,7 @@ inline bool RunColumnTables(std::string_view text)
         }
     }
     {
-        CASCIIColumnsFile reader;
+        CASCIIColumnsFile reader(FuzzReporter());
         reader.m_line_delimiter = CASCIIColumnsFile::ProbeDelimiter(text, CASCIIColumnsFile::kMaxTableLine);
         reader.ScanNdpFile(text);
         CVamasExp header;
@@ -130,7 +131,7 @@ inline bool RunColumnTables(std::string_view text)
         }
     }
     for (const bool tbl : {false, true}) {
-        CASCIIColumnsFile reader;
+        CASCIIColumnsFile reader(FuzzReporter());
         reader.ReadTableOptions("/fuzz/a.arx", tbl);
         reader.m_file_list = {"/fuzz/a.txt"};
         reader.m_line_delimiter = CASCIIColumnsFile::ProbeDelimiter(text, CASCIIColumnsFile::kMaxTableLine);
@@ -166,7 +167,7 @@ inline bool RunSingleFileFormats(const std::uint8_t* data, std::size_t size)
                                                std::vector<CVamasBlock>&);
     for (Reader read : {Reader(&CASCIIColumnsFile::ReadBblBlocks), Reader(&CASCIIColumnsFile::ReadCeaBlocks),
                         Reader(&CASCIIColumnsFile::ReadSfbBlocks)}) {
-        CASCIIColumnsFile reader;
+        CASCIIColumnsFile reader(FuzzReporter());
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
         if ((reader.*read)(text, "/fuzz/a.x", header, blocks) && !AllConsistent(blocks))
@@ -185,12 +186,12 @@ inline bool RunSingleFileFormats(const std::uint8_t* data, std::size_t size)
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
         double primary = 0.0;
-        CBinaryFile::ReadApParameters(text, data, size, data, size, blocks, primary);
+        CBinaryFile::ReadApParameters(FuzzReporter(), text, data, size, data, size, blocks, primary);
         if (blocks.size() > 10000 || !AllConsistent(blocks))
             return false;
     }
     {
-        CNistSTDFiles reader;
+        CNistSTDFiles reader(FuzzReporter());
         reader.m_file_list = {"/fuzz/a.xml"};
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
@@ -224,7 +225,7 @@ inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
     const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));
     const std::string_view text = lf == std::string_view::npos ? bytes : bytes.substr(lf + 1);
     for (int mode = CNistSTDFiles::kModeTsf; mode <= CNistSTDFiles::kModeIrl; ++mode) {
-        CNistSTDFiles reader;
+        CNistSTDFiles reader(FuzzReporter());
         CVamasExp header;
         if (!reader.ReadColumnOptions("/fuzz/a.tsf " + options, header))
             continue;
@@ -246,7 +247,7 @@ inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
     }
     {
         // "-dsims" runs, with the cycle times of the blocks they give.
-        CNistSTDFiles reader;
+        CNistSTDFiles reader(FuzzReporter());
         CVamasExp header;
         if (!reader.ReadColumnOptions("/fuzz/a.dat -dsims -cps", header))
             return false;

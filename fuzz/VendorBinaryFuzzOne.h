@@ -10,6 +10,7 @@
 
 #include "formats/vendor/Px440File.h"
 #include "formats/vendor/SSIFiles.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,7 @@ inline bool RunVendorBinary(const std::uint8_t* data, std::size_t size)
     if (!WriteFuzzInput(input, data, size))
         return true;
     std::string path = input;
-    int result = CPx440File().Convert(path);
+    int result = CPx440File(FuzzReporter()).Convert(path);
     bool ok = result == 0 ? path == input : SimsFileConsistent(path);
     std::remove(input.c_str());
 
@@ -35,10 +36,10 @@ inline bool RunVendorBinary(const std::uint8_t* data, std::size_t size)
     if (WriteFuzzInput(stem + ".mrs", reinterpret_cast<const std::uint8_t*>(header.data()), header.size()) &&
         WriteFuzzInput(stem + "/1.reg", data, size)) {
         path = stem + ".ssi";
-        result = CSSIFiles().ConvertSsi(path);
+        result = CSSIFiles(FuzzReporter()).ConvertSsi(path);
         ok = ok && (result == 0 || SimsFileConsistent(path));
         path = stem + "/1.reg";
-        result = CSSIFiles().ConvertMrs(path, 0);
+        result = CSSIFiles(FuzzReporter()).ConvertMrs(path, 0);
         ok = ok && (result == 0 || SimsFileConsistent(path));
     }
     std::filesystem::remove_all(stem, ignored);

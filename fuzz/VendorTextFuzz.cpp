@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "FuzzReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,21 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CVendorText in;
         in.SetText(text);
         CVamasBlock block;
-        CScientaASCII().ParseRhw(in, block);
+        CScientaASCII(FuzzReporter()).ParseRhw(in, block);
         Check(block);
     }
     {
         CVendorText in;
         in.SetText(text);
         CVamasBlock spectrum, flux;
-        CScientaASCII().ParseNus(in, spectrum, flux, size % 2 == 0);
+        CScientaASCII(FuzzReporter()).ParseNus(in, spectrum, flux, size % 2 == 0);
         Check(spectrum);
         Check(flux);
     }
     {
         CVendorText in;
         in.SetText(text);
-        CLHFileSet set;
+        CLHFileSet set(FuzzReporter());
         CVamasExp header;
         for (int n = 0; n < 8; ++n) {
             CVamasBlock block;
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
-        CRBDFile().ConvertClipboard(text.c_str(), "", header, blocks);
+        CRBDFile(FuzzReporter()).ConvertClipboard(text.c_str(), "", header, blocks);
         for (const CVamasBlock& block : blocks)
             Check(block);
     }
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.SetText(text);
         const std::string output = FuzzScratchPath("specslab.vms");
         try {
-            CSpecsLab1File().ParseFile(in, output, size % 2 == 0);
+            CSpecsLab1File(FuzzReporter()).ParseFile(in, output, size % 2 == 0);
         } catch (...) {  // a short data section
         }
         std::remove(output.c_str());
@@ -91,20 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.SetTerminator(in.DetectTerminator());
         int count = 0;
         try {
-            CPlinexFile().ReadDatasetDump(in, "", 1 + static_cast<int>(size % 3), count);
+            CPlinexFile(FuzzReporter()).ReadDatasetDump(in, "", 1 + static_cast<int>(size % 3), count);
         } catch (const CPlinexStream::Failure&) {
         }
         in.SetText(text);
         const std::string output = FuzzScratchPath("plinex.vms");
         try {
-            CPlinexFile().ReadDescribeFile(in, output);
+            CPlinexFile(FuzzReporter()).ReadDescribeFile(in, output);
         } catch (const CPlinexStream::Failure&) {
         }
         std::remove(output.c_str());
         in.SetText(text);
         std::string library;
         try {
-            CPlinexFile().WriteLibraryEntries(in, library);
+            CPlinexFile(FuzzReporter()).WriteLibraryEntries(in, library);
         } catch (const CPlinexStream::Failure&) {
         }
     }

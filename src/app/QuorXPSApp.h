@@ -12,6 +12,7 @@
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
 #include "platform/ImageBuffer.h"
+#include "platform/Reporter.h"
 #include "settings/Settings.h"
 #include "vamas/DefaultAngleQuestion.h"
 #include "vamas/FileSelection.h"
@@ -104,9 +105,10 @@ public:
     };
     // Empties the main library and loads the file as its type says; the
     // result of the (first) read, 0 for an unknown type (library untouched).
-    int LoadElementLibrary(const std::string& path, int type);
+    // A vendor table's converter tells the person through `reporter`.
+    int LoadElementLibrary(const std::string& path, int type, qx::IReporter& reporter);
     // The same, appending to the entries present.
-    int MergeElementLibrary(const std::string& path, int type);
+    int MergeElementLibrary(const std::string& path, int type, qx::IReporter& reporter);
     // Empty the companion library and load an own library file into it; 1
     // when the file was read.
     int LoadScofieldLibrary(const std::string& path);
@@ -122,7 +124,8 @@ public:
     // Vendor libraries (SSI types 1 and 2, Plinex) are converted into an own
     // library file before they are loaded; the vendor-format readers install
     // the converter. It writes `output` and returns 1 on success.
-    using LibraryConverter = int (*)(int type, const std::string& path, const std::string& output);
+    using LibraryConverter = int (*)(int type, const std::string& path, const std::string& output,
+                                     qx::IReporter& reporter);
     static void SetLibraryConverter(LibraryConverter converter);
 
     // --- Display-default files (QuorXPSAppDisplayDefaults.cpp) -----------
@@ -348,7 +351,7 @@ public:
     bool m_alt_display_loaded = false;
 
 private:
-    int ReadIntoElementLibrary(const std::string& path, int type);
+    int ReadIntoElementLibrary(const std::string& path, int type, qx::IReporter& reporter);
 
     std::string m_help_path;
     CQuorXPSApp* m_previous_app = nullptr;

@@ -3,6 +3,8 @@
 // library, corrected copies of it, and formula masses.
 #include "app/QuorXPSApp.h"
 
+#include "platform/RecordingReporter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +60,7 @@ double CQuorXPSApp::GetFormulaMass(const std::string& formula, bool report_error
     return m_isotope_mass_table.GetFormulaMass(formula, report_errors);
 }
 
-int CQuorXPSApp::ReadIntoElementLibrary(const std::string& path, int type)
+int CQuorXPSApp::ReadIntoElementLibrary(const std::string& path, int type, qx::IReporter& reporter)
 {
     CElementLib& lib = m_element_library;
     switch (type) {
@@ -78,7 +80,7 @@ int CQuorXPSApp::ReadIntoElementLibrary(const std::string& path, int type)
         const std::string output = scratch.Path(type == kLibPZR ? "QuorPZR.lib" : "QuorSSI.lib");
         // The conversion's result is not tested: what it wrote is loaded (a
         // failure it reported may leave the entries read before it).
-        convert(type, path, output);
+        convert(type, path, output, reporter);
         return lib.LoadLibrary(output);
     }
     case kLibSimpleTable:
@@ -117,23 +119,23 @@ int CQuorXPSApp::ReadIntoElementLibrary(const std::string& path, int type)
     }
 }
 
-int CQuorXPSApp::LoadElementLibrary(const std::string& path, int type)
+int CQuorXPSApp::LoadElementLibrary(const std::string& path, int type, qx::IReporter& reporter)
 {
     if (type < kLibQuorXPS || type > kLibJEOLXPS)
         return 0;
     m_element_library.RemoveAll();
-    const int result = ReadIntoElementLibrary(path, type);
+    const int result = ReadIntoElementLibrary(path, type, reporter);
     // An imported table is offered for saving as an own library file.
     if (type >= kLibSimpleTable)
         m_element_library.SetModified();
     return result;
 }
 
-int CQuorXPSApp::MergeElementLibrary(const std::string& path, int type)
+int CQuorXPSApp::MergeElementLibrary(const std::string& path, int type, qx::IReporter& reporter)
 {
     if (type < kLibQuorXPS || type > kLibJEOLXPS)
         return 0;
-    const int result = ReadIntoElementLibrary(path, type);
+    const int result = ReadIntoElementLibrary(path, type, reporter);
     m_element_library.SetModified();
     return result;
 }
@@ -159,8 +161,10 @@ int CQuorXPSApp::SaveCorrectedElementLibrary(const std::string& path, double ang
 bool CQuorXPSApp::ReloadElementLibrary()
 {
     const std::string name = GetElementLibraryName();
+    // An own library file is read as it is: no converter runs to tell anything.
+    qx::CRecordingReporter nobody;
     if (!name.empty())
-        LoadElementLibrary(name, kLibQuorXPS);
+        LoadElementLibrary(name, kLibQuorXPS, nobody);
     return true;
 }
 

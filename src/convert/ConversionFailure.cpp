@@ -1,17 +1,17 @@
 #include "convert/ConversionFailure.h"
 
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "vamas/ConversionOutputs.h"
 
-void TellConversionFailure(const std::string& path, const std::string& reason)
+void TellConversionFailure(qx::IReporter& reporter, const std::string& path, const std::string& reason)
 {
     if (!CConversionOutputs::TellReason(reason))
-        qx::Desktop().Message(qx::FileNamePart(path) + ": " + reason);
+        reporter.Warn(qx::FileNamePart(path) + ": " + reason);
 }
 
-void TellConversionNote(const std::string& path, const std::string& note)
+void TellConversionNote(qx::IReporter& reporter, const std::string& path, const std::string& note)
 {
     if (!CConversionOutputs::TellNote(note))
-        qx::Desktop().Message(path.empty() ? note : qx::FileNamePart(path) + ": " + note);
+        reporter.Warn(path.empty() ? note : qx::FileNamePart(path) + ": " + note);
 }

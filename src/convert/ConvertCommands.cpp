@@ -4,6 +4,7 @@
 #include "app/ApplicationLinks.h"
 #include "convert/ConvertDispatcher.h"
 #include "convert/ConvertPaths.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/DefaultAngleQuestion.h"
@@ -73,7 +74,8 @@ bool CConvertCommands::ChooseFiles(const char* title, const char* filter, std::v
 bool CConvertCommands::ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report,
                                          int filterOption)
 {
-    const qx::CFileResult result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption);
+    qx::CDesktopReporter reporter;
+    const qx::CFileResult result = m_dispatcher.ConvertFile(path, listFileOnly, filterOption, reporter);
     if (!result.Ok() && !result.reason.empty())
         report.push_back(result.reason);
     report.insert(report.end(), result.warnings.begin(), result.warnings.end());

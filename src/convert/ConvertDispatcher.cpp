@@ -1,6 +1,7 @@
 // The conversion dispatcher: content first, then folder and extension.
 #include "convert/ConvertDispatcher.h"
 
+#include "convert/ConversionReporter.h"
 #include "convert/ConvertPaths.h"
 #include "convert/InputFilter.h"
 #include "platform/DesktopServices.h"
@@ -317,7 +318,8 @@ bool CConvertDispatcher::Call(const CFormatReader& reader, CReaderCall& call, in
     return true;
 }
 
-qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption)
+qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption,
+                                                qx::IReporter& reporter)
 {
     using Kind = qx::FileResultKind;
     m_reason.clear();
@@ -335,7 +337,9 @@ qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileO
         return qx::CFileResult::Failed(Kind::kFolder, name + ": it is a folder, not a file");
 
     CConversionOutputs outputs(input);
-    CInputFilter filter(m_filter_settings);
+    CConversionReporter told_person(reporter);
+    m_reporter = &told_person;
+    CInputFilter filter(m_filter_settings, told_person);
     int result = 0;
     bool reader_said = false;
     // No reader's failure, however it ends, ends the program.
@@ -375,9 +379,9 @@ qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileO
             m_reason = name + ": " + filter.m_error_text;
         else if (!told.empty())
             m_reason = name + ": " + told;
-        else if (qx::MessagesShown() == shown && CanRead(input))
+        else if (qx::MessagesShown() == shown && told_person.Texts().empty() && CanRead(input))
             m_reason = name + ": the reader could not convert it and gave no reason";
-        else if (qx::MessagesShown() == shown)
+        else if (qx::MessagesShown() == shown && told_person.Texts().empty())
             Fail(Kind::kUnreadable, name + ": it cannot be opened or read");
     }
     if (!path.empty())
@@ -395,6 +399,7 @@ qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileO
         outcome.warnings.push_back(name + ": " + filter.m_warning_text);
     for (const std::string& note : outputs.Notes())
         outcome.warnings.push_back(note);
+    m_reporter = nullptr;
     return outcome;
 }
 
@@ -444,7 +449,7 @@ int CConvertDispatcher::RunRuleReader(const CFormatReader& reader, const std::st
                                       bool consulted)
 {
     const std::string input = path;
-    CReaderCall call{path};
+    CReaderCall call{path, *m_reporter};
     int result = 0;
     if (!Call(reader, call, result))
         return Unsupported(what + " (" + reader.name + ")");
@@ -456,7 +461,7 @@ int CConvertDispatcher::RunRuleReader(const CFormatReader& reader, const std::st
 int CConvertDispatcher::RunTextRow(const Row& row, CInputFilter& filter, std::string& path)
 {
     const std::string copy = path;
-    CReaderCall call{path};
+    CReaderCall call{path, *m_reporter};
     int result = 0;
     const CFormatReader& reader = *row.readers.front();
     const bool rbd = Call(reader, call, result);
@@ -480,7 +485,7 @@ int CConvertDispatcher::RunListFile(std::string& path)
             continue;
         bool any = false;
         for (const CFormatReader* reader : row.readers) {
-            CReaderCall call{path};
+            CReaderCall call{path, *m_reporter};
             int result = 0;
             const bool waiting = reader == &readers::kTRIFTFileConvertXtp;
             if (waiting)
@@ -510,7 +515,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
     case Outcome::kDatasetPasses: {
         // The dataset reader may ask for a second pass in mode 2.
         const std::string incoming = path;
-        CReaderCall first{path, 1};
+        CReaderCall first{path, *m_reporter, 1};
         first.calibration = ShortExtension(incoming).rfind(".CAL", 0) == 0;
         if (!Call(reader, first, result))
             return Unsupported(what);
@@ -518,7 +523,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
             path = first.output;
             if (first.count > 0) {
                 std::string again = incoming;
-                CReaderCall second{again, 2};
+                CReaderCall second{again, *m_reporter, 2};
                 second.calibration = first.calibration;
                 second.count = first.count;
                 Call(reader, second, result);
@@ -532,7 +537,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         if (first.count <= 0)
             return 0;
         std::string again = incoming;
-        CReaderCall second{again, 2};
+        CReaderCall second{again, *m_reporter, 2};
         second.calibration = first.calibration;
         second.count = first.count;
         Call(reader, second, result);
@@ -542,7 +547,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         return 1;
     }
     case Outcome::kEmptyPathFails: {
-        CReaderCall call{path};
+        CReaderCall call{path, *m_reporter};
         if (!Call(reader, call, result))
             return Unsupported(what);
         return path.empty() ? 0 : 1;
@@ -552,7 +557,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         const std::string base = path.substr(0, path.size() - qx::ExtensionPart(path).size());
         std::error_code ec;
         const bool folder = std::filesystem::is_directory(base, ec);
-        CReaderCall call{path, 0};
+        CReaderCall call{path, *m_reporter, 0};
         const CFormatReader& chosen = folder ? *row.readers[0] : *row.readers[1];
         if (!Call(chosen, call, result))
             return Unsupported("Files " + row.literals.front() + " (" + chosen.name + ")");
@@ -561,7 +566,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
     case Outcome::kFirstThatConverts: {
         bool any = false;
         for (const CFormatReader* each : row.readers) {
-            CReaderCall call{path};
+            CReaderCall call{path, *m_reporter};
             if (!Call(*each, call, result))
                 continue;
             any = true;
@@ -572,7 +577,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
     }
     case Outcome::kAvantageSelector: {
         // The reader leaves the path to open.
-        CReaderCall call{path, row.mode};
+        CReaderCall call{path, *m_reporter, row.mode};
         if (!Call(reader, call, result))
             return Unsupported("Avantage files " + row.literals.front() + " (" + reader.name + ")");
         return result ? 1 : 0;
@@ -584,7 +589,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
     if (row.wait_cursor)
         qx::Desktop().BeginWaitCursor();
     const std::string input = path;
-    CReaderCall call{path, row.mode, row.mode2};
+    CReaderCall call{path, *m_reporter, row.mode, row.mode2};
     const bool found = Call(reader, call, result);
     if (row.wait_cursor)
         qx::Desktop().EndWaitCursor();

@@ -18,6 +18,9 @@
 #include <vector>
 
 class CInputFilter;
+namespace qx {
+class IReporter;
+}
 
 // A stand-in for a reader: nonzero for success, 0 for failure.
 using ReaderFunction = std::function<int(CReaderCall&)>;
@@ -54,9 +57,10 @@ public:
     // and its reason why, unless the reader told the person itself (then it
     // is empty); the path is then the input, or what the reader left. The
     // warnings tell what a conversion has to say besides: a file that ends
-    // early, an output written beside an unrelated file of its name.
-    // Nothing a reader throws leaves the call.
-    qx::CFileResult ConvertFile(std::string& path, int listFileOnly, int filterOption);
+    // early, an output written beside an unrelated file of its name. The
+    // readers tell and ask the person through `reporter`. Nothing a reader
+    // throws leaves the call.
+    qx::CFileResult ConvertFile(std::string& path, int listFileOnly, int filterOption, qx::IReporter& reporter);
 
     // Runs `stand_in` wherever the tables run `reader`; an empty stand-in
     // makes the reader one that is not built.
@@ -87,6 +91,7 @@ private:
     void Fail(qx::FileResultKind kind, std::string reason);
 
     CInputFilterSettings m_filter_settings;
+    qx::IReporter* m_reporter = nullptr;  // the reporter of the call under way
     std::map<const CFormatReader*, ReaderFunction> m_stand_ins;
     // Why the call under way fails, and what failed.
     std::string m_reason;

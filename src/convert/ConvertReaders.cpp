@@ -33,74 +33,82 @@
 namespace readers {
 
 const CFormatReader kPHIFile1Convert{
-    "CPHIFile_1::Convert", [](CReaderCall& c) { return CPHIFile_1().Convert(c.path, c.mode); }};
+    "CPHIFile_1::Convert", [](CReaderCall& c) { return CPHIFile_1(c.reporter).Convert(c.path, c.mode); }};
 const CFormatReader kPHIFile2Convert{
-    "CPHIFile_2::Convert", [](CReaderCall& c) { return CPHIFile_2().Convert(c.path); }};
+    "CPHIFile_2::Convert", [](CReaderCall& c) { return CPHIFile_2(c.reporter).Convert(c.path); }};
 const CFormatReader kPHIBinaryFileConvertMultiPak{
     "CPHIBinaryFile::ConvertMultiPak",
-    [](CReaderCall& c) { return CPHIBinaryFile(GetAppHelpPath()).ConvertMultiPak(c.path); }};
+    [](CReaderCall& c) { return CPHIBinaryFile(c.reporter, GetAppHelpPath()).ConvertMultiPak(c.path); }};
 const CFormatReader kPHIBinaryFileConvertOpDirectory{
     "CPHIBinaryFile::ConvertOpDirectory", [](CReaderCall& c) {
-        return CPHIBinaryFile(GetAppHelpPath()).ConvertOpDirectory(c.path, c.mode) ? 1 : 0;
+        return CPHIBinaryFile(c.reporter, GetAppHelpPath()).ConvertOpDirectory(c.path, c.mode) ? 1 : 0;
     }};
 const CFormatReader kNistSTDFilesConvertColumnFile{
     "CNistSTDFiles::ConvertColumnFile", [](CReaderCall& c) {
-        return CNistSTDFiles().ConvertColumnFile(c.path, c.mode);
+        return CNistSTDFiles(c.reporter).ConvertColumnFile(c.path, c.mode);
     }};
 const CFormatReader kNistSTDFilesConvertIgorText{
-    "CNistSTDFiles::ConvertIgorText", [](CReaderCall& c) { return CNistSTDFiles().ConvertIgorText(c.path); }};
+    "CNistSTDFiles::ConvertIgorText", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertIgorText(c.path); }};
 const CFormatReader kNistSTDFilesConvertTifStack{
-    "CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); }};
+    "CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertTifStack(c.path); }};
 const CFormatReader kNistSTDFilesConvertBmpStack{
-    "CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); }};
+    "CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertBmpStack(c.path); }};
 const CFormatReader kNistSTDFilesConvertMpiStack{
-    "CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); }};
+    "CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertMpiStack(c.path); }};
 const CFormatReader kNistSTDFilesConvertAif{
-    "CNistSTDFiles::ConvertAif", [](CReaderCall& c) { return CNistSTDFiles().ConvertAif(c.path); }};
+    "CNistSTDFiles::ConvertAif", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertAif(c.path); }};
 const CFormatReader kNistSTDFilesConvertSaiFolder{
-    "CNistSTDFiles::ConvertSaiFolder", [](CReaderCall& c) { return CNistSTDFiles().ConvertSaiFolder(c.path); }};
+    "CNistSTDFiles::ConvertSaiFolder", [](CReaderCall& c) {
+        return CNistSTDFiles(c.reporter).ConvertSaiFolder(c.path);
+    }};
 const CFormatReader kNistSTDFilesConvertRamanMap{
-    "CNistSTDFiles::ConvertRamanMap", [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanMap(c.path) ? 1 : 0; }};
+    "CNistSTDFiles::ConvertRamanMap", [](CReaderCall& c) {
+        return CNistSTDFiles(c.reporter).ConvertRamanMap(c.path) ? 1 : 0;
+    }};
 const CFormatReader kNistSTDFilesConvertRamanXml{
-    "CNistSTDFiles::ConvertRamanXml", [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanXml(c.path, c.mode); }};
+    "CNistSTDFiles::ConvertRamanXml", [](CReaderCall& c) {
+        return CNistSTDFiles(c.reporter).ConvertRamanXml(c.path, c.mode);
+    }};
 const CFormatReader kNistSTDFilesConvertAgt{
-    "CNistSTDFiles::ConvertAgt", [](CReaderCall& c) { return CNistSTDFiles().ConvertAgt(c.path); }};
+    "CNistSTDFiles::ConvertAgt", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertAgt(c.path); }};
 const CFormatReader kNistSTDFilesConvertStb{
-    "CNistSTDFiles::ConvertStb", [](CReaderCall& c) { return CNistSTDFiles().ConvertStb(c.path); }};
+    "CNistSTDFiles::ConvertStb", [](CReaderCall& c) { return CNistSTDFiles(c.reporter).ConvertStb(c.path); }};
 const CFormatReader kBinaryFileConvertTdc{
-    "CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); }};
+    "CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile(c.reporter).ConvertTdc(c.path); }};
 const CFormatReader kBinaryFileConvertBin{
-    "CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); }};
+    "CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile(c.reporter).ConvertBin(c.path); }};
 const CFormatReader kBinaryFileConvertRic{
-    "CBinaryFile::ConvertRic", [](CReaderCall& c) { return CBinaryFile().ConvertRic(c.path); }};
+    "CBinaryFile::ConvertRic", [](CReaderCall& c) { return CBinaryFile(c.reporter).ConvertRic(c.path); }};
 const CFormatReader kBinaryFileConvertPgm{
-    "CBinaryFile::ConvertPgm", [](CReaderCall& c) { return CBinaryFile().ConvertPgm(c.path); }};
+    "CBinaryFile::ConvertPgm", [](CReaderCall& c) { return CBinaryFile(c.reporter).ConvertPgm(c.path); }};
 const CFormatReader kBinaryFileConvertJeolImageFolder{
-    "CBinaryFile::ConvertJeolImageFolder", [](CReaderCall& c) { return CBinaryFile().ConvertApFolders(c.path); }};
+    "CBinaryFile::ConvertJeolImageFolder", [](CReaderCall& c) {
+        return CBinaryFile(c.reporter).ConvertApFolders(c.path);
+    }};
 const CFormatReader kASCIIColumnsFileConvertDt{
-    "CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDt(c.path); }};
+    "CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertDt(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertArx{
-    "CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertArx(c.path); }};
+    "CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertArx(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertDit{
-    "CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDit(c.path); }};
+    "CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertDit(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertNdp{
-    "CASCIIColumnsFile::ConvertNdp", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertNdp(c.path); }};
+    "CASCIIColumnsFile::ConvertNdp", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertNdp(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertTbl{
-    "CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertTbl(c.path); }};
+    "CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertTbl(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertBbl{
-    "CASCIIColumnsFile::ConvertBbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertBbl(c.path); }};
+    "CASCIIColumnsFile::ConvertBbl", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertBbl(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertDbb{
-    "CASCIIColumnsFile::ConvertDbb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDbb(c.path); }};
+    "CASCIIColumnsFile::ConvertDbb", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertDbb(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertCea{
-    "CASCIIColumnsFile::ConvertCea", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertCea(c.path); }};
+    "CASCIIColumnsFile::ConvertCea", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertCea(c.path); }};
 const CFormatReader kASCIIColumnsFileConvertSfb{
-    "CASCIIColumnsFile::ConvertSfb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertSfb(c.path); }};
+    "CASCIIColumnsFile::ConvertSfb", [](CReaderCall& c) { return CASCIIColumnsFile(c.reporter).ConvertSfb(c.path); }};
 const CFormatReader kRBDFileConvertRbd{
-    "CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); }};
+    "CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile(c.reporter).ConvertRbd(c.path); }};
 const CFormatReader kRBDFileConvertTxt{
-    "CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); }};
+    "CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile(c.reporter).ConvertTxt(c.path); }};
 const CFormatReader kPlinexFileConvertDataset{"CPlinexFile::ConvertDataset", [](CReaderCall& c) {
-    CPlinexFile reader;
+    CPlinexFile reader(c.reporter);
     if (c.calibration)
         reader.SetCalibrationMode();
     const int result = reader.ConvertDataset(c.path, c.mode, c.count);
@@ -108,118 +116,125 @@ const CFormatReader kPlinexFileConvertDataset{"CPlinexFile::ConvertDataset", [](
     return result;
 }};
 const CFormatReader kPlinexFileConvertDescribe{"CPlinexFile::ConvertDescribe", [](CReaderCall& c) {
-    CPlinexFile reader;
+    CPlinexFile reader(c.reporter);
     const int result = reader.ConvertDescribe(c.path);
     c.output = reader.m_vamas_file_name;
     return result;
 }};
 const CFormatReader kPx440FileConvert{
-    "CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); }};
+    "CPx440File::Convert", [](CReaderCall& c) { return CPx440File(c.reporter).Convert(c.path); }};
 const CFormatReader kSSIFilesConvertSsi{
-    "CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); }};
+    "CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles(c.reporter).ConvertSsi(c.path); }};
 const CFormatReader kSSIFilesConvertMrs{
-    "CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); }};
+    "CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles(c.reporter).ConvertMrs(c.path, c.mode); }};
 const CFormatReader kLHFileSetConvert{
-    "CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); }};
+    "CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet(c.reporter).Convert(c.path); }};
 const CFormatReader kScientaASCIIConvertSci{
-    "CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); }};
+    "CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII(c.reporter).ConvertSci(c.path); }};
 const CFormatReader kScientaASCIIConvertRhw{
-    "CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); }};
+    "CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII(c.reporter).ConvertRhw(c.path); }};
 const CFormatReader kScientaASCIIConvertNus{
-    "CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); }};
+    "CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII(c.reporter).ConvertNus(c.path); }};
 const CFormatReader kScientaDOSConvert{
-    "CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS().Convert(c.path); }};
+    "CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS(c.reporter).Convert(c.path); }};
 const CFormatReader kScientaIgorConvertPxt{"CScientaIgor::ConvertPxt", [](CReaderCall& c) {
     const std::string input = c.path;
-    return CScientaIgor().ConvertPxt(input.c_str(), c.path);
+    return CScientaIgor(c.reporter).ConvertPxt(input.c_str(), c.path);
 }};
 const CFormatReader kScientaIgorConvertIbw{"CScientaIgor::ConvertIbw", [](CReaderCall& c) {
     const std::string input = c.path;
-    return CScientaIgor().ConvertIbw(input.c_str(), c.path);
+    return CScientaIgor(c.reporter).ConvertIbw(input.c_str(), c.path);
 }};
 const CFormatReader kSpecsLab1FileConvert{
-    "CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File().Convert(c.path); }};
+    "CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File(c.reporter).Convert(c.path); }};
 const CFormatReader kMontrealFileConvert{
-    "CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); }};
+    "CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile(c.reporter).Convert(c.path); }};
 const CFormatReader kBristolFileConvertBri{
-    "CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); }};
+    "CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile(c.reporter).ConvertBri(c.path); }};
 const CFormatReader kDovrentFileConvert{
-    "CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); }};
+    "CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile(c.reporter).Convert(c.path); }};
 const CFormatReader kQueshFileConvert{
-    "CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); }};
+    "CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile(c.reporter).Convert(c.path, c.mode); }};
 const CFormatReader kUnTokyoFileConvertAsd{
-    "CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile().ConvertAsd(c.path); }};
+    "CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile(c.reporter).ConvertAsd(c.path); }};
 const CFormatReader kUnTokyoFileConvertScp{
-    "CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile().ConvertScp(c.path); }};
+    "CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile(c.reporter).ConvertScp(c.path); }};
 // The dispatcher takes an empty path for a failed Eclipse conversion.
 const CFormatReader kEclipseDirConvert{"CEclipseDir::Convert", [](CReaderCall& c) {
-    const int result = CEclipseDir().Convert(c.path);
+    const int result = CEclipseDir(c.reporter).Convert(c.path);
     if (result == 0)
         c.path.clear();
     return result;
 }};
 const CFormatReader kBristolFileConvertSeq{
-    "CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); }};
+    "CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile(c.reporter).ConvertSeq(c.path); }};
 const CFormatReader kTRIFTFileConvertGrd{
-    "CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); }};
+    "CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertGrd(c.path); }};
 const CFormatReader kTRIFTFileConvertTrf{
-    "CTRIFTFile::ConvertTrf", [](CReaderCall& c) { return CTRIFTFile().ConvertTrf(c.path, c.mode, c.mode2); }};
+    "CTRIFTFile::ConvertTrf", [](CReaderCall& c) {
+        return CTRIFTFile(c.reporter).ConvertTrf(c.path, c.mode, c.mode2);
+    }};
 const CFormatReader kTRIFTFileConvertSpcMap{
-    "CTRIFTFile::ConvertSpcMap", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcMap(c.path); }};
+    "CTRIFTFile::ConvertSpcMap", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertSpcMap(c.path); }};
 const CFormatReader kTRIFTFileConvertSpcSpectrum{
-    "CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcSpectrum(c.path); }};
+    "CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertSpcSpectrum(c.path); }};
 const CFormatReader kTRIFTFileConvertSpcTimeSpectrum{
-    "CTRIFTFile::ConvertSpcTimeSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); }};
+    "CTRIFTFile::ConvertSpcTimeSpectrum", [](CReaderCall& c) {
+        return CTRIFTFile(c.reporter).ConvertSpcTimeSpectrum(c.path);
+    }};
 const CFormatReader kTRIFTFileConvertIni{
-    "CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); }};
+    "CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertIni(c.path); }};
 const CFormatReader kTRIFTFileConvertPeakList{
     "CTRIFTFile::ConvertPeakList", [](CReaderCall& c) {
-        return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2);
+        return CTRIFTFile(c.reporter).ConvertSpectrumTable(c.path, c.mode, c.mode2);
     }};
 const CFormatReader kHiddenCSVFileConvert{
-    "CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); }};
+    "CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile(c.reporter).Convert(c.path); }};
 const CFormatReader kCamecaASCIIFileConvert{
-    "CCamecaASCIIFile::Convert", [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); }};
+    "CCamecaASCIIFile::Convert", [](CReaderCall& c) { return CCamecaASCIIFile(c.reporter).Convert(c.path, c.mode); }};
 const CFormatReader kTRIFTFileConvertXtp{
-    "CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile().ConvertXtp(c.path); }};
+    "CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertXtp(c.path); }};
 const CFormatReader kTRIFTFileConvertXyt{
-    "CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); }};
+    "CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertXyt(c.path); }};
 const CFormatReader kTRIFTFileConvertKgc{
-    "CTRIFTFile::ConvertKgc", [](CReaderCall& c) { return CTRIFTFile().ConvertKgc(c.path); }};
+    "CTRIFTFile::ConvertKgc", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertKgc(c.path); }};
 const CFormatReader kTRIFTFileConvertPak{
-    "CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); }};
+    "CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertPak(c.path); }};
 const CFormatReader kTRIFTFileConvertSur{
-    "CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); }};
+    "CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertSur(c.path); }};
 const CFormatReader kTRIFTFileConvertLif{
-    "CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile().ConvertLif(c.path); }};
+    "CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertLif(c.path); }};
 const CFormatReader kTRIFTFileConvertPrn{
-    "CTRIFTFile::ConvertPrn", [](CReaderCall& c) { return CTRIFTFile().ConvertPrn(c.path); }};
+    "CTRIFTFile::ConvertPrn", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertPrn(c.path); }};
 const CFormatReader kTRIFTFileConvertDat{
-    "CTRIFTFile::ConvertDat", [](CReaderCall& c) { return CTRIFTFile().ConvertDat(c.path); }};
-const CFormatReader kVelkFileConvert{"CVelkFile::Convert", [](CReaderCall& c) { return CVelkFile().Convert(c.path); }};
+    "CTRIFTFile::ConvertDat", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertDat(c.path); }};
+const CFormatReader kVelkFileConvert{
+    "CVelkFile::Convert", [](CReaderCall& c) {
+        return CVelkFile(c.reporter).Convert(c.path);
+    }};
 const CFormatReader kTRIFTFileConvertLst{
-    "CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); }};
+    "CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile(c.reporter).ConvertLst(c.path); }};
 // The Avantage selectors: the reader leaves the path to open.
 const CFormatReader kVGAvantageConvertFile{"CVGAvantage::ConvertFile", [](CReaderCall& c) {
-    return avantage::RunConvertFile(c.path, c.mode);
+    return avantage::RunConvertFile(c.reporter, c.path, c.mode);
 }};
 const CFormatReader kVGAvantageConvertFolder{"CVGAvantage::ConvertFolder", [](CReaderCall& c) {
-    return avantage::RunConvertFolder(c.path, c.mode);
+    return avantage::RunConvertFolder(c.reporter, c.path, c.mode);
 }};
 const CFormatReader kVGAvantageConvertFolderFiles{"CVGAvantage::ConvertFolderFiles", [](CReaderCall& c) {
-    return avantage::RunConvertFolderFiles(c.path, c.mode, false);
+    return avantage::RunConvertFolderFiles(c.reporter, c.path, c.mode, false);
 }};
 const CFormatReader kVGAvantageConvertFolderFilesSummary{"CVGAvantage::ConvertFolderFilesSummary", [](CReaderCall& c) {
-    return avantage::RunConvertFolderFiles(c.path, c.mode, true);
+    return avantage::RunConvertFolderFiles(c.reporter, c.path, c.mode, true);
 }};
 const CFormatReader kVGAvantageConvertFolderTree{"CVGAvantage::ConvertFolderTree", [](CReaderCall& c) {
-    return avantage::RunConvertTree(c.path, c.mode, false);
+    return avantage::RunConvertTree(c.reporter, c.path, c.mode, false);
 }};
 const CFormatReader kVGAvantageConvertUtf16Tree{"CVGAvantage::ConvertUtf16Tree", [](CReaderCall& c) {
-    return avantage::RunConvertTree(c.path, c.mode, true);
+    return avantage::RunConvertTree(c.reporter, c.path, c.mode, true);
 }};
 const CFormatReader kVGAvantageConvertVamasFolder{"CVGAvantage::ConvertVamasFolder", [](CReaderCall& c) {
-    return avantage::RunConvertVamasFolder(c.path);
+    return avantage::RunConvertVamasFolder(c.reporter, c.path);
 }};
 
 }  // namespace readers

@@ -4,11 +4,17 @@
 
 #include <string>
 
-// One call of a format reader: the path (in and out), the mode(s) the
-// table passes, and what the reader leaves for the dispatcher.
+namespace qx {
+class IReporter;
+}
+
+// One call of a format reader: the path (in and out), the reporter it tells
+// and asks the person through, the mode(s) the table passes, and what the
+// reader leaves for the dispatcher.
 struct CReaderCall {
-    explicit CReaderCall(std::string& p, int m = 0, int m2 = 0) : path(p), mode(m), mode2(m2) {}
+    CReaderCall(std::string& p, qx::IReporter& r, int m = 0, int m2 = 0) : path(p), reporter(r), mode(m), mode2(m2) {}
     std::string& path;
+    qx::IReporter& reporter;
     int mode = 0;
     int mode2 = 0;
     bool calibration = false;  // dataset reader: calibration mode

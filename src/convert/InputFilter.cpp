@@ -20,7 +20,10 @@ constexpr std::uint64_t kMaxTextFile = 2ull << 30;
 
 }  // namespace
 
-CInputFilter::CInputFilter(CInputFilterSettings& settings) : m_settings(settings) {}
+CInputFilter::CInputFilter(CInputFilterSettings& settings, qx::IReporter& reporter)
+    : m_settings(settings), m_reporter(reporter)
+{
+}
 
 CInputFilter::~CInputFilter() = default;
 

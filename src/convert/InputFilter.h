@@ -15,6 +15,7 @@
 #pragma once
 
 #include "convert/InputFilterSettings.h"
+#include "platform/Reporter.h"
 
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ public:
         kTofUniformBins = 10, kTofTimeBins = 11, kSynchrotron = 12, kNMR = 13
     };
 
-    explicit CInputFilter(CInputFilterSettings& settings);
+    // The readers it runs tell and ask the person through `reporter`.
+    CInputFilter(CInputFilterSettings& settings, qx::IReporter& reporter);
     virtual ~CInputFilter();
     CInputFilter(const CInputFilter&) = delete;
     CInputFilter& operator=(const CInputFilter&) = delete;
@@ -206,4 +208,5 @@ private:
                              const double* exp_value, std::vector<double*>& arrays);
 
     CInputFilterSettings& m_settings;
+    qx::IReporter& m_reporter;
 };

@@ -333,13 +333,13 @@ const CInputFilter::SniffedFormat* CInputFilter::FindSniffedFormat(int code)
         // ToF text: the path names the written file after a success; either
         // way the search goes on, and the VAMAS file passes through it.
         {28, nullptr,
-         [](F&, std::string& p) {
-             CTRIFTFile().ConvertSniffedText(p, false);
+         [](F& f, std::string& p) {
+             CTRIFTFile(f.m_reporter).ConvertSniffedText(p, false);
              return static_cast<int>(kNotConverted);
          }},
         {29, nullptr,
-         [](F&, std::string& p) {
-             CTRIFTFile().ConvertSniffedText(p, true);
+         [](F& f, std::string& p) {
+             CTRIFTFile(f.m_reporter).ConvertSniffedText(p, true);
              return static_cast<int>(kNotConverted);
          }},
         {30, "a sectioned key-value file", [](F& f, std::string& p) { return f.ConvertSectionFile(p); }},

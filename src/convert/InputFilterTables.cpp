@@ -316,7 +316,7 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     header.SetExperimentalVariable("Energy", kUnitsEV);
     header.AddCommentLine("Conversion string = " + path);
     std::vector<CVamasBlock> blocks(static_cast<std::size_t>(images));
-    CBinaryFile reader;
+    CBinaryFile reader(m_reporter);
     for (int j = 0; j < images; ++j) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(files[static_cast<std::size_t>(j)], ec) ||

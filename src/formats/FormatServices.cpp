@@ -5,6 +5,7 @@
 #include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/TransFunctParameters.h"
+#include "platform/RecordingReporter.h"
 #include "vamas/VendorTransmission.h"
 
 #include <memory>
@@ -13,24 +14,33 @@ namespace qx {
 
 namespace {
 
+// A reader kept only to evaluate the transmission function it read; it
+// tells nothing, so its reporter keeps nothing.
+struct TransmissionReader {
+    CRecordingReporter reporter;
+    CScientaIgor reader{reporter};
+};
+
 std::optional<VendorTransmission> LoadIgorTransmission(const std::string& analyser, const std::string& path,
                                                        const std::string& match1, double passEnergy,
                                                        const std::string& match2)
 {
-    auto reader = std::make_shared<CScientaIgor>();
-    reader->ReadTransmissionParameters(analyser, match1, passEnergy, match2, path);
-    if (reader->m_transmission_found != 1)
+    auto kept = std::make_shared<TransmissionReader>();
+    CScientaIgor& reader = kept->reader;
+    reader.ReadTransmissionParameters(analyser, match1, passEnergy, match2, path);
+    if (reader.m_transmission_found != 1)
         return std::nullopt;
-    return VendorTransmission([reader, passEnergy](double e) { return reader->EvaluateTransmission(e, passEnergy); });
+    return VendorTransmission(
+        [kept, passEnergy](double e) { return kept->reader.EvaluateTransmission(e, passEnergy); });
 }
 
 // Vendor line tables become own library files before the library loads them.
-int ConvertVendorLibrary(int type, const std::string& path, const std::string& output)
+int ConvertVendorLibrary(int type, const std::string& path, const std::string& output, qx::IReporter& reporter)
 {
     if (type == CQuorXPSApp::kLibSSIType1 || type == CQuorXPSApp::kLibSSIType2)
-        return CSSIFiles().ExportLibrary(type == CQuorXPSApp::kLibSSIType1 ? 0 : 1, path, output);
+        return CSSIFiles(reporter).ExportLibrary(type == CQuorXPSApp::kLibSSIType1 ? 0 : 1, path, output);
     if (type == CQuorXPSApp::kLibPZR)
-        return CPlinexFile().ExportLibrary(path, output);
+        return CPlinexFile(reporter).ExportLibrary(path, output);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/SpectrumPane.h"
 #include "convert/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/StringUtil.h"
@@ -70,7 +71,8 @@ CConvertDispatcher& CQuorXPSShell::Dispatcher()
 
 qx::CFileResult CQuorXPSShell::ConvertFile(std::string& path)
 {
-    return Dispatcher().ConvertFile(path, 0, 0);
+    qx::CDesktopReporter reporter;
+    return Dispatcher().ConvertFile(path, 0, 0, reporter);
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()

@@ -13,6 +13,7 @@
 #include "convert/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
 #include "convert/InputFilter.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/DefaultAngleQuestion.h"
@@ -68,7 +69,10 @@ void CQuorXPSShell::OnBrowseFiles()
     ConvertCommands();  // makes the dispatcher
     CFileInfoBrowserDlg::FileBrowserMode() = 0;
     CFileInfoBrowserDlg dlg;
-    dlg.m_default_settings = [this] { CInputFilter(m_dispatcher->GetFilterSettings()).RunPairedDataDialog(1); };
+    dlg.m_default_settings = [this] {
+        qx::CDesktopReporter reporter;
+        CInputFilter(m_dispatcher->GetFilterSettings(), reporter).RunPairedDataDialog(1);
+    };
     const int code = dlg.DoModal();
     if (code != qx::IDOK && code != CFileInfoBrowserDlg::kMergeId && code != CFileInfoBrowserDlg::kCombineId)
         return;
@@ -126,7 +130,10 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
     } restore{mode, remembered, !convert_first && file_type_mode};
 
     CFileInfoBrowserDlg dlg;
-    dlg.m_default_settings = [this] { CInputFilter(m_dispatcher->GetFilterSettings()).RunPairedDataDialog(1); };
+    dlg.m_default_settings = [this] {
+        qx::CDesktopReporter reporter;
+        CInputFilter(m_dispatcher->GetFilterSettings(), reporter).RunPairedDataDialog(1);
+    };
     const int code = dlg.DoModal();
     if (code != qx::IDOK && code != CFileInfoBrowserDlg::kMergeId && code != CFileInfoBrowserDlg::kCombineId &&
         code != CFileInfoBrowserDlg::kAddToActiveId)

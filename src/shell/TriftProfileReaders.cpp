@@ -5,6 +5,7 @@
 #include "platform/DesktopReporter.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
+#include "platform/DesktopReporter.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
@@ -29,6 +30,13 @@ bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& pat
     return true;
 }
 
+// A reader that tells the person at the window.
+CTRIFTFile Reader()
+{
+    static qx::CDesktopReporter shown;
+    return CTRIFTFile(shown);
+}
+
 }  // namespace
 
 CTriftProfileReaders& CTriftProfileReaders::Instance()
@@ -39,42 +47,42 @@ CTriftProfileReaders& CTriftProfileReaders::Instance()
 
 int CTriftProfileReaders::ProfileFromFiles(std::string& path, const CVamasBlock* block, double threshold)
 {
-    return CTRIFTFile().ProfileFromFiles(path, block, threshold);
+    return Reader().ProfileFromFiles(path, block, threshold);
 }
 
 int CTriftProfileReaders::ProfileFromXytFiles(std::string& path, const CVamasBlock* block, double threshold, int open)
 {
-    return CTRIFTFile().ProfileFromXytFiles(path, block, threshold, open);
+    return Reader().ProfileFromXytFiles(path, block, threshold, open);
 }
 
 int CTriftProfileReaders::ProfileReportFromFiles(std::string& path, CVamasFile* file)
 {
-    return CTRIFTFile().ProfileReportFromFiles(path, file);
+    return Reader().ProfileReportFromFiles(path, file);
 }
 
 int CTriftProfileReaders::ProfileReportFromTrfFiles(std::string& path, CVamasFile* file)
 {
-    return CTRIFTFile().ProfileReportFromTrfFiles(path, file);
+    return Reader().ProfileReportFromTrfFiles(path, file);
 }
 
 int CTriftProfileReaders::ProfileReportFromSums(std::string& path, CVamasFile* file)
 {
-    return CTRIFTFile().ProfileReportFromRefittedFiles(path, file);
+    return Reader().ProfileReportFromRefittedFiles(path, file);
 }
 
 int CTriftProfileReaders::ProfileReportFromComponents(std::string& path)
 {
-    return CTRIFTFile().ProfileReportFromComponents(path);
+    return Reader().ProfileReportFromComponents(path);
 }
 
 int CTriftProfileReaders::ConvertFolderToLutSpectra(std::string& path)
 {
-    return CTRIFTFile().ConvertFolderToLutSpectra(path, OpenMergedDocument);
+    return Reader().ConvertFolderToLutSpectra(path, OpenMergedDocument);
 }
 
 int CTriftProfileReaders::ConvertFolderToImage(std::string& path, const CVamasBlock* block)
 {
-    return CTRIFTFile().ConvertFolderToImage(path, block, OpenMergedDocument);
+    return Reader().ConvertFolderToImage(path, block, OpenMergedDocument);
 }
 
 int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
@@ -82,18 +90,18 @@ int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
     const std::size_t dot = path.find_last_of('.');
     const std::string type = dot == std::string::npos ? std::string() : qx::ToLower(path.substr(dot + 1));
     if (type == "xyt")
-        return CTRIFTFile().ConvertMergeXytFolder(path, OpenMergedDocument);
+        return Reader().ConvertMergeXytFolder(path, OpenMergedDocument);
     if (type == "ion" || type == "amu")
-        return CTRIFTFile().ConvertMergeIonFolder(path, type == "ion" ? 0 : 2, OpenMergedDocument);
+        return Reader().ConvertMergeIonFolder(path, type == "ion" ? 0 : 2, OpenMergedDocument);
     if (type == "trf")
-        return CTRIFTFile().ConvertMergeTrfFolder(path, 0, OpenMergedDocument);
+        return Reader().ConvertMergeTrfFolder(path, 0, OpenMergedDocument);
     if (type != "sum")
         return 0;
     // The summed file is opened when one was written; after a failure, or
     // with nothing to sum, the path still names the chosen file, which is
     // no VAMAS file.
     const std::string chosen = path;
-    const int result = CTRIFTFile().ConvertMergeFolderLogged(path);
+    const int result = Reader().ConvertMergeFolderLogged(path);
     if (result != 0 && path != chosen)
         OpenAppVamasDocument(path);
     return result;

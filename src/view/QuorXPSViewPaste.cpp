@@ -6,6 +6,7 @@
 #include "shell/QuorXPSDoc.h"
 #include "formats/vendor/RBDFile.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
@@ -21,7 +22,8 @@ std::unique_ptr<CVamasFile> CQuorXPSView::ConvertRbdClipboardText(const std::str
     // The blank anode keeps the converter's Al source.
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
-    if (CRBDFile().ConvertClipboard(text.c_str(), " ", header, blocks) == 0 || blocks.empty())
+    qx::CDesktopReporter reporter;
+    if (CRBDFile(reporter).ConvertClipboard(text.c_str(), " ", header, blocks) == 0 || blocks.empty())
         return nullptr;
     auto file = std::make_unique<CVamasFile>();
     file->GetExperiment() = header;

@@ -10,6 +10,7 @@
 #include "formats/sims/TRIFTFile.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "pages/sims/KoreProfileParamDlg.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileDisplay.h"
@@ -191,7 +192,8 @@ int CQuorXPSView::RunListFileOperation(ListFileOperation operation, const std::s
 {
     const int cycles = CKoreProfileParamDlg::RememberedCyclesPerLayer();
     const double etch_seconds = CKoreProfileParamDlg::RememberedEtchTime() * 1e-6;
-    CTRIFTFile reader;
+    qx::CDesktopReporter reporter;
+    CTRIFTFile reader(reporter);
     if (tag == CTRIFTFile::kLstTag) {
         switch (operation) {
         case ListFileOperation::Images: return reader.KoreRegionsToImages(path, source);

@@ -2,6 +2,7 @@
 #include "app/QuorXPSApp.h"
 #include "elements/ElementTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -56,33 +57,33 @@ TEST(ElementLibraries, LoadAndMergeByType)
     const std::string jeol = dir.Write("jeol.txt", "$SOURCE 10\n$SPC_KIND int\n\nCKLL 270 274 0.5\n");
     CElementLib& lib = *app.GetElementLibrary();
 
-    EXPECT_EQ(app.LoadElementLibrary(own, CQuorXPSApp::kLibQuorXPS), 1);
+    EXPECT_EQ(app.LoadElementLibrary(own, CQuorXPSApp::kLibQuorXPS, ShownReporter()), 1);
     EXPECT_EQ(lib.m_entries.size(), 2u);
     EXPECT_FALSE(lib.IsModified()) << "an own library file is not offered for saving";
 
-    EXPECT_EQ(app.LoadElementLibrary(sets, CQuorXPSApp::kLibVGScofield), 1);
+    EXPECT_EQ(app.LoadElementLibrary(sets, CQuorXPSApp::kLibVGScofield, ShownReporter()), 1);
     EXPECT_EQ(lib.m_entries.size(), 2u) << "both sensitivity sets, after emptying";
-    EXPECT_EQ(app.LoadElementLibrary(sets, CQuorXPSApp::kLibVGScofield), 1);
+    EXPECT_EQ(app.LoadElementLibrary(sets, CQuorXPSApp::kLibVGScofield, ShownReporter()), 1);
     EXPECT_EQ(lib.m_entries.size(), 2u) << "loading twice is loading once";
     EXPECT_TRUE(lib.IsModified());
-    EXPECT_EQ(app.MergeElementLibrary(sets, CQuorXPSApp::kLibVGScofield), 1);
+    EXPECT_EQ(app.MergeElementLibrary(sets, CQuorXPSApp::kLibVGScofield, ShownReporter()), 1);
     EXPECT_EQ(lib.m_entries.size(), 2u) << "sensitivity sets skip lines already present";
 
-    EXPECT_EQ(app.MergeElementLibrary(jeol, CQuorXPSApp::kLibJEOLAES), 1);
+    EXPECT_EQ(app.MergeElementLibrary(jeol, CQuorXPSApp::kLibJEOLAES, ShownReporter()), 1);
     EXPECT_EQ(lib.m_entries.size(), 3u);
 
-    EXPECT_EQ(app.LoadElementLibrary(own, 13), 0);
-    EXPECT_EQ(app.MergeElementLibrary(own, -1), 0);
+    EXPECT_EQ(app.LoadElementLibrary(own, 13, ShownReporter()), 0);
+    EXPECT_EQ(app.MergeElementLibrary(own, -1, ShownReporter()), 0);
     EXPECT_EQ(lib.m_entries.size(), 3u) << "an unknown type leaves the library as it was";
 
     lib.m_modified = 0;
-    EXPECT_EQ(app.MergeElementLibrary(own, CQuorXPSApp::kLibQuorXPS), 1);
+    EXPECT_EQ(app.MergeElementLibrary(own, CQuorXPSApp::kLibQuorXPS, ShownReporter()), 1);
     EXPECT_EQ(lib.m_entries.size(), 5u);
     EXPECT_TRUE(lib.IsModified()) << "a merge always marks the library changed";
 
-    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.lib"), CQuorXPSApp::kLibQuorXPS), 0);
+    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.lib"), CQuorXPSApp::kLibQuorXPS, ShownReporter()), 0);
     EXPECT_TRUE(lib.m_entries.empty());
-    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibJEOLXPS), 0);
+    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibJEOLXPS, ShownReporter()), 0);
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -97,9 +98,11 @@ TEST(ElementLibraries, JeolXpsNeedsAllThreePasses)
                                                     "Photo Peak, 1s, 284.6, 0.296, 0.314\n"
                                                     "Auger Peak, Peak KE\n"
                                                     "Auger Peak, KLL, 263\n");
-    EXPECT_EQ(app.LoadElementLibrary(table, CQuorXPSApp::kLibJEOLXPS), 1);
+    EXPECT_EQ(app.LoadElementLibrary(table, CQuorXPSApp::kLibJEOLXPS, ShownReporter()), 1);
     EXPECT_EQ(app.GetElementLibrary()->m_entries.size(), 3u) << "Al, Mg and the Auger line";
-    EXPECT_EQ(app.LoadElementLibrary(dir.Write("empty.csv", "no element blocks\n"), CQuorXPSApp::kLibJEOLXPS), 1);
+    EXPECT_EQ(app.LoadElementLibrary(dir.Write("empty.csv", "no element blocks\n"), CQuorXPSApp::kLibJEOLXPS,
+                                     ShownReporter()),
+              1);
     EXPECT_TRUE(app.GetElementLibrary()->m_entries.empty());
 }
 
@@ -109,7 +112,7 @@ std::string g_converted_to;
 int g_converted_type = -1;
 bool g_converter_fails = false;
 
-int FakeConverter(int type, const std::string& /*path*/, const std::string& output)
+int FakeConverter(int type, const std::string& /*path*/, const std::string& output, qx::IReporter& /*reporter*/)
 {
     g_converted_to = output;
     g_converted_type = type;
@@ -149,12 +152,13 @@ protected:
 TEST_F(VendorLibraryTest, ConvertedInAPrivateFolderThenLoaded)
 {
     CElementLib& lib = *m_app.GetElementLibrary();
-    EXPECT_EQ(m_app.LoadElementLibrary(m_table, CQuorXPSApp::kLibSSIType1), 0) << "no converter installed";
+    EXPECT_EQ(m_app.LoadElementLibrary(m_table, CQuorXPSApp::kLibSSIType1, ShownReporter()), 0)
+        << "no converter installed";
     EXPECT_TRUE(lib.m_entries.empty()) << "the stale QuorSSI.lib of the current directory is not read";
 
     CQuorXPSApp::SetLibraryConverter(FakeConverter);
     for (int type : {CQuorXPSApp::kLibSSIType1, CQuorXPSApp::kLibSSIType2, CQuorXPSApp::kLibPZR}) {
-        EXPECT_EQ(m_app.LoadElementLibrary(m_table, type), 1);
+        EXPECT_EQ(m_app.LoadElementLibrary(m_table, type, ShownReporter()), 1);
         EXPECT_EQ(g_converted_type, type);
         ASSERT_EQ(lib.m_entries.size(), 2u);
         EXPECT_EQ(lib.m_entries[0].m_name, "C 1s");
@@ -167,7 +171,8 @@ TEST_F(VendorLibraryTest, ConvertedInAPrivateFolderThenLoaded)
     EXPECT_EQ(eltest::ReadFile(m_dir.Path("QuorSSI.lib")).substr(0, 2), "2\n") << "the current directory untouched";
 
     g_converter_fails = true;
-    EXPECT_EQ(m_app.MergeElementLibrary(m_table, CQuorXPSApp::kLibPZR), 0) << "a failed conversion reads nothing";
+    EXPECT_EQ(m_app.MergeElementLibrary(m_table, CQuorXPSApp::kLibPZR, ShownReporter()), 0)
+        << "a failed conversion reads nothing";
     EXPECT_EQ(lib.m_entries.size(), 2u);
 }
 

@@ -18,6 +18,7 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 #include "view/ToFProfileReaders.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
         out << simstest::GrdFixture();
     }
     std::string converted = list;
-    ASSERT_EQ(CTRIFTFile().ConvertGrd(converted), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(converted), 1);
     // The sum spectrum with two mass windows, saved where the shell opens it.
     {
         CVamasFile sum;

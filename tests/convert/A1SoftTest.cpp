@@ -3,6 +3,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +31,7 @@ TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("edge.txt", kTable);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("edge.vms"));
     auto file = convtest::ReadVamas(path);
@@ -67,7 +68,7 @@ TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
 
     // The input is never replaced, whatever its extension.
     std::string vms = dir.Write("raw.vms", kTable);
-    CInputFilter again(settings);
+    CInputFilter again(settings, ShownReporter());
     ASSERT_EQ(again.ConvertA1SoftFile(vms), CInputFilter::kConverted);
     EXPECT_EQ(vms, dir.Path("raw.vms.vms"));
 
@@ -80,7 +81,7 @@ TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
     };
     for (const char* content : bad) {
         std::string p = dir.Write("bad.txt", content);
-        CInputFilter f(settings);
+        CInputFilter f(settings, ShownReporter());
         EXPECT_EQ(f.ConvertA1SoftFile(p), CInputFilter::kNotConverted) << content;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << content;
     }

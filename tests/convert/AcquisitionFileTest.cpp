@@ -3,6 +3,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -21,7 +22,7 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("spectrum.txt", Header("", "3.7") + "290 100\n290.5 200\n291 300\n");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -54,7 +55,7 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     };
     for (const Case& c : cases) {
         std::string bad = dir.Write("bad.txt", c.content);
-        CInputFilter f(settings);
+        CInputFilter f(settings, ShownReporter());
         EXPECT_EQ(f.ConvertAcquisitionFile(bad), c.expected) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << c.name;
     }
@@ -68,7 +69,7 @@ TEST(AcquisitionFile, ACountFarBeyondTheTextKeepsThePairsThereAre)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("count.txt", Header("", "1e9") + "290 100\n290.5 200\n");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertAcquisitionFile(path), CInputFilter::kConverted);
     EXPECT_EQ(filter.m_warning_text,
               "its \"Number of Points:\" gives 1000000000 points; the table has the 2 the file holds");
@@ -103,7 +104,7 @@ TEST(AcquisitionFile, ATableCutShortKeepsTheValuesReadBeforeTheCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("cut.txt", Header("", "5") + c.table);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
         EXPECT_EQ(filter.m_warning_text, c.warning);
         auto file = convtest::ReadVamas(path);

@@ -3,6 +3,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -24,7 +25,7 @@ TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
     CInputFilterSettings settings;
     settings.FilterTechniqueState = CInputFilter::kXPS;
     std::string path = dir.Write("ir.txt", InfraredFile(3, 3));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(settings.FilterTechniqueState, CInputFilter::kFTIR);
     auto file = convtest::ReadVamas(path);
@@ -42,13 +43,13 @@ TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
     EXPECT_EQ(comments[1], "12/03/2020: 10:15");
 
     std::string short_data = dir.Write("short.txt", InfraredFile(5, 3));
-    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(short_data), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(short_data), CInputFilter::kNotConverted);
     std::string very_short = dir.Write("very_short.txt", InfraredFile(5000, 3));
-    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(very_short), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(very_short), CInputFilter::kNotConverted);
     std::string none = dir.Write("none.txt", InfraredFile(0, 3));
-    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(none), CInputFilter::kBadValue);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(none), CInputFilter::kBadValue);
     std::string no_header = dir.Write("nohdr.txt", "PE IR\n#DATA\n1 2\n");
-    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(no_header), CInputFilter::kBadValue);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(no_header), CInputFilter::kBadValue);
 }
 
 std::string CatcherFile(const std::string& positioner, int rows, int numbers, const std::string& extra = "")
@@ -71,7 +72,7 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
     CInputFilterSettings settings;
     settings.FilterExcitationEnergy = 1486.6;
     std::string path = dir.Write("plot.txt", CatcherFile("4xps:energyCalcRBV.C", 200, 15));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -96,7 +97,7 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
     std::string triax = CatcherFile("4idc1:Triax:1:M:pos", 3, 15);
     triax.replace(triax.rfind("\n2 "), 1, "\n");
     std::string p1 = dir.Write("triax.txt", triax);
-    ASSERT_EQ(CInputFilter(settings).ConvertCatcherFile(p1), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertCatcherFile(p1), CInputFilter::kConverted);
     file = convtest::ReadVamas(p1);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
@@ -105,7 +106,7 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
     EXPECT_NEAR(y[1], (1 + 0.013) * 100000 / 2.0, 1e-6);
 
     std::string sgm = dir.Write("sgm.txt", CatcherFile("4idc1:SGM1:EnergyRBV", 2, 16, "; 4idc1:SGM1:EnergyRBV 700.5\n"));
-    CInputFilter f2(settings);
+    CInputFilter f2(settings, ShownReporter());
     ASSERT_EQ(f2.ConvertCatcherFile(sgm), CInputFilter::kConverted);
     EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 700.5);
     file = convtest::ReadVamas(sgm);
@@ -115,7 +116,7 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
     // Rows 0..99 and then another 0 give 100 points; the step is rounded.
     std::string restart = CatcherFile("4xps:energyCalcRBV.C", 100, 15) + "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14\n";
     std::string p3 = dir.Write("restart.txt", restart);
-    ASSERT_EQ(CInputFilter(settings).ConvertCatcherFile(p3), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertCatcherFile(p3), CInputFilter::kConverted);
     file = convtest::ReadVamas(p3);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfOrdinateValues(), 100);
@@ -133,12 +134,12 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
     };
     for (const Bad& b : bad) {
         std::string p = dir.Write("bad.txt", b.text);
-        EXPECT_EQ(CInputFilter(settings).ConvertCatcherFile(p), b.result) << b.name;
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertCatcherFile(p), b.result) << b.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
     }
     // A short row is refused with its line, not read on from the next line.
     std::string p = dir.Write("short.txt", CatcherFile("4xps:energyCalcRBV.C", 3, 10));
-    CInputFilter short_row(settings);
+    CInputFilter short_row(settings, ShownReporter());
     EXPECT_EQ(short_row.ConvertCatcherFile(p), CInputFilter::kBadValue);
     EXPECT_NE(short_row.m_error_text.find(": row 1 of the 3 holds fewer than the 15 numbers a row holds"), std::string::npos)
         << short_row.m_error_text;
@@ -167,7 +168,7 @@ TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
     CInputFilterSettings settings;
     settings.FilterExcitationEnergy = 1486.6;
     std::string path = dir.Write("scan.mda.txt", MdaFile({"index", "4idc1:Triax:1:M:pos", "d1", "d2", "4xps:energyCalcRBV.C"}, 101));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -191,15 +192,15 @@ TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
     std::string misnumbered = MdaFile({"index", "pos", "d1"}, 3);
     misnumbered.replace(misnumbered.find("#  3"), 4, "#  4");
     std::string p = dir.Write("bad.txt", misnumbered);
-    EXPECT_EQ(CInputFilter(settings).ConvertMdaFile(p), CInputFilter::kBadValue);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertMdaFile(p), CInputFilter::kBadValue);
     std::string unindexed = MdaFile({"index", "pos", "d1"}, 3);
     unindexed.replace(unindexed.find("Values\n1 "), 9, "Values\n5 ");
     p = dir.Write("bad.txt", unindexed);
-    EXPECT_EQ(CInputFilter(settings).ConvertMdaFile(p), CInputFilter::kBadValue);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertMdaFile(p), CInputFilter::kBadValue);
     // Only the index and positioner columns: no spectra, a reason and no
     // file (a VAMAS file holds at least one block).
     p = dir.Write("positioner.txt", MdaFile({"index", "pos"}, 3));
-    CInputFilter empty(settings);
+    CInputFilter empty(settings, ShownReporter());
     EXPECT_EQ(empty.ConvertSniffedTextFile(p, 0), CInputFilter::kBadValue);
     EXPECT_EQ(empty.m_error_text, "it holds no spectra, so no VAMAS file was written");
     EXPECT_EQ(p, dir.Path("positioner.txt"));

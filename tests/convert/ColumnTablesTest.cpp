@@ -4,6 +4,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -16,7 +17,7 @@ TEST(EnergyColumns, DatasetAndFiveColumnTables)
     CInputFilterSettings settings;
     std::string dataset = dir.Write("ds.txt", "Dataset: Sample 1: 3 (Au foil)\nDwell Time (s) 0.1\nNumber of sweeps 5\n"
                                               "KE BE I T\n1100 386.6 10 0.9\n1100.5 386.1 20 0.8\n1101 385.6 30 0.7\n");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(dataset, 0), CInputFilter::kConverted);
     EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 1486.6);
     auto file = convtest::ReadVamas(dataset);
@@ -34,16 +35,16 @@ TEST(EnergyColumns, DatasetAndFiveColumnTables)
         EXPECT_EQ(oracle[0].columns.at(2), (std::vector<double>{0.9, 0.8, 0.7}));
     }
     std::string numbers = dir.Write("ds2.txt", "Dataset: x: 3 (4)\nDwell Time (s) 1\nNumber of sweeps 1\nt\n1 2 3 4\n");
-    ASSERT_EQ(CInputFilter(settings).ConvertDatasetTable(numbers), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertDatasetTable(numbers), CInputFilter::kConverted);
     file = convtest::ReadVamas(numbers);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "ds2.txt");
     std::string bad = dir.Write("bad.txt", "Dataset: x: words\nDwell Time (s) 1\n");
-    EXPECT_EQ(CInputFilter(settings).ConvertDatasetTable(bad), CInputFilter::kBadValue);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertDatasetTable(bad), CInputFilter::kBadValue);
 
     std::string five = dir.Write("five.txt", "Spectra ASCII data for data set...\ntitles\n1100.0 386.6 500 250 0.9\n"
                                              "1100.5 386.1 600 300 0.9\n");
-    CInputFilter f5(settings);
+    CInputFilter f5(settings, ShownReporter());
     ASSERT_EQ(f5.ConvertSniffedTextFile(five, 0), CInputFilter::kConverted);
     file = convtest::ReadVamas(five);
     ASSERT_TRUE(file);
@@ -73,7 +74,7 @@ TEST(RegionExportTable, RegionsBecomeKineticBlocks)
     const std::string text = RegionExport(Values(1200, -0.1, "CRR", "false", "C 1s"), data) +
                              RegionExport(Values(1199.8, 0.1, "CAE", "TRUE", "O 1s"), data);
     std::string path = dir.Write("Anode Mg export.txt", text);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -93,11 +94,11 @@ TEST(RegionExportTable, RegionsBecomeKineticBlocks)
     EXPECT_EQ(file->GetBlock(1)->GetBlockIdentifier(), "O 1s");
 
     std::string leading = dir.Write("lead.txt", "stray line\n" + text);
-    EXPECT_EQ(CInputFilter(settings).ConvertRegionTable(leading), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionTable(leading), CInputFilter::kNotConverted);
     std::string empty_field = RegionExport(Values(1200, -0.1, "FRR", "false", "C 1s"), data);
     empty_field.replace(empty_field.find("\t7\t"), 3, "\t\tx");
     std::string p = dir.Write("empty.txt", empty_field);
-    EXPECT_EQ(CInputFilter(settings).ConvertRegionTable(p), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionTable(p), CInputFilter::kNotConverted);
 }
 
 TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
@@ -132,7 +133,7 @@ TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
     std::string path = dir.Write("RUN5_INFO.TXT", "ImageNum_ STV_ MOBJ_ Mesh_\nheader\n7 100.5\n1234 101.5\n");
     std::filesystem::rename(dir.Path("RUN5_INFO.TXT"), dir.Path("run5_INFO.TXT"));
     path = dir.Path("run5_INFO.TXT");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     const int result = filter.ConvertSniffedTextFile(path, 0);
     ASSERT_EQ(result, CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("run5_INFO.vms"));
@@ -146,7 +147,7 @@ TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
     // from that name.
     std::filesystem::create_directories(dir.Path("run5_lists"));
     std::string in_folder = dir.Write("run5_lists/list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n7 99.5\n");
-    ASSERT_EQ(CInputFilter(settings).ConvertImageStackList(in_folder), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertImageStackList(in_folder), CInputFilter::kConverted);
     EXPECT_EQ(in_folder, dir.Path("run5_lists/list.vms"));
     file = convtest::ReadVamas(in_folder);
     ASSERT_TRUE(file);
@@ -154,13 +155,14 @@ TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
     EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "run5");
 
     std::string missing = dir.Write("run5_list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n8 100\n");
-    EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(missing), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertImageStackList(missing), CInputFilter::kNotConverted);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("run5_list.vms")));
     // The prefix is looked for in the whole path: only a scratch folder
     // without "_" in its path can show a list with none.
     std::string no_underscore = dir.Write("list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n7 100\n");
     if (no_underscore.find('_') == std::string::npos) {
-        EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(no_underscore), CInputFilter::kBadValue);
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertImageStackList(no_underscore),
+                  CInputFilter::kBadValue);
     }
 }
 

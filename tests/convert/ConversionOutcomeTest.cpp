@@ -12,6 +12,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,7 @@ TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
             return 1;
         });
         std::string path = dir.Write("m.qua", "x\n");
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok()) << c.name;
         EXPECT_EQ(result.reason, c.says) << c.name;
         EXPECT_EQ(result.kind, c.kind) << c.name;
@@ -134,7 +135,7 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     for (const Case& c : cases) {
         desktop.Clear();
         std::string path = dir.Write(c.file, c.content);
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok()) << c.name;
         EXPECT_EQ(result.reason, c.says) << c.name;
         EXPECT_EQ(result.kind, c.kind) << c.name;
@@ -147,7 +148,7 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
         desktop.Clear();
         fs::create_directory(dir.Path(name));
         std::string path = dir.Path(name);
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok()) << name;
         EXPECT_EQ(result.reason, std::string(name) + ": it is a folder, not a file") << name;
         EXPECT_EQ(result.kind, Kind::kFolder) << name;
@@ -157,12 +158,12 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     // A file that is not there, where its reader gives no reason.
     dispatcher.StandIn(readers::kPHIFile2Convert, [](CReaderCall&) { return 0; });
     std::string missing = dir.Path("missing.qua");
-    const qx::CFileResult unread = dispatcher.ConvertFile(missing, 0, 0);
+    const qx::CFileResult unread = dispatcher.ConvertFile(missing, 0, 0, ShownReporter());
     EXPECT_EQ(unread.reason, "missing.qua: it cannot be opened or read");
     EXPECT_EQ(unread.kind, Kind::kUnreadable);
     // A file that stands for its folder tree needs a folder in its path.
     std::string tree = "x.dth";
-    EXPECT_EQ(dispatcher.ConvertFile(tree, 0, 0).reason,
+    EXPECT_EQ(dispatcher.ConvertFile(tree, 0, 0, ShownReporter()).reason,
               "x.dth: its path names no folder, and it stands for the folder tree to convert");
     EXPECT_TRUE(desktop.Messages().empty());
     // A file that stands for its folder need not exist: the reader's own
@@ -170,7 +171,7 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     desktop.Clear();
     fs::create_directory(dir.Path("run7"));
     std::string single = dir.Path("run7/x.ivg");
-    const qx::CFileResult told = dispatcher.ConvertFile(single, 0, 0);
+    const qx::CFileResult told = dispatcher.ConvertFile(single, 0, 0, ShownReporter());
     EXPECT_FALSE(told.Ok());
     EXPECT_EQ(told.reason, "");
     EXPECT_EQ(told.kind, Kind::kReaderFailed);
@@ -178,7 +179,7 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     // A text file beyond what a converter takes into memory says so (sparse).
     std::string big = dir.Write("big.dx", jcamp);
     fs::resize_file(big, 3ull << 30);
-    const qx::CFileResult too_big = dispatcher.ConvertFile(big, 0, 0);
+    const qx::CFileResult too_big = dispatcher.ConvertFile(big, 0, 0, ShownReporter());
     EXPECT_FALSE(too_big.Ok());
     EXPECT_EQ(too_big.reason, "big.dx: it is larger than 2 GiB, more than a text file converts");
     fs::remove(big);
@@ -187,7 +188,7 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     fs::current_path(dir.Path(""));
     dir.Write("specs.xml", "<?xml version=\"1.0\"?>\n<!-- SpecsLab Prodigy -->\n<any/>\n");
     std::string bare = "specs.xml";
-    const qx::CFileResult xml = dispatcher.ConvertFile(bare, 0, 0);
+    const qx::CFileResult xml = dispatcher.ConvertFile(bare, 0, 0, ShownReporter());
     EXPECT_FALSE(xml.Ok());
     fs::current_path(before);
     EXPECT_EQ(xml.reason.rfind("specs.xml: it is a SpecsLab Prodigy XML file", 0), 0u)
@@ -207,7 +208,7 @@ TEST_F(ConversionOutcome, ALinkOfTheOutputsNameIsKeptAndTheOutputStaysBesideTheI
     for (const char* name : {"run.txt", "two.txt"}) {
         SCOPED_TRACE(name);
         std::string path = dir.Write(std::string("data/") + name, Pairs());
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         ASSERT_TRUE(result.Ok()) << result.reason;
         EXPECT_EQ(path, dir.Path(std::string("data/") + name + "-1.vms"));
         EXPECT_TRUE(convtest::ReadVamas(path));
@@ -250,7 +251,7 @@ TEST_F(ConversionOutcome, OutputsLieInTheInputsFolderNamedFromItsOwnName)
     fs::create_directories(dir.Path("Sample.PHI-exports"));
     dir.Write("Sample.vms", "the user's own file");
     std::string path = dir.Write("Sample.PHI-exports/spot1.asc", PhiAscii());
-    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(result.Ok()) << result.reason;
     EXPECT_EQ(path, dir.Path("Sample.PHI-exports/spot1.asc.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
@@ -265,7 +266,7 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
     ASSERT_FALSE(bytes.empty());
     dir.Write("x_1.vms", "the user's own file");
     std::string path = dir.Write("x_1.spe", bytes);
-    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(result.Ok()) << result.reason;
     EXPECT_EQ(path, dir.Path("x_1-1.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
@@ -275,7 +276,7 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
                                        "conversion was written to x_1-1.vms"});
     // Converting again writes over its own earlier output, not beside it.
     std::string again = dir.Path("x_1.spe");
-    ASSERT_TRUE(dispatcher.ConvertFile(again, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(again, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(again, dir.Path("x_1-1.vms"));
     EXPECT_FALSE(fs::exists(dir.Path("x_1-2.vms")));
 }
@@ -283,12 +284,12 @@ TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
 TEST_F(ConversionOutcome, AnEarlierOutputOfTheSameInputIsReplaced)
 {
     std::string path = dir.Write("run.txt", Pairs());
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     ASSERT_EQ(path, dir.Path("run.txt.vms"));
     const std::string first = Content(path);
     // The input changes: its new output replaces the old.
     std::string again = dir.Write("run.txt", Pairs() + "8 64\n");
-    const qx::CFileResult converted = dispatcher.ConvertFile(again, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(again, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     if (qx::CAtomicFileWriter::GetSource(path).empty())
         GTEST_SKIP() << "the file system keeps no extended attributes";
@@ -313,7 +314,7 @@ TEST_F(ConversionOutcome, RealTextFilesCutShortSayWhatIsMissing)
         for (const double part : {0.5, 0.9}) {
             const std::string cut = "cut-" + std::to_string(static_cast<int>(part * 100)) + "-" + fs::path(name).filename().string();
             std::string path = dir.Write(cut, whole.substr(0, static_cast<std::size_t>(whole.size() * part)));
-            const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+            const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
             if (!result.Ok())
                 EXPECT_NE(result.reason.find(cut + ": "), std::string::npos) << cut;
             else
@@ -361,7 +362,7 @@ TEST_F(ConversionOutcome, AnUnendedLastLineConvertsAndIsSaid)
     for (const Case& c : cases) {
         for (const bool ended : {false, true}) {
             std::string path = dir.Write(c.name, ended ? c.text : c.text.substr(0, c.text.size() - 1));
-            const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+            const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
             EXPECT_TRUE(result.Ok()) << c.name << " " << result.reason;
             const std::vector<std::string>& notes = result.warnings;
             const bool said = notes.size() == 1 &&
@@ -408,7 +409,7 @@ TEST_F(ConversionOutcome, BareNamesAreFilesOfTheWorkingFolder)
         folder.Write(c.name, c.content);
         fs::current_path(folder.Path(""));
         std::string path = c.name;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         fs::current_path(before);
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(result.Ok(), c.output != nullptr);

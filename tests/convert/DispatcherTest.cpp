@@ -5,6 +5,7 @@
 #include "ConvertFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -91,7 +92,7 @@ TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
         const std::string& literal = row.literals.front();
         std::string path = File("x" + literal);
         const std::string before = path;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok()) << literal;
         EXPECT_NE(result.reason.find("not supported yet"), std::string::npos) << literal;
         EXPECT_EQ(result.kind, qx::FileResultKind::kUnsupported) << literal;
@@ -115,7 +116,7 @@ TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
         // A reader whose result the table ignores and that leaves the input
         // itself to open has converted nothing.
         const std::string& literal = row.literals.back();
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_EQ(result.Ok(), row.outcome != Outcome::kNotConsulted) << literal;
         // A conversion names what to open; so does a failure, whose path is the input.
         EXPECT_EQ(result.kind, result.Ok() ? qx::FileResultKind::kDone : qx::FileResultKind::kReaderFailed) << literal;
@@ -149,7 +150,7 @@ TEST_F(Dispatcher, ReaderFailureGivesZeroAlsoWhereTheResultIsNotConsulted)
         std::string path = File("x" + row.literals.front());
         // The Eclipse row judges by the path the reader leaves, which the stand-in keeps.
         const bool by_path = row.outcome == Outcome::kEmptyPathFails;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_EQ(result.Ok(), by_path) << row.literals.front();
         EXPECT_FALSE(!by_path && result.reason.empty()) << row.literals.front();
         std::filesystem::remove(dir.Path("x" + row.literals.front()));
@@ -202,7 +203,7 @@ TEST_F(Dispatcher, RulesBeforeTheTable)
     for (const Case& c : cases) {
         calls.clear();
         std::string path = File(c.name);
-        EXPECT_EQ(dispatcher.ConvertFile(path, c.list_only, 0).Ok() ? 1 : 0, c.result) << c.name;
+        EXPECT_EQ(dispatcher.ConvertFile(path, c.list_only, 0, ShownReporter()).Ok() ? 1 : 0, c.result) << c.name;
         EXPECT_EQ(path, dir.Path(c.path_suffix)) << c.name;
         if (*c.reader == '\0') {
             EXPECT_TRUE(calls.empty()) << c.name << " ran " << (calls.empty() ? "" : calls.front().reader);
@@ -213,7 +214,7 @@ TEST_F(Dispatcher, RulesBeforeTheTable)
         }
     }
     std::string empty;
-    EXPECT_FALSE(dispatcher.ConvertFile(empty, 0, 0).Ok());
+    EXPECT_FALSE(dispatcher.ConvertFile(empty, 0, 0, ShownReporter()).Ok());
     EXPECT_TRUE(calls.size() <= 1u);
 }
 
@@ -244,7 +245,7 @@ TEST_F(Dispatcher, DatasetTwoPasses)
             return pass == 1 ? c.first_result : c.second_result;
         });
         std::string path = File("d.pzr");
-        EXPECT_EQ(d.ConvertFile(path, 0, 0).Ok() ? 1 : 0, c.expected) << c.name;
+        EXPECT_EQ(d.ConvertFile(path, 0, 0, ShownReporter()).Ok() ? 1 : 0, c.expected) << c.name;
         if (c.expected == 1) {
             EXPECT_EQ(path, c.output) << c.name;
         }
@@ -257,7 +258,7 @@ TEST_F(Dispatcher, ContentComesFirst)
     // A Prodigy export named .txt is converted by the input filter.
     std::string xy = File("export.txt", "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n"
                                         "# Region: A\n# Values/Curve: 2\n# ColumnLabels: e c\n#\n10 1\n9 2\n");
-    EXPECT_TRUE(dispatcher.ConvertFile(xy, 0, 0).Ok());
+    EXPECT_TRUE(dispatcher.ConvertFile(xy, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(xy, dir.Path("export.txt.vms"));
     EXPECT_TRUE(calls.empty());
 }
@@ -268,7 +269,7 @@ TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
     for (int i = 0; i < 8; ++i)
         pairs += std::to_string(i) + " " + std::to_string(i * i) + "\n";
     std::string path = File("pairs.txt", pairs);
-    EXPECT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    EXPECT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("pairs.txt.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 
@@ -280,11 +281,11 @@ TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
         return 0;
     });
     std::string again = File("pairs2.txt", pairs);
-    EXPECT_TRUE(dispatcher.ConvertFile(again, 0, 0).Ok());
+    EXPECT_TRUE(dispatcher.ConvertFile(again, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(rbd_calls, 1);
     EXPECT_EQ(again, dir.Path("pairs2.txt.vms"));
     std::string other = File("other.txt", "words\n");
-    EXPECT_FALSE(dispatcher.ConvertFile(other, 0, 0).Ok());
+    EXPECT_FALSE(dispatcher.ConvertFile(other, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(other, dir.Path("other.txt"));
 }
 
@@ -298,7 +299,7 @@ TEST_F(Dispatcher, BuiltReadersAreRegisteredByName)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
     std::string path = File("SnO2.spe", bytes);
-    EXPECT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    EXPECT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_NE(path, dir.Path("SnO2.spe"));
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -311,7 +312,7 @@ TEST_F(Dispatcher, AMultiPakFileThatFailsWithAnOptionOpensNothing)
     // no conversion.
     for (const char* options : {"", " -counts"}) {
         std::string path = File("bad.spe", "SOFH\nTechnique: XPS\n") + options;
-        EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0).Ok()) << options;
+        EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok()) << options;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << options;
     }
 }
@@ -330,7 +331,7 @@ TEST_F(Dispatcher, TheXtpReaderHasItsOwnWaitCursor)
     for (int list_only : {0, 1})
         for (const char* name : {"a.xtp", "a.grd"}) {
             std::string path = File(name);
-            static_cast<void>(dispatcher.ConvertFile(path, list_only, 0));  // only the cursor counts
+            static_cast<void>(dispatcher.ConvertFile(path, list_only, 0, ShownReporter()));  // only the cursor counts
         }
     EXPECT_EQ(depths, (std::vector<int>{2, 1, 2, 1}));
     EXPECT_EQ(desktop->WaitCursorDepth(), 0);
@@ -339,13 +340,13 @@ TEST_F(Dispatcher, TheXtpReaderHasItsOwnWaitCursor)
 TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)
 {
     std::string rga = File("rga.csv", "Residual Gas Analyzer Software\nSoftware Version, 3\n1, 5\n2, 6\n");
-    ASSERT_TRUE(dispatcher.ConvertFile(rga, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(rga, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(dispatcher.GetFilterSettings().FilterTechniqueState, 5);
     std::string pairs;
     for (int i = 0; i < 8; ++i)
         pairs += std::to_string(i) + " 1\n";
     std::string next = File("next.txt", pairs);
-    ASSERT_TRUE(dispatcher.ConvertFile(next, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(next, 0, 0, ShownReporter()).Ok());
     auto file = convtest::ReadVamas(next);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->GetTechnique(), kTechniqueSIMS);

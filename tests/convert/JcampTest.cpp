@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -46,7 +47,7 @@ class Jcamp : public ::testing::Test {
 protected:
     int Convert(std::string& path)
     {
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         return filter.ConvertSniffedTextFile(path, 0);
     }
     std::vector<double> Ordinates(CVamasFile& file, int block)
@@ -122,7 +123,7 @@ TEST_F(Jcamp, ExponentsOfPlainNumbersAreNoSqzDigits)
     EXPECT_EQ(out, "100 1.5E+03 2.5e-01 -3E-1");
     std::string path = dir.Write("e.dx", "##TITLE=e\n##JCAMP-DX=5.00\n##FIRSTX=4\n##LASTX=1\n##NPOINTS=4\n"
                                          "##XYDATA=(X++(Y..Y))\n4 1.5E+03 2.5e-01 -3E-1 4e+0\n##END=\n");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertJcampDx(path), CInputFilter::kConverted);
     auto file = ReadVamas(path);
     ASSERT_TRUE(file);
@@ -257,7 +258,7 @@ TEST_F(Jcamp, FailuresAndPartialFiles)
     for (const Case& c : cases) {
         std::string path = dir.Write("f.dx", c.content);
         const std::string before = path;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertJcampDx(path), c.expected) << c.name;
         EXPECT_EQ(c.expected == CInputFilter::kConverted ? filter.m_warning_text : filter.m_error_text, c.says) << c.name;
         if (c.expected == CInputFilter::kConverted) {
@@ -360,7 +361,7 @@ TEST_F(Jcamp, ARealFileOfVersion501IsNotConverted)
     ASSERT_NE(bytes.find("##JCAMP-DX= 5.01"), std::string::npos);
     std::string path = dir.Write("ftir.jdx", bytes);
     const std::string before = path;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     EXPECT_EQ(filter.SniffTextFormat(path, 0, 0), 0);
     EXPECT_EQ(filter.ConvertJcampDx(path), CInputFilter::kNotThisFormat);
     EXPECT_EQ(path, before);
@@ -381,7 +382,7 @@ TEST_F(Jcamp, OneSpectrumInThreeFormsDecodesAlike)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty());
         std::string path = dir.Write(name, bytes);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted) << filter.m_error_text;
         EXPECT_EQ(filter.m_warning_text, "");
         auto file = ReadVamas(path);
@@ -419,7 +420,7 @@ TEST_F(Jcamp, TheLastValueOfADifTableStandsBeforeBlankAndCommentLines)
                              "4000H283\n$$ checked\n\n##END=\n"}) {
         SCOPED_TRACE(tail);
         std::string path = dir.Write("spec.dx", head + tail);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertJcampDx(path), CInputFilter::kConverted) << filter.m_error_text;
         EXPECT_EQ(filter.m_warning_text, "");
         auto file = ReadVamas(path);
@@ -476,7 +477,7 @@ TEST_F(Jcamp, DamagedTablesAreRefusedWithTheirLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("damaged.jdx", c.text);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kBadValue);
         const std::string& why = filter.m_error_text;
         EXPECT_EQ(why.rfind(c.starts, 0), 0u) << why;
@@ -514,7 +515,7 @@ TEST_F(Jcamp, AnAbscissaCheckOneStepOffIsTakenWhereTheYCheckHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("step.dx", XyFile(c.lines, "##XFACTOR=0.1\n"));
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         const int result = filter.ConvertSniffedTextFile(path, 0);
         if (!c.converts) {
             EXPECT_EQ(result, CInputFilter::kBadValue);

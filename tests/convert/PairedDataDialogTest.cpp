@@ -4,6 +4,7 @@
 
 #include "convert/InputFilterDlg.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ protected:
     int Run(std::function<void(qx::CDialogDriver&)> script)
     {
         desktop.QueueDialog(std::move(script));
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         return filter.RunPairedDataDialog(1);
     }
 

@@ -4,6 +4,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -18,7 +19,7 @@ protected:
     std::string Convert(const std::string& name, const std::string& content, int mode = 6, int variant = 6)
     {
         std::string path = dir.Write(name, content);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         last_result = filter.ConvertPairedData(path, mode, variant);
         return last_result == CInputFilter::kConverted ? path : std::string();
     }
@@ -106,7 +107,7 @@ TEST_F(PairedData, SeparatorsAndDecimalCommas)
 
 TEST_F(PairedData, HeaderKeywords)
 {
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     filter.ParseHeaderKeyword("#blockid  B1");
     filter.ParseHeaderKeyword("# sampleid S1 ");
     filter.ParseHeaderKeyword("# element_detector: Fe K");
@@ -179,7 +180,7 @@ TEST_F(PairedData, TechniqueStateLabelsTheBlockAndCarriesOver)
     // A gas-analyser file sets the state for itself and for the next file.
     std::string rga = dir.Write("rga.csv", "Residual Gas Analyzer Software\nSoftware Version, 3\n1, 5\n2, 6\n3, 7\n");
     {
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(rga, 0), CInputFilter::kConverted);
     }
     const std::string later = Convert("later.txt", "1 5\n2 6\n");
@@ -202,7 +203,7 @@ TEST_F(PairedData, IonScatteringFile)
                                             "Date: 1 May\nFilename: x.iss\n"
                                             "Ion Energy: 1000, Ion Species: He, Scattering Angle: 145\nSample A\n"
                                             "100, 3\n110, 4\n120, 5\n");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = ReadVamas(path);
     ASSERT_TRUE(file);
@@ -226,7 +227,7 @@ TEST_F(PairedData, TabulatedElectronSpectrum)
     std::string path = dir.Write("auger.txt", "frr sample\n1: e energy [eV]\n2: E*N(E) [arb. units]\n"
                                               "measuring time 40 s / E = 100 - 130 eV\nbeam energy    3 kV\n"
                                               "100 10\n110 20\n120 30\n130 40\n");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = ReadVamas(path);
     ASSERT_TRUE(file);
@@ -268,14 +269,14 @@ TEST_F(PairedData, BadFilesFailAndLeaveThePath)
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.txt", c.content);
         const std::string before = path;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertPairedData(path, 7, 7), c.expected) << c.name;
         EXPECT_EQ(filter.m_error_text, c.says) << c.name;
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
     }
     std::string missing = dir.Path("missing.txt");
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     EXPECT_EQ(filter.ConvertPairedData(missing, 6, 6), CInputFilter::kNotConverted);
 }
 
@@ -298,7 +299,7 @@ TEST_F(PairedData, AnUnendedLastLineIsSaid)
 {
     for (const char* text : {"1 10\n2 20\n3 29", "1 10\n2 20\n3 2"}) {
         std::string path = dir.Write("cut.txt", text);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), CInputFilter::kConverted) << text;
         EXPECT_EQ(filter.m_warning_text, "line 3, the last, has no line end: the file may be cut inside its last value")
             << text;
@@ -306,7 +307,7 @@ TEST_F(PairedData, AnUnendedLastLineIsSaid)
     // An ended last line, or text after the data without a line end, says nothing.
     for (const char* text : {"1 10\n2 20\n3 29\n", "1 10\n2 20\n3 29\nend"}) {
         std::string path = dir.Write("whole.txt", text);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), CInputFilter::kConverted) << text;
         EXPECT_EQ(filter.m_warning_text, "") << text;
     }

@@ -5,6 +5,7 @@
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +25,7 @@ class Prodigy : public ::testing::Test {
 protected:
     int Convert(std::string& path)
     {
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         return filter.ConvertSniffedTextFile(path, 0);
     }
 
@@ -163,7 +164,7 @@ TEST_F(Prodigy, FilesWithoutAValueToConvertWriteNothing)
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.xy", c.content);
         const std::string before = path;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), c.expected) << c.name;
         EXPECT_EQ(filter.m_error_text.rfind(c.reason, 0), 0u) << c.name << ": " << filter.m_error_text;
         EXPECT_EQ(path, before) << c.name;
@@ -178,7 +179,7 @@ TEST_F(Prodigy, ACountBeyondTheTextKeepsThePairsThereAre)
     const std::string text = "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n# Region: A\n"
                              "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n290 1\n289 2\n";
     std::string path = dir.Write("count.xy", text);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(filter.m_warning_text,
               "region A gives 2000000000 values a curve (\"# Values/Curve:\"); its curve 1 has the 2 the file holds");
@@ -240,7 +241,7 @@ TEST_F(Prodigy, AFileThatEndsInALaterRegionHeaderKeepsTheEarlierCurvesAndSaysSo)
     std::string text = whole + whole.substr(whole.find("# Region:"));
     text.resize(text.rfind("# Values/Curve:"));
     std::string path = dir.Write("cut.xy", text);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(filter.m_warning_text,
               "the file ends early, in the header of region O 1s; the 1 curve(s) before it were converted");
@@ -416,7 +417,7 @@ TEST_F(Prodigy, DamagedRealExports)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("damaged.xy", c.text);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), c.expected);
         EXPECT_EQ(filter.m_error_text, c.error);
         EXPECT_EQ(filter.m_warning_text, c.warning);
@@ -478,7 +479,7 @@ TEST_F(Prodigy, RealExportCutInsideItsTableKeepsTheValuesBeforeTheCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string cut = dir.Write("cut.xy", good.substr(0, c.size));
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(cut, 0), CInputFilter::kConverted);
         EXPECT_EQ(filter.m_warning_text, c.warning);
         auto file = ReadVamas(cut);
@@ -530,7 +531,7 @@ TEST_F(Prodigy, ReadingEndsAtALineThatIsNoPairOrAtTheEndOfTheText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("stop.xy", c.text);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
         EXPECT_EQ(filter.m_warning_text, c.warning);
         auto file = ReadVamas(path);

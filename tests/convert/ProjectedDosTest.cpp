@@ -3,6 +3,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -25,7 +26,7 @@ TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("dos.dat", c.content);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted) << c.name;
         auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file) << c.name;
@@ -59,7 +60,7 @@ TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
     };
     for (const char* content : bad) {
         std::string path = dir.Write("bad.dat", content);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertProjectedDos(path), CInputFilter::kNotConverted) << content;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dat.vms"))) << content;
     }

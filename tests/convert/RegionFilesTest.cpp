@@ -3,6 +3,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,7 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("scan.txt", SummaryFile(2, 3, 4));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("scan.txt.vms"));
     auto file = convtest::ReadVamas(path);
@@ -75,7 +76,7 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
     };
     for (const Bad& b : bad) {
         std::string p = dir.Write("bad.txt", b.text);
-        CInputFilter f(settings);
+        CInputFilter f(settings, ShownReporter());
         EXPECT_EQ(f.ConvertScanSummaryFile(p), b.result);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
@@ -84,13 +85,13 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
     const std::string whole = SummaryFile(2, 1, 3);
     for (const std::size_t cut : {std::size_t{1}, std::size_t{3}}) {
         std::string q = dir.Write("unended.txt", whole.substr(0, whole.size() - cut));
-        CInputFilter f(settings);
+        CInputFilter f(settings, ShownReporter());
         EXPECT_EQ(f.ConvertScanSummaryFile(q), CInputFilter::kConverted) << cut;
         EXPECT_EQ(f.m_warning_text, "line 38, the last, has no line end: the file may be cut inside its last value")
             << cut;
     }
     std::string q = dir.Write("ended.txt", whole);
-    CInputFilter ended(settings);
+    CInputFilter ended(settings, ShownReporter());
     EXPECT_EQ(ended.ConvertScanSummaryFile(q), CInputFilter::kConverted);
     EXPECT_EQ(ended.m_warning_text, "");
     // A huge point count against a short file is the file ending early,
@@ -98,7 +99,7 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
     std::string huge = SummaryFile(1, 1, 2);
     huge.replace(huge.find("RgnInfo\n2\n"), 10, "RgnInfo\n2000000000\n");
     std::string p = dir.Write("huge.txt", huge);
-    EXPECT_EQ(CInputFilter(settings).ConvertScanSummaryFile(p), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertScanSummaryFile(p), CInputFilter::kNotConverted);
 }
 
 std::string RegionText(const std::string& lead, const std::string& regions)
@@ -119,7 +120,7 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
     const std::string region2 = "[Region 2]\nRegion Name=O 1s\nLow Energy=500\n[Data 2]\n1 20\n2 21\n3 22\n";
 
     std::string v122 = dir.Write("v122.txt", RegionText("2\nVersion=1.2.2\n", region1 + region2));
-    CInputFilter f122(settings);
+    CInputFilter f122(settings, ShownReporter());
     ASSERT_EQ(f122.ConvertSniffedTextFile(v122, 0), CInputFilter::kConverted);
     auto file = convtest::ReadVamas(v122);
     ASSERT_TRUE(file);
@@ -141,7 +142,7 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
     EXPECT_EQ(b1.GetBlockIdentifier(), "O 1s");
 
     std::string det = dir.Write("det.txt", RegionText("2\n", "Detector First X-Channel=1\n" + region1 + region2));
-    CInputFilter fdet(settings);
+    CInputFilter fdet(settings, ShownReporter());
     ASSERT_EQ(fdet.ConvertSniffedTextFile(det, 0), CInputFilter::kConverted);
     file = convtest::ReadVamas(det);
     ASSERT_TRUE(file);
@@ -155,7 +156,7 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
         "Dimension 1 size=2\nDimension 1 scale=1 2\nDimension 2 size=3\nDimension 2 scale=0 1 2\n"
         "[Data 1]\n1 5 6 7\n2 8 9 10\n";
     std::string v131 = dir.Write("v131.txt", RegionText("1\n", "Version=1.3.1\n" + v131_region));
-    CInputFilter f131(settings);
+    CInputFilter f131(settings, ShownReporter());
     ASSERT_EQ(f131.ConvertSniffedTextFile(v131, 0), CInputFilter::kConverted);
     if (convtest::HaveProgram("python3")) {
         const auto blocks = convtest::ReadWithPython(v131);
@@ -167,7 +168,7 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
     std::string kinetic = dir.Write(
         "kin.txt", RegionText("1\n", "Version=1.3.1\n" + std::string(v131_region).insert(v131_region.find("Low"),
                                                                                               "Energy Unit=Kinetic\n")));
-    ASSERT_EQ(CInputFilter(settings).ConvertRegionFileV131(kinetic), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionFileV131(kinetic), CInputFilter::kConverted);
     file = convtest::ReadVamas(kinetic);
     ASSERT_TRUE(file);
     convtest::BlockXY(*file->GetBlock(0), x, y);
@@ -188,7 +189,7 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
     };
     for (const Bad& b : bad) {
         std::string p = dir.Write("bad.txt", b.text);
-        EXPECT_EQ(CInputFilter(settings).ConvertRegionFileV122(p), b.result) << b.name;
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionFileV122(p), b.result) << b.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
     }
 }
@@ -217,7 +218,7 @@ TEST(RegionText, RealScientaExportConvertsEveryRow)
     }
     ASSERT_EQ(rows.size(), 361u);
     std::string path = dir.Write("Ag_0001.txt", text);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("Ag_0001.txt.vms"));
     auto file = convtest::ReadVamas(path);
@@ -294,7 +295,7 @@ TEST(RegionText, DamagedRealScientaExports)
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         std::string p = dir.Write("bad.txt", b.text);
-        CInputFilter f(settings);
+        CInputFilter f(settings, ShownReporter());
         EXPECT_EQ(f.ConvertSniffedTextFile(p, 0), b.result);
         EXPECT_EQ(f.m_error_text, b.error);
         EXPECT_EQ(f.m_warning_text, b.warning);
@@ -333,7 +334,7 @@ TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("sweep.txt", SweepFile(4, c.sections, c.columns));
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted) << c.columns;
         auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file);
@@ -358,8 +359,8 @@ TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
     long_count.replace(long_count.find("Points=3"), 8, "Points=3000");
     for (const std::string& text : {SweepFile(0, 2, 2), SweepFile(10001, 2, 2), long_count}) {
         std::string p = dir.Write("bad.txt", text);
-        EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 1), CInputFilter::kNotConverted);
-        EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 0), CInputFilter::kNotConverted);
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertSweepFile(p, 1), CInputFilter::kNotConverted);
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertSweepFile(p, 0), CInputFilter::kNotConverted);
     }
 }
 

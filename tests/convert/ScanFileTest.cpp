@@ -3,6 +3,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -36,7 +37,7 @@ const char* const kTwoScans =
 TEST_F(ScanFile, EveryColumnOfEveryScanIsABlock)
 {
     std::string path = dir.Write("run.spec", kTwoScans);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     auto file = ReadVamas(path);
     ASSERT_TRUE(file);
@@ -93,7 +94,7 @@ TEST_F(ScanFile, ScanWithoutDataAndBadFiles)
     for (const Short& c : short_scans) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("short.spec", c.content);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertScanFile(path), CInputFilter::kConverted);
         auto file = ReadVamas(path);
         ASSERT_TRUE(file);
@@ -127,7 +128,7 @@ TEST_F(ScanFile, ScanWithoutDataAndBadFiles)
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.spec", c.content);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         EXPECT_EQ(filter.ConvertScanFile(path), c.expected) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.spec.vms"))) << c.name;
         std::filesystem::remove(dir.Path("bad.spec.vms"));

@@ -4,6 +4,7 @@
 
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +28,7 @@ TEST(SectionedSpectra, RegionsNamesAndScaling)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("data.csv", SectionFile("XRF", "XraySource, Mg 1253.6\n"));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("data.vms"));
     auto file = convtest::ReadVamas(path);
@@ -58,7 +59,7 @@ TEST(SectionedSpectra, RegionsNamesAndScaling)
     EXPECT_EQ(std::find(comments.begin(), comments.end(), "SECTION, Data"), comments.end());
 
     std::string survey = dir.Write("s.csv", SectionFile("Survey", "XraySource, Mg\n"));
-    ASSERT_EQ(CInputFilter(settings).ConvertSectionFile(survey), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertSectionFile(survey), CInputFilter::kConverted);
     file = convtest::ReadVamas(survey);
     ASSERT_TRUE(file);
     EXPECT_EQ(convtest::Species(*file->GetBlock(1)), "Survey");
@@ -75,7 +76,7 @@ TEST(SectionedSpectra, RegionsNamesAndScaling)
     };
     for (const std::string& text : bad) {
         std::string p = dir.Write("bad.csv", text);
-        EXPECT_EQ(CInputFilter(settings).ConvertSectionFile(p), CInputFilter::kNotConverted) << text;
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertSectionFile(p), CInputFilter::kNotConverted) << text;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms")));
     }
 }
@@ -113,7 +114,7 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("rga.txt", EasyViewFile(true));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("rga.vms"));
     EXPECT_EQ(settings.FilterSourceLabel, "Ion Gun");
@@ -136,7 +137,7 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     // A last row without a line end is read like the others, with a word
     // that its last value may be cut.
     std::string unended = dir.Write("cut.txt", EasyViewFile(false));
-    CInputFilter unended_filter(settings);
+    CInputFilter unended_filter(settings, ShownReporter());
     EXPECT_EQ(unended_filter.ConvertEasyViewFile(unended), CInputFilter::kConverted);
     EXPECT_EQ(unended_filter.m_warning_text, "line 6, the last, has no line end: the file may be cut inside its last value");
     EXPECT_EQ(filter.m_warning_text, "");
@@ -144,7 +145,7 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     // a stamp cut by a tab keeps the previous row's time.
     std::string split = EasyViewFile(true) + "\"01/02/2010\t00:03:00\"\t3\t9\t10\t19\n";
     std::string split_path = dir.Write("split.txt", split);
-    ASSERT_EQ(CInputFilter(settings).ConvertEasyViewFile(split_path), CInputFilter::kConverted);
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertEasyViewFile(split_path), CInputFilter::kConverted);
     file = convtest::ReadVamas(split_path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 3);
@@ -153,9 +154,9 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     std::string short_row = EasyViewFile(true);
     short_row.replace(short_row.rfind("\t8\t15"), 6, "");
     std::string cut = dir.Write("short.txt", short_row);
-    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(cut), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertEasyViewFile(cut), CInputFilter::kNotConverted);
     std::string no_channels = dir.Write("none.txt", "EasyView\n[Scan Data]\nt\n\"01/02/2010 00:01:00\"\t1\t2\n");
-    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(no_channels), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertEasyViewFile(no_channels), CInputFilter::kNotConverted);
 }
 
 std::string EclipseSet(const std::string& name, int points, const std::string& energy = "1253.6")
@@ -178,7 +179,7 @@ TEST(EclipseText, DataSetsBecomeBlocks)
     CInputFilterSettings settings;
     const std::string head = "Eclipse Standard Data Transfer Format\nFile 'run' contains 2 data sets\n";
     std::string path = dir.Write("e.txt", head + EclipseSet("C 1s", 3) + EclipseSet("", 2, "1486.6"));
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(path, dir.Path("e.txt.vms"));
     auto file = convtest::ReadVamas(path);
@@ -218,7 +219,7 @@ TEST(EclipseText, DataSetsBecomeBlocks)
     };
     for (const std::string& text : bad) {
         std::string p = dir.Write("bad.txt", text);
-        EXPECT_EQ(CInputFilter(settings).ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
 }
@@ -234,7 +235,7 @@ TEST(EclipseText, ACountFarBeyondTheTextKeepsTheValuesThereAre)
     std::string last = EclipseSet("b", 3);
     last.replace(last.find("data: 3"), 7, "data: 2000000000");
     std::string path = dir.Write("count.txt", head + EclipseSet("a", 2) + last);
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
     EXPECT_EQ(filter.m_warning_text,
               "data set 2 gives 2000000000 values (\"Ordinate  data:\"); it has the 3 the file holds");
@@ -273,7 +274,7 @@ TEST(EclipseText, ValuesCutShortKeepTheValuesReadBeforeTheCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("cut.txt", head + EclipseSet("a", 2) + c.text);
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
         EXPECT_EQ(filter.m_warning_text, c.warning);
         auto file = convtest::ReadVamas(path);

@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "support/TempDir.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(SniffTextFormat, EveryCode)
     for (const SniffCase& c : cases) {
         CInputFilterSettings settings;
         settings.FilterTechniqueState = c.technique;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         std::string path = dir.Write("sniff.txt", c.content);
         EXPECT_EQ(filter.SniffTextFormat(path, c.pairs_only, c.allow_tof), c.expected) << c.name;
     }
@@ -95,7 +96,7 @@ TEST(SniffTextFormat, SideEffectsOnTheFilterAndSettings)
     qxtest::CTempDir dir;
     {
         CInputFilterSettings settings;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         std::string path = dir.Write("a.txt", "FRR run\n1: e energy [eV]\n2: E*N(E) [arb. units]\n");
         EXPECT_EQ(filter.SniffTextFormat(path, 0, 0), 11);
         EXPECT_EQ(settings.FilterTechniqueState, CInputFilter::kAuger);
@@ -105,7 +106,7 @@ TEST(SniffTextFormat, SideEffectsOnTheFilterAndSettings)
     }
     {
         CInputFilterSettings settings;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         std::string path = dir.Write("b.txt", "Sample MG Anode\n1: e energy [eV]\n2: E*N(E) [arb. units]\n");
         EXPECT_EQ(filter.SniffTextFormat(path, 0, 0), 11);
         EXPECT_EQ(settings.FilterSourceLabel, "Mg");
@@ -115,7 +116,7 @@ TEST(SniffTextFormat, SideEffectsOnTheFilterAndSettings)
     }
     {
         CInputFilterSettings settings;
-        CInputFilter filter(settings);
+        CInputFilter filter(settings, ShownReporter());
         std::string path = dir.Write("c.txt", "CSIRO-ISS\nStart Energy:  100 eV, Stop Energy: 900 eV, Sweep Time: 2 S\n"
                                               "Date: today  \nIon Energy: 1500, Ion Species: Ar, Scattering Angle: 135\n"
                                               "a comment   \n");
@@ -135,7 +136,7 @@ TEST(SniffTextFormat, OnlyTheFirstThousandLinesAreScanned)
 {
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     std::string filler;
     for (int i = 0; i < 1000; ++i)
         filler += "text\n";
@@ -149,7 +150,7 @@ TEST(SniffTextFormat, AKeywordDecidesBeforeSixPairsFollow)
 {
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     std::string path = dir.Write("info.txt", "[Info]\nVersion=1.2.2\n" + Pairs(10, " "));
     EXPECT_EQ(filter.SniffTextFormat(path, 1, 0), 9);
     EXPECT_EQ(filter.ConvertSniffedPairsFile(path), CInputFilter::kNotConverted);
@@ -159,7 +160,7 @@ TEST(ConvertSniffedTextFile, AMissingFileIsNotConvertedAndKeepsItsPath)
 {
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     std::string missing = dir.Path("missing.txt");
     EXPECT_EQ(filter.ConvertSniffedTextFile(missing, 0), CInputFilter::kNotConverted);
     EXPECT_EQ(missing, dir.Path("missing.txt"));
@@ -182,7 +183,7 @@ TEST(ConvertSniffedTextFile, ToFTextReturnsOneAndLeavesTheWrittenPath)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     settings.FilterTechniqueState = CInputFilter::kTofUniformBins;
-    CInputFilter filter(settings);
+    CInputFilter filter(settings, ShownReporter());
     std::string path = dir.Write("tof.txt", Pairs(12, ", "));
     EXPECT_EQ(filter.ConvertSniffedTextFile(path, 1), CInputFilter::kNotConverted);
     EXPECT_EQ(path, dir.Path("tof.txt.vms"));

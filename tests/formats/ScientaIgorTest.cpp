@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "support/TempDir.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(ScientaIgorTransmission, LookupMatchesLensModePassEnergyAndSlit)
         {"", 7.0, "", 5},                     // only the wildcard header takes 7
         {"wide angle mode", 30.0, "", -1},
     };
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.match1) + " / " + std::to_string(c.pass) + " / " + c.match2);
         reader.ReadTransmissionParameters("SPECS", c.match1, c.pass, c.match2, path);
@@ -93,7 +94,7 @@ TEST(ScientaIgorTransmission, FailedLookupsLeaveNoSet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         // A good set first, so that a failed lookup must clear it.
         reader.ReadTransmissionParameters("SPECS", "mode", 10.0, "slit", dir.Write("good.trf", header + "functiontype 8 3 2\n"));
         ASSERT_EQ(reader.m_transmission_found, 1);
@@ -102,7 +103,7 @@ TEST(ScientaIgorTransmission, FailedLookupsLeaveNoSet)
         EXPECT_EQ(reader.m_function_type, -1);
         EXPECT_EQ(reader.EvaluateTransmission(500.0, 10.0), 1.0);
     }
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     EXPECT_EQ(reader.EvaluateTransmission(500.0, 10.0), 1.0);
     reader.ReadTransmissionParameters("SPECS", "mode", 10.0, "slit", dir.Path("missing.trf"));
     EXPECT_EQ(reader.m_transmission_found, 0);
@@ -150,7 +151,7 @@ TEST(ScientaIgorTransmission, EachFunctionTypeEvaluates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         reader.ReadTransmissionParameters("SPECS", "mode", 23.9, "",
                                           dir.Write("f.trf", std::string("[Mode PE23]\n") + c.function));
         ASSERT_EQ(reader.m_transmission_found, 1);
@@ -164,7 +165,7 @@ TEST(ScientaIgorTransmission, DefaultFileBesideTheHelpFile)
 {
     TempDir dir;
     dir.Write("QuorXPS.trf", "[Lens PE50 Slit A]\nfunctiontype 8 3 2\n");
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     EXPECT_EQ(reader.HasTransmissionFunction("SPECS", "lens", 50.0), 0);  // no application
     CQuorXPSApp app;
     app.SetHelpPath(dir.Path("QuorXPS.hlp"));

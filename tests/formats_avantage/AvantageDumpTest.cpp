@@ -8,6 +8,7 @@
 #include "formats_standard/BlockValues.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ Parsed Parse(const std::string& text, int kind, int size = 64)
     Parsed p;
     p.blocks.resize(static_cast<std::size_t>(size));
     CLabStream in(text);
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     try {
         if (kind == 3)
             p.result = reader.ParseImageDump(in, p.exp, p.blocks, p.cursor, 0, 0);
@@ -51,7 +52,7 @@ Parsed Parse(const std::string& text, int kind, int size = 64)
 int Prescan(const std::string& text, int kind, int& count)
 {
     CLabStream in(text);
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     count = 0;
     try {
         return reader.Prescan(in, count, kind, kind == 4 ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "formats_standard/BlockValues.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST_F(AvantageFolders, OneFolderRoundTrip)
     WriteFile(dir.Path("run7/C.AVG"), Spectrum("O1s", 200));
     WriteFile(dir.Path("run7/summary.vms.avg"), Spectrum("N1s", 300));
     const auto before = Snapshot(dir.Path("run7"));
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     std::string path = good;
     ASSERT_EQ(reader.ConvertFile(path, 0, "", "", 1), 1);
     EXPECT_EQ(path, dir.Path("run7/b.vms"));
@@ -128,7 +129,7 @@ TEST_F(AvantageFolders, OneFolderRoundTrip)
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(Bytes(name), bytes) << name;
     const std::string written = Bytes(dir.Path("run7/b.vms"));
-    CVGAvantage again;
+    CVGAvantage again(ShownReporter());
     path = good;
     EXPECT_EQ(again.ConvertFile(path, 0, "", "", 1), 0);
     EXPECT_EQ(again.m_existing_count, 1);
@@ -141,13 +142,13 @@ TEST_F(AvantageFolders, OutputNameAndDumpLimit)
 {
     WriteFile(dir.Path("x.avg/run.avg"), Spectrum("C1s", 1));
     std::string path = dir.Path("x.avg/run.avg");
-    ASSERT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 1);
+    ASSERT_EQ(CVGAvantage(ShownReporter()).ConvertFile(path, 0, "", "", 1), 1);
     EXPECT_EQ(path, dir.Path("x.avg/run.vms"));
 
     const std::string dump = Spectrum("C1s", 1, 2);
     for (int i = 0; i < 2001; ++i)
         WriteFile(dir.Path("many/d" + std::to_string(i) + ".avg"), dump);
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     path = dir.Path("many/d0.avg");
     ASSERT_EQ(reader.ConvertFile(path, 0, "", "", 1), 1);
     EXPECT_EQ(reader.m_block_files.size(), 2000u);
@@ -158,7 +159,7 @@ TEST_F(AvantageFolders, OutputNameAndDumpLimit)
 
 TEST_F(AvantageFolders, EmptyOrUnusableFoldersWriteNothing)
 {
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     std::string path = dir.Path("none/x.avg");
     fs::create_directories(dir.Path("none"));
     EXPECT_EQ(reader.ConvertFile(path, 0, "", "", 1), 0);
@@ -176,7 +177,7 @@ TEST_F(AvantageFolders, EmptyOrUnusableFoldersWriteNothing)
     WriteFile(dir.Path("cut/a.avg"), Spectrum("C1s", 1));
     WriteFile(dir.Path("cut/b.avg"), cut.Text());
     path = dir.Path("cut/a.avg");
-    EXPECT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 0);
+    EXPECT_EQ(CVGAvantage(ShownReporter()).ConvertFile(path, 0, "", "", 1), 0);
     EXPECT_FALSE(fs::exists(dir.Path("cut/a.vms")));
 }
 
@@ -185,7 +186,7 @@ TEST_F(AvantageFolders, MergeOfSubFolders)
     WriteFile(dir.Path("set/s1/a.avg"), Spectrum("C1s", 1));
     WriteFile(dir.Path("set/S2/a.avg"), Spectrum("O1s", 2));
     fs::create_directories(dir.Path("set/s3"));
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     std::string path = dir.Path("set/set.mvg");
     ASSERT_EQ(reader.ConvertFolder(path, 0, 1), 1);
     EXPECT_EQ(path, dir.Path("set/set.vms"));
@@ -207,7 +208,7 @@ TEST_F(AvantageFolders, MergeOfSubFolders)
     for (const char* name : {"hollow", "bare"}) {
         desktop->Clear();
         path = dir.Path(std::string(name) + "/x.mvg");
-        EXPECT_EQ(CVGAvantage().ConvertFolder(path, 0, 1), 0) << name;
+        EXPECT_EQ(CVGAvantage(ShownReporter()).ConvertFolder(path, 0, 1), 0) << name;
         EXPECT_FALSE(fs::exists(dir.Path(std::string(name) + "/x.vms"))) << name;
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"No .avg file in the sub-folders of " +
                                                                  dir.Path(name) + ", so no VAMAS file was written"});
@@ -224,13 +225,13 @@ TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
     fs::create_directories(dir.Path("lab/Empty"));
     const auto before = Snapshot(dir.Path("lab"));
 
-    CVGAvantage counting;
+    CVGAvantage counting(ShownReporter());
     std::string working;
     counting.ConvertFolderTree(2, dir.Path("lab"), working, 0, 1);
     EXPECT_EQ(counting.m_created_count, 3);
     EXPECT_EQ(counting.m_existing_count, 0);
 
-    CVGAvantage converting;
+    CVGAvantage converting(ShownReporter());
     converting.ConvertFolderTree(0, dir.Path("lab"), working, 0, 1);
     EXPECT_EQ(converting.m_created_count, 3);
     const std::map<std::string, int> expected = {{"lab/Run1.vms", 2}, {"lab/Run1/SUB.vms", 1}, {"lab/run2.vms", 1}};
@@ -243,7 +244,7 @@ TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
         EXPECT_EQ(Bytes(name), bytes) << name;
 
     // A second run counts the files as existing and writes nothing new.
-    CVGAvantage again;
+    CVGAvantage again(ShownReporter());
     again.ConvertFolderTree(2, dir.Path("lab"), working, 0, 1);
     EXPECT_EQ(again.m_created_count, 3);
     EXPECT_EQ(again.m_existing_count, 3);
@@ -268,7 +269,7 @@ TEST_F(AvantageFolders, Utf16DumpsAreRewrittenAsEightBitText)
     WriteFile(dir.Path("u/a/z.avg"), text);
     const std::string unmarked = "C\0" "1\0s\0";
     WriteFile(dir.Path("u/a/w.avg"), unmarked);
-    CVGAvantage reader;
+    CVGAvantage reader(ShownReporter());
     EXPECT_EQ(reader.ConvertUtf16Tree(dir.Path("u")), 1);
     EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), text);
     EXPECT_EQ(Bytes(dir.Path("u/a/b/y.avg")), utf16);
@@ -306,7 +307,7 @@ TEST_F(AvantageFolders, ImageDumpsWithoutAnImageAxisArePassedOverWithTheirReason
     WriteFile(dir.Path("img/a.avg"), image.Text());
     CConvertDispatcher dispatcher;
     std::string path = dir.Path("img/x.ith");
-    const qx::CFileResult failed = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult failed = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     EXPECT_FALSE(failed.Ok());
     EXPECT_EQ(failed.reason, "x.ith: a.avg: its image Y axis is not declared (no space axis \"IMAGE Y\" or \"23\" "
                              "reads), so its images have no pixels");
@@ -314,7 +315,7 @@ TEST_F(AvantageFolders, ImageDumpsWithoutAnImageAxisArePassedOverWithTheirReason
     image.space_axes = {"0 = -64 , 0.5 , 3 , IMAGE X", "1 = 0 , 0.25 , 2 , IMAGE Y"};
     WriteFile(dir.Path("img/b.avg"), image.Text());
     path = dir.Path("img/x.ith");
-    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"x.ith: a.avg: its image Y axis is not declared (no space axis \"IMAGE Y\" or "
@@ -332,7 +333,7 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     CConvertDispatcher dispatcher;
 
     std::string path = dir.Path("d/s1/a.avg");
-    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(result.Ok()) << result.reason;
     EXPECT_EQ(path, dir.Path("d/s1/a.vms"));
     fs::remove(path);
@@ -340,7 +341,7 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     // One file per sub-folder, then the written files are opened.
     path = dir.Path("d/any.bvg");
     desktop->Clear();
-    const qx::CFileResult folders = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult folders = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(folders.Ok()) << folders.reason;
     EXPECT_TRUE(path.empty());
     EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
@@ -353,11 +354,11 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     path = dir.Path("d/x.dvg");
     desktop->Clear();
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_FALSE(fs::exists(dir.Path("d/s1.vms")));
     path = dir.Path("d/x.dvg");
     desktop->Clear();
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
     const auto messages = desktop->Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -381,7 +382,7 @@ TEST_F(AvantageFolders, DispatcherSelectors)
         path = dir.Path(q.selector);
         desktop->Clear();
         desktop->QueueAnswer(qx::MsgAnswer::No);
-        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok()) << q.selector;
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok()) << q.selector;
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{q.question}) << q.selector;
     }
 }
@@ -426,7 +427,7 @@ TEST_F(AvantageFolders, DumpsCutShortOrUnendedSaySo)
         WriteFile(path, c.text);
         std::string chosen = path;
         CConvertDispatcher dispatcher;
-        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0, ShownReporter());
         ASSERT_TRUE(result.Ok()) << result.reason;
         EXPECT_EQ(result.warnings, std::vector<std::string>{"a.avg: " + c.note});
         auto file = convtest::ReadVamas(dir.Path("cut/a.vms"));
@@ -447,7 +448,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     WriteFile(dir.Path("good/a.avg"), Spectrum("C1s", 1));
     CConvertDispatcher dispatcher;
     std::string path = dir.Path("good/a.avg");
-    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(result.Ok()) << result.reason;
     const std::string written = Bytes(dir.Path("good/a.vms"));
     const struct {
@@ -461,7 +462,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
         SCOPED_TRACE(c.selector);
         desktop->Clear();
         path = dir.Path(c.selector);
-        EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0).Ok());
+        EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
     EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
@@ -495,7 +496,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
         SCOPED_TRACE(c.selector);
         desktop->Clear();
         path = dir.Path(c.selector);
-        const qx::CFileResult failed = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult failed = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(failed.Ok());
         EXPECT_EQ(failed.reason, c.reason + ", so no VAMAS file was written");
         EXPECT_TRUE(desktop->Messages().empty());
@@ -505,7 +506,7 @@ TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
     fs::current_path(dir.Path("bad"));
     desktop->Clear();
     path = "a.avg";
-    EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     fs::current_path(before);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"No .avg file in the working folder holds spectra, so no VAMAS file was written"});
@@ -546,7 +547,7 @@ TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
         shell.opened.clear();
         shell.docs.clear();
         shell.paths.clear();
-        CVGAvantage reader;
+        CVGAvantage reader(ShownReporter());
         ASSERT_EQ(reader.ConvertVamasFolder(dir.Path(c.selector), c.flag), 1);
         std::vector<std::string> opened = shell.opened;
         std::sort(opened.begin(), opened.end());
@@ -570,7 +571,7 @@ TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
     EXPECT_EQ(Bytes(dir.Path("v/s1/a.vms")), stored);
     // A folder without sub-folders gives nothing to open.
     fs::create_directories(dir.Path("flat"));
-    EXPECT_EQ(CVGAvantage().ConvertVamasFolder(dir.Path("flat/x.vvg"), 0), 0);
+    EXPECT_EQ(CVGAvantage(ShownReporter()).ConvertVamasFolder(dir.Path("flat/x.vvg"), 0), 0);
     app.SetShell(nullptr);
 }
 
@@ -595,7 +596,7 @@ TEST_F(AvantageFolders, ThermoTableReplacesTheTransmission)
         }
         fs::remove(dir.Path("run/a.vms"));
         std::string path = dir.Path("run/a.avg");
-        ASSERT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 1);
+        ASSERT_EQ(CVGAvantage(ShownReporter()).ConvertFile(path, 0, "", "", 1), 1);
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         CVamasBlock& block = *file->GetBlock(0);
@@ -619,7 +620,7 @@ TEST_F(AvantageFolders, FuzzSeedsReadWithoutFault)
     for (const auto& entry : fs::directory_iterator(seeds)) {
         const std::string bytes = Bytes(entry.path().string());
         for (int kind = 1; kind <= 5; ++kind) {
-            CVGAvantage reader;
+            CVGAvantage reader(ShownReporter());
             const std::string path = dir.Write("seed/x.avg", bytes);
             std::string target = path;
             reader.ConvertFile(target, 0, "", "", kind);

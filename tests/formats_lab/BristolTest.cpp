@@ -7,6 +7,7 @@
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(Bristol, KeywordFile)
 {
-    CBristolFile reader;
+    CBristolFile reader(ShownReporter());
     const Parsed p = Parse(reader, Keywords("C 1s", 5, 10, "SOURCE_E 1253.6\n"));
     ASSERT_EQ(p.result, 1);
     EXPECT_EQ(labtest::Values(p.block), (std::vector<double>{10, 11, 12, 13, 14}));
@@ -114,7 +115,7 @@ TEST_F(Bristol, KeywordEdges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CBristolFile reader;
+        CBristolFile reader(ShownReporter());
         const Parsed p = Parse(reader, c.text);
         EXPECT_EQ(p.result, c.result);
         if (p.result != 1)
@@ -124,7 +125,7 @@ TEST_F(Bristol, KeywordEdges)
         EXPECT_EQ(p.block.m_year, c.year);
     }
     // The source carries to the next file of the conversion.
-    CBristolFile reader;
+    CBristolFile reader(ShownReporter());
     Parse(reader, Keywords("a", 4, 1, "MODE Auger\n"));
     const Parsed second = Parse(reader, Keywords("b", 4, 1, "MODE XPS\n"));
     EXPECT_EQ(second.block.m_analysis_source_label, "Electron Gun");
@@ -137,7 +138,7 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     dir.Write("notes.txt", "x");
     const std::string c_input = labtest::Bytes(dir.Path("A.sp_"));
     std::string path = dir.Path("set.bri") + " -anode MG -col";
-    CBristolFile reader;
+    CBristolFile reader(ShownReporter());
     ASSERT_EQ(reader.ConvertBri(path), 1);
     EXPECT_EQ(path, dir.Path("set.vms"));
     EXPECT_EQ(labtest::Bytes(dir.Path("A.sp_")), c_input);
@@ -154,7 +155,7 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
 
     // "Mg" keeps aluminium; a folder without data files writes no blocks.
     path = dir.Path("set.bri") + " -anode Mg";
-    ASSERT_EQ(CBristolFile().ConvertBri(path), 1);
+    ASSERT_EQ(CBristolFile(ShownReporter()).ConvertBri(path), 1);
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Al");
@@ -163,7 +164,7 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     std::filesystem::create_directories(dir.Path("empty"));
     dir.Write("empty/x.bri", "");
     path = dir.Path("empty/x.bri");
-    EXPECT_EQ(CBristolFile().ConvertBri(path), 0);
+    EXPECT_EQ(CBristolFile(ShownReporter()).ConvertBri(path), 0);
     ASSERT_FALSE((*desktop).Messages().empty());
     EXPECT_EQ((*desktop).Messages().back(),
               "No .SP_ file in " + dir.Path("empty") + ", so no VAMAS file was written");
@@ -173,7 +174,7 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     const std::string earlier = labtest::Bytes(dir.Path("set.vms"));
     dir.Write("c.sp_", "no version\n");
     path = dir.Path("set.bri");
-    EXPECT_EQ(CBristolFile().ConvertBri(path), 0);
+    EXPECT_EQ(CBristolFile(ShownReporter()).ConvertBri(path), 0);
     EXPECT_EQ(desktop->Messages().back(),
               "set.bri: c.sp_, it has no line \"SOFTWARE_VERSION 99.6\", so no VAMAS file was written");
     EXPECT_EQ(labtest::Bytes(dir.Path("set.vms")), earlier);
@@ -187,7 +188,7 @@ TEST_F(Bristol, FourHundredFilesAtMost)
     for (int i = 0; i <= 400; ++i)
         dir.Write("many/f" + std::to_string(1400 - i) + ".SP_", Keywords("C 1s", 2, i));
     std::string path = dir.Path("many/set.bri");
-    ASSERT_EQ(CBristolFile().ConvertBri(path), 1);
+    ASSERT_EQ(CBristolFile(ShownReporter()).ConvertBri(path), 1);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"set.bri: only the first 400 of the 401 \".SP_\" files listed in its folder, in "
                                        "name order, were converted: a file holds at most 400"});
@@ -211,7 +212,7 @@ TEST_F(Bristol, SequenceBesideItsFiles)
     dir.Write("run/B.SP_", Keywords("O 1s", 4, 20));
     std::string path = dir.Write("run/depth.seq", "header\n-Next in Sequence 120\nC:\\old\\a.sp_\nD:\\x\\b.sp_\n"
                                                   "-Next in Sequence 240\n/elsewhere/a.sp_");
-    CBristolFile reader;
+    CBristolFile reader(ShownReporter());
     ASSERT_EQ(reader.ConvertSeq(path), 1);
     EXPECT_EQ(path, dir.Path("run/depth.vms"));
     auto file = convtest::ReadVamas(path);
@@ -223,7 +224,7 @@ TEST_F(Bristol, SequenceBesideItsFiles)
     EXPECT_EQ(file->GetBlock(1)->m_species_label, "O 1s");
     // A data file that cannot be opened is left out; the others are written.
     path = dir.Write("run/gap.seq", "-Next in Sequence 60\nC:\\missing.sp_\nC:\\a.sp_\n");
-    ASSERT_EQ(CBristolFile().ConvertSeq(path), 1);
+    ASSERT_EQ(CBristolFile(ShownReporter()).ConvertSeq(path), 1);
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 1);
@@ -254,7 +255,7 @@ TEST_F(Bristol, SequenceBesideItsFiles)
             dir.Write("run/bad.seq", c.text);
         std::string bad = seq;
         const std::size_t before = (*desktop).Messages().size();
-        EXPECT_EQ(CBristolFile().ConvertSeq(bad), 0) << c.message;
+        EXPECT_EQ(CBristolFile(ShownReporter()).ConvertSeq(bad), 0) << c.message;
         ASSERT_EQ((*desktop).Messages().size(), before + 1) << c.message;
         EXPECT_EQ((*desktop).Messages().back(), c.message);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("run/bad.vms")));

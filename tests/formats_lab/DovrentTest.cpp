@@ -6,6 +6,7 @@
 #include "formats/lab/LabStream.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(Dovrent, RunFileWithRegionFiles)
     dir.Write("scan.1", Data(10));
     dir.Write("SCAN.old.2a", Data(20));
     dir.Write("Scan.2.bak", Data(30));
-    ASSERT_EQ(CDovrentFile().Convert(path), 1);
+    ASSERT_EQ(CDovrentFile(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -102,7 +103,7 @@ TEST_F(Dovrent, RunFileTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CDovrentFile reader;
+        CDovrentFile reader(ShownReporter());
         CLabStream in(c.text);
         CVamasExp exp;
         std::vector<CVamasBlock> blocks;
@@ -151,7 +152,7 @@ TEST_F(Dovrent, HeadersWithoutRegionsWriteNothingAndSayWhy)
         SCOPED_TRACE(c.name);
         const std::string path = c.text != nullptr ? dir.Write(c.name, c.content) : dir.Path(c.name);
         const std::size_t shown = desktop->Messages().size();
-        EXPECT_EQ(CDovrentFile().Convert(path), 0);
+        EXPECT_EQ(CDovrentFile(ShownReporter()).Convert(path), 0);
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
         ASSERT_EQ(desktop->Messages().size(), shown + 1);
         EXPECT_EQ(desktop->Messages().back(), c.message);
@@ -161,7 +162,7 @@ TEST_F(Dovrent, HeadersWithoutRegionsWriteNothingAndSayWhy)
     CVamasExp exp;
     std::vector<CVamasBlock> blocks;
     std::vector<int> numbers;
-    EXPECT_EQ(CDovrentFile().ParseRunFile(in, exp, blocks, numbers), 1);
+    EXPECT_EQ(CDovrentFile(ShownReporter()).ParseRunFile(in, exp, blocks, numbers), 1);
     EXPECT_EQ(blocks.size(), 2000u);
 }
 
@@ -169,7 +170,7 @@ TEST_F(Dovrent, MissingOrBadDataFiles)
 {
     const std::string path = dir.Write("x.run", RunText());
     dir.Write("x.1", Data(1));
-    EXPECT_EQ(CDovrentFile().Convert(path), 0);
+    EXPECT_EQ(CDovrentFile(ShownReporter()).Convert(path), 0);
     EXPECT_EQ(desktop->Messages().back(), "Error : Number of files does not match the number of regions.");
     // A region data file that fails is named with its fault.
     const struct {
@@ -181,13 +182,13 @@ TEST_F(Dovrent, MissingOrBadDataFiles)
     };
     for (const auto& c : bad) {
         dir.Write("x.2", c.text);
-        EXPECT_EQ(CDovrentFile().Convert(path), 0);
+        EXPECT_EQ(CDovrentFile(ShownReporter()).Convert(path), 0);
         EXPECT_EQ(desktop->Messages().back(), c.why);
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
     }
     // Equal first abscissae: the next line starts again; a cut last number fails.
     dir.Write("x.2", "head\n5,1\n5,2\n280,7\n281,8\n282,9\n");
-    ASSERT_EQ(CDovrentFile().Convert(path), 1);
+    ASSERT_EQ(CDovrentFile(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(labtest::Values(*file->GetBlock(1)), (std::vector<double>{7, 8, 9}));
@@ -205,7 +206,7 @@ TEST_F(Dovrent, Sp0Header)
     const std::string path = dir.Write("p.sp0", t);
     dir.Write("p.S0", Data(1));
     dir.Write("p.s1", Data(2));
-    ASSERT_EQ(CDovrentFile().Convert(path), 1);
+    ASSERT_EQ(CDovrentFile(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);

@@ -7,6 +7,7 @@
 #include "processing/ReadVamasFile.h"
 #include "support/LongPathFolder.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ protected:
 TEST_F(Eclipse, CompactDataSet)
 {
     std::string path = dir.Write("12.dts", DataSet({}));
-    ASSERT_EQ(CEclipseDir().Convert(path), 1);
+    ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
     EXPECT_EQ(path, dir.Path("12.vms"));
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -138,7 +139,7 @@ TEST_F(Eclipse, ExtendedLayoutTransmissionAndRejections)
     fields.mask = 5;
     fields.coefficients = {0.5f, 0, -1, 0, 0, 0, 0, 0};
     std::string path = dir.Write("1.dts", DataSet(fields));
-    ASSERT_EQ(CEclipseDir().Convert(path), 1);
+    ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     const std::vector<double> t = labtest::Values(*file->GetBlock(0), 1);
@@ -170,7 +171,7 @@ TEST_F(Eclipse, ExtendedLayoutTransmissionAndRejections)
     for (const auto& c : rejected) {
         desktop->Clear();
         path = dir.Write(c.name, c.bytes);
-        EXPECT_EQ(CEclipseDir().Convert(path), 0) << c.name;
+        EXPECT_EQ(CEclipseDir(ShownReporter()).Convert(path), 0) << c.name;
         EXPECT_EQ(desktop->Messages(),
                   std::vector<std::string>{std::string(c.name) + ": " + c.why + ", so no VAMAS file was written"});
         EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.name).substr(0, 1) + ".vms"))) << c.name;
@@ -188,7 +189,7 @@ TEST_F(Eclipse, FolderSelectors)
         dir.Write(name, DataSet(fields));
     }
     std::string path = dir.Path("run.mle");
-    ASSERT_EQ(CEclipseDir().Convert(path), 1);
+    ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(dir.Path("run.vms"));
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
@@ -197,7 +198,7 @@ TEST_F(Eclipse, FolderSelectors)
         EXPECT_EQ(labtest::Values(*file->GetBlock(b))[0], first[b]);
 
     path = dir.Path("set.all");
-    ASSERT_EQ(CEclipseDir().Convert(path), 1);
+    ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
     file = convtest::ReadVamas(dir.Path("set.vms"));
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 5);
@@ -215,7 +216,7 @@ TEST_F(Eclipse, FolderSelectors)
     // No data set in the folder of a ".col" selector: a VAMAS file holds at
     // least one block, so nothing is written and the user is told why.
     path = dir.Path("none.col");
-    EXPECT_EQ(CEclipseDir().Convert(path), 0);
+    EXPECT_EQ(CEclipseDir(ShownReporter()).Convert(path), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("none.vms")));
     ASSERT_FALSE(desktop->Messages().empty());
     EXPECT_EQ(desktop->Messages().back(),
@@ -237,7 +238,7 @@ TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
     }
     folder.Made("x.vms");
     std::string path = folder.Path() + "/x.col";
-    ASSERT_EQ(CEclipseDir().Convert(path), 1);
+    ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
     EXPECT_TRUE(desktop->Messages().empty());
     CVamasFile file;
     ASSERT_NE(ReadVamasFile(file, path), 0);
@@ -246,7 +247,7 @@ TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
     EXPECT_EQ(labtest::Values(*file.GetBlock(1))[0], 3.0);
 
     path = folder.Path() + "/" + far;
-    EXPECT_EQ(CEclipseDir().Convert(path), 0);
+    EXPECT_EQ(CEclipseDir(ShownReporter()).Convert(path), 0);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{far + ": no data set of it could be read, so no VAMAS file was written"});
 }

@@ -6,6 +6,7 @@
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(LabDispatch, EveryExtensionReachesItsReader)
             dir.Write(name, labtest::Bytes((seeds / seed).string()));
         CConvertDispatcher dispatcher;
         std::string path = dir.Path(std::string("x") + c.extension);
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         ASSERT_TRUE(result.Ok()) << result.reason;
         EXPECT_EQ(path, dir.Path(c.output));
         EXPECT_NE(convtest::ReadVamas(path), nullptr);
@@ -70,7 +71,7 @@ TEST(LabDispatch, InputsWithoutSpectraFailWithTheirReasonAlone)
         desktop->Clear();
         std::string path = dir.Write(c.name, c.content);
         CConvertDispatcher dispatcher;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         ASSERT_EQ(desktop->Messages().size(), 1u);
         EXPECT_EQ(desktop->Messages()[0], c.reason + folder + ", so no VAMAS file was written");

@@ -4,6 +4,7 @@
 
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST_F(Montreal_, WindowsBySetsRoundTrip)
 {
     std::string path = dir.Write("run.mtl", Montreal(2, 3));
     const std::string input = labtest::Bytes(path);
-    CMontrealFile reader;
+    CMontrealFile reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path), 1);
     EXPECT_EQ(path, dir.Path("run.vms"));
     EXPECT_EQ(labtest::Bytes(dir.Path("run.mtl")), input);
@@ -107,7 +108,7 @@ TEST_F(Montreal_, SourcesNanAndFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
         std::string path = dir.Write("case.mtl", c.text);
-        CMontrealFile reader;
+        CMontrealFile reader(ShownReporter());
         const std::size_t shown = desktop->Messages().size();
         EXPECT_EQ(reader.Convert(path), c.result);
         if (c.result == 0) {
@@ -135,7 +136,7 @@ TEST_F(Montreal_, LastLineWithoutItsLineFeed)
     std::string text = Montreal(1, 2);
     text.pop_back();
     std::string path = dir.Write("run.mtl", text);
-    CMontrealFile reader;
+    CMontrealFile reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);

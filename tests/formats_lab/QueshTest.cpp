@@ -4,6 +4,7 @@
 
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST_F(Quesh, NumberedFilesOfAFolder)
     dir.Write("RUN.1", "first\n" + Record("Fe 2p", 4, 10));
     dir.Write("notes.txt", "x\n");
     std::string path = dir.Path("run.qsh") + " -anode he ii";
-    CQueshFile reader;
+    CQueshFile reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path, CQueshFile::kXPS), 1);
     EXPECT_EQ(path, dir.Path("run.vms"));
     auto file = convtest::ReadVamas(path);
@@ -52,13 +53,13 @@ TEST_F(Quesh, NumberedFilesOfAFolder)
 
     // A numbered path keeps its extension; a ".rwf" file is read alone.
     path = dir.Path("run.1") + " -energy ke";
-    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 1);
+    ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kXPS), 1);
     EXPECT_EQ(path, dir.Path("run.1.vms"));
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     labtest::ExpectXyconvAgrees(path, *file);
     path = dir.Write("one.rwf", "desc\n" + Record("Si 2p", 6, 1));
-    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 1);
+    ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kXPS), 1);
     EXPECT_EQ(path, dir.Path("one.rwf.vms"));
 }
 
@@ -81,7 +82,7 @@ TEST_F(Quesh, BadFilesWriteNothingAndSayWhereAndWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write("bad.rwf", c.text);
-        EXPECT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 0);
+        EXPECT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kXPS), 0);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.rwf.vms")));
         EXPECT_EQ(desktop->Messages().back(), std::string("bad.rwf: ") + c.why + ", so no VAMAS file was written");
     }
@@ -90,7 +91,7 @@ TEST_F(Quesh, BadFilesWriteNothingAndSayWhereAndWhy)
 TEST_F(Quesh, SimsSpectraAndDepthProfiles)
 {
     std::string path = dir.Write("neg.rwf", "desc\n280 0 1 4 0.5 3 -1\nSi\n1 2 3\n");
-    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kSIMS), 1);
+    ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kSIMS), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "SIMS -ve");
@@ -100,7 +101,7 @@ TEST_F(Quesh, SimsSpectraAndDepthProfiles)
     for (int r = 0; r < 3; ++r)
         profile += "28 0 0 4 0.5 90004 0\nSi" + std::to_string(r) + "\n1 2 3 4\n";
     path = dir.Write("depth.rwf", profile);
-    CQueshFile reader;
+    CQueshFile reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path, CQueshFile::kSIMS), 1);
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -122,7 +123,7 @@ TEST_F(Quesh, SourcesNamesAndMixedFolders)
     std::filesystem::create_directories(dir.Path("s"));
     dir.Write("s/x.1", "Run 7  Ph. E = 650.5 eV\n" + Record("C 1s", 3, 1));
     std::string path = dir.Path("s/x.qsh") + " -anode sync";
-    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 1);
+    ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kXPS), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Sync");
@@ -130,7 +131,7 @@ TEST_F(Quesh, SourcesNamesAndMixedFolders)
 
     // ISS: the magnitude of value 8 from an ion gun; an escape name names nothing.
     path = dir.Write("iss.rwf", "d\n" + Record("He", 3, 1, " 20 -1000") + Record("\x1bxx", 3, 1, " 20 -1000"));
-    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kISS), 1);
+    ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kISS), 1);
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -154,7 +155,7 @@ TEST_F(Quesh, SourcesNamesAndMixedFolders)
         dir.Write(std::string(c.folder) + "/a.2", c.second);
         desktop->Clear();
         path = dir.Path(std::string(c.folder) + "/a.sim");
-        ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kSIMS), 1);
+        ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kSIMS), 1);
         const std::vector<std::string> expected =
             c.warned ? std::vector<std::string>{"Warning: Spectra and Depth Profiles are in the same directory."}
                      : std::vector<std::string>{};

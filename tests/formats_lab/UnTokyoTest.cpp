@@ -4,6 +4,7 @@
 #include "LabFixtures.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(UnTokyo, AsdFolder)
     dir.Write("A.asd", Asd(-1253.6, 3, 10));
     dir.Write("c.ASD", Asd(40.5, 5, 30));
     std::string path = dir.Path("c.ASD") + " -anode Mg -energy KE";
-    ASSERT_EQ(CUnTokyoFile().ConvertAsd(path), 1);
+    ASSERT_EQ(CUnTokyoFile(ShownReporter()).ConvertAsd(path), 1);
     EXPECT_EQ(path, dir.Path("c.vms"));
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -99,7 +100,7 @@ TEST_F(UnTokyo, AsdFolder)
     for (const auto& c : bad) {
         dir.Write("d.asd", c.text);
         path = dir.Path("c.ASD");
-        EXPECT_EQ(CUnTokyoFile().ConvertAsd(path), 0);
+        EXPECT_EQ(CUnTokyoFile(ShownReporter()).ConvertAsd(path), 0);
         EXPECT_EQ(desktop->Messages().back(), std::string("c.ASD: d.asd, ") + c.why + ", so no VAMAS file was written");
         EXPECT_EQ(labtest::Bytes(dir.Path("c.vms")), written);
     }
@@ -119,7 +120,7 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
     std::string old = "### DATA\n1\na\nb\nc\nd\n" + SpRegion("us line", "VB", {280, 280.5, 281}, {4, 5, 6}, true);
     dir.Write("s2.sp", old);
     std::string selector = dir.Path("x.scp");
-    CUnTokyoFile reader;
+    CUnTokyoFile reader(ShownReporter());
     ASSERT_EQ(reader.ConvertScp(selector), 1);
     EXPECT_EQ(selector, dir.Path("s1.vms"));
     auto file = convtest::ReadVamas(dir.Path("s1.vms"));
@@ -149,7 +150,7 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
 
     // A region count of 0 writes nothing; a count past the data stops.
     std::string zero = dir.Write("z.sp", "### DATA\n0\n");
-    CUnTokyoFile one;
+    CUnTokyoFile one(ShownReporter());
     EXPECT_EQ(one.ConvertSpFile(zero), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("z.vms")));
     std::string huge = dir.Write("h.sp", "### DATA\n1\na\nb\nc\nd\n999999999\ns\nt\nn\n" + std::string(30, '\n'));
@@ -173,7 +174,7 @@ TEST_F(UnTokyo, ScpWithoutSpectraLeavesThePathAndSaysWhy)
         if (c.file != nullptr)
             dir.Write(c.file, "### DATA\n0\n");
         std::string selector = dir.Path("e/x.scp");
-        EXPECT_EQ(CUnTokyoFile().ConvertScp(selector), 1);
+        EXPECT_EQ(CUnTokyoFile(ShownReporter()).ConvertScp(selector), 1);
         EXPECT_EQ(selector, dir.Path("e/x.scp"));
         ASSERT_FALSE(desktop->Messages().empty());
         EXPECT_EQ(desktop->Messages().back(), c.message);

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ MultiPakHeaderResult ReadLines(const std::vector<std::string>& lines, const std:
     all.push_back("NoSpectralReg: 1");
     all.push_back(Region("C1s", 2, -1, 290, 289, 0, 20));
     const std::string path = dir.Write(name, Build(all, {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     MultiPakHeaderResult r;
     r.result = reader.ReadMultiPak(path, r.header, r.blocks);
     return r;
@@ -178,7 +179,7 @@ TEST(MultiPakHeader, RegionNamesPositionsAndTabulatedTransmissionWithTooFewValue
             dir.Write("two.spe", Build({"NoSpectralReg: 2", Region("C1s", 2, -1, 290, 289, 1, 20),
                                         "SpectralRegDef: 2 2 Cu 2p3 29 2 -1 940 939 0 0 1 20 AREA"},
                                        {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "f8", {3, 4}}}));
-        CPHIBinaryFile reader;
+        CPHIBinaryFile reader(ShownReporter());
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
         ASSERT_EQ(reader.ReadMultiPak(path, header, blocks), 1);
@@ -234,7 +235,7 @@ TEST(MultiPakHeader, RegionNamesFromTheElementLibrary)
         const std::string path = dir.Write(
             "lib.spe", Build(header, {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "f8", {1, 2}},
                                       Entry{1, 3, 2, 1, 1, "f8", {1, 2}}}));
-        CPHIBinaryFile reader;
+        CPHIBinaryFile reader(ShownReporter());
         CVamasExp h;
         std::vector<CVamasBlock> blocks;
         ASSERT_EQ(reader.ReadMultiPak(path, h, blocks), 1);

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ int ReadImage(const std::vector<std::string>& lines, const std::vector<Entry>& e
 {
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     return reader.ReadMultiPak(dir.Write("i.map", Build(lines, entries)), header, blocks);
 }
 

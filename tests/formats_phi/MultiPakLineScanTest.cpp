@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ MultiPakLineScanResult ReadLine(const std::vector<std::string>& lines, const std
 {
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     reader.m_counts_option = counts ? 1 : 0;
     MultiPakLineScanResult r;
     r.result = reader.ReadMultiPakLineScan(dir.Write("l.lin", Build(lines, entries)), r.header, r.blocks);
@@ -125,7 +126,7 @@ TEST(MultiPakLineScan, TransmissionAndEntryCounts)
     // A big-endian directory that says three entries.
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     const std::string path = dir.Write(

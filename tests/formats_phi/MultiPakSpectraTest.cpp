@@ -12,6 +12,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ Read ReadContent(const std::string& content, const std::string& name = "a.spe", 
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const std::string path = dir.Write(name, content);
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     reader.m_counts_option = counts ? 1 : 0;
     Read r;
     r.result = reader.ReadMultiPak(path, r.header, r.blocks);
@@ -214,7 +215,7 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
         qx::CHeadlessDesktopScope desktop;
         qxtest::CTempDir dir;
         std::string path = dir.Write("bad.spe", c.content);
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         EXPECT_EQ(converter.ConvertMultiPak(path), 0) << c.name;
         EXPECT_FALSE(fs::exists(dir.Path("bad.vms"))) << c.name;
         EXPECT_EQ(!desktop->Messages().empty(), c.message) << c.name;
@@ -225,7 +226,7 @@ TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
     // A file that cannot be opened is a failure too, with a message.
     qx::CHeadlessDesktopScope desktop;
     std::string missing = "/nonexistent-folder/x.spe";
-    CPHIBinaryFile converter;
+    CPHIBinaryFile converter(ShownReporter());
     EXPECT_EQ(converter.ConvertMultiPak(missing), 0);
     ASSERT_EQ(desktop->Messages().size(), 1u);
 }
@@ -259,7 +260,7 @@ TEST(MultiPakSpectra, RefusedFilesTellTheConversionWhy)
         qxtest::CTempDir dir;
         std::string path = dir.Write(c.file, c.content);
         CConversionOutputs conversion(path);
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         EXPECT_EQ(converter.ConvertMultiPak(path), 0) << c.name;
         EXPECT_EQ(conversion.GetReason(), c.reason) << c.name;
         EXPECT_TRUE(desktop->Messages().empty()) << c.name;
@@ -297,7 +298,7 @@ TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)
         const std::string input = dir.Write(c.file, c.content);
         std::string path = input;
         CConversionOutputs conversion(input);
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         ASSERT_EQ(converter.ConvertMultiPak(path), 1) << c.name;
         EXPECT_EQ(path, dir.Path("c.vms")) << c.name;
         const std::vector<std::string> notes = conversion.Notes();
@@ -348,7 +349,7 @@ TEST(MultiPakSpectra, DeclaredCountsBeyondTheFileKeepTheValuesRead)
         const std::string input = dir.Write("c.spe", content);
         std::string path = input;
         CConversionOutputs conversion(input);
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         ASSERT_EQ(converter.ConvertMultiPak(path), 1);
         const std::vector<std::string> notes = conversion.Notes();
         ASSERT_EQ(notes.size(), 1u);
@@ -392,7 +393,7 @@ TEST(MultiPakConvert, OptionsReaderChoiceAndOutputName)
         Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 0.5, 20)}), {Entry{1, 1, 2, 1, 1, "f8", {10, 20}}});
     dir.Write("a.spe", content);
     std::string path = dir.Path("a.spe") + " -counts";
-    CPHIBinaryFile converter;
+    CPHIBinaryFile converter(ShownReporter());
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     EXPECT_EQ(path, dir.Path("a.vms"));
     EXPECT_EQ(converter.m_counts_option, 1);
@@ -424,7 +425,7 @@ TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
         dir.Write("s.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}, extra),
                                  {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
         std::string path = dir.Path("s.spe");
-        CPHIBinaryFile converter(help);
+        CPHIBinaryFile converter(ShownReporter(), help);
         ASSERT_EQ(converter.ConvertMultiPak(path), 1);
         EXPECT_EQ(converter.m_pos_sampleid, 1);
         EXPECT_EQ(converter.m_pos_platenid, 2);
@@ -436,7 +437,7 @@ TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
     }
     // Keywords of one line count in their fixed order; a missing file
     // changes nothing.
-    CPHIBinaryFile one_line;
+    CPHIBinaryFile one_line(ShownReporter());
     one_line.ReadHeaderConfiguration(dir.Write("one.txt", "  SampleID and FileDesc  \n"));
     EXPECT_EQ(one_line.m_pos_filedesc, 1);
     EXPECT_EQ(one_line.m_pos_sampleid, 2);
@@ -469,7 +470,7 @@ TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
     dir.Write("m.spe", Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)}, {"InstrumentModel: VersaX"}),
                              {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}));
     std::string path = dir.Path("m.spe");
-    CPHIBinaryFile converter(help);
+    CPHIBinaryFile converter(ShownReporter(), help);
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
@@ -525,7 +526,7 @@ TEST(MultiPakConvert, ReaderChosenByTheLastFourCharactersAndVariableByTheName)
     };
     for (const Case& c : cases) {
         std::string path = c.path;
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         EXPECT_EQ(converter.ConvertMultiPak(path), c.result) << c.path;
         EXPECT_EQ(path, c.output) << c.path;
     }
@@ -540,7 +541,7 @@ TEST(MultiPakConvert, ReaderChosenByTheLastFourCharactersAndVariableByTheName)
     };
     for (const auto& [name, expected] : names) {
         std::string path = dir.Write(name, spectrum);
-        CPHIBinaryFile converter;
+        CPHIBinaryFile converter(ShownReporter());
         ASSERT_EQ(converter.ConvertMultiPak(path), 1) << name;
         EXPECT_EQ(ExperimentalVariable(path), expected) << name;
     }
@@ -567,7 +568,7 @@ TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
                              {"InstrumentModel: NoSuchModel"}),
               {Entry{1, 1, 3, 1, 1, "f8", {1, 2, 3}}, Entry{1, 2, 3, 1, 1, "f8", {4, 5, 6}}});
     std::string path = dir.Write("p.spe", content);
-    CPHIBinaryFile converter(help);
+    CPHIBinaryFile converter(ShownReporter(), help);
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
@@ -653,7 +654,7 @@ TEST(MultiPakSpectra, SampleIdentifiersUnderTheSettingsAndSpatialAreas)
         app.m_pelk_sampleid_format = c.pelk;
         qx::CHeadlessDesktopScope desktop;
         qxtest::CTempDir dir;
-        CPHIBinaryFile reader;
+        CPHIBinaryFile reader(ShownReporter());
         if (c.configured) {
             // A configuration naming only "sampleid" and "spatialareadesc".
             reader.m_header_config_loaded = 1;

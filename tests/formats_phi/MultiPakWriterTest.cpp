@@ -9,6 +9,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(MultiPakWriter, LayoutOfTheWrittenFile)
     CVamasBlock block;
     std::vector<double> values(1001, 50.0);
     MakeBlock(block, 12, values);
-    CPHIBinaryFile writer;
+    CPHIBinaryFile writer(ShownReporter());
     ASSERT_TRUE(writer.WriteMultiPak(dir.Path("w.spe"), header, block));
     const std::string text = MultiPakWriterContents(dir.Path("w.spe"));
     const std::size_t eofh = text.find("EOFH\n");
@@ -96,7 +97,7 @@ TEST(MultiPakWriter, WrittenFileReadsBackAsOneBlock)
         CVamasBlock block;
         MakeBlock(block, c.technique, values);
         block.SetBindingEnergyDisplay(c.binding_display);
-        CPHIBinaryFile phi;
+        CPHIBinaryFile phi(ShownReporter());
         const std::string path = dir.Path("r.spe");
         ASSERT_TRUE(phi.WriteMultiPak(path, header, block)) << c.name;
         CVamasExp read_header;
@@ -132,7 +133,7 @@ TEST(MultiPakWriter, BlockWithoutDwellOrValuesWritesNothing)
     MakeBlock(no_dwell, 12, {1, 2});
     no_dwell.SetSignalCollectionTime(0.0);
     CVamasBlock no_values;
-    CPHIBinaryFile writer;
+    CPHIBinaryFile writer(ShownReporter());
     const std::string path = dir.Write("keep.spe", "old");
     EXPECT_FALSE(writer.WriteMultiPak(path, header, no_dwell));
     EXPECT_FALSE(writer.WriteMultiPak(path, header, no_values));
@@ -147,7 +148,7 @@ TEST(MultiPakWriter, ExportNamesFilesByBlockNumber)
     file.SetNumberOfBlocks(3);
     for (int i = 0; i < 3; ++i)
         MakeBlock(*file.GetBlock(i), 12, {1.0 + i, 2.0});
-    CPHIBinaryFile writer;
+    CPHIBinaryFile writer(ShownReporter());
     EXPECT_EQ(writer.ExportMultiPak(dir.Path("P"), file, {0, 2}), 2);
     EXPECT_TRUE(fs::exists(dir.Path("P0001.spe")));
     EXPECT_FALSE(fs::exists(dir.Path("P0002.spe")));
@@ -189,7 +190,7 @@ TEST(MultiPakWriter, HeaderLinesOfUnusualBlocks)
         block.SetAnalysisSourceLabel(c.label);
         if (!c.dated)
             block.SetDateTime(0, 0, 0, 0, 0, 0);
-        CPHIBinaryFile writer;
+        CPHIBinaryFile writer(ShownReporter());
         ASSERT_TRUE(writer.WriteMultiPak(dir.Path("u.spe"), CVamasExp(), block)) << c.name;
         const std::string text = MultiPakWriterContents(dir.Path("u.spe"));
         for (const std::string& line : c.lines)

@@ -12,6 +12,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     // A listed file that cannot be opened is said and left out.
     fs::create_symlink(dir.Path("gone"), dir.Path("c.asc"));
     std::string path = dir.Path("run.phi");
-    CPHIFile_1 reader;
+    CPHIFile_1 reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path, 0), 1);
     EXPECT_EQ(path, dir.Path("run.vms"));
     ASSERT_EQ(reader.m_file_names.size(), 3u);
@@ -134,7 +135,7 @@ TEST(PHIAscii, RelativePathsAreListedInFull)
     for (const char* given : {"run.phi", "a.asc"}) {
         SCOPED_TRACE(given);
         std::string path = given;
-        CPHIFile_1 reader;
+        CPHIFile_1 reader(ShownReporter());
         ASSERT_EQ(reader.Convert(path, 0), 1);
         EXPECT_EQ(reader.m_file_names, std::vector<std::string>{fs::path(dir.Path("a.asc")).lexically_normal().string()});
         CVamasFile file;
@@ -143,7 +144,7 @@ TEST(PHIAscii, RelativePathsAreListedInFull)
         EXPECT_EQ(file.GetBlock(0)->GetBlockIdentifier(), reader.m_file_names[0]);
     }
     std::string quantum = "./run.qua";
-    CPHIFile_2 folder_reader;
+    CPHIFile_2 folder_reader(ShownReporter());
     folder_reader.Convert(quantum);
     EXPECT_EQ(folder_reader.m_file_names, std::vector<std::string>{fs::path(dir.Path("a.asc")).lexically_normal().string()});
 }
@@ -172,7 +173,7 @@ TEST(PHIAscii, SourceEnergyAndOptions)
     for (const Case& c : cases) {
         const std::string input = dir.Write("my-anode-data/r1.asc", RegionFile({c1s}, c.header));
         std::string path = input + c.options;
-        CPHIFile_1 reader;
+        CPHIFile_1 reader(ShownReporter());
         ASSERT_EQ(reader.Convert(path, 0), 1) << c.label;
         EXPECT_EQ(path, input + ".vms");
         CVamasFile file;
@@ -193,7 +194,7 @@ TEST(PHIAscii, FailureShownWithTheFileNameOutsideAConversion)
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::string path = dir.Write("bad.asc", "NoRegions = 1\nRegionTable[ 14 ][ 1 ]\n");
-    CPHIFile_1 reader;
+    CPHIFile_1 reader(ShownReporter());
     EXPECT_EQ(reader.Convert(path, 0), 0);
     EXPECT_EQ(path, dir.Path("bad.asc"));
     EXPECT_FALSE(fs::exists(dir.Path("bad.asc.vms")));
@@ -214,7 +215,7 @@ TEST(PHIAscii, LastLineFeedAndRelativePaths)
     std::string text = RegionFile({c1s});
     text.pop_back();
     std::string path = dir.Write("a.asc", text);
-    CPHIFile_1 reader;
+    CPHIFile_1 reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path, 0), 1);
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
@@ -233,7 +234,7 @@ TEST(PHIAscii, LastLineFeedAndRelativePaths)
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path("bad"));
     std::string relative = "bad.asc";
-    EXPECT_EQ(CPHIFile_1().Convert(relative, 0), 0);
+    EXPECT_EQ(CPHIFile_1(ShownReporter()).Convert(relative, 0), 0);
     fs::current_path(before);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{
@@ -267,7 +268,7 @@ TEST(PHIAscii, EnergyResolvedFiles)
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::string path = dir.Write("e.ers", ErsFile(3, 3));
-    CPHIFile_1 reader;
+    CPHIFile_1 reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path, 1), 1);
     EXPECT_EQ(path, dir.Path("e.vms"));
     CVamasFile file;
@@ -329,7 +330,7 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     fs::create_symlink(dir.Path("gone"), dir.Path("c.asc"));
     const std::string input = dir.Write("run.qua", "");
     std::string path = input + " -anode Mg";
-    CPHIFile_2 reader;
+    CPHIFile_2 reader(ShownReporter());
     {
         CConversionOutputs conversion(input);
         ASSERT_EQ(reader.Convert(path), 1);
@@ -364,7 +365,7 @@ TEST(PHIQuantum, FolderOfAsciiFiles)
     fs::create_symlink(dir.Path("gone"), dir.Path("lost/a.asc"));
     std::string lost = dir.Write("lost/run.qua", "");
     (*desktop).Clear();
-    CPHIFile_2 empty;
+    CPHIFile_2 empty(ShownReporter());
     EXPECT_EQ(empty.Convert(lost), 0);
     EXPECT_EQ(lost, dir.Path("lost/run.qua"));
     EXPECT_FALSE(fs::exists(dir.Path("lost/run.vms")));
@@ -427,7 +428,7 @@ TEST(PHIAscii, FailedConversionsNameTheFileAndWhatIsWrongWhere)
             dir.Write(name, content);
         std::string path = input;
         CConvertDispatcher dispatcher;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(path, input);
@@ -439,7 +440,7 @@ TEST(PHIAscii, FailedConversionsNameTheFileAndWhatIsWrongWhere)
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::string path = dir.Path("none.asc");
-    CPHIFile_1 reader;
+    CPHIFile_1 reader(ShownReporter());
     EXPECT_EQ(reader.Convert(path, 0), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"none.asc: it cannot be opened"});
 }
@@ -459,7 +460,7 @@ TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
     for (int r = 0; r < 401; ++r)
         regions.push_back(PHIAsciiRegion{"R" + std::to_string(r), 1, 0.1, 280, 300, 0.1, {1.0 * r, 2}});
     std::string path = dir.Write("many.asc", RegionFile(regions));
-    CPHIFile_1 ascii;
+    CPHIFile_1 ascii(ShownReporter());
     ASSERT_EQ(ascii.Convert(path, 0), 1);
     CVamasFile file;
     ASSERT_TRUE(ReadVamasFile(file, path));
@@ -474,7 +475,7 @@ TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
     fs::create_directory(dir.Path("q"));
     dir.Write("q/a.asc", blocks);
     path = dir.Write("q/run.qua", "");
-    CPHIFile_2 quantum;
+    CPHIFile_2 quantum(ShownReporter());
     ASSERT_EQ(quantum.Convert(path), 1);
     CVamasFile q;
     ASSERT_TRUE(ReadVamasFile(q, path));
@@ -498,7 +499,7 @@ TEST(PHIAscii, ExperimentCommentLinesNameEveryFile)
     second.replace(second.find("Comment = first file"), 20, "Comment = second one");
     dir.Write("b.asc", second);
     std::string path = dir.Path("run.phi");
-    CPHIFile_1 reader;
+    CPHIFile_1 reader(ShownReporter());
     ASSERT_EQ(reader.Convert(path, 0), 1);
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

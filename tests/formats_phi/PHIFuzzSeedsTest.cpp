@@ -9,6 +9,7 @@
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(PHIFuzzSeeds, SeedsAndTheirPrefixesReadSafely)
         const std::size_t stride = std::max<std::size_t>(1, bytes.size() / 80);
         for (std::size_t length = 0; length <= bytes.size(); length += stride) {
             const std::string path = dir.Write("seed", bytes.substr(0, length));
-            CPHIBinaryFile phi;
+            CPHIBinaryFile phi(ShownReporter());
             CVamasExp header;
             std::vector<CVamasBlock> blocks;
             const int result = line_scan ? phi.ReadMultiPakLineScan(path, header, blocks)
@@ -43,7 +44,7 @@ TEST(PHIFuzzSeeds, SeedsAndTheirPrefixesReadSafely)
                 EXPECT_EQ(result, 1) << entry.path();
             }
         }
-        CPHIBinaryFile phi;
+        CPHIBinaryFile phi(ShownReporter());
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
         const std::string path = dir.Write("whole", bytes);

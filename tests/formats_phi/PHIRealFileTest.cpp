@@ -13,6 +13,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(PHIRealFile, ReadsTheRegionAsTheIndependentReaderDoes)
 {
     qx::CHeadlessDesktopScope desktop;
     CScopedSettings settings;
-    CPHIBinaryFile reader;
+    CPHIBinaryFile reader(ShownReporter());
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     ASSERT_EQ(reader.ReadMultiPak(kRealFile, header, blocks), 1);
@@ -103,7 +104,7 @@ TEST(PHIRealFile, ConvertsToAVamasFileBesideIt)
     const std::string input = dir.Path("SnO2.spe");
     fs::copy_file(kRealFile, input);
     std::string path = input;
-    CPHIBinaryFile converter;
+    CPHIBinaryFile converter(ShownReporter());
     ASSERT_EQ(converter.ConvertMultiPak(path), 1);
     EXPECT_EQ(path, dir.Path("SnO2.vms"));
     CVamasFile file;
@@ -144,7 +145,7 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
         const std::string input = dir.Write("SnO2.spe", c.bytes);
         CConvertDispatcher dispatcher;
         std::string path = input;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "SnO2.spe: " + c.message);
         EXPECT_TRUE(desktop->Messages().empty());
@@ -155,7 +156,7 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
     const std::string input = dir.Write("SnO2.spe", good.substr(0, good.size() - 100));
     CConvertDispatcher dispatcher;
     std::string path = input;
-    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"SnO2.spe: the file ends at byte " + std::to_string(good.size() - 100) +
@@ -169,7 +170,7 @@ TEST(PHIRealFile, DamagedCopiesSayWhy)
     ASSERT_EQ(n, 1751);
     CVamasFile whole;
     std::string whole_path = dir.Write("whole.spe", good);
-    ASSERT_EQ(CPHIBinaryFile().ConvertMultiPak(whole_path), 1);
+    ASSERT_EQ(CPHIBinaryFile(ShownReporter()).ConvertMultiPak(whole_path), 1);
     ASSERT_TRUE(ReadVamasFile(whole, whole_path));
     int m = 0;
     const double* expected = nullptr;

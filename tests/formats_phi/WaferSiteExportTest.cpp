@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "vamas/ConversionOutputs.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(WaferSiteExport, FolderTablesInTextOrder)
     CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     Wafer w;
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 2));
     EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2.csv")),
               "Filename: W2.csv,\r\n\r\n"
@@ -91,7 +92,7 @@ TEST(WaferSiteExport, SiteTablesAndMergedTables)
     CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     Wafer w;
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 1));
     EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2/b.csv")),
               "Filename: W2/b.csv,\r\n\r\n,Site#,site3,,\r\n,Positon[mm],\"3,2\",\r\nSpecies,BE[eV],int[cps],\r\n"
@@ -125,7 +126,7 @@ TEST(WaferSiteExport, EmptyParentFolder)
     CScopedSettings settings;
     qxtest::CTempDir dir;
     const std::string op = dir.Write("x.op3", "");
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     EXPECT_TRUE(phi.ConvertOpDirectory(op, 3));
     EXPECT_EQ(WaferSiteExportContents(dir.Path("all_file.csv")), "Filename: all_file.csv\r\n\r\n");
     EXPECT_TRUE(phi.ConvertOpDirectory(op, 4));
@@ -167,7 +168,7 @@ TEST(WaferSiteExport, MissingRegionsShortRegionsXrfBlocksAndTablesThatCannotBeWr
     dir.Write("lot/S/a.spe", SiteWithRegions(true));
     dir.Write("lot/S/b.spe", SiteWithRegions(false));
     const std::string op = dir.Write("lot/x.op2", "");
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     ASSERT_TRUE(phi.ConvertOpDirectory(op, 2));
     EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/S.csv")),
               "Filename: S.csv,\r\n\r\n"
@@ -208,7 +209,7 @@ TEST(WaferSiteExport, MergedTableWithoutHeadLinesWhenTheFirstBlockIsXrf)
     fs::create_directories(dir.Path("lot/S"));
     dir.Write("lot/S/a.spe", SiteWithRegions(true));
     dir.Write("lot/S/b.spe", SiteWithRegions(true));
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     ASSERT_TRUE(phi.ConvertOpDirectory(dir.Write("lot/x.op4", ""), 4));
     EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/S.csv")),
               "Filename: S.csv,\r\n\r\n"
@@ -232,14 +233,14 @@ TEST(WaferSiteExport, TablesReadTheConvertedFileNotAnUnrelatedOneOfItsName)
     dir.Write("lot/S/a.spe", Site(1));
     // The user's own document beside the spectrum, from another site.
     {
-        CPHIBinaryFile other;
+        CPHIBinaryFile other(ShownReporter());
         std::string path = dir.Write("elsewhere.spe", Site(8, 300));
         ASSERT_EQ(other.ConvertMultiPak(path), 1);
         fs::copy_file(path, dir.Path("lot/S/a.vms"));
     }
     const std::string op = dir.Write("lot/x.op2", "");
     CConversionOutputs record(op);
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     ASSERT_TRUE(phi.ConvertOpDirectory(op, 2));
     ASSERT_EQ(phi.m_converted_files.size(), 1u);
     EXPECT_NE(phi.m_converted_files[0], dir.Path("lot/S/a.vms"));
@@ -277,7 +278,7 @@ TEST(WaferSiteExport, ATableThatCannotGoOnKeepsWhatItHolds)
     dir.Write("lot/S/a.spe", SiteWithBadRegion(false));
     dir.Write("lot/S/b.spe", SiteWithBadRegion(true));
     dir.Write("lot/S/c.spe", SiteWithBadRegion(false));
-    CPHIBinaryFile phi;
+    CPHIBinaryFile phi(ShownReporter());
     // b holds C1s twice: the table ends at b's cell of the first C1s line.
     const std::string head = ",Site#,a,,b,,c,,\r\n"
                              ",Positon[mm],\"1,2\",Positon[mm],\"1,2\",Positon[mm],\"1,2\",\r\n"

@@ -6,6 +6,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -49,7 +50,7 @@ TEST_F(CamecaSectioned, EtchTimesFollowTheCountingAndWaitingTimes)
         std::string path = dir.Write("p.dp_rpc_asc", Sectioned(c.waiting, c.second_time));
         desktop->Clear();
         CConvertDispatcher dispatcher;
-        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok()) << c.name;
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok()) << c.name;
         EXPECT_EQ(path, dir.Path("p.dp_rpc_asc.vms")) << c.name;
         EXPECT_EQ(!desktop->Messages().empty() && desktop->Messages().front() == "Check beam blanking field!", c.warning)
             << c.name;
@@ -99,7 +100,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
         desktop->Clear();
         std::string path = dir.Write("bad.dp_asc", c.text);
         CConvertDispatcher dispatcher;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, c.reason);
         // The reason is the one word said: no message box beside it.
@@ -112,7 +113,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     {
         std::string path = dir.Write("last.dp_asc", last);
         CConvertDispatcher dispatcher;
-        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(Values(*file->GetBlock(2), 1), std::vector<double>(3, 90.0));
@@ -120,7 +121,7 @@ TEST_F(CamecaSectioned, RefusedFiles)
     // Without "Yes" there is no reference parameter.
     std::string path = dir.Write("n.dp_asc", Sectioned("No", 6, "Reference signal : No"));
     CConvertDispatcher dispatcher;
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     e_units units = kUnitsDimensionless;
@@ -156,7 +157,7 @@ TEST_F(CamecaSectioned, OptionalSectionsAndSinglePoints)
         SCOPED_TRACE(c.name);
         desktop->Clear();
         const std::string path = dir.Write("o.dp_asc", c.text);
-        ASSERT_EQ(CCamecaASCIIFile().Convert(path, 1), 1);
+        ASSERT_EQ(CCamecaASCIIFile(ShownReporter()).Convert(path, 1), 1);
         EXPECT_EQ(desktop->Messages(), c.warning ? std::vector<std::string>{"Check beam blanking field!"}
                                                  : std::vector<std::string>{});
         auto file = convtest::ReadVamas(path + ".vms");

@@ -7,6 +7,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -37,7 +38,7 @@ TEST_F(Cameca, ImsProfile)
 {
     std::string path = dir.Write("p.DP_ASCII", kIms);
     CConvertDispatcher dispatcher;
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -70,7 +71,7 @@ TEST_F(Cameca, ImsProfile)
 
     // Mixed-case extensions reach no depth-profile reader: no reader takes the file.
     std::string mixed = dir.Write("p.Dp_Ascii", kIms);
-    const qx::CFileResult result = dispatcher.ConvertFile(mixed, 0, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(mixed, 0, 0, ShownReporter());
     ASSERT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "p.Dp_Ascii: it is not a format this program converts");
     EXPECT_FALSE(std::filesystem::exists(mixed + ".vms"));
@@ -79,7 +80,7 @@ TEST_F(Cameca, ImsProfile)
 TEST_F(Cameca, AtomikaProfile)
 {
     const std::string path = dir.Write("a.dp_atomika", kAtomika);
-    ASSERT_EQ(CCamecaASCIIFile().Convert(path, 2), 1);
+    ASSERT_EQ(CCamecaASCIIFile(ShownReporter()).Convert(path, 2), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -124,7 +125,7 @@ TEST_F(Cameca, SpeciesReadShortOrLongAreSaid)
         SCOPED_TRACE(c.what);
         std::string path = dir.Write("short.dp_ascii", c.text);
         CConvertDispatcher dispatcher;
-        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         ASSERT_TRUE(converted.Ok());
         EXPECT_EQ(converted.warnings, std::vector<std::string>{"short.dp_ascii: " + c.note});
         auto file = convtest::ReadVamas(path);
@@ -166,7 +167,7 @@ TEST_F(Cameca, RefusedFiles)
         SCOPED_TRACE(c.name);
         desktop->Clear();
         const std::string path = dir.Write("bad.dp", c.text);
-        EXPECT_EQ(CCamecaASCIIFile().Convert(path, c.mode), 0);
+        EXPECT_EQ(CCamecaASCIIFile(ShownReporter()).Convert(path, c.mode), 0);
         EXPECT_EQ(desktop->Messages(), c.messages);
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
     }
@@ -181,15 +182,15 @@ namespace {
 TEST_F(Cameca, FrameAndSpeciesLimit)
 {
     const std::string missing = dir.Path("gone.dp_ascii");
-    EXPECT_EQ(CCamecaASCIIFile().Convert(missing, 0), 0);
-    EXPECT_EQ(CHiddenCSVFile().Convert(dir.Path("gone.csv")), 0);
+    EXPECT_EQ(CCamecaASCIIFile(ShownReporter()).Convert(missing, 0), 0);
+    EXPECT_EQ(CHiddenCSVFile(ShownReporter()).Convert(dir.Path("gone.csv")), 0);
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Cannot open file : " + missing,
                                                              "Cannot open file : " + dir.Path("gone.csv")}));
     EXPECT_FALSE(std::filesystem::exists(missing + ".vms"));
     desktop->Clear();
     const std::string atomika = dir.Write("a.dp_atomika", kAtomika);
-    EXPECT_EQ(CCamecaASCIIFile().Convert(atomika, 3), 0);
-    EXPECT_EQ(CCamecaASCIIFile().Convert("", 2), 0);
+    EXPECT_EQ(CCamecaASCIIFile(ShownReporter()).Convert(atomika, 3), 0);
+    EXPECT_EQ(CCamecaASCIIFile(ShownReporter()).Convert("", 2), 0);
     EXPECT_TRUE(desktop->Messages().empty());
 
     for (int count : {1000, 1001}) {
@@ -200,7 +201,7 @@ TEST_F(Cameca, FrameAndSpeciesLimit)
             text += "ELEMENT E" + std::to_string(s) + "\n2\nmin rate\n0.1 3\n0.2 4\n";
         const std::string path = dir.Write("many.dp_atomika", text);
         std::filesystem::remove(path + ".vms");
-        const int result = CCamecaASCIIFile().Convert(path, 2);
+        const int result = CCamecaASCIIFile(ShownReporter()).Convert(path, 2);
         EXPECT_EQ(result, count <= 1000 ? 1 : 0);
         if (result == 0) {
             EXPECT_EQ(desktop->Messages(),

@@ -6,6 +6,7 @@
 
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -59,7 +60,7 @@ TEST(ConversionReasons, RefusedSimsFilesSayWhatWasWrongWhere)
         desktop->Clear();
         std::string path = folder.Write(c.file, c.bytes);
         CConvertDispatcher dispatcher;
-        const qx::CFileResult result = dispatcher.ConvertFile(path, c.list_mode, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(path, c.list_mode, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(desktop->Messages(), c.boxes);
@@ -72,7 +73,7 @@ TEST(ConversionReasons, RefusedSimsFilesSayWhatWasWrongWhere)
     dir.Write("set/a.spc", cut_spc);
     std::string kgc = dir.Write("set/run.kgc", "handle");
     desktop->Clear();
-    const qx::CFileResult result = CConvertDispatcher().ConvertFile(kgc, 0, 0);
+    const qx::CFileResult result = CConvertDispatcher().ConvertFile(kgc, 0, 0, ShownReporter());
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "run.kgc: its SPC file a.spc could not be read, so no VAMAS file was written");
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"a.spc: it is 100 bytes long, shorter than its 512-byte header"});

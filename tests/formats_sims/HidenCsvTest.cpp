@@ -9,6 +9,7 @@
 #include "platform/StringUtil.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -40,7 +41,7 @@ TEST_F(HidenCsv, DepthProfile)
     const std::string path = dir.Write("run.CsV", text);
     CConvertDispatcher dispatcher;
     std::string converted = path;
-    ASSERT_TRUE(dispatcher.ConvertFile(converted, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(converted, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(converted, path + ".vms");
     auto file = convtest::ReadVamas(converted);
     ASSERT_NE(file, nullptr);
@@ -68,7 +69,7 @@ TEST_F(HidenCsv, DepthProfile)
 
     // A file that ends right after its final digit holds all its data.
     const std::string bare = dir.Write("bare.csv", text.substr(0, text.size() - 2));
-    ASSERT_EQ(CHiddenCSVFile().Convert(bare), 1);
+    ASSERT_EQ(CHiddenCSVFile(ShownReporter()).Convert(bare), 1);
     auto whole = convtest::ReadVamas(bare + ".vms");
     ASSERT_NE(whole, nullptr);
     ASSERT_EQ(whole->GetNumberOfBlocks(), 2);
@@ -84,7 +85,7 @@ TEST_F(HidenCsv, SpectraAndSemicolonForm)
     const std::string text = Header("200", "Date, 03.04.05 , Time, 10:20:30", "Scans, 1", {"a,b,c,d,1,50,1,1000"}) +
                              "Data, 1\nMass amu, Intensity c/s\n" + rows;
     const std::string path = dir.Write("s.csv", text);
-    ASSERT_EQ(CHiddenCSVFile().Convert(path), 1);
+    ASSERT_EQ(CHiddenCSVFile(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
@@ -105,7 +106,7 @@ TEST_F(HidenCsv, SpectraAndSemicolonForm)
     const std::string semi = "1;x\nexport\nDate; 03/04/99 ; Time; 10:20:30\nInstrument;MS1;x\nScans; 1\nt\n"
                              "1;2;3;4;28,0;28,0;1,0;100\nData; 1\nCycle;Time;Ar\n1,1,1,1000000,9,\n";
     const std::string spath = dir.Write("semi.csv", semi);
-    ASSERT_EQ(CHiddenCSVFile().Convert(spath), 1);
+    ASSERT_EQ(CHiddenCSVFile(ShownReporter()).Convert(spath), 1);
     file = convtest::ReadVamas(spath + ".vms");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 1);
@@ -155,7 +156,7 @@ TEST_F(HidenCsv, RefusedFiles)
         SCOPED_TRACE(c.name);
         desktop->Clear();
         const std::string path = dir.Write("bad.csv", c.text);
-        EXPECT_EQ(CHiddenCSVFile().Convert(path), 0);
+        EXPECT_EQ(CHiddenCSVFile(ShownReporter()).Convert(path), 0);
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
@@ -183,7 +184,7 @@ TEST_F(HidenCsv, SpectrumUnitsLines)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Write("e.csv", head + c.tail);
-        ASSERT_EQ(CHiddenCSVFile().Convert(path), 1);
+        ASSERT_EQ(CHiddenCSVFile(ShownReporter()).Convert(path), 1);
         auto file = convtest::ReadVamas(path + ".vms");
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(file->GetNumberOfBlocks(), 1);
@@ -195,7 +196,7 @@ TEST_F(HidenCsv, SpectrumUnitsLines)
     }
     EXPECT_TRUE(desktop->Messages().empty());
     const std::string first = dir.Write("f.csv", head + "Data, 1\namu, c/s\n1, 0:0:1, 0, 10, 4\n");
-    EXPECT_EQ(CHiddenCSVFile().Convert(first), 0);
+    EXPECT_EQ(CHiddenCSVFile(ShownReporter()).Convert(first), 0);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"f.csv: line 9: \"amu, c/s\" is no units line: it names neither \"amu\" nor "
                                        "\"V\" after its first character"});
@@ -210,7 +211,7 @@ TEST_F(HidenCsv, ProfileMassParameters)
         Header("1", "Date, 1/2/03 , Time, 1:2:3", "Scans, 2", {"1,2,3,4,16,16,1,100", "1,2,3,4,44,44,1,100"}) +
         "Data, 1\nCycle,Time,O,Xq,\n1, 0:0, 1000000, 5, 7,\n";
     const std::string path = dir.Write("m.csv", text);
-    ASSERT_EQ(CHiddenCSVFile().Convert(path), 1);
+    ASSERT_EQ(CHiddenCSVFile(ShownReporter()).Convert(path), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);

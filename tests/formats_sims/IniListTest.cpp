@@ -7,6 +7,7 @@
 
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -86,7 +87,7 @@ TEST_F(IniList, Settings)
         const std::string path = dir.Write("s.ini", c.text);
         CEventStream in;
         ASSERT_TRUE(in.Open(path));
-        CTRIFTFile reader;
+        CTRIFTFile reader(ShownReporter());
         reader.ReadIniSettings(in);
         EXPECT_EQ(reader.m_raster_code, c.raster);
         EXPECT_EQ(reader.m_cycles_per_point, c.per_point);
@@ -100,7 +101,7 @@ TEST_F(IniList, DeadTimeFilter)
 {
     dir.Write("d.lst", Records({0, 100, 150, 0, 100, 0xFFFF00, 2000000}) + std::string("\x01", 1));
     std::string path = dir.Write("d.ini", "Comment=x\n");
-    ASSERT_EQ(CTRIFTFile().ConvertIni(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertIni(path), 1);
     EXPECT_EQ(path, dir.Path("d.vms"));
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -116,21 +117,21 @@ TEST_F(IniList, DeadTimeFilter)
 
     // No list beside the ini, no usable '.'.
     path = dir.Write("alone.ini", "\n");
-    EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertIni(path), 0);
     EXPECT_EQ(path, dir.Path("alone.ini"));
     fs::create_directory(dir.Path("x.d"));
     path = dir.Write("x.d/.ini", "\n");
-    EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertIni(path), 0);
     // An ".ini" that does not open fails without a word (the dispatcher names it).
     path = dir.Path("none.ini");
-    EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertIni(path), 0);
     std::string list = dir.Path("x.d/lst");
     CVamasBlock source;
-    EXPECT_EQ(CTRIFTFile().IniToLayerSpectra(list, &source), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).IniToLayerSpectra(list, &source), 0);
     // A list of no events: the ".ini" chosen and its list named.
     dir.Write("e.lst", std::string("\x01", 1));
     path = dir.Write("e.ini", "\n");
-    EXPECT_EQ(CTRIFTFile().ConvertIni(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertIni(path), 0);
     EXPECT_FALSE(fs::exists(dir.Path("e.vms")));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Cannot open file : " + dir.Path("alone.lst"),
                                                              "Failed to identify lst file from ini file",
@@ -144,7 +145,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     const std::string list = dir.Write("run.lst", IniFixtureRecords());
     std::string path = dir.Path("run.ini");
     CConvertDispatcher dispatcher;
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     ASSERT_EQ(path, dir.Path("run.vms"));
     auto sum_file = convtest::ReadVamas(path);
     ASSERT_NE(sum_file, nullptr);
@@ -155,7 +156,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     simstest::AddRegion(sum, "A", 5, 60);
     simstest::AddRegion(sum, "B", 40, 150);
     path = list;
-    ASSERT_EQ(CTRIFTFile().IniRegionsToImages(path, &sum), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).IniRegionsToImages(path, &sum), 1);
     EXPECT_EQ(path, dir.Path("run_image.vms"));
     auto images = convtest::ReadVamas(path);
     ASSERT_NE(images, nullptr);
@@ -172,7 +173,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     {
         simstest::ZoneMapScope raster(32, 32, entries);
         path = list;
-        lut_result = CTRIFTFile().IniToLutSpectra(path);
+        lut_result = CTRIFTFile(ShownReporter()).IniToLutSpectra(path);
     }
     ASSERT_EQ(lut_result, 1);
     auto lut = convtest::ReadVamas(path);
@@ -182,7 +183,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     EXPECT_EQ(Values(*lut->GetBlock(2)), kIniLut2);
 
     path = list;
-    ASSERT_EQ(CTRIFTFile().IniToProfile(path, &sum, 10000, 1e-4), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).IniToProfile(path, &sum, 10000, 1e-4), 1);
     auto profile = convtest::ReadVamas(path);
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(Values(*profile->GetBlock(0)), kIniProfile0);
@@ -193,7 +194,7 @@ TEST_F(IniList, ChainOfTheFourOperations)
     CVamasBlock& layers = *profile->GetBlock(0);
     simstest::AddRegion(layers, "L", 0, 3);
     path = list;
-    ASSERT_EQ(CTRIFTFile().IniToLayerSpectra(path, &layers), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).IniToLayerSpectra(path, &layers), 1);
     auto layer_spectra = convtest::ReadVamas(path);
     ASSERT_NE(layer_spectra, nullptr);
     EXPECT_EQ(Values(*layer_spectra->GetBlock(0)), kIniLayers03);
@@ -222,7 +223,7 @@ TEST_F(IniList, ProfileLayersOfOneMillisecond)
         SCOPED_TRACE(c.ini);
         dir.Write("p.ini", c.ini);
         std::string path = list;
-        const int result = CTRIFTFile().IniToProfile(path, &source, 1, 0.0);
+        const int result = CTRIFTFile(ShownReporter()).IniToProfile(path, &source, 1, 0.0);
         ASSERT_EQ(result, c.layers > 0 ? 1 : 0);
         if (!result)
             continue;
@@ -238,7 +239,7 @@ TEST_F(IniList, ProfileLayersOfOneMillisecond)
     for (const auto& [cycles, per_layer] : {std::pair{123457, 7}, std::pair{50000, 8}}) {
         source.SetAdditionalParameter("KORE LIST FILE Number of cycles", kUnitsDimensionless, cycles);
         std::string path = list;
-        ASSERT_EQ(CTRIFTFile().IniToProfile(path, &source, 1, 0.0), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).IniToProfile(path, &source, 1, 0.0), 1);
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(simstest::Parameter(*file->GetBlock(0), "KORE PROFILE FILE cycles per layer"), per_layer);

@@ -7,6 +7,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -61,7 +62,7 @@ TEST_F(ListFiles, GrdChainOfTheFourOperations)
 {
     const std::string list = dir.Write("run.grd", simstest::GrdFixture());
     std::string path = list;
-    ASSERT_EQ(CTRIFTFile().ConvertGrd(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(path), 1);
     ASSERT_EQ(path, dir.Path("run.vms"));
     auto sum_file = ReadBack(path);
     ASSERT_NE(sum_file, nullptr);
@@ -79,7 +80,7 @@ TEST_F(ListFiles, GrdChainOfTheFourOperations)
     simstest::AddRegion(sum, "A", 5, 20);
     simstest::AddRegion(sum, "B", 15, 35);
     path = found;
-    ASSERT_EQ(CTRIFTFile().IonToFRegionsToImages(path, sum_file->GetExperiment(), &sum), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).IonToFRegionsToImages(path, sum_file->GetExperiment(), &sum), 1);
     EXPECT_EQ(path, dir.Path("run_image.vms"));
     auto images = ReadBack(path);
     ASSERT_NE(images, nullptr);
@@ -95,7 +96,7 @@ TEST_F(ListFiles, GrdChainOfTheFourOperations)
     {
         simstest::ZoneMapScope raster(4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0});
         path = found;
-        ASSERT_EQ(CTRIFTFile().IonToFToLutSpectra(path), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).IonToFToLutSpectra(path), 1);
         auto lut = ReadBack(path);
         ASSERT_NE(lut, nullptr);
         ASSERT_EQ(lut->GetNumberOfBlocks(), 3);
@@ -106,7 +107,7 @@ TEST_F(ListFiles, GrdChainOfTheFourOperations)
     }
 
     path = found;
-    ASSERT_EQ(CTRIFTFile().IonToFToProfile(path, &sum, 2), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).IonToFToProfile(path, &sum, 2), 1);
     EXPECT_EQ(path, dir.Path("run_profile.vms"));
     auto profile = ReadBack(path);
     ASSERT_NE(profile, nullptr);
@@ -119,7 +120,7 @@ TEST_F(ListFiles, GrdChainOfTheFourOperations)
     simstest::AddRegion(layers, "L01", 0, 1);
     profile->GetExperiment().GetExperimentIdentifier(identifier);
     ASSERT_TRUE(CTRIFTFile::FindListFile(identifier, true, tag, path));
-    ASSERT_EQ(CTRIFTFile().IonToFToLayerSpectra(path, &layers), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).IonToFToLayerSpectra(path, &layers), 1);
     EXPECT_EQ(path, dir.Path("run_LayerSpectra.vms"));
     auto layer_spectra = ReadBack(path);
     ASSERT_NE(layer_spectra, nullptr);
@@ -141,7 +142,7 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
         "scan.lst", simstest::LstHeader("SIMS Map (vs 1.00): Raster code 4", "Cycles per pixel 2, Frames requested 1") +
                         simstest::LstFixtureWords());
     std::string path = list;
-    ASSERT_EQ(CTRIFTFile().ConvertLst(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertLst(path), 1);
     ASSERT_EQ(path, dir.Path("scan.vms"));
     auto sum_file = ReadBack(path);
     ASSERT_NE(sum_file, nullptr);
@@ -152,7 +153,7 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
     simstest::AddRegion(sum, "A", 5, 20);
     simstest::AddRegion(sum, "B", 15, 35);
     path = list;
-    ASSERT_EQ(CTRIFTFile().KoreRegionsToImages(path, &sum), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).KoreRegionsToImages(path, &sum), 1);
     auto images = ReadBack(path);
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(Values(*images->GetBlock(0)), ListFileSparse(kLstImage0, 32 * 32));
@@ -164,7 +165,7 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
             entries[static_cast<std::size_t>(i)] = i % 3;
         simstest::ZoneMapScope raster(32, 32, entries);
         path = list;
-        ASSERT_EQ(CTRIFTFile().KoreToLutSpectra(path), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).KoreToLutSpectra(path), 1);
         auto lut = ReadBack(path);
         ASSERT_NE(lut, nullptr);
         ASSERT_EQ(lut->GetNumberOfBlocks(), 3);
@@ -174,7 +175,7 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
     }
 
     path = list;
-    ASSERT_EQ(CTRIFTFile().KoreToProfile(path, &sum, 10, 100e-6), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).KoreToProfile(path, &sum, 10, 100e-6), 1);
     auto profile = ReadBack(path);
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(Values(*profile->GetBlock(0)), kLstProfile0);
@@ -190,7 +191,7 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
     CVamasBlock& layers = *profile->GetBlock(0);
     simstest::AddRegion(layers, "L", 0, 3);
     path = list;
-    ASSERT_EQ(CTRIFTFile().KoreToLayerSpectra(path, &layers), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).KoreToLayerSpectra(path, &layers), 1);
     auto layer_spectra = ReadBack(path);
     ASSERT_NE(layer_spectra, nullptr);
     EXPECT_EQ(Values(*layer_spectra->GetBlock(0)), kLstLayers03);
@@ -231,32 +232,37 @@ TEST_F(ListFiles, RefusedOperationsWriteNothing)
     const std::string map = ", is outside 4 x 4 to 2097152 pixels (the converted sum spectrum gives it; a file written by "
                             "a list operation has none)";
     const Case cases[] = {
-        {"grd image map 3x100", [&](std::string& p) { return CTRIFTFile().IonToFRegionsToImages(p, small_map, &regions); },
-         grd, dir.Path("g_image.vms"), "g.grd: the map size of the file shown, 3 x 100" + map},
+        {"grd image map 3x100",
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).IonToFRegionsToImages(p, small_map, &regions); }, grd,
+         dir.Path("g_image.vms"), "g.grd: the map size of the file shown, 3 x 100" + map},
         {"grd image map over 2097152 pixels",
-         [&](std::string& p) { return CTRIFTFile().IonToFRegionsToImages(p, huge_map, &regions); }, grd,
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).IonToFRegionsToImages(p, huge_map, &regions); }, grd,
          dir.Path("g_image.vms"), "g.grd: the map size of the file shown, 2048 x 1025" + map},
         {"grd image without regions",
-         [&](std::string& p) { return CTRIFTFile().IonToFRegionsToImages(p, small_map, &bare); }, grd,
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).IonToFRegionsToImages(p, small_map, &bare); }, grd,
          dir.Path("g_image.vms"), "g.grd: the block \"Wide\" has no regions to make images of"},
-        {"grd profile of 2 layers", [&](std::string& p) { return CTRIFTFile().IonToFToProfile(p, &regions, 1); }, grd,
+        {"grd profile of 2 layers",
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).IonToFToProfile(p, &regions, 1); }, grd,
          dir.Path("g_profile.vms"), "g.grd: its 2 scans, 1 to a layer, make only 2 layers, and a profile needs 3"},
         {"grd layers from a sum spectrum",
-         [&](std::string& p) { return CTRIFTFile().IonToFToLayerSpectra(p, &regions); }, grd,
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).IonToFToLayerSpectra(p, &regions); }, grd,
          dir.Path("g_LayerSpectra.vms"),
          "g.grd: the block \"Wide\" has no \"IonToF PROFILE FILE scans per layer\" parameter of 1 or more, which a "
          "profile of the list carries"},
-        {"grd LUT without a raster", [&](std::string& p) { return CTRIFTFile().IonToFToLutSpectra(p); }, grd,
-         dir.Path("g_LUTSpectra.vms"), "g.grd: no look-up zones are marked on a false-colour image"},
-        {"lst image raster code 13", [&](std::string& p) { return CTRIFTFile().KoreRegionsToImages(p, &regions); },
-         lst_no_raster, dir.Path("n_image.vms"), "n.lst: the raster code 13 of its header names no raster (codes 0 to 12)"},
+        {"grd LUT without a raster", [&](std::string& p) { return CTRIFTFile(ShownReporter()).IonToFToLutSpectra(p); },
+         grd, dir.Path("g_LUTSpectra.vms"), "g.grd: no look-up zones are marked on a false-colour image"},
+        {"lst image raster code 13",
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).KoreRegionsToImages(p, &regions); }, lst_no_raster,
+         dir.Path("n_image.vms"), "n.lst: the raster code 13 of its header names no raster (codes 0 to 12)"},
         {"lst profile of 1 layer",
-         [&](std::string& p) { return CTRIFTFile().KoreToProfile(p, &regions, 44, 0.0); }, lst,
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).KoreToProfile(p, &regions, 44, 0.0); }, lst,
          dir.Path("k_profile.vms"), "k.lst: its 87 cycles, 44 to a layer, make only 1 layer, and a profile needs 3"},
-        {"lst profile 0 cycles per layer", [&](std::string& p) { return CTRIFTFile().KoreToProfile(p, &regions, 0, 0.0); },
-         lst, dir.Path("k_profile.vms"), "k.lst: 0 cycles per layer is below 1"},
-        {"lst layers from a sum spectrum", [&](std::string& p) { return CTRIFTFile().KoreToLayerSpectra(p, &regions); },
-         lst, dir.Path("k_LayerSpectra.vms"),
+        {"lst profile 0 cycles per layer",
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).KoreToProfile(p, &regions, 0, 0.0); }, lst,
+         dir.Path("k_profile.vms"), "k.lst: 0 cycles per layer is below 1"},
+        {"lst layers from a sum spectrum",
+         [&](std::string& p) { return CTRIFTFile(ShownReporter()).KoreToLayerSpectra(p, &regions); }, lst,
+         dir.Path("k_LayerSpectra.vms"),
          "k.lst: the block \"Wide\" has no \"KORE PROFILE FILE cycles per layer\" parameter of 1 or more, which a "
          "profile of the list carries"},
     };
@@ -273,8 +279,8 @@ TEST_F(ListFiles, RefusedOperationsWriteNothing)
     simstest::ZoneMapScope raster(64, 64, std::vector<int>(64 * 64, 0));
     std::string path = grd;
     desktop->Clear();
-    EXPECT_EQ(CTRIFTFile().IonToFToLutSpectra(path), 0);
-    EXPECT_EQ(CTRIFTFile().KoreToLutSpectra(path = lst), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).IonToFToLutSpectra(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).KoreToLutSpectra(path = lst), 0);
     EXPECT_EQ(desktop->Messages(),
               (std::vector<std::string>{"g.grd: its image, 4 x 4, differs from the look-up zones' image, 64 x 64",
                                         "k.lst: its image, 32 x 32, differs from the look-up zones' image, 64 x 64"}));
@@ -288,7 +294,7 @@ TEST_F(ListFiles, BadInputAndOutputNames)
     std::string cut = simstest::GrdRecord(4, 63, 31, 10) + simstest::GrdRecord(0, 1, 1, 2000000) +
                       simstest::GrdRecord(1, 2, 2, 10) + std::string("\x01\x02\x03", 3);
     std::string path = dir.Write("cut.grd", cut);
-    ASSERT_EQ(CTRIFTFile().ConvertGrd(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(path), 1);
     auto file = ReadBack(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Values(*file->GetBlock(0)).size(), 11u);
@@ -300,32 +306,32 @@ TEST_F(ListFiles, BadInputAndOutputNames)
     // Extreme words: the map size does not overflow.
     path = dir.Write("max.grd", simstest::GrdRecord(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) +
                                     simstest::GrdRecord(0, 0, 0, 3));
-    ASSERT_EQ(CTRIFTFile().ConvertGrd(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(path), 1);
     file = ReadBack(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetExperiment().GetNumberOfDiscreteX(), INT_MAX);
 
     desktop->Clear();
     path = dir.Write("nodata.lst", "header\n#cmline0=x\n" + std::string(16, '\0'));
-    EXPECT_EQ(CTRIFTFile().ConvertLst(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertLst(path), 0);
     EXPECT_EQ(path, dir.Path("nodata.lst"));
     EXPECT_FALSE(fs::exists(dir.Path("nodata.vms")));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"nodata.lst: no \"[DATA]\" line ends its header"});
     path = dir.Write("long.lst", "x\n" + std::string(3000, 'a') + "\n[DATA]\n");
-    EXPECT_EQ(CTRIFTFile().ConvertLst(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertLst(path), 0);
     EXPECT_EQ(desktop->Messages().back(), "long.lst: header line 2 is longer than 2047 characters");
     // Events that count in no time bin above 0 make no spectrum.
     path = dir.Write("zero.grd", simstest::GrdRecord(0, 1, 1, 0) + simstest::GrdRecord(1, 2, 2, 2000000));
-    EXPECT_EQ(CTRIFTFile().ConvertGrd(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(path), 0);
     EXPECT_EQ(desktop->Messages().back(), "zero.grd: none of its 2 events lies in a time bin from 1 to 1999999");
     EXPECT_FALSE(fs::exists(dir.Path("zero.vms")));
 
     desktop->Clear();
     path = dir.Path("missing.lst");
-    EXPECT_EQ(CTRIFTFile().ConvertLst(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertLst(path), 0);
     fs::create_directory(dir.Path("folder.grd"));
     path = dir.Path("folder.grd");
-    EXPECT_EQ(CTRIFTFile().ConvertGrd(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(path), 0);
     EXPECT_EQ(desktop->Messages().size(), 2u);
     EXPECT_EQ(desktop->Messages()[0], "Cannot open file : " + dir.Path("missing.lst"));
 
@@ -336,7 +342,7 @@ TEST_F(ListFiles, BadInputAndOutputNames)
     EXPECT_EQ(CTRIFTFile::ReplaceExtension("C:\\d.e\\f", ".vms"), "C:\\d.e\\f.vms");
     fs::create_directory(dir.Path("d.x"));
     path = dir.Write("d.x/events", simstest::GrdRecord(0, 0, 0, 5));
-    ASSERT_EQ(CTRIFTFile().ConvertGrd(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertGrd(path), 1);
     EXPECT_EQ(path, dir.Path("d.x/events.vms"));
 
     std::string tag, list;
@@ -369,13 +375,13 @@ TEST_F(ListFiles, DispatcherConvertsListFiles)
 {
     CConvertDispatcher dispatcher;
     std::string path = dir.Write("d.grd", simstest::GrdFixture());
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("d.vms"));
     path = dir.Write("e.LST", simstest::LstHeader("a", "b") + simstest::LstFixtureWords());
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("e.vms"));
     path = dir.Write("f.lst", simstest::LstHeader("a", "b") + simstest::LstFixtureWords());
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("f.vms"));
 }
 

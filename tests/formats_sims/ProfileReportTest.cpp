@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -88,7 +89,7 @@ protected:
     {
         fs::create_directory(dir.Path("src"));
         const std::string ref = dir.Write("src/ref.txt", PeakTable(1.0));
-        ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(ref, 2, 0.0), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertSpectrumTable(ref, 2, 0.0), 1);
         source = convtest::ReadVamas(ref + ".vms");
         ASSERT_NE(source, nullptr);
         for (int b = 0; b < source->GetNumberOfBlocks(); ++b) {
@@ -118,7 +119,7 @@ protected:
 TEST_F(ProfileReport, FromTablesThenComponentsAndRefitted)
 {
     std::string path = dir.Path("s/run.amu");
-    ASSERT_NE(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    ASSERT_NE(CTRIFTFile(ShownReporter()).ProfileReportFromFiles(path, source.get()), 0);
     EXPECT_EQ(path, dir.Path("s/run.vms"));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 3 Files\nContinue?"});
     EXPECT_TRUE(fs::exists(dir.Path("s/Run2.TXT.vms")));
@@ -175,7 +176,7 @@ TEST_F(ProfileReport, FromTablesThenComponentsAndRefitted)
     fs::copy_file(dir.Path("t/run1.txt.vms"), dir.Path("t/keep.sum.vms"));
     desktop->Clear();
     path = dir.Path("t/run.vfc");
-    ASSERT_NE(CTRIFTFile().ProfileReportFromComponents(path), 0);
+    ASSERT_NE(CTRIFTFile(ShownReporter()).ProfileReportFromComponents(path), 0);
     EXPECT_EQ(path, dir.Path("t/run.vms"));
     auto own = convtest::ReadVamas(path);
     ASSERT_NE(own, nullptr);
@@ -195,7 +196,7 @@ TEST_F(ProfileReport, FromTablesThenComponentsAndRefitted)
     desktop->Clear();
     fs::remove(dir.Path("t/run.vms"));
     path = dir.Path("t/run.fit");
-    ASSERT_NE(CTRIFTFile().ProfileReportFromRefittedFiles(path, source.get()), 0);
+    ASSERT_NE(CTRIFTFile(ShownReporter()).ProfileReportFromRefittedFiles(path, source.get()), 0);
     EXPECT_EQ(path, dir.Path("t/run.vms"));
     auto refitted = convtest::ReadVamas(path);
     ASSERT_NE(refitted, nullptr);
@@ -208,7 +209,7 @@ TEST_F(ProfileReport, RefusalsLeaveNoFiles)
     dir.Write("s/run.amu_report.tab", "old");
     desktop->QueueAnswer(qx::MsgAnswer::No);
     std::string path = dir.Path("s/run.amu");
-    EXPECT_EQ(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileReportFromFiles(path, source.get()), 0);
     EXPECT_EQ(path, dir.Path("s/run.amu"));
     EXPECT_EQ(ReadText(dir.Path("s/run.amu_report.tab")), "old");
     EXPECT_FALSE(fs::exists(dir.Path("s/run.vms")));
@@ -217,14 +218,14 @@ TEST_F(ProfileReport, RefusalsLeaveNoFiles)
     // A file whose unit masses differ from the source's fails the pairing.
     dir.Write("s/run3.txt", "mass channel intensity\n40.1 0 5\n40.2 1 6\n40.3 2 7\n40.4 3 8\n40.5 4 9\n");
     path = dir.Path("s/run.amu");
-    EXPECT_EQ(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileReportFromFiles(path, source.get()), 0);
     EXPECT_FALSE(fs::exists(dir.Path("s/run.vms")));
 
     // An empty folder: the components run asks nothing.
     fs::create_directory(dir.Path("e"));
     desktop->Clear();
     path = dir.Path("e/run.vfc");
-    EXPECT_EQ(CTRIFTFile().ProfileReportFromComponents(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileReportFromComponents(path), 0);
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -238,7 +239,7 @@ TEST_F(ProfileReport, FolderMergesAndLoggedSum)
         return true;
     };
     std::string path = dir.Path("s/b.ion");
-    ASSERT_EQ(CTRIFTFile().ConvertMergeIonFolder(path, 0, host), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertMergeIonFolder(path, 0, host), 1);
     EXPECT_EQ(path, dir.Path("s/b.ion_spectra.vms"));
     EXPECT_EQ(merged_path, path);
     ASSERT_NE(merged, nullptr);
@@ -249,7 +250,7 @@ TEST_F(ProfileReport, FolderMergesAndLoggedSum)
     dir.Write("s/zbad.txt", "channel,mass,counts\n0,0.5,10\n");
     desktop->Clear();
     path = dir.Path("s/x.sum");
-    ASSERT_EQ(CTRIFTFile().ConvertMergeFolderLogged(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertMergeFolderLogged(path), 1);
     EXPECT_EQ(path, dir.Path("s/x.sum.vms"));
     EXPECT_EQ(desktop->Messages(),
               (std::vector<std::string>{
@@ -283,7 +284,7 @@ TEST_F(ProfileReport, FolderMergesAndLoggedSum)
     merged.reset();
     desktop->Clear();
     path = dir.Path("s/b.ion");
-    EXPECT_EQ(CTRIFTFile().ConvertMergeIonFolder(path, 0, host), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertMergeIonFolder(path, 0, host), 0);
     EXPECT_EQ(merged, nullptr);
     EXPECT_EQ(desktop->Messages().back(), "Conversion failed for 1 files.");
 }
@@ -317,14 +318,14 @@ TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
     model->SetPath(dir.Path("src/ref.txt.vms"));
 
     std::string path = dir.Path("s/run.amu");
-    ASSERT_NE(CTRIFTFile().ProfileReportFromFiles(path, model.get()), 0);
+    ASSERT_NE(CTRIFTFile(ShownReporter()).ProfileReportFromFiles(path, model.get()), 0);
     auto profile = convtest::ReadVamas(path);
     ASSERT_NE(profile, nullptr);
     ASSERT_EQ(profile->GetNumberOfBlocks(), 2);
     // The same fit of the first file, run beside the report.
     fs::create_directory(dir.Path("p"));
     const std::string alone = dir.Write("p/run1.txt", PeakTable(1.0));
-    ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(alone, 2, 0.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertSpectrumTable(alone, 2, 0.0), 1);
     auto first = convtest::ReadVamas(alone + ".vms");
     ASSERT_NE(first, nullptr);
     for (int k = 0; k < 2; ++k) {
@@ -353,7 +354,7 @@ TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
     for (const char* name : {"run1.txt.vms", "run10.txt.vms"})
         fs::copy_file(dir.Path(std::string("s/") + name), dir.Path(std::string("t/") + name));
     path = dir.Path("t/run.vfc");
-    ASSERT_NE(CTRIFTFile().ProfileReportFromComponents(path), 0);
+    ASSERT_NE(CTRIFTFile(ShownReporter()).ProfileReportFromComponents(path), 0);
     const std::string header = ReadText(dir.Path("t/run.vfc_header.tab"));
     EXPECT_NE(header.find("\n\nC\t1.000000e+00\t1.000000e+00\t\nC2H3\t"), std::string::npos) << header;
     auto own = convtest::ReadVamas(dir.Path("t/run1.txt.vms"));
@@ -380,7 +381,7 @@ TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
     dir.Write("s/run3.txt", PeakTable(1.0, 440));
     desktop->Clear();
     path = dir.Path("s/run.amu");
-    EXPECT_EQ(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileReportFromFiles(path, source.get()), 0);
     EXPECT_EQ(path, dir.Path("s/run.amu"));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 4 Files\nContinue?"});
     auto short_output = convtest::ReadVamas(dir.Path("s/run3.txt.vms"));
@@ -396,7 +397,7 @@ TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
         fs::copy_file(dir.Path(std::string("s/") + name), dir.Path(std::string("r/") + name));
     const std::string before = ReadText(dir.Path("r/run1.txt.vms"));
     path = dir.Path("r/run.fit");
-    EXPECT_EQ(CTRIFTFile().ProfileReportFromRefittedFiles(path, source.get()), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileReportFromRefittedFiles(path, source.get()), 0);
     EXPECT_EQ(path, dir.Path("r/run.fit"));
     EXPECT_EQ(ReadText(dir.Path("r/run1.txt.vms")), before);
     EXPECT_FALSE(fs::exists(dir.Path("r/run.vms")));
@@ -411,7 +412,7 @@ TEST_F(ProfileReport, FromTimeBinSpectra)
     dir.Write("f/B.TRF", PeakTrf(3.0));
     dir.Write("f/c.trf", PeakTrf(2.0));
     std::string path = dir.Path("f/a.trf");
-    ASSERT_NE(CTRIFTFile().ProfileReportFromTrfFiles(path, source.get()), 0);
+    ASSERT_NE(CTRIFTFile(ShownReporter()).ProfileReportFromTrfFiles(path, source.get()), 0);
     EXPECT_EQ(path, dir.Path("f/a.trf_profile.vms"));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 3 Files\nContinue?"});
     for (const char* name : {"f/a.trf.vms", "f/B.TRF.vms", "f/c.trf.vms", "f/a.trf_report.tab", "f/a.trf_norm.tab"})
@@ -451,7 +452,7 @@ TEST_F(ProfileReport, TrfFolderMerge)
     dir.Write("t/b.trf", PeakTrf(3.0));
     dir.Write("t/a.trf", PeakTrf(1.0));
     std::string path = dir.Path("t/b.trf");
-    ASSERT_EQ(CTRIFTFile().ConvertMergeTrfFolder(path, 0, host), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertMergeTrfFolder(path, 0, host), 1);
     EXPECT_EQ(path, dir.Path("t/b.trf_spectra.vms"));
     EXPECT_EQ(merged_path, path);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 2 Files\nContinue?"});
@@ -467,7 +468,7 @@ TEST_F(ProfileReport, TrfFolderMerge)
     merged.reset();
     desktop->Clear();
     path = dir.Path("t/b.trf");
-    EXPECT_EQ(CTRIFTFile().ConvertMergeTrfFolder(path, 0, host), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertMergeTrfFolder(path, 0, host), 0);
     EXPECT_EQ(path, dir.Path("t/b.trf"));
     EXPECT_EQ(merged, nullptr);
     EXPECT_EQ(desktop->Messages(),

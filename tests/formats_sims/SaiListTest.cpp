@@ -7,6 +7,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,7 @@ TEST(SaiList, DirectoryEnumeratedAndSummed)
     fs::create_directories(dir.Path("Depth7"));
     Save(dir.Path(".Depth3/image1.xtspc"), Xtspc({{{1, 100}}}));
 
-    CTRIFTFile reader;
+    CTRIFTFile reader(ShownReporter());
     std::vector<std::string> list;
     std::string folder = dir.Path("");
     int highest = 0, depths = 0;
@@ -82,7 +83,7 @@ TEST(SaiList, DirectoryEnumeratedAndSummed)
     // Through the dispatcher.
     CConvertDispatcher dispatcher;
     std::string again = dir.Path("scan.xtp");
-    ASSERT_TRUE(dispatcher.ConvertFile(again, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(again, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(again, dir.Path("scan.xtp.vms"));
 }
 
@@ -111,7 +112,7 @@ TEST(SaiList, DamagedFilesAndEdges)
         expected.resize(5, 0.0);
         expected[4] += 2;
         std::string path = dir.Write("a.xtp", "");
-        ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertXtp(path), 1);
         const auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file);
         EXPECT_EQ(SaiListValues(*file->GetBlock(0)), expected);
@@ -125,7 +126,7 @@ TEST(SaiList, DamagedFilesAndEdges)
         pixels.back() = {{1999999, 1}};
         Save(dir.Path("Depth1/Image1.xtspc"), Xtspc(pixels));
         std::string path = dir.Write("a.xtp", "");
-        CTRIFTFile reader;
+        CTRIFTFile reader(ShownReporter());
         ASSERT_EQ(reader.ConvertXtp(path), 1);
         EXPECT_EQ(reader.CountTimeBins(), 2000000);
         EXPECT_DOUBLE_EQ(reader.GetCountsBuffer()[1999999], 1.0);
@@ -144,7 +145,7 @@ TEST(SaiList, DamagedFilesAndEdges)
         if (!c.bytes.empty())
             Save(dir.Path("Depth1/Image1.xtspc"), c.bytes);
         std::string path = dir.Write("a.xtp", "");
-        EXPECT_EQ(CTRIFTFile().ConvertXtp(path), 0);
+        EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertXtp(path), 0);
         EXPECT_FALSE(fs::exists(path));
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
@@ -175,7 +176,7 @@ TEST(SaiList, ListOperationsChain)
             Save(dir.Path("Depth" + std::to_string(d) + "/Image" + std::to_string(r + 1) + ".xtspc"), Xtspc(pixels));
         }
     std::string path = dir.Write("run.xtp", "");
-    ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertXtp(path), 1);
     auto sum = convtest::ReadVamas(path);
     ASSERT_TRUE(sum);
     CVamasBlock& wide = *sum->GetBlock(0);
@@ -185,7 +186,7 @@ TEST(SaiList, ListOperationsChain)
     AddRegions(wide, {{1, 2}, {2, 4}});
 
     std::string images = folder;
-    ASSERT_EQ(CTRIFTFile().SaiRegionsToImages(images, sum->GetExperiment(), &wide), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).SaiRegionsToImages(images, sum->GetExperiment(), &wide), 1);
     EXPECT_EQ(images, folder + "/Wide_image.vms");
     auto image_file = convtest::ReadVamas(images);
     ASSERT_TRUE(image_file);
@@ -198,7 +199,7 @@ TEST(SaiList, ListOperationsChain)
     std::string lut = folder;
     {
         simstest::ZoneMapScope raster(4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0});
-        ASSERT_EQ(CTRIFTFile().SaiToLutSpectra(lut, image_file->GetBlock(0)), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).SaiToLutSpectra(lut, image_file->GetBlock(0)), 1);
     }
     EXPECT_EQ(lut, folder + "/R0_LUTSpectra.vms");
     auto lut_file = convtest::ReadVamas(lut);
@@ -209,7 +210,7 @@ TEST(SaiList, ListOperationsChain)
     EXPECT_EQ(SaiListValues(*lut_file->GetBlock(2)), (std::vector<double>{6, 0, 4, 28, 10, 6}));
 
     std::string profile = folder;
-    ASSERT_EQ(CTRIFTFile().SaiToProfile(profile, &wide), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).SaiToProfile(profile, &wide), 1);
     EXPECT_EQ(profile, folder + "/Wide_profile.vms");
     auto profile_file = convtest::ReadVamas(profile);
     ASSERT_TRUE(profile_file);
@@ -221,7 +222,7 @@ TEST(SaiList, ListOperationsChain)
     depth_profile.SetBlockIdentifier("C.12");
     AddRegions(depth_profile, {{0, 1}, {1.5, 2}});
     std::string layers = folder;
-    ASSERT_EQ(CTRIFTFile().SaiToLayerSpectra(layers, &depth_profile), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).SaiToLayerSpectra(layers, &depth_profile), 1);
     EXPECT_EQ(layers, folder + "/C_LayerSpectra.vms");
     auto layer_file = convtest::ReadVamas(layers);
     ASSERT_TRUE(layer_file);
@@ -233,17 +234,17 @@ TEST(SaiList, ListOperationsChain)
     CVamasExp small = sum->GetExperiment();
     small.SetNumberOfDiscreteX(3);
     std::string bad = folder;
-    EXPECT_EQ(CTRIFTFile().SaiRegionsToImages(bad, small, &wide), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).SaiRegionsToImages(bad, small, &wide), 0);
     const std::string name = fs::path(folder).filename().string();
     EXPECT_EQ(desktop->Messages().back(), name + ": the map size of the file shown, 3 x 4, is outside 4 x 4 to 2097152 pixels");
     wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 2);
-    EXPECT_EQ(CTRIFTFile().SaiToProfile(bad, &wide), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).SaiToProfile(bad, &wide), 0);
     EXPECT_EQ(desktop->Messages().back(),
               name + ": the block \"Wide\" gives 2 depth folders (\"SAI LIST DIR Number of Scans\"), and a profile needs 3");
-    EXPECT_EQ(CTRIFTFile().SaiToLutSpectra(bad, image_file->GetBlock(0)), 0);  // no raster
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).SaiToLutSpectra(bad, image_file->GetBlock(0)), 0);  // no raster
     EXPECT_EQ(desktop->Messages().back(), name + ": no look-up zones are marked on a false-colour image");
     depth_profile.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, 2097153);
-    EXPECT_EQ(CTRIFTFile().SaiToLayerSpectra(bad, &depth_profile), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).SaiToLayerSpectra(bad, &depth_profile), 0);
     EXPECT_EQ(desktop->Messages().back(),
               name + ": the block \"C.12\" gives \"SAI LIST DIR Number of TimeBins\" 2097153, not 1 to 2097152");
     EXPECT_EQ(bad, folder);
@@ -251,13 +252,13 @@ TEST(SaiList, ListOperationsChain)
     wide.SetBlockIdentifier("up/../a");
     wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 3);
     std::string inside = folder;
-    ASSERT_EQ(CTRIFTFile().SaiToProfile(inside, &wide), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).SaiToProfile(inside, &wide), 1);
     EXPECT_EQ(inside, folder + "/up_._profile.vms");
     std::string missing = folder + "/nowhere";
-    EXPECT_EQ(CTRIFTFile().SaiToProfile(missing, &wide), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).SaiToProfile(missing, &wide), 0);
     EXPECT_EQ(desktop->Messages().back(),
               "The list directory \"" + missing + "\" named in the file's experiment identifier cannot be found.");
-    EXPECT_EQ(CTRIFTFile().SaiToProfile(inside, nullptr), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).SaiToProfile(inside, nullptr), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sims/BlockToFCalibration.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -60,7 +61,7 @@ TEST_F(Series, KgcSetOfSpcFiles)
     dir.Write("run.kgc/set.kgc", "");
     std::string path = dir.Path("run.kgc/set.kgc");
     CConvertDispatcher dispatcher;
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     // The folder's own ".kgc" is not cut.
     EXPECT_EQ(path, dir.Path("run.kgc/set.vms"));
     auto file = convtest::ReadVamas(path);
@@ -92,7 +93,9 @@ TEST_F(Series, KgcSetOfSpcFiles)
         lines.points = 1;
         const std::string bytes = simstest::SpcHeaderBytes(lines) + simstest::SubHeader(0, 0, 1) + simstest::IntY({1});
         std::vector<CVamasBlock> one(1);
-        ASSERT_EQ(CTRIFTFile().ReadSpcBlock(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), one, 0), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter())
+                      .ReadSpcBlock(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), one, 0),
+                  1);
         one[0].GetCommentLines(comments);
         EXPECT_EQ(comments, (std::vector<std::string>{"sample\r\nline", "4 cm-1"}));
     }
@@ -104,7 +107,7 @@ TEST_F(Series, KgcSetOfSpcFiles)
     dir.Write("run.kgc/d.spc", simstest::SpcHeaderBytes(f) + simstest::SubHeader(0, 0, 2) +
                                    simstest::FloatValues({1.5f, -2.25f}));
     path = dir.Path("run.kgc/set.kgc");
-    ASSERT_EQ(CTRIFTFile().ConvertKgc(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertKgc(path), 1);
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Values(*file->GetBlock(3)), (std::vector<double>{1.5, -2.25}));
@@ -114,7 +117,7 @@ TEST_F(Series, KgcSetOfSpcFiles)
     cut.resize(cut.size() - 1);
     dir.Write("run.kgc/e.spc", cut);
     path = dir.Path("run.kgc/set.kgc");
-    EXPECT_EQ(CTRIFTFile().ConvertKgc(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertKgc(path), 0);
     EXPECT_EQ(desktop->Messages(),
               (std::vector<std::string>{"e.spc: it ends inside its 3 Y values",
                                         "set.kgc: its SPC file e.spc could not be read, so no VAMAS file was written"}));
@@ -133,7 +136,7 @@ TEST_F(Series, KgcSetOfMoreFilesThanASetConverts)
     dir.Write("many/set.kgc", "");
     std::string path = dir.Path("many/set.kgc");
     CConvertDispatcher dispatcher;
-    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(converted.warnings,
               std::vector<std::string>{"set.kgc: only 2000 of the 2001 \".SPC\" files of its folder were converted "
@@ -168,7 +171,7 @@ std::string XytSeriesFile(bool extra, int scale)
 std::unique_ptr<CVamasFile> CalibrationSource(const std::string& path, const std::vector<std::string>& names)
 {
     std::string out = path;
-    EXPECT_EQ(CTRIFTFile().ConvertXyt(out), 1);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(out), 1);
     auto file = convtest::ReadVamas(out);
     if (!file)
         return nullptr;
@@ -221,7 +224,7 @@ TEST_F(Series, XytProfileFromFiles)
     ASSERT_NE(source, nullptr);
 
     std::string path = dir.Path("s/B.xyt");
-    ASSERT_EQ(CTRIFTFile().ProfileFromXytFiles(path, source->GetBlock(0), 10.0, 1), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ProfileFromXytFiles(path, source->GetBlock(0), 10.0, 1), 1);
     // The chosen file keeps its own output; the profile goes beside it.
     EXPECT_EQ(path, dir.Path("s/B.xyt_profile.vms"));
     for (const char* name : {"s/a.xyt.vms", "s/B.xyt.vms", "s/c.xyt.vms"}) {
@@ -248,7 +251,7 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
     ASSERT_NE(source, nullptr);
 
     std::string path = dir.Path("A.xyt");
-    ASSERT_EQ(CTRIFTFile().ProfileFromXytFiles(path, source->GetBlock(0), 0.0, 0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ProfileFromXytFiles(path, source->GetBlock(0), 0.0, 0), 1);
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"File : Input format error",
                                                              "4 files have been converted and mass calibrated."}));
     // Each copy carries the source's regions and their calibration: the
@@ -277,14 +280,14 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
     };
     desktop->Clear();
     path = dir.Path("A.xyt");
-    EXPECT_EQ(CTRIFTFile().ConvertFolderToImage(path, &calibration, host), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertFolderToImage(path, &calibration, host), 0);
     EXPECT_EQ(desktop->Messages().back(), "Conversion failed for 1 files.");
     EXPECT_EQ(merged, nullptr);
 
     fs::remove(dir.Path("d.xyt"));
     desktop->Clear();
     path = dir.Path("A.xyt");
-    ASSERT_EQ(CTRIFTFile().ConvertFolderToImage(path, &calibration, host), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertFolderToImage(path, &calibration, host), 1);
     EXPECT_EQ(path, dir.Path("A.xyt.vms"));
     EXPECT_EQ(merged_path, path);
     ASSERT_NE(merged, nullptr);
@@ -299,7 +302,7 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
     {
         simstest::ZoneMapScope raster(4, 4, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1});
         path = dir.Path("b.xyt");
-        lut = CTRIFTFile().ConvertFolderToLutSpectra(path, host);
+        lut = CTRIFTFile(ShownReporter()).ConvertFolderToLutSpectra(path, host);
     }
     ASSERT_EQ(lut, 1);
     EXPECT_EQ(merged_path, dir.Path("b.xyt.vms"));
@@ -311,7 +314,7 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
     merged.reset();
     desktop->Clear();
     path = dir.Path("b.xyt");
-    ASSERT_EQ(CTRIFTFile().ConvertMergeXytFolder(path, host), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertMergeXytFolder(path, host), 1);
     EXPECT_EQ(path, dir.Path("b.xyt_spectra.vms"));
     ASSERT_NE(merged, nullptr);
     ASSERT_EQ(merged->GetNumberOfBlocks(), 3);
@@ -320,7 +323,7 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
 
     // Without a document the merged file is dropped.
     path = dir.Path("b.xyt");
-    EXPECT_EQ(CTRIFTFile().ConvertFolderToImage(path, source->GetBlock(0), {}), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertFolderToImage(path, source->GetBlock(0), {}), 0);
     EXPECT_EQ(path, dir.Path("b.xyt"));
 }
 
@@ -342,14 +345,14 @@ TEST_F(Series, CalibrationRegionChecks)
         desktop->Clear();
         for (int profile : {0, 1}) {
             std::string path = dir.Path("a.xyt");
-            EXPECT_EQ(CTRIFTFile().ProfileFromXytFiles(path, source->GetBlock(0), 10.0, profile), 0);
+            EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileFromXytFiles(path, source->GetBlock(0), 10.0, profile), 0);
         }
         EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{c.message, c.message}));
         EXPECT_FALSE(fs::exists(dir.Path("a.xyt.vms")));
         EXPECT_FALSE(fs::exists(dir.Path("a.xyt_mass_calibrated.vms")));
     }
     std::string path = dir.Path("a.xyt");
-    EXPECT_EQ(CTRIFTFile().ProfileFromFiles(path, nullptr, 1.0), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ProfileFromFiles(path, nullptr, 1.0), 0);
 }
 
 }  // namespace
@@ -384,7 +387,7 @@ TEST_F(Series, SpcProfileFromFiles)
     ASSERT_NE(source, nullptr);
 
     std::string path = dir.Path("s/set.kpr.SPC");
-    ASSERT_EQ(CTRIFTFile().ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
     EXPECT_EQ(path, dir.Path("s/set.vms"));
     for (const char* name : {"s/a.spc.vms", "s/set.kpr.SPC.vms", "s/c.spc.vms"}) {
         auto one = convtest::ReadVamas(dir.Path(name));
@@ -401,7 +404,7 @@ TEST_F(Series, SpcProfileFromFiles)
 
     // Chosen without ".kpr", the profile does not replace the chosen file's own output.
     path = dir.Path("s/a.spc");
-    ASSERT_EQ(CTRIFTFile().ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
     EXPECT_EQ(path, dir.Path("s/a.spc_profile.vms"));
     auto own = convtest::ReadVamas(dir.Path("s/a.spc.vms"));
     ASSERT_NE(own, nullptr);

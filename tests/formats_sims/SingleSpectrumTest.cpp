@@ -5,6 +5,7 @@
 
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <cstring>
 #include <filesystem>
@@ -72,7 +73,7 @@ TEST_F(SingleSpectrum, FormatsThroughTheDispatcher)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Write(c.name, c.bytes);
-        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
@@ -109,7 +110,7 @@ TEST_F(SingleSpectrum, TextRowsLeftOutAreSaid)
         SCOPED_TRACE(c.what);
         std::string path = dir.Write("rows.trf", c.text);
         CConvertDispatcher dispatcher;
-        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         ASSERT_TRUE(converted.Ok());
         EXPECT_EQ(converted.warnings,
                   c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{"rows.trf: " + c.note});
@@ -121,7 +122,7 @@ TEST_F(SingleSpectrum, TextRowsLeftOutAreSaid)
     // Mass and counts rows, converted with no conversion running: a message names the file.
     desktop->Clear();
     std::string path = dir.Write("mass.txt", "10.0,5\n10.5,6\nend of data\n");
-    ASSERT_EQ(CTRIFTFile().ConvertSniffedText(path, 0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertSniffedText(path, 0), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{5, 6}));
@@ -157,7 +158,7 @@ TEST_F(SingleSpectrum, RefusedFilesSayWhatIsWrongWhere)
         desktop->Clear();
         const std::string path = dir.Write(c.name, c.bytes);
         const std::string ext = path.substr(path.rfind('.') + 1);
-        CTRIFTFile reader;
+        CTRIFTFile reader(ShownReporter());
         const int result = ext == "pak" ? reader.ConvertPak(path) : ext == "sur" ? reader.ConvertSur(path)
                          : ext == "lif" ? reader.ConvertLif(path) : reader.ConvertPrn(path);
         EXPECT_EQ(result, 0);
@@ -190,7 +191,7 @@ TEST_F(SingleSpectrum, DatFiles)
     // The list-file mode of the dispatcher sends ".dat" here.
     std::string path = dir.Write("s.DAT", DatFile(97, "Run\r\nSample", "\r\n  Wafer \r\n", 10));
     CConvertDispatcher dispatcher;
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("s.vms"));
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -206,7 +207,7 @@ TEST_F(SingleSpectrum, DatFiles)
     EXPECT_EQ(comments, (std::vector<std::string>{"Run", "Sample", "", "  Wafer ", ""}));
 
     path = dir.Write("zero.dat", DatFile(0, "", "", 3));
-    ASSERT_EQ(CTRIFTFile().ConvertDat(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertDat(path), 1);
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 3}));
@@ -221,7 +222,7 @@ TEST_F(SingleSpectrum, DatFiles)
     for (const auto& c : refused) {
         desktop->Clear();
         path = dir.Write(c.name, c.bytes);
-        EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
+        EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertDat(path), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
 }
@@ -251,7 +252,7 @@ TEST_F(SingleSpectrum, MissingAndEmptySources)
     for (const auto& e : entries) {
         SCOPED_TRACE(e.name);
         desktop->Clear();
-        CTRIFTFile reader;
+        CTRIFTFile reader(ShownReporter());
         EXPECT_EQ(e.entry(reader, ""), 0);
         EXPECT_TRUE(desktop->Messages().empty());
         const std::string missing = dir.Path(e.name);
@@ -266,7 +267,7 @@ TEST_F(SingleSpectrum, MissingAndEmptySources)
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Cannot open file : " + folder});
     }
     std::string sniffed = dir.Path("gone.txt");
-    EXPECT_EQ(CTRIFTFile().ConvertSniffedText(sniffed, 1), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertSniffedText(sniffed, 1), 0);
     EXPECT_EQ(sniffed, dir.Path("gone.txt"));
 }
 

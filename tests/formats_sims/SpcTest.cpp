@@ -10,6 +10,7 @@
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,7 +34,7 @@ protected:
                                         int (CTRIFTFile::*entry)(std::string&), int expected = 1)
     {
         std::string path = dir.Write(name, bytes);
-        EXPECT_EQ((CTRIFTFile().*entry)(path), expected);
+        EXPECT_EQ((CTRIFTFile(ShownReporter()).*entry)(path), expected);
         if (expected != 1)
             return nullptr;
         EXPECT_EQ(path, CTRIFTFile::ReplaceExtension(dir.Path(name), "_SPC.vms"));
@@ -185,7 +186,7 @@ TEST_F(Spc, MapOfThreeLines)
     Convert("zero.spc", zero, &CTRIFTFile::ConvertSpcMap, 0);
     CConvertDispatcher dispatcher;
     std::string path = dir.Write("zero2.spc", zero);
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     auto spectrum = convtest::ReadVamas(path);
     ASSERT_NE(spectrum, nullptr);
     EXPECT_EQ(spectrum->GetNumberOfBlocks(), 1);
@@ -210,7 +211,7 @@ TEST_F(Spc, TimeSpectraAndBadFiles)
     Convert("tof3.spc", t, &CTRIFTFile::ConvertSpcMap, 0);
     CConvertDispatcher dispatcher;
     std::string path = dir.Write("tof4.spc", t);
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 1, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("tof4_SPC.vms"));
     EXPECT_TRUE(desktop->Messages().empty());
 
@@ -246,7 +247,7 @@ TEST_F(Spc, TimeSpectraAndBadFiles)
     const std::string missing = dir.Path("gone.spc");
     for (auto entry : {&CTRIFTFile::ConvertSpcMap, &CTRIFTFile::ConvertSpcSpectrum, &CTRIFTFile::ConvertSpcTimeSpectrum}) {
         std::string p = missing;
-        EXPECT_EQ((CTRIFTFile().*entry)(p), 0);
+        EXPECT_EQ((CTRIFTFile(ShownReporter()).*entry)(p), 0);
         EXPECT_EQ(p, missing);
     }
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Cannot open file : " + missing});

@@ -6,6 +6,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -45,7 +46,7 @@ TEST_F(SpectrumTable, Layouts)
         SCOPED_TRACE(c.name);
         desktop->Clear();
         const std::string path = dir.Write("t.ion", c.text);
-        ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(path, 0, 0.0), c.result);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertSpectrumTable(path, 0, 0.0), c.result);
         if (!c.result) {
             EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.refusal});
             continue;
@@ -65,7 +66,7 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
     for (int i = 0; i < 600; ++i)
         text += qx::Format("%.6f %d %d\n", 1e-4 * (i + 10) * (i + 10), i, (i * 17) % 5);
     const std::string path = dir.Write("m.ion", text);
-    ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(path, 0, 0.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertSpectrumTable(path, 0, 0.0), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     CVamasBlock& block = *file->GetBlock(0);
@@ -74,7 +75,7 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
 
     CConvertDispatcher dispatcher;
     std::string amu = dir.Write("m.AMU", text);
-    ASSERT_TRUE(dispatcher.ConvertFile(amu, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(amu, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(amu, dir.Path("m.AMU.vms"));
     file = convtest::ReadVamas(amu);
     ASSERT_NE(file, nullptr);
@@ -89,14 +90,14 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
         wide += qx::Format("%.4f %d\n", (1 + 0.0197 * i) * (1 + 0.0197 * i), i % 7);
     std::string refused = dir.Write("w.amu", wide);
     desktop->Clear();
-    const qx::CFileResult result = dispatcher.ConvertFile(refused, 0, 0);
+    const qx::CFileResult result = dispatcher.ConvertFile(refused, 0, 0, ShownReporter());
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason.rfind("w.amu: its mass calibration puts its 3002 time bins from mass 1 to ", 0), 0u)
         << result.reason;
     EXPECT_NE(result.reason.find("a split into unit masses takes a range of 1 to 3000 masses"), std::string::npos);
     EXPECT_TRUE(desktop->Messages().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.Path("w.amu.vms")));
-    EXPECT_EQ(CTRIFTFile().ConvertSpectrumTable(refused, 0, 0.0), 1);  // whole, it converts
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertSpectrumTable(refused, 0, 0.0), 1);  // whole, it converts
 }
 
 }  // namespace

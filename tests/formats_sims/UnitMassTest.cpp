@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -186,7 +187,7 @@ TEST_F(UnitMass, SplitMatchesWindowingReference)
     std::vector<CVamasBlock> blocks;
     MakeSpectrum(blocks, 0.4, 7919, 13);
     const std::string output = dir.Path("a.trf.vms");
-    CTRIFTFile reader;
+    CTRIFTFile reader(ShownReporter());
     ASSERT_EQ(reader.SplitIntoUnitMassBlocks(output, CVamasExp(), 1, blocks, 2, 3.0), 1);
     EXPECT_EQ(reader.GetBlockStoreSize(), 0);
     auto file = convtest::ReadVamas(output);
@@ -213,7 +214,7 @@ TEST_F(UnitMass, SplitMatchesWindowingReference)
 
 TEST_F(UnitMass, StoreSumsByNominalMass)
 {
-    CTRIFTFile reader;
+    CTRIFTFile reader(ShownReporter());
     std::vector<CVamasBlock> blocks;
     MakeSpectrum(blocks, 0.4, 7919, 13);
     ASSERT_EQ(reader.SplitIntoUnitMassBlocks(dir.Path("a.vms"), CVamasExp(), 1, blocks, 4, 0.0), 1);
@@ -235,7 +236,7 @@ TEST_F(UnitMass, StoreSumsByNominalMass)
 
 TEST_F(UnitMass, RefusedSplitsAndStoreLimits)
 {
-    CTRIFTFile reader;
+    CTRIFTFile reader(ShownReporter());
     std::vector<CVamasBlock> blocks;
     // Uncalibrated: mass = bin, so 3002 bins give 3001 unit masses.
     blocks.resize(1);
@@ -315,7 +316,7 @@ TEST_F(UnitMass, TimeBinAndMassText)
         in.SetText(c.text);
         const std::string output = dir.Path("t.vms");
         fs::remove(output);
-        CTRIFTFile reader;
+        CTRIFTFile reader(ShownReporter());
         const int result = c.mass ? reader.ReadMassText(in, output, 0) : reader.ReadTimeBinText(in, output, 0, 0.0);
         EXPECT_EQ(result != 0, c.result != 0);
         if (!result || c.values.empty())
@@ -332,7 +333,7 @@ TEST_F(UnitMass, TimeBinAndMassText)
     }
     // Bins 1..1000 give 1001 points.
     const std::string path = dir.Write("run.x.trf", thousand);
-    ASSERT_EQ(CTRIFTFile().ConvertTrf(path, 0, 0.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertTrf(path, 0, 0.0), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Values(*file->GetBlock(0)).size(), 1001u);
@@ -349,12 +350,12 @@ TEST_F(UnitMass, TextCalibratesAndSplits)
         text += std::to_string(t) + ", " + std::to_string(m) + ", " + std::to_string((t * 31) % 9) + "\n";
     }
     const std::string path = dir.Write("cal.trf", text);
-    ASSERT_EQ(CTRIFTFile().ConvertTrf(path, 0, 0.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertTrf(path, 0, 0.0), 1);
     auto file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     CVamasBlock& block = *file->GetBlock(0);
     EXPECT_NEAR(block.TimeBinToMass(2000), 40.4, 0.1);
-    ASSERT_EQ(CTRIFTFile().ConvertTrf(path, 2, 5.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertTrf(path, 2, 5.0), 1);
     file = convtest::ReadVamas(path + ".vms");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetNumberOfBlocks(), 90);
@@ -362,10 +363,10 @@ TEST_F(UnitMass, TextCalibratesAndSplits)
 
     // The input filter's ToF choice converts through the same reader.
     std::string sniffed = path;
-    ASSERT_EQ(CTRIFTFile().ConvertSniffedText(sniffed, 1), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertSniffedText(sniffed, 1), 1);
     EXPECT_EQ(sniffed, path + ".vms");
     std::string bad = dir.Write("bad.txt", "a b\n");
-    EXPECT_EQ(CTRIFTFile().ConvertSniffedText(bad, 1), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertSniffedText(bad, 1), 0);
     EXPECT_EQ(bad, dir.Path("bad.txt"));
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"bad.txt: line 1: \"a b\" is not a row of bin and counts, or of bin, mass and counts"});
@@ -390,7 +391,7 @@ TEST_F(UnitMass, ApplicationWindowSettingsAndMassBins)
     const CVamasBlock& source = reference[0];
     MakeSpectrum(blocks, 0.4, 7919, 13);
     const std::string output = dir.Path("w.vms");
-    ASSERT_EQ(CTRIFTFile().SplitIntoUnitMassBlocks(output, CVamasExp(), 1, blocks, 2, 0.0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).SplitIntoUnitMassBlocks(output, CVamasExp(), 1, blocks, 2, 0.0), 1);
     auto file = convtest::ReadVamas(output);
     ASSERT_NE(file, nullptr);
     for (int mass : {5, 20, 40}) {
@@ -407,7 +408,7 @@ TEST_F(UnitMass, ApplicationWindowSettingsAndMassBins)
 
     settings.m_trf_use_mass_bins = true;
     const std::string path = dir.Write("m.trf", "x\n10.0, 1\n10.5, 2\n11.0, 3\n");
-    CTRIFTFile reader;
+    CTRIFTFile reader(ShownReporter());
     ASSERT_EQ(reader.ConvertTrf(path, 4, 0.0), 1);
     EXPECT_EQ(reader.GetBlockStoreSize(), 0);
     file = convtest::ReadVamas(path + ".vms");

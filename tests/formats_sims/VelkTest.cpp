@@ -6,6 +6,7 @@
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -34,7 +35,7 @@ TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
     std::filesystem::create_directories(dir.Path("x.spc/sub.spc"));
     dir.Write("x.spc/notes.txt", "not velk");
     std::string path = folder + "Run.SPC";
-    ASSERT_EQ(CVelkFile().Convert(path), 1);
+    ASSERT_EQ(CVelkFile(ShownReporter()).Convert(path), 1);
     EXPECT_EQ(path, folder + "Run.vms");
     auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -74,12 +75,12 @@ TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
     for (const std::string& bad : {VelkText("x", 1, 2, 3, 1), five.substr(0, five.size() - 6)}) {
         dir.Write("x.spc/c.spc", bad);
         std::string again = folder + "Run.SPC";
-        EXPECT_EQ(CVelkFile().Convert(again), 0);
+        EXPECT_EQ(CVelkFile(ShownReporter()).Convert(again), 0);
         EXPECT_EQ(again, folder + "Run.SPC");
         EXPECT_FALSE(std::filesystem::exists(folder + "Run.vms"));
     }
     std::string bare = "run.spc";
-    EXPECT_EQ(CVelkFile().Convert(bare), 0);
+    EXPECT_EQ(CVelkFile(ShownReporter()).Convert(bare), 0);
 }
 
 // At most 400 files are converted: the first in sorted order, and the
@@ -94,7 +95,7 @@ TEST(VelkFile, FourHundredFilesAtMost)
         dir.Write(qx::Format("f%03d.spc", i), spectrum);
     std::string path = dir.Path("f000.spc");
     CConvertDispatcher dispatcher;
-    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(path, dir.Path("f000.vms"));
     EXPECT_EQ(converted.warnings,
@@ -117,7 +118,7 @@ TEST(VelkFile, UnreadableFilesArePassedOverAndSaid)
     std::filesystem::create_symlink(dir.Path("gone"), dir.Path("b.spc"));
     std::string path = dir.Path("a.spc");
     CConvertDispatcher dispatcher;
-    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     EXPECT_EQ(path, dir.Path("a.vms"));
     EXPECT_EQ(converted.warnings, std::vector<std::string>{"a.spc: b.spc cannot be read and was passed over"});

@@ -6,6 +6,7 @@
 
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -48,7 +49,7 @@ TEST_F(Xyt, EventFormOperations)
     const std::string input = dir.Write("img.xyt", XytEventFixture());
     std::string path = input;
     CConvertDispatcher dispatcher;
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("img.vms"));
     auto sum_file = convtest::ReadVamas(path);
     ASSERT_NE(sum_file, nullptr);
@@ -59,7 +60,7 @@ TEST_F(Xyt, EventFormOperations)
     simstest::AddRegion(sum, "A", 5, 20);
     simstest::AddRegion(sum, "B", 15, 30);
     path = input;
-    ASSERT_EQ(CTRIFTFile().XytRegionsToImages(path, &sum, false), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).XytRegionsToImages(path, &sum, false), 1);
     auto images = convtest::ReadVamas(path);
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(Values(*images->GetBlock(0)), kXytImage0);
@@ -69,7 +70,7 @@ TEST_F(Xyt, EventFormOperations)
     {
         simstest::ZoneMapScope raster(4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0});
         path = input;
-        lut_result = CTRIFTFile().XytToLutSpectra(path);
+        lut_result = CTRIFTFile(ShownReporter()).XytToLutSpectra(path);
     }
     ASSERT_EQ(lut_result, 1);
     auto lut = convtest::ReadVamas(path);
@@ -99,7 +100,7 @@ TEST_F(Xyt, HistogramFormAndBadFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         std::string path = dir.Write("h.xyt", histogram(c.type));
-        ASSERT_EQ(CTRIFTFile().ConvertXyt(path), 1);
+        ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(path), 1);
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(Values(*file->GetBlock(0)), c.values);
@@ -109,11 +110,11 @@ TEST_F(Xyt, HistogramFormAndBadFiles)
     std::string cut = XytEventFixture();
     cut.resize(cut.size() - 2);
     std::string path = dir.Write("cut.xyt", cut);
-    EXPECT_EQ(CTRIFTFile().ConvertXyt(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(path), 0);
     std::string huge = XytHeader(1034, 3, false);
     PutU32(huge, 1999999);
     path = dir.Write("huge.xyt", huge);
-    EXPECT_EQ(CTRIFTFile().ConvertXyt(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(path), 0);
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"File : Input format error", "File : Input format error"}));
     // N = 3: images refused.
     std::string small = XytHeader(1034, 3, true) + std::string(9 * 4, '\0');
@@ -122,11 +123,11 @@ TEST_F(Xyt, HistogramFormAndBadFiles)
     CTRIFTFile::InitWideBlock(source);
     simstest::AddRegion(source, "A", 0, 9);
     desktop->Clear();
-    EXPECT_EQ(CTRIFTFile().XytRegionsToImages(path, &source, true), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).XytRegionsToImages(path, &source, true), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"small.xyt: its raster side at byte 128, 3, is below 4"});
     // A side whose records cannot fit in the file is refused before allocating.
     path = dir.Write("big.xyt", XytHeader(1034, 40000, true) + std::string(64, '\0'));
-    EXPECT_EQ(CTRIFTFile().XytRegionsToImages(path, &source, false), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).XytRegionsToImages(path, &source, false), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("big_image.vms")));
     EXPECT_EQ(desktop->Messages().back(), "big.xyt: its 40000 x 40000 pixel records cannot fit in the 64 bytes after its header");
     // Ions only in time bin 0: no spectrum to write.
@@ -135,7 +136,7 @@ TEST_F(Xyt, HistogramFormAndBadFiles)
         PutU32(zero, v);
     zero.append(15 * 4, '\0');
     path = dir.Write("zero.xyt", zero);
-    EXPECT_EQ(CTRIFTFile().ConvertXyt(path), 0);
+    EXPECT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(path), 0);
     EXPECT_EQ(desktop->Messages().back(), "zero.xyt: none of its ions lies in a time bin from 1 to 1999999");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("zero.vms")));
 }

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -79,7 +80,7 @@ TEST_F(TimeSpectra, RecordsSumIntoTheirBins)
         SCOPED_TRACE(c.name);
         std::string path = BinaryFileWriteBytes(dir, "run.tdc", imagefix::Tdc("first text", "", c.pad, c.word, c.records));
         const std::string input = path;
-        ASSERT_EQ(CBinaryFile().ConvertTdc(path), 1);
+        ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertTdc(path), 1);
         EXPECT_EQ(path, input + ".vms");
         auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
@@ -104,7 +105,7 @@ TEST_F(TimeSpectra, CommentsAndTheOracle)
 {
     std::string path = BinaryFileWriteBytes(dir, "a.tdc", imagefix::Tdc("one\nline", "two", 200, 20,
                                                                  WithTail({{1, 1}, {2, 5}, {3, 2}, {4, 0}, {5, 0}}, 9)));
-    ASSERT_EQ(CBinaryFile().ConvertTdc(path), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertTdc(path), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     std::vector<std::string> lines;
@@ -141,7 +142,7 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = BinaryFileWriteBytes(dir, "bad.tdc", c.bytes);
-        const auto result = dispatcher.ConvertFile(path, 0, 0);
+        const auto result = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "bad.tdc: " + c.why);
         EXPECT_EQ(path, dir.Path("bad.tdc"));
@@ -149,10 +150,10 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
     }
     // A file that cannot be read fails rather than pass as converted.
     std::string missing = dir.Path("none.tdc");
-    EXPECT_EQ(CBinaryFile().ConvertTdc(missing), 0);
-    EXPECT_EQ(dispatcher.ConvertFile(missing, 0, 0).reason, "none.tdc: it cannot be opened or read");
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertTdc(missing), 0);
+    EXPECT_EQ(dispatcher.ConvertFile(missing, 0, 0, ShownReporter()).reason, "none.tdc: it cannot be opened or read");
     std::string bin = dir.Write("x.bin", "data");
-    EXPECT_EQ(CBinaryFile().ConvertBin(bin), 0);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertBin(bin), 0);
     EXPECT_EQ(CBinaryFile::FindTdcDataSection(nullptr, 0), -1);
 }
 
@@ -163,14 +164,14 @@ TEST_F(TimeSpectra, TheDataTagScanKeepsNothing)
     const std::string tagged = std::string("xxDATA") + '\0' + "ab" + "12345678";
     for (const std::string& text : {tagged, std::string("no tag here"), std::string("DATA")}) {
         std::string path = dir.Write("tag.dat", text);
-        EXPECT_EQ(CBinaryFile().ScanDataTagFile(path), 1);
+        EXPECT_EQ(CBinaryFile(ShownReporter()).ScanDataTagFile(path), 1);
         EXPECT_EQ(path, dir.Path("tag.dat"));
         EXPECT_FALSE(fs::exists(path + ".vms"));
     }
     std::string missing = dir.Path("none.dat");
-    EXPECT_EQ(CBinaryFile().ScanDataTagFile(missing), 1);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ScanDataTagFile(missing), 1);
     std::string empty;
-    EXPECT_EQ(CBinaryFile().ScanDataTagFile(empty), 0);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ScanDataTagFile(empty), 0);
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -178,10 +179,10 @@ TEST_F(TimeSpectra, TheDispatcherRunsTdcAndRefusesBin)
 {
     CConvertDispatcher dispatcher;
     std::string path = BinaryFileWriteBytes(dir, "s.tdc", imagefix::Tdc("", "", 200, 20, WithTail({{1, 1}, {2, 1}}, 5)));
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("s.tdc.vms"));
     std::string bin = dir.Write("x.bin", "data");
-    EXPECT_FALSE(dispatcher.ConvertFile(bin, 0, 0).Ok());
+    EXPECT_FALSE(dispatcher.ConvertFile(bin, 0, 0, ShownReporter()).Ok());
 }
 
 // --- Images -------------------------------------------------------------
@@ -358,7 +359,7 @@ TEST(ImageBlocks, BuildersBinIntoBlocks)
         SCOPED_TRACE(bin);
         CVamasExp header;
         std::vector<CVamasBlock> blocks(3);
-        CBinaryFile reader;
+        CBinaryFile reader(ShownReporter());
         ASSERT_EQ(reader.AddImageBlocks(header, blocks, 0, paths, bin), 1);
         ASSERT_EQ(reader.AddBmpImageBlocks(header, blocks, 1, paths, bin), 1);
         ASSERT_EQ(reader.AddTextImageBlocks(header, blocks, 2, paths, bin), 1);
@@ -374,7 +375,7 @@ TEST(ImageBlocks, BuildersBinIntoBlocks)
     // Bad arguments, a missing file and a bin larger than the image fail.
     CVamasExp header;
     std::vector<CVamasBlock> blocks(3);
-    CBinaryFile reader;
+    CBinaryFile reader(ShownReporter());
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, 3, paths, 1), 0);
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, -1, paths, 1), 0);
     EXPECT_EQ(reader.AddImageBlocks(header, blocks, 0, paths, 0), 0);

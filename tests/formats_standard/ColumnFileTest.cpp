@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 #include <iterator>
@@ -44,7 +45,7 @@ protected:
     int Convert(const std::string& selected, const std::string& options = "", int mode = 0)
     {
         output = dir.Path(selected) + options;
-        return CNistSTDFiles().ConvertColumnFile(output, mode);
+        return CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, mode);
     }
     std::unique_ptr<CVamasFile> ReadOutput()
     {
@@ -91,7 +92,7 @@ TEST(ColumnOptions, EachOptionSetsItsMembersInTableOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        CNistSTDFiles reader;
+        CNistSTDFiles reader(ShownReporter());
         CVamasExp header;
         ASSERT_TRUE(reader.ReadColumnOptions("/data/run.dat" + c.options, header));
         EXPECT_EQ(reader.m_source_label, c.source);
@@ -136,7 +137,7 @@ TEST(ColumnOptions, NumbersAndTextsAreReadOrIgnored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        CNistSTDFiles reader;
+        CNistSTDFiles reader(ShownReporter());
         CVamasExp header;
         ASSERT_EQ(reader.ReadColumnOptions("/data/run.dat" + c.options, header), c.accepted);
         if (!c.accepted)
@@ -153,13 +154,13 @@ TEST(ColumnOptions, NumbersAndTextsAreReadOrIgnored)
 
 TEST(ColumnOptions, AnOptionTextInThePathCountsAndEndsThePath)
 {
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(ShownReporter());
     CVamasExp header;
     ASSERT_TRUE(reader.ReadColumnOptions("/data/a-cps.tsf", header));
     EXPECT_EQ(reader.m_counts_per_second, 1);
     EXPECT_EQ(reader.PathEnd(), 7u);
     // At position 0 an option counts as absent.
-    CNistSTDFiles other;
+    CNistSTDFiles other(ShownReporter());
     ASSERT_TRUE(other.ReadColumnOptions("-cps", header));
     EXPECT_EQ(other.m_counts_per_second, 0);
 }
@@ -234,7 +235,7 @@ TEST_F(ColumnFiles, TsfBlocksSplitAtEndsAndJumps)
         const std::string path = own.Write("a.tsf", c.text);
         // Kinetic energies: our reader keeps a binding-energy block descending.
         output = path + " -energy ke" + c.options;
-        const int result = CNistSTDFiles().ConvertColumnFile(output, 0);
+        const int result = CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, 0);
         if (c.blocks.empty()) {
             EXPECT_EQ(result, 0);
             EXPECT_FALSE(fs::exists(path + ".vms"));
@@ -303,7 +304,7 @@ TEST_F(ColumnFiles, BadRowsFailTheConversionNamingFileAndLine)
         const std::string old = CNistSTDFiles::OutputName(path, ".dat", std::min(path.find(" -"), path.size()));
         own.Write(qx::FileNamePart(old), "old");
         output = path;
-        EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, c.mode), 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, c.mode), 0);
         EXPECT_EQ((*own_desktop).Messages(),
                   std::vector<std::string>{name + ": " + c.why + ", so no VAMAS file was written"});
         std::ifstream kept_file(old);
@@ -333,7 +334,7 @@ TEST_F(ColumnFiles, TsfBlockFieldsFollowTheTechnique)
         SCOPED_TRACE(c.options);
         qxtest::CTempDir own;
         output = own.Write("a.tsf", text) + c.options;
-        ASSERT_NE(CNistSTDFiles().ConvertColumnFile(output, 0), 0);
+        ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, 0), 0);
         auto file = ReadOutput();
         ASSERT_NE(file, nullptr);
         const CVamasBlock& block = *file->GetBlock(0);
@@ -364,7 +365,7 @@ TEST_F(ColumnFiles, VgdLinesNameTheBlock)
         SCOPED_TRACE(c.line);
         qxtest::CTempDir own;
         output = own.Write("a.tsf", c.line + "\n1 10\n2 11\n") + " -skip 1";
-        ASSERT_NE(CNistSTDFiles().ConvertColumnFile(output, 0), 0);
+        ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, 0), 0);
         auto file = ReadOutput();
         ASSERT_NE(file, nullptr);
         const CVamasBlock& block = *file->GetBlock(0);
@@ -459,7 +460,7 @@ TEST_F(ColumnFiles, NothingToConvertSaysSo)
                   "none.irr: no file of its folder holds a block of data, so no VAMAS file was written"}));
     // An "-expand" option out of its range is said.
     std::string expanded = dir.Path("blank.dat") + " -expand 99";
-    EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(expanded, 0), 0);
+    EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertColumnFile(expanded, 0), 0);
     EXPECT_EQ((*desktop).Messages().back(),
               "blank.dat: its \"-expand\" option is not a number above 1 and at most 50, so no VAMAS file "
               "was written");
@@ -567,7 +568,7 @@ TEST_F(ColumnFiles, DynamicSimsEdges)
         fs::create_directories(dir.Path("d"));
         dir.Write("d/a.dat", c.text);
         output = dir.Path("d/a.dat") + " -dsims";
-        EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, 0), c.result) << c.name;
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, 0), c.result) << c.name;
         if (c.result == 0) {
             EXPECT_FALSE(fs::exists(dir.Path("d/a.vms"))) << c.name;
             continue;
@@ -587,13 +588,13 @@ TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
     std::string path = dir.Write("s.tsf", "title\n1 1\n2 2\n3 3\n");
     path += " -skip 1";
     // Content recognition does not claim the ".tsf" file; its row does.
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("s.tsf.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
     // A conversion that fails gives its reason to the dispatcher, which names
     // the selected file; no box of the converter's own.
     std::string bad = dir.Write("b.tsf", "1 1\n2 x\n");
-    const auto result = dispatcher.ConvertFile(bad, 0, 0);
+    const auto result = dispatcher.ConvertFile(bad, 0, 0, ShownReporter());
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "b.tsf: line 2: it is not two numbers (separated by white space or a comma), so no VAMAS "
                              "file was written");
@@ -626,7 +627,7 @@ TEST(StandardFormatsFuzzSeeds, ABlockStopsAtItsPointLimit)
     for (int i = 0; i < CNistSTDFiles::kMaxPoints + 5; ++i)
         text += std::to_string(i) + " 1\n";
     EXPECT_TRUE(fuzzone::RunStandardFormats(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(ShownReporter());
     CVamasExp header;
     ASSERT_TRUE(reader.ReadColumnOptions("/x/a.tsf", header));
     CColumnStream in(std::string_view(text).substr(1), '\n', CNistSTDFiles::kMaxLine);

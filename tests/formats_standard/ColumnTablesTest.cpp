@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,7 +74,7 @@ protected:
 TEST_F(ColumnTables, DepthProfileTableGivesOneProfilePerMassChannel)
 {
     std::string path = Copy("run7.dt");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertDt(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDt(path), 1);
     EXPECT_EQ(path, dir.Path("run7.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -140,7 +141,7 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
     for (const Case& c : cases) {
         std::string path = dir.Write("t.dt", c.text);
         const std::string before = path;
-        EXPECT_EQ(CASCIIColumnsFile().ConvertDt(path), c.result) << c.name;
+        EXPECT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDt(path), c.result) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(path, before) << c.name;
             EXPECT_FALSE(fs::exists(dir.Path("t.vms"))) << c.name;
@@ -169,7 +170,7 @@ TEST_F(ColumnTables, DepthProfileOutputCutsBeforeTheLastExtension)
 {
     fs::create_directories(dir.Path("run.dt2"));
     std::string path = dir.Write("run.dt2/a.DT", "0 1\n1 2\n");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertDt(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDt(path), 1);
     EXPECT_EQ(path, dir.Path("run.dt2/a.vms"));
 }
 
@@ -177,7 +178,7 @@ TEST_F(ColumnTables, ArxFolderGivesOneBlockPerColumnWithItsHeader)
 {
     const std::string folder = Copy("arx");
     std::string path = folder + "/beam.arx";
-    ASSERT_EQ(CASCIIColumnsFile().ConvertArx(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertArx(path), 1);
     EXPECT_EQ(path, folder + "/beam.vms");
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -253,7 +254,7 @@ TEST_F(ColumnTables, ArxOptionsChooseSourceScaleAndVariable)
         fs::create_directories(sub);
         dir.Write("o/t.txt", c.table);
         std::string path = sub + "/x.arx" + c.options;
-        ASSERT_EQ(CASCIIColumnsFile().ConvertArx(path), 1) << c.options;
+        ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertArx(path), 1) << c.options;
         EXPECT_EQ(path, sub + "/x.vms") << c.options;
         auto file = Read(path);
         ASSERT_TRUE(file) << c.options;
@@ -329,7 +330,7 @@ TEST_F(ColumnTables, TableFailuresWriteNothing)
         std::string path = sub + (c.tbl ? "/x.tbl" : "/x.arx");
         const std::string before = path;
         (*desktop).Clear();
-        CASCIIColumnsFile reader;
+        CASCIIColumnsFile reader(ShownReporter());
         EXPECT_EQ(c.tbl ? reader.ConvertTbl(path) : reader.ConvertArx(path), 0) << c.name;
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(fs::exists(sub + "/x.vms")) << c.name;
@@ -340,7 +341,7 @@ TEST_F(ColumnTables, TableFailuresWriteNothing)
     // No folder in the string: nothing to scan, no message.
     (*desktop).Clear();
     std::string bare = "x.arx";
-    EXPECT_EQ(CASCIIColumnsFile().ConvertArx(bare), 0);
+    EXPECT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertArx(bare), 0);
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -350,7 +351,7 @@ TEST_F(ColumnTables, ArxKeywordsAndRowsAtTheEdges)
     dir.Write("beam.arx/a.txt",
               "\n\nLines\t9\nNo Scans 7\nFrames Per Step\t5\nPass Energy\tPE 30\nDATA:\n1\t2\n5\t1\t2\n6\t3\n\n");
     std::string path = dir.Path("beam.arx/run.ARX");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertArx(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertArx(path), 1);
     EXPECT_EQ(path, dir.Path("beam.arx/run.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -370,7 +371,7 @@ TEST_F(ColumnTables, TblFolderGivesOneBlockPerRow)
 {
     const std::string folder = Copy("tbl");
     std::string path = folder + "/rows.tbl -energy KE";
-    ASSERT_EQ(CASCIIColumnsFile().ConvertTbl(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertTbl(path), 1);
     EXPECT_EQ(path, folder + "/rows.vms");
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -405,7 +406,7 @@ TEST_F(ColumnTables, TblFieldsThatAreNoNumberGiveZero)
     fs::create_directories(dir.Path("t"));
     dir.Write("t/a.txt", "0\t1\t2\t3\n0\tx\t5\n");
     std::string path = dir.Path("t/a.tbl");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertTbl(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertTbl(path), 1);
     auto file = Read(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -416,7 +417,7 @@ TEST_F(ColumnTables, TblFieldsThatAreNoNumberGiveZero)
 TEST_F(ColumnTables, DitExportGivesPlotsAndProfileFiles)
 {
     std::string path = Copy("run1.DIT");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertDit(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDit(path), 1);
     EXPECT_EQ(path, dir.Path("run1_dsims.vms"));
     auto plots = Read(dir.Path("run1_plots.vms"));
     auto profiles = Read(path);
@@ -507,7 +508,7 @@ TEST_F(ColumnTables, DitEdges)
     for (const Case& c : cases) {
         std::string path = dir.Write("e.dit", c.text);
         const std::string before = path;
-        EXPECT_EQ(CASCIIColumnsFile().ConvertDit(path), c.result) << c.name;
+        EXPECT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDit(path), c.result) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(path, before) << c.name;
             EXPECT_FALSE(fs::exists(dir.Path("e_plots.vms")) || fs::exists(dir.Path("e_dsims.vms"))) << c.name;
@@ -531,7 +532,7 @@ TEST_F(ColumnTables, DitOutputsAreNamedFromTheLastExtension)
 {
     fs::create_directories(dir.Path("x.dit.old"));
     std::string path = dir.Write("x.dit.old/run1.dit", "Si\n28\nDepth\tSi\n0\t1\n1\t2\n");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertDit(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDit(path), 1);
     EXPECT_EQ(path, dir.Path("x.dit.old/run1_dsims.vms"));
     EXPECT_TRUE(fs::exists(dir.Path("x.dit.old/run1_plots.vms")));
 }
@@ -543,7 +544,7 @@ TEST_F(ColumnTables, NdpFolderGivesOneProfilePerSpeciesOfEachTable)
     dir.Write("depth/a.txt", head + "Si\t  \tO\nheadings\n0\t1\t2\t3\n5\t\t4\t5\n10\t7\t8\n\n");
     dir.Write("depth/b.txt", head + "Si\tO\tC\nh\n1\t1\t2\t3\n2\t4\t5\t6\n");
     std::string path = dir.Path("depth/run.NDP");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertNdp(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertNdp(path), 1);
     EXPECT_EQ(path, dir.Path("depth/run.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -605,7 +606,7 @@ TEST_F(ColumnTables, NdpFailuresWriteNothing)
         }
         (*desktop).Clear();
         std::string path = dir.Path("n/x.ndp");
-        EXPECT_EQ(CASCIIColumnsFile().ConvertNdp(path), 0) << name;
+        EXPECT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertNdp(path), 0) << name;
         EXPECT_EQ(path, dir.Path("n/x.ndp")) << name;
         EXPECT_FALSE(fs::exists(dir.Path("n/x.vms"))) << name;
         EXPECT_EQ(Messages(), (std::vector<std::string>{why})) << name;

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <functional>
 #include <string>
@@ -103,7 +104,7 @@ TEST(FolderCaps, TheFirstInNameOrderAreConvertedAndTheRestNamed)
         qxtest::CTempDir dir;
         std::string path = c.fill(dir);
         CConvertDispatcher dispatcher;
-        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0);
+        const qx::CFileResult converted = dispatcher.ConvertFile(path, 0, 0, ShownReporter());
         ASSERT_TRUE(converted.Ok()) << c.name;
         EXPECT_EQ(converted.warnings, std::vector<std::string>{std::string(c.selected) + ": " + c.note})
             << c.name;

@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(IgorText, ReadsOneBlockPerWave)
 {
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(ShownReporter());
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     ASSERT_EQ(reader.ReadIgorSet(ParameterFile(kSections), WaveFile(kNames, 100, kScales), header, blocks),
@@ -136,7 +137,7 @@ TEST_F(IgorText, WrittenSetReadsBack)
 {
     dir.Write("run5.itx", WaveFile(kNames, 100, kScales));
     std::string path = dir.Write("run5_allx.dat", ParameterFile(kSections));
-    ASSERT_EQ(CNistSTDFiles().ConvertIgorText(path), 1);
+    ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertIgorText(path), 1);
     EXPECT_EQ(path, dir.Path("run5.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -195,7 +196,7 @@ TEST_F(IgorText, WaveFileAndOutputFollowTheParameterFileName)
         qxtest::CTempDir folder;
         folder.Write(c.waves, WaveFile({"O1s_7"}, 3, {"X SetScale/I x 530, 532, \"eV\", O1s_7"}));
         std::string path = folder.Write(c.parameters, ParameterFile({{" temp_9", {5}}}));
-        ASSERT_EQ(CNistSTDFiles().ConvertIgorText(path), 1);
+        ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertIgorText(path), 1);
         EXPECT_EQ(path, folder.Path(c.output));
         const auto file = convtest::ReadVamas(path);
         ASSERT_NE(file, nullptr);
@@ -249,7 +250,7 @@ TEST_F(IgorText, BadSetsFailAndWriteNothing)
         qx::CHeadlessDesktopScope scope;
         folder.Write("s.itx", c.waves);
         std::string path = folder.Write("s_allx.dat", c.parameters);
-        EXPECT_EQ(CNistSTDFiles().ConvertIgorText(path), 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertIgorText(path), 0);
         EXPECT_FALSE(fs::exists(folder.Path("s.vms")));
         const std::vector<std::string> messages = (*scope).Messages();
         if (c.why)
@@ -262,7 +263,7 @@ TEST_F(IgorText, BadSetsFailAndWriteNothing)
     }
     // Without its wave file the set is not converted.
     std::string path = dir.Write("lone_allx.dat", good_parameters);
-    EXPECT_EQ(CNistSTDFiles().ConvertIgorText(path), 0);
+    EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertIgorText(path), 0);
     EXPECT_FALSE(fs::exists(dir.Path("lone.vms")));
 }
 
@@ -272,7 +273,7 @@ TEST_F(IgorText, TheDispatcherRunsTheConverter)
     EXPECT_TRUE(convtest::BuiltReader("CNistSTDFiles::ConvertIgorText"));
     dir.Write("run5", WaveFile(kNames, 4, kScales));
     std::string path = dir.Write("run5_allx", ParameterFile(kSections));
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("run5.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);

@@ -9,6 +9,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <cstring>
 #include <filesystem>
@@ -70,7 +71,7 @@ protected:
 TEST_F(ImageFiles, RicStackGivesOneImageBlockPerImage)
 {
     std::string path = dir.Write("x.ric", Ric(4, 5, 3, 250));
-    ASSERT_EQ(CBinaryFile().ConvertRic(path), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertRic(path), 1);
     EXPECT_EQ(path, dir.Path("x.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -119,7 +120,7 @@ TEST_F(ImageFiles, RicEdges)
         (*desktop).Clear();
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.ric", c.bytes);
-        EXPECT_EQ(CBinaryFile().ConvertRic(path), c.result);
+        EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertRic(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         EXPECT_EQ(path, dir.Path(c.result != 0 ? "e.vms" : "e.ric"));
         EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{"e.ric: its images need more bytes than it holds, "
@@ -127,7 +128,7 @@ TEST_F(ImageFiles, RicEdges)
                                         : std::vector<std::string>{});
     }
     std::string missing = dir.Path("none.ric");
-    EXPECT_EQ(CBinaryFile().ConvertRic(missing), 0);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertRic(missing), 0);
 }
 
 TEST_F(ImageFiles, OutputNameReplacesOnlyAThreeCharacterExtension)
@@ -153,7 +154,7 @@ TEST_F(ImageFiles, PgmTextImageReadsPixelsInTextOrder)
     const std::vector<std::string> header = {"#A", "#B  ", "#SizeX: 250", "#SizeY: 125.5", "#E", "#F"};
     std::string path = dir.Write("t.pgm", Pgm("  Gold grid ", "3 cols\r\n2 rows", "\r\n", header,
                                               "1 2 3\r\n40000 -5 6\r\n"));
-    ASSERT_EQ(CBinaryFile().ConvertPgm(path), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertPgm(path), 1);
     EXPECT_EQ(path, dir.Path("t.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -219,7 +220,7 @@ TEST_F(ImageFiles, PgmEdges)
         (*desktop).Clear();
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.pgm", c.text);
-        EXPECT_EQ(CBinaryFile().ConvertPgm(path), c.result);
+        EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertPgm(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{"e.pgm: it holds fewer header lines or pixel values "
                                                                    "than its counts need, so no VAMAS file was written"}
@@ -242,7 +243,7 @@ TEST_F(ImageFiles, PgmWithCarriageReturnsAloneInALongFileSplitsThere)
     const std::string text = Pgm("t", "40\r30", "\r", {"a", "b", "#SizeX: 7", "d", "e", "f"}, pixels);
     ASSERT_GE(text.size(), 4095u);
     std::string path = dir.Write("cr.pgm", text);
-    ASSERT_EQ(CBinaryFile().ConvertPgm(path), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertPgm(path), 1);
     auto file = Read(path);
     ASSERT_TRUE(file);
     double x = 0.0, y = 0.0;
@@ -287,7 +288,7 @@ TEST_F(ImageFiles, AifFolderBinsTextImagesTwoByTwo)
     dir.Write("a.dat", TextImage(5, 3));
     dir.Write("notes.txt", "not an image\n");
     std::string path = dir.Path("x.aif") + " -rows 5 -cols 3";
-    ASSERT_EQ(CNistSTDFiles().ConvertAif(path), 1);
+    ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertAif(path), 1);
     EXPECT_EQ(path, dir.Path("x.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -316,7 +317,7 @@ TEST_F(ImageFiles, AifFolderEdges)
         fs::create_directories(dir.Path("txt"));
         dir.Write("txt/a.txt", TextImage(512, 640));
         std::string path = dir.Path("txt/x.aif");
-        ASSERT_EQ(CNistSTDFiles().ConvertAif(path), 1);
+        ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertAif(path), 1);
         auto file = Read(path);
         ASSERT_TRUE(file);
         int first = 0, second = 0;
@@ -330,7 +331,7 @@ TEST_F(ImageFiles, AifFolderEdges)
         fs::create_directories(dir.Path("short"));
         dir.Write("short/a.dat", TextImage(5, 3).substr(0, 20));
         std::string path = dir.Path("short/x.aif") + " -rows 5 -cols 3";
-        EXPECT_EQ(CNistSTDFiles().ConvertAif(path), 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertAif(path), 0);
         EXPECT_FALSE(fs::exists(dir.Path("short/x.vms")));
         EXPECT_EQ(Messages().back(), "x.aif: a.dat, it holds fewer than 5 x 3 numbers (-rows and -cols give other "
                                      "sizes), so no VAMAS file was written");
@@ -340,14 +341,14 @@ TEST_F(ImageFiles, AifFolderEdges)
         fs::create_directories(dir.Path("huge"));
         dir.Write("huge/a.dat", TextImage(5, 3));
         std::string path = dir.Path("huge/x.aif") + " -rows 2000000000 -cols 2000000000";
-        EXPECT_EQ(CNistSTDFiles().ConvertAif(path), 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertAif(path), 0);
         EXPECT_FALSE(fs::exists(dir.Path("huge/x.vms")));
     }
     {
         SCOPED_TRACE("an empty folder");
         fs::create_directories(dir.Path("none"));
         std::string path = dir.Path("none/x.aif");
-        EXPECT_EQ(CNistSTDFiles().ConvertAif(path), 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertAif(path), 0);
         EXPECT_EQ(Messages().back(), "x.aif: its folder holds no .dat or .txt image, so no VAMAS file was written");
     }
 }
@@ -357,7 +358,7 @@ TEST_F(ImageFiles, SaiFolderReadsSignedSixteenBitPixels)
     fs::create_directories(dir.Path("one"));
     dir.Write("one/s1.sai", Sai(1, 1, 3, 2, {0, 1, 32767, 65535, 32768, 7}));
     std::string path = dir.Path("one/s1.sai");
-    ASSERT_EQ(CNistSTDFiles().ConvertSaiFolder(path), 1);
+    ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertSaiFolder(path), 1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(path, dir.Path("one/s1.vms"));
     auto file = Read(path);
@@ -379,13 +380,13 @@ TEST_F(ImageFiles, SaiFolderAsksBeforeSeveralFiles)
     dir.Write("b.sai", Sai(1, 2, 1, 1, {2}));
     (*desktop).QueueAnswer(qx::MsgAnswer::No);
     std::string path = dir.Path("a.sai");
-    EXPECT_EQ(CNistSTDFiles().ConvertSaiFolder(path), 0);
+    EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertSaiFolder(path), 0);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"3 SAI files found in current directory.\nContinue?"}));
     EXPECT_EQ(path, dir.Path("a.sai"));
     EXPECT_FALSE(fs::exists(dir.Path("a.vms")));
 
     (*desktop).QueueAnswer(qx::MsgAnswer::Yes);
-    ASSERT_EQ(CNistSTDFiles().ConvertSaiFolder(path), 1);
+    ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertSaiFolder(path), 1);
     auto file = Read(path);
     ASSERT_TRUE(file);
     // Leading words 1 and 2: no image, so no block (a block without data cannot be written).
@@ -426,7 +427,7 @@ TEST_F(ImageFiles, SaiFolderEdges)
         fs::create_directories(dir.Path("bad"));
         dir.Write("bad/e.sai", c.bytes);
         std::string path = dir.Path("bad/e.sai");
-        EXPECT_EQ(CNistSTDFiles().ConvertSaiFolder(path), 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertSaiFolder(path), 0);
         EXPECT_FALSE(fs::exists(dir.Path("bad/e.vms")));
         EXPECT_EQ(Messages(), std::vector<std::string>{std::string("e.sai: ") + reasons[k] +
                                                        ", so no VAMAS file was written"});
@@ -434,7 +435,7 @@ TEST_F(ImageFiles, SaiFolderEdges)
     fs::create_directories(dir.Path("empty"));
     std::string path = dir.Path("empty/e.sai");
     (*desktop).Clear();
-    EXPECT_EQ(CNistSTDFiles().ConvertSaiFolder(path), 0);
+    EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertSaiFolder(path), 0);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed to find any SAI file in current directory."}));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,7 +54,7 @@ void ReadHeader(CNistSTDFiles& reader, const std::string& text, int& result)
 TEST(StackHeader, KeywordsSetTheReader)
 {
     int result = 0;
-    CNistSTDFiles a;
+    CNistSTDFiles a(ShownReporter());
     ReadHeader(a, "FILE_ID = 7\nAXIS_NAME = \"EBIN\"\nE_PH = 1486.6\nAXIS_START = 280\nAXIS_STEP = 0.1\n"
                                  "  SAMPLE =   Ag foil  \nTIMESTAMP = \"2020-01-02 03:04\"\nM_FOV = 10\nDET_SIZE = 25\n"
                                  "SAMPLE_POS_X = 1500\nN_SCAN = 3\nAXIS_N = 12\nINSTITUTION = Lab\r\n",
@@ -70,7 +71,7 @@ TEST(StackHeader, KeywordsSetTheReader)
     EXPECT_EQ(a.m_axis_points, 12);
 
     // No EBIN: kinetic energies as read; DET_SIZE before M_FOV; no FILE_ID.
-    CNistSTDFiles b;
+    CNistSTDFiles b(ShownReporter());
     ReadHeader(b, "E_PH = 100\rAXIS_START = 60\rAXIS_STEP = 0.5\rDET_SIZE = 25\rM_FOV = 10\r"
                                  "M_FOV =4\r",
                                  result);
@@ -93,7 +94,7 @@ protected:
     std::unique_ptr<CVamasFile> Convert(const std::string& selected, const std::string& options = "")
     {
         output = dir.Path(selected) + options;
-        CNistSTDFiles reader;
+        CNistSTDFiles reader(ShownReporter());
         const std::string ext = qx::ToLower(fs::path(selected).extension().string());
         const int result = ext == ".bmp" ? reader.ConvertBmpStack(output)
                            : ext == ".mpi" ? reader.ConvertMpiStack(output)
@@ -330,7 +331,7 @@ TEST_F(ImageStacks, TheDispatcherRunsTheStacks)
     CConvertDispatcher dispatcher;
     ImageStackWriteBytes(dir, "m_1.tif", imagefix::Tiff({true, 16, 1, 8, 8}, StackImage(1, 8)));
     std::string path = dir.Path("m_1.tif");
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("m_1.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 }

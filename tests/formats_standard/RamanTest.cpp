@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -51,7 +52,7 @@ protected:
 TEST_F(Raman, MapGivesOneBlockPerPositionWithRasterIndices)
 {
     std::string path = dir.Write("m.REN", Raster(3, 2, false, "\r\n"));
-    ASSERT_TRUE(CNistSTDFiles().ConvertRamanMap(path));
+    ASSERT_TRUE(CNistSTDFiles(ShownReporter()).ConvertRamanMap(path));
     EXPECT_EQ(path, dir.Path("m.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -87,7 +88,7 @@ TEST_F(Raman, MapGivesOneBlockPerPositionWithRasterIndices)
 TEST_F(Raman, MapScannedAlongYIndexesYFastest)
 {
     std::string path = dir.Write("m.ren", Raster(3, 2, true));
-    ASSERT_TRUE(CNistSTDFiles().ConvertRamanMap(path));
+    ASSERT_TRUE(CNistSTDFiles(ShownReporter()).ConvertRamanMap(path));
     auto file = Read(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 6);
@@ -123,7 +124,7 @@ TEST_F(Raman, MapEdges)
         SCOPED_TRACE(c.name);
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.ren", c.text);
-        ASSERT_EQ(CNistSTDFiles().ConvertRamanMap(path), c.result);
+        ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertRamanMap(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result);
         if (!c.result)
             continue;
@@ -134,7 +135,7 @@ TEST_F(Raman, MapEdges)
             EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(b)), 1).size(), c.points[b]) << b;
     }
     std::string missing = dir.Path("none.ren");
-    EXPECT_FALSE(CNistSTDFiles().ConvertRamanMap(missing));
+    EXPECT_FALSE(CNistSTDFiles(ShownReporter()).ConvertRamanMap(missing));
     EXPECT_FALSE(fs::exists(dir.Path("none.vms")));
 }
 
@@ -143,7 +144,7 @@ TEST_F(Raman, MapStopsAfterItsLastSpectrumPlace)
     std::string text = "t\n";
     for (int i = 0; i < CNistSTDFiles::kMaxMapSpectra + 3; ++i)
         text += qx::Format("%d 0 1 1\n", i);
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(ShownReporter());
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     ASSERT_TRUE(reader.ReadRamanMap(text, header, blocks));
@@ -192,7 +193,7 @@ TEST_F(Raman, XmlFolderGivesOneBlockPerSpectrum)
     dir.Write("b.xml", XmlSpectrum(kProperties, kActual, 3) + XmlSpectrum("", "", 4));
     dir.Write("a.xml", XmlSpectrum("  <Property Name=\"Time\">09:00</Property>\n", "", 3) + XmlSpectrum("", kActual, 3));
     std::string path = dir.Path("run.XML");
-    ASSERT_NE(CNistSTDFiles().ConvertRamanXml(path, 1), 0);
+    ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertRamanXml(path, 1), 0);
     EXPECT_EQ(path, dir.Path("run.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -221,7 +222,7 @@ TEST_F(Raman, XmlFolderGivesOneBlockPerSpectrum)
 
 TEST_F(Raman, XmlCommentLinesKeepTheirFixedBeginnings)
 {
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(ShownReporter());
     reader.m_file_list = {"/d/A.xml"};
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
@@ -275,7 +276,7 @@ TEST_F(Raman, XmlEdges)
         fs::create_directories(dir.Path("x"));
         dir.Write("x/e.xml", c.text);
         std::string path = dir.Path("x/e.xml");
-        ASSERT_EQ(CNistSTDFiles().ConvertRamanXml(path, 1) != 0, c.result != 0);
+        ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertRamanXml(path, 1) != 0, c.result != 0);
         EXPECT_EQ(fs::exists(dir.Path("x/e.vms")), c.result != 0);
         // "@" stands for the number of the text's last line.
         std::string message = c.message;

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <cmath>
 #include <deque>
@@ -27,7 +28,7 @@ void ExpectNear(const std::vector<double>& got, const std::vector<double>& want)
 // passes rewind); the last reader result in `last`.
 std::deque<CVamasBlock> ReadAll(const std::string& text, int mode, const std::string& options, int& last)
 {
-    CNistSTDFiles reader;
+    CNistSTDFiles reader(ShownReporter());
     CVamasExp header;
     EXPECT_TRUE(reader.ReadColumnOptions("/x/a.dat -energy ke" + options, header));
     CColumnStream in(text, CNistSTDFiles::ChooseLineDelimiter(text), CNistSTDFiles::kMaxLine);
@@ -179,7 +180,7 @@ TEST(Resampling, TableFilesConvertThroughTheFolder)
     dir.Write("t.dat", "title\n1 10 100\n2 20 200\n3 30 300\n");
     // The header line is skipped before the first pass only: the second pass meets it.
     std::string conversion = dir.Path("t.irl") + " -header 1 -energy ke";
-    ASSERT_NE(CNistSTDFiles().ConvertColumnFile(conversion, CNistSTDFiles::kModeIrl), 0);
+    ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertColumnFile(conversion, CNistSTDFiles::kModeIrl), 0);
     EXPECT_EQ(conversion, dir.Path("t.irl.vms"));
     auto file = convtest::ReadVamas(conversion);
     ASSERT_NE(file, nullptr);

@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -63,8 +64,8 @@ protected:
     int ReadText(const std::string& parameters, const std::string& data, std::vector<CVamasBlock>& blocks,
                  double& primary, const std::string* etch = nullptr)
     {
-        return CBinaryFile::ReadApParameters(parameters, reinterpret_cast<const unsigned char*>(data.data()),
-                                             data.size(),
+        return CBinaryFile::ReadApParameters(ShownReporter(), parameters,
+                                             reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                                              etch ? reinterpret_cast<const unsigned char*>(etch->data()) : nullptr,
                                              etch ? etch->size() : 0, blocks, primary);
     }
@@ -79,7 +80,7 @@ TEST_F(RunFolders, ElectronGunSelectionConvertsSpectraAndDepthProfiles)
 {
     std::string path = CopyRuns("pick.jeg");
     const std::string spectra = path + ".vms";
-    ASSERT_EQ(CBinaryFile().ConvertApFolders(path), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertApFolders(path), 1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(path, ProfileName());
 
@@ -145,7 +146,7 @@ TEST_F(RunFolders, ElectronGunSelectionConvertsSpectraAndDepthProfiles)
 TEST_F(RunFolders, ExtensionChoosesTheSourceAndAnExistingProfileIsKept)
 {
     std::string path = CopyRuns("pick.JMG");
-    ASSERT_EQ(CBinaryFile().ConvertApFolders(path), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertApFolders(path), 1);
     auto file = Read(dir.Path("runs/pick.JMG.vms"));
     ASSERT_TRUE(file);
     EXPECT_EQ(convtest::SourceLabel(*file->GetBlock(0)), "Mg");
@@ -153,7 +154,7 @@ TEST_F(RunFolders, ExtensionChoosesTheSourceAndAnExistingProfileIsKept)
 
     // Again: the spectra file is replaced, the depth-profile file kept.
     std::string again = dir.Path("runs/pick.JMG");
-    ASSERT_EQ(CBinaryFile().ConvertApFolders(again), 1);
+    ASSERT_EQ(CBinaryFile(ShownReporter()).ConvertApFolders(again), 1);
     EXPECT_EQ(again, ProfileName());
     EXPECT_EQ(Messages(), (std::vector<std::string>{"WARNING\n0 VAMAS Files Created from 1 Directories"}));
 }
@@ -164,29 +165,29 @@ TEST_F(RunFolders, FoldersWithoutRunsWriteNothing)
     dir.Write("flat/para", "$AP_DATATYPE 3\n");
     dir.Write("flat/data", Counts({1}));
     std::string path = dir.Write("flat/x.jal", "");
-    EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 0);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertApFolders(path), 0);
     // Subfolders that hold no run, or runs that give no block: nothing to
     // open, so no success.
     fs::create_directories(dir.Path("empty/sub"));
     path = dir.Write("empty/x.jal", "");
-    EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 0);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertApFolders(path), 0);
     EXPECT_EQ(path, dir.Path("empty/x.jal"));
     EXPECT_FALSE(fs::exists(dir.Path("empty/x.jal.vms")));
     fs::create_directories(dir.Path("blank/run"));
     dir.Write("blank/run/para", "$AP_DATATYPE 5\n");
     dir.Write("blank/run/data", Counts({1}));
     path = dir.Write("blank/x.jal", "");
-    EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 0);
+    EXPECT_EQ(CBinaryFile(ShownReporter()).ConvertApFolders(path), 0);
     EXPECT_EQ(path, dir.Path("blank/x.jal"));
     EXPECT_FALSE(fs::exists(dir.Path("blank/x.jal.vms")));
     EXPECT_TRUE(Messages().empty());
     // Through the dispatcher the reason follows the selected file's name.
     CConvertDispatcher dispatcher;
     path = dir.Write("flat/x.jal", "selection");
-    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).reason,
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).reason,
               "x.jal: its folder holds no run folder, so no VAMAS file was written");
     path = dir.Write("blank/x.jal", "selection");
-    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0).reason,
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).reason,
               "x.jal: no run folder of its folder gives a spectrum (a \"data\" or \"data.peak\" file read through its "
               "\"para\" file), so no VAMAS file was written");
 }

@@ -10,6 +10,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -66,7 +67,7 @@ protected:
 TEST_F(ScanFiles, BeamlineScanGivesThreeResampledSignals)
 {
     std::string path = Copy("scan01.bbl");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertBbl(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertBbl(path), 1);
     EXPECT_EQ(path, dir.Path("scan01.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -114,7 +115,7 @@ TEST_F(ScanFiles, BeamlineScanFallsBackToItsTxtTwin)
 {
     Copy("twin");
     std::string path = dir.Path("twin/scan02.bbl");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertBbl(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertBbl(path), 1);
     EXPECT_EQ(path, dir.Path("twin/scan02.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -162,7 +163,7 @@ TEST_F(ScanFiles, BeamlineScanEdges)
         (*desktop).Clear();
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.bbl", c.text);
-        ASSERT_EQ(CASCIIColumnsFile().ConvertBbl(path), c.result);
+        ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertBbl(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(path, dir.Path("e.bbl"));
@@ -186,7 +187,7 @@ TEST_F(ScanFiles, FolderOfScansGivesOneFileEach)
     // the scans not converted are named with their reasons.
     fs::create_directory(dir.Path("dbb/bb.txt"));
     std::string path = dir.Path("dbb/pick.dbb");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertDbb(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDbb(path), 1);
     EXPECT_EQ(Messages(), (std::vector<std::string>{
                               "2 Files converted to .vms files",
                               "pick.dbb: b.txt was not converted: it ends before the line of underscores that closes "
@@ -203,7 +204,7 @@ TEST_F(ScanFiles, FolderWithoutScansConvertsNothing)
     fs::create_directories(dir.Path("empty"));
     dir.Write("empty/notes.txt", "no scan here\n");
     std::string path = dir.Path("empty/pick.dbb");
-    EXPECT_EQ(CASCIIColumnsFile().ConvertDbb(path), 0);
+    EXPECT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDbb(path), 0);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"0 Files converted to .vms files",
                                                     "pick.dbb: notes.txt was not converted: it ends before the line of "
                                                     "underscores that closes its header"}));
@@ -233,7 +234,7 @@ std::string CeaTable(const std::vector<std::vector<std::string>>& rows, const st
 TEST_F(ScanFiles, RegionTableGivesOneBlockPerRegion)
 {
     std::string path = Copy("acq.cea");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertCea(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertCea(path), 1);
     EXPECT_EQ(path, dir.Path("acq.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -278,7 +279,7 @@ TEST_F(ScanFiles, RegionTableFallsBackToItsTxtTwin)
 {
     Copy("twin");
     std::string path = dir.Path("twin/acq2.cea");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertCea(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertCea(path), 1);
     EXPECT_EQ(path, dir.Path("twin/acq2.vms"));
 }
 
@@ -317,7 +318,7 @@ TEST_F(ScanFiles, RegionTableEdges)
         SCOPED_TRACE(c.name);
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.cea", c.text);
-        ASSERT_EQ(CASCIIColumnsFile().ConvertCea(path), c.result);
+        ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertCea(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(path, dir.Path("e.cea"));
@@ -338,7 +339,7 @@ TEST_F(ScanFiles, RegionTableEdges)
 TEST_F(ScanFiles, KeywordFileGivesFourBlocksPerDataSet)
 {
     std::string path = Copy("scan.sfb");
-    ASSERT_EQ(CASCIIColumnsFile().ConvertSfb(path), 1);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertSfb(path), 1);
     EXPECT_EQ(path, dir.Path("scan.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -422,7 +423,7 @@ TEST_F(ScanFiles, KeywordFileEdges)
         SCOPED_TRACE(c.name);
         fs::remove(dir.Path("e.vms"));
         std::string path = dir.Write("e.sfb", c.text);
-        ASSERT_EQ(CASCIIColumnsFile().ConvertSfb(path), c.result);
+        ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertSfb(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(path, dir.Path("e.sfb"));

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <filesystem>
 
@@ -85,7 +86,7 @@ TEST_F(SpectrumFolders, AgtFolderGivesOneBlockPerFileInPathOrder)
                            19, "\r\n"));
     dir.Write("A.agt", Agt({"StartEnergy 5", "EndEnergy 9", "TotalScans 3"}, 3));
     std::string path = dir.Path("b.AGT") + " -dwell 500";
-    ASSERT_NE(CNistSTDFiles().ConvertAgt(path), 0);
+    ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertAgt(path), 0);
     EXPECT_EQ(path, dir.Path("b.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -122,7 +123,7 @@ TEST_F(SpectrumFolders, AgtXpsFilesTurnBindingEnergiesIntoKinetic)
                               "StepInterval -1", "VERSION 4"},
                              99));
     std::string path = dir.Path("x/s.agt");
-    ASSERT_NE(CNistSTDFiles().ConvertAgt(path), 0);
+    ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertAgt(path), 0);
     auto file = Read(path);
     ASSERT_TRUE(file);
     const CVamasBlock& block = *file->GetBlock(0);
@@ -169,7 +170,7 @@ TEST_F(SpectrumFolders, AgtEdges)
         Folder("e");
         dir.Write("e/e.agt", c.text);
         std::string path = dir.Path("e/e.agt") + c.options;
-        EXPECT_EQ(CNistSTDFiles().ConvertAgt(path) != 0, c.result != 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertAgt(path) != 0, c.result != 0);
         EXPECT_EQ(fs::exists(dir.Path("e/e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(Messages(), std::vector<std::string>{"e.agt: " + c.source + ", so no VAMAS file was written"});
@@ -186,7 +187,7 @@ TEST_F(SpectrumFolders, StbFolderGivesOneBlockPerRegion)
     dir.Write("b.stb", Stb("AES", "Lockin amplifier", 2, 3, 9, "\n free A \nrest"));
     dir.Write("a.stb", Stb("XPS", "Lockin", 2, 2, 0));
     std::string path = dir.Path("a.stb");
-    ASSERT_NE(CNistSTDFiles().ConvertStb(path), 0);
+    ASSERT_NE(CNistSTDFiles(ShownReporter()).ConvertStb(path), 0);
     EXPECT_EQ(path, dir.Path("a.vms"));
     auto file = Read(path);
     ASSERT_TRUE(file);
@@ -259,7 +260,7 @@ TEST_F(SpectrumFolders, StbEdges)
         for (std::size_t f = 0; f < c.files.size(); ++f)
             dir.Write("e/" + std::string(1, static_cast<char>('a' + f)) + ".stb", c.files[f]);
         std::string path = dir.Path("e/a.stb");
-        EXPECT_EQ(CNistSTDFiles().ConvertStb(path) != 0, c.result != 0);
+        EXPECT_EQ(CNistSTDFiles(ShownReporter()).ConvertStb(path) != 0, c.result != 0);
         EXPECT_EQ(fs::exists(dir.Path("e/a.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(Messages(), std::vector<std::string>{"a.stb: " + c.why + ", so no VAMAS file was written"});

@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST(IgorWave, BinaryWavesOfBothByteOrders)
             char name[64];
             std::snprintf(name, sizeof(name), c.name, order);
             SCOPED_TRACE(name);
-            CScientaIgor reader;
+            CScientaIgor reader(ShownReporter());
             ASSERT_EQ(ReadAll(reader, Bytes(Fixture(name)), false), 1);
             ASSERT_EQ(reader.m_block_count, c.blocks);
             EXPECT_EQ(reader.m_exp.GetNumberOfExperimentalVariables(), 3);
@@ -152,7 +153,7 @@ TEST(IgorWave, BinaryWavesOfBothByteOrders)
 
 TEST(IgorWave, NoteFieldsReachHeaderAndBlocks)
 {
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v2_be_1d.ibw")), false), 1);
     EXPECT_EQ(reader.m_exp.m_instrument_model_identifier, "R4000");
     EXPECT_EQ(reader.m_exp.m_institution_identifier, "Lab");
@@ -166,7 +167,7 @@ TEST(IgorWave, NoteFieldsReachHeaderAndBlocks)
     // A "ScanSize:" line among the comments stays a comment.
     EXPECT_EQ(IgorWaveComments(b), (std::vector<std::string>{"first", "second line", "ScanSize: 3", "Lens Mode = Transmission"}));
 
-    CScientaIgor angular;
+    CScientaIgor angular(ShownReporter());
     ASSERT_EQ(ReadAll(angular, Bytes(Fixture("v5_le_2d.ibw")), false), 1);
     for (int k = 0; k < 3; ++k) {
         const CVamasBlock& s = angular.m_blocks[static_cast<std::size_t>(k)];
@@ -181,7 +182,7 @@ TEST(IgorWave, PackedExperimentsOfBothByteOrders)
 {
     for (const char* name : {"packed_le.pxt", "packed_be.pxt"}) {
         SCOPED_TRACE(name);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         ASSERT_EQ(ReadAll(reader, Bytes(Fixture(name)), true), 2);
         ASSERT_EQ(reader.m_block_count, 4);
         const int points[] = {8, 6, 4, 4};
@@ -206,7 +207,7 @@ TEST(IgorWave, ConvertersWriteBesideTheInput)
         SCOPED_TRACE(name);
         const std::string path = dir.Path(name);
         fs::copy_file(Fixture(name), path);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         std::string output = "unchanged";
         const bool packed = fs::path(name).extension() == ".pxt";
         ASSERT_EQ(packed ? reader.ConvertPxt(path.c_str(), output) : reader.ConvertIbw(path.c_str(), output), 1);
@@ -241,7 +242,7 @@ TEST(IgorWave, RealWaveMatchesItsTextExport)
     }
     ASSERT_EQ(energies.size(), 361u);
 
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     ASSERT_EQ(ReadAll(reader, Bytes(data + "/scienta-Ag_0001.ibw"), false), 1);
     ASSERT_EQ(reader.m_block_count, 1);
     const CVamasBlock& b = reader.m_blocks[0];
@@ -292,18 +293,18 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
         slit = answer;
         return !answer.empty();
     });
-    CScientaIgor reference;
+    CScientaIgor reference(ShownReporter());
     reference.ReadTransmissionParameters("R4000", "Transmission", 20.0, "slit 3");
     ASSERT_EQ(reference.m_transmission_found, 1);
 
     answer = "Slit 3";
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     ASSERT_EQ(ReadAll(reader, Bytes(Fixture("packed_le.pxt")), true), 2);
     EXPECT_EQ(asked, 0);  // the first wave's setting has no function
     ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
     EXPECT_EQ(asked, 0);  // asked for the first wave of a conversion only
 
-    CScientaIgor confirmed;
+    CScientaIgor confirmed(ShownReporter());
     ASSERT_EQ(ReadAll(confirmed, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(CScientaIgor::SharedSlit(), "Slit 3");
@@ -314,13 +315,13 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
         EXPECT_DOUBLE_EQ(t[i], reference.EvaluateTransmission(1206.6 - 0.1 * static_cast<double>(i), 20.0));
 
     answer.clear();  // cancelled: no transmission
-    CScientaIgor cancelled;
+    CScientaIgor cancelled(ShownReporter());
     ASSERT_EQ(ReadAll(cancelled, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
     for (double v : Ordinates(cancelled.m_blocks[0], 1))
         EXPECT_EQ(v, 1.0);
 
     answer = "slit 9";  // confirmed with a slit the file does not list
-    CScientaIgor missing;
+    CScientaIgor missing(ShownReporter());
     EXPECT_EQ(ReadAll(missing, Bytes(Fixture("v2_le_1d.ibw")), false), 0);
     ASSERT_FALSE((*desktop).Messages().empty());
     EXPECT_EQ((*desktop).Messages().back(), "Warning: Failed to find transmission function for slit");
@@ -362,7 +363,7 @@ TEST(IgorWave, TransmissionDialogOfTheProgram)
             d.Click(CTransFunctParameters::kUpdateId);
         });
         std::string output;
-        ASSERT_EQ(CScientaIgor().ConvertIbw(path.c_str(), output), 1);
+        ASSERT_EQ(CScientaIgor(ShownReporter()).ConvertIbw(path.c_str(), output), 1);
         EXPECT_EQ(shown, 1);
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, output), 0);
@@ -416,7 +417,7 @@ TEST(IgorWave, NotesWithOtherLineEndsAndKeySpellings)
 {
     const auto good = Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw");
     const std::size_t note_at = 3272, note_size = 696;  // a version-5 wave: the note size is at byte 12
-    CScientaIgor reference;
+    CScientaIgor reference(ShownReporter());
     ASSERT_EQ(ReadAll(reference, good, false), 1);
     const std::string note(good.begin() + note_at, good.begin() + note_at + note_size);
     ASSERT_NE(note.find("\rLow Energy=138\r"), std::string::npos);
@@ -450,7 +451,7 @@ TEST(IgorWave, NotesWithOtherLineEndsAndKeySpellings)
     const CVamasBlock& want = reference.m_blocks[0];
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         ASSERT_EQ(ReadAll(reader, with_note(c.note), false), 1) << reader.GetError();
         ASSERT_EQ(reader.m_block_count, 1);
         const CVamasBlock& b = reader.m_blocks[0];
@@ -467,7 +468,7 @@ TEST(IgorWave, NotesWithOtherLineEndsAndKeySpellings)
 TEST(IgorWave, NoteWithoutDetectorChannelsIsTold)
 {
     qx::CHeadlessDesktopScope desktop;
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v5_le_2d.ibw")), false), 1);
     ASSERT_EQ(reader.m_block_count, 3);
     EXPECT_EQ(Ordinates(reader.m_blocks[2], 0).front(), Value(0, 2, 0, true) * 1048576.0);
@@ -507,7 +508,7 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         EXPECT_EQ(ReadAll(reader, c.bytes, false), c.result);
         EXPECT_EQ(reader.GetError(), c.error);
         EXPECT_EQ(reader.m_block_count, 0);
@@ -515,7 +516,7 @@ TEST(IgorWave, DamagedRealWavesSayWhy)
         const std::string path = dir.Write("Ag_0001.ibw", Text(c.bytes));
         CConvertDispatcher dispatcher;
         std::string chosen = path;
-        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "Ag_0001.ibw: " + c.error);
         EXPECT_FALSE(fs::exists(path + ".vms"));
@@ -532,7 +533,7 @@ TEST(IgorWave, NotesMissingSettingsConvertWithTheirDefaultsAndSaySo)
     std::vector<double> good_values;
     {
         qx::CHeadlessDesktopScope desktop;
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         ASSERT_EQ(ReadAll(reader, good, false), 1);
         ASSERT_GT(reader.m_block_count, 0);
         good_start = reader.m_blocks[0].GetAbscissaStart();
@@ -560,7 +561,7 @@ TEST(IgorWave, NotesMissingSettingsConvertWithTheirDefaultsAndSaySo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope desktop;
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         ASSERT_EQ(ReadAll(reader, c.bytes, false), 1);
         ASSERT_GT(reader.m_block_count, 0);
         EXPECT_NEAR(reader.m_blocks[0].GetAbscissaStart(), good_start, 1e-9);
@@ -601,7 +602,7 @@ TEST(IgorWave, DamagedWavesFail)
             Put32(bytes, c.at, c.value);
         }
         Reseal(bytes);
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         EXPECT_NE(ReadAll(reader, bytes, false), 1);
         EXPECT_EQ(reader.m_block_count, 0);
     }
@@ -610,7 +611,7 @@ TEST(IgorWave, DamagedWavesFail)
         const auto bytes = Bytes(Fixture(name));
         const bool packed = fs::path(name).extension() == ".pxt";
         for (std::size_t n = 0; n < bytes.size(); ++n) {
-            CScientaIgor reader;
+            CScientaIgor reader(ShownReporter());
             const int result = ReadAll(reader, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)}, packed);
             EXPECT_TRUE(packed ? result != 1 : result != 1 || n == bytes.size()) << name << " cut at " << n;
         }
@@ -619,7 +620,7 @@ TEST(IgorWave, DamagedWavesFail)
     auto zero = Bytes(Fixture("v2_le_1d.ibw"));
     const std::size_t note = zero[6] | (zero[7] << 8);  // the note closes a version-2 wave
     std::fill(zero.end() - static_cast<std::ptrdiff_t>(note), zero.end(), 0);
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     EXPECT_EQ(ReadAll(reader, zero, false), 0);
 }
 
@@ -631,7 +632,7 @@ TEST(IgorWave, FuzzSeeds)
     for (const auto& entry : fs::directory_iterator(seeds)) {
         SCOPED_TRACE(entry.path().string());
         for (const bool packed : {false, true}) {
-            CScientaIgor reader;
+            CScientaIgor reader(ShownReporter());
             const int result = ReadAll(reader, Bytes(entry.path().string()), packed);
             EXPECT_TRUE(result == -1 || result == 0 || result == 1 || result == 2);
         }
@@ -645,7 +646,7 @@ TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string output = "unchanged";
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     EXPECT_EQ(reader.ConvertIbw(nullptr, output), 0);
     EXPECT_EQ(reader.ConvertIbw("", output), 0);
     EXPECT_EQ(reader.ConvertIbw(dir.Path("missing.ibw").c_str(), output), 0);
@@ -772,7 +773,7 @@ TEST(IgorWave, EnergyAxisFromTheNoteAndTheWavesScalingTogether)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qx::CHeadlessDesktopScope desktop;
-        CScientaIgor reader;
+        CScientaIgor reader(ShownReporter());
         ASSERT_EQ(ReadAll(reader, Packed(Wave5(c.note, c.points, c.x_start, c.x_delta)), true), 2)
             << reader.GetError();
         ASSERT_EQ(reader.m_block_count, 1);
@@ -794,7 +795,7 @@ TEST(IgorWave, EnergyAxisFromTheNoteAndTheWavesScalingTogether)
     const std::string path = dir.Write("vb.pxt", Text(Packed(Wave5(BeamlineNote(100), 143, 0, 1))));
     CConvertDispatcher dispatcher;
     std::string chosen = path;
-    const qx::CFileResult converted = dispatcher.ConvertFile(chosen, 0, 0);
+    const qx::CFileResult converted = dispatcher.ConvertFile(chosen, 0, 0, ShownReporter());
     ASSERT_TRUE(converted.Ok());
     const std::string note = "the wave at byte 8: " + below + ": the kinetic energies are taken from 30 to 101 eV";
     EXPECT_EQ(converted.warnings, std::vector<std::string>{"vb.pxt: " + note});
@@ -817,7 +818,7 @@ TEST(IgorWave, NotesWithoutSesSettings)
     {
         CConvertDispatcher dispatcher;
         std::string chosen = foreign;
-        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0);
+        const qx::CFileResult result = dispatcher.ConvertFile(chosen, 0, 0, ShownReporter());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.reason, "foreign.ibw: the note of the wave at byte 0 holds none of the SES settings "
                                  "(\"Region Name=\", \"Low Energy=\", \"Energy Step=\" and the others): it is not a "
@@ -848,7 +849,7 @@ TEST(IgorWave, NotesWithoutSesSettings)
         const std::string path = dir.Write("sparse.ibw", Text(Wave5(sparse, 8, c.x_start, c.x_delta)));
         CConvertDispatcher dispatcher;
         std::string chosen = path;
-        const qx::CFileResult converted = dispatcher.ConvertFile(chosen, 0, 0);
+        const qx::CFileResult converted = dispatcher.ConvertFile(chosen, 0, 0, ShownReporter());
         ASSERT_TRUE(converted.Ok());
         EXPECT_FALSE(converted.warnings.empty());
         CVamasFile file;
@@ -861,7 +862,7 @@ TEST(IgorWave, NotesWithoutSesSettings)
     }
 
     // The real SES wave rests on no default and is told nothing.
-    CScientaIgor reader;
+    CScientaIgor reader(ShownReporter());
     ASSERT_EQ(ReadAll(reader, Bytes(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw"), false), 1);
     EXPECT_EQ(WarningLines(reader.m_blocks[0]), std::vector<std::string>{});
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{});

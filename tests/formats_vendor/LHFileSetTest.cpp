@@ -6,6 +6,7 @@
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(LHFileSet, DescriptionFilesListTheMembers)
     dir.Write("o1s.txt", "10 1\n11 2\n12 3\n");
     dir.Write("unlisted.txt", "1 1\n2 2\n");
     std::string path = dir.Path("set.lhx") + " -dwell 100 -sweeps 5 -cps -anode Mg -energy KE";
-    CLHFileSet set;
+    CLHFileSet set(ShownReporter());
     ASSERT_EQ(set.Convert(path), 1);
     EXPECT_EQ(path, dir.Path("set.vms"));
     const auto file = LHFileSetReadBack(path);
@@ -94,7 +95,7 @@ TEST(LHFileSet, TextMembersWithoutDescriptionAndOptions)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         std::string path = dir.Path("set.LHX") + c.options;
-        CLHFileSet set;
+        CLHFileSet set(ShownReporter());
         ASSERT_EQ(set.Convert(path), 1);
         EXPECT_EQ(path, dir.Path("set.vms"));
         const auto file = LHFileSetReadBack(path);
@@ -125,7 +126,7 @@ TEST(LHFileSet, MoreThanFourHundredBlocks)
     dir.Write("a.txt", many);
     dir.Write("b.txt", "1 1\n2 2\n");
     std::string path = dir.Path("set.lhx") + " -energy KE";
-    CLHFileSet set;
+    CLHFileSet set(ShownReporter());
     ASSERT_EQ(set.Convert(path), 1);
     EXPECT_TRUE(desktop->Messages().empty());
     const auto file = LHFileSetReadBack(path);
@@ -144,7 +145,7 @@ TEST(LHFileSet, AbsoluteMemberInsideTheFolder)
     dir.Write("d.dat", dir.Path("sub/o1s.txt") + " = Region tag : O 1s\n" + dir.Path("sub/../sub/o1s.txt") +
                            " = Region tag : N 1s\n");
     std::string path = dir.Path("set.lhx");
-    CLHFileSet set;
+    CLHFileSet set(ShownReporter());
     ASSERT_EQ(set.Convert(path), 1);
     EXPECT_TRUE(desktop->Messages().empty());
     const auto file = LHFileSetReadBack(path);
@@ -189,14 +190,14 @@ TEST(LHFileSet, BadSetsFail)
             std::ofstream(folder + "/m.txt") << c.member;
         qx::CHeadlessDesktopScope desktop;
         std::string path = folder + "/run.lhx";
-        CLHFileSet set;
+        CLHFileSet set(ShownReporter());
         EXPECT_EQ(set.Convert(path), 0);
         EXPECT_EQ(path, folder + "/run.lhx");
         EXPECT_FALSE(fs::exists(folder + "/run.vms"));
         EXPECT_EQ((*desktop).Messages(), std::vector<std::string>{c.message});
     }
     std::string bare = "run.lhx";
-    CLHFileSet set;
+    CLHFileSet set(ShownReporter());
     EXPECT_EQ(set.Convert(bare), 0);  // no folder
 }
 

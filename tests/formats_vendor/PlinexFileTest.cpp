@@ -14,6 +14,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(PlinexFile, DatasetSpectraPass)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     const std::string input = vendortest::CopyFixture(dir, "plinex/run7.pzr");
-    CPlinexFile reader;
+    CPlinexFile reader(ShownReporter());
     int count = -1;
     ASSERT_EQ(reader.ConvertDataset(input, 1, count), 1);
     EXPECT_EQ(count, 1);  // the map
@@ -261,7 +262,7 @@ TEST(PlinexFile, ScalesComponentsOfBindingEnergySpectra)
     for (const char* position : {"1200", "1202", "1250"})
         dump += std::string("{\ncomp_name = c\n{ arg\ncurrent = ") + position + "\n}\n{\ncurrent = 10\n}\n{\ncurrent = 1.5\n}\n}\n";
     dump += "}\n";
-    CPlinexFile reader;
+    CPlinexFile reader(ShownReporter());
     int count = 0;
     ASSERT_EQ(reader.ConvertDataset(dir.Write("be.sal", dump), 1, count), 1);
     const auto file = convtest::ReadVamas(reader.m_vamas_file_name);
@@ -279,7 +280,7 @@ TEST(PlinexFile, DatasetMapsPassAndBinning)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     const std::string input = vendortest::CopyFixture(dir, "plinex/run7.pzr");
-    CPlinexFile reader;
+    CPlinexFile reader(ShownReporter());
     int count = -1;
     ASSERT_EQ(reader.ConvertDataset(input, 2, count), 1);
     EXPECT_EQ(count, 4);  // every spectrum-like object, the unknown technique too
@@ -367,7 +368,7 @@ TEST(PlinexFile, OutputNamesAndCalibrationMode)
         const char* output;
     } cases[] = {{"a.sal", 1, "a.sal.vms"}, {"b.mal", 2, "b.mal_map.vms"}, {"c.svd", 3, "c_svd.vms"}, {"D.CAL", 1, "D.vms"}};
     for (const auto& c : cases) {
-        CPlinexFile reader;
+        CPlinexFile reader(ShownReporter());
         if (std::string(c.name) == "D.CAL")
             reader.SetCalibrationMode();
         int count = 0;
@@ -387,7 +388,7 @@ TEST(PlinexFile, OutputNamesAndCalibrationMode)
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfRegions(), 0);
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfComponents(), 3);
     // Carriage-return line-feed ends read like line feeds.
-    CPlinexFile crlf;
+    CPlinexFile crlf(ShownReporter());
     int count = 0;
     ASSERT_EQ(crlf.ConvertDataset(vendortest::CopyFixture(dir, "plinex/crlf.pzr"), 1, count), 1);
     file = convtest::ReadVamas(crlf.m_vamas_file_name);
@@ -397,7 +398,7 @@ TEST(PlinexFile, OutputNamesAndCalibrationMode)
     // Bare carriage returns: the skip after a number stops at them too, so
     // the data entries after it and the second object are read.
     const std::string cr = "1 = XPS\r2 = SPECTRUM\r3 = 100\r12 = {1, 2}\r1 = XPS\r2 = SPECTRUM\r12 = {3, 4, 5}\r";
-    ASSERT_EQ(CPlinexFile().ConvertDataset(dir.Write("cr.sal", cr), 1, count), 1);
+    ASSERT_EQ(CPlinexFile(ShownReporter()).ConvertDataset(dir.Write("cr.sal", cr), 1, count), 1);
     file = convtest::ReadVamas(dir.Path("cr.sal.vms"));
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -411,17 +412,17 @@ TEST(PlinexFile, DispatcherRunsTheSecondPass)
     qx::CHeadlessDesktopScope desktop;
     CConvertDispatcher dispatcher;
     std::string path = vendortest::CopyFixture(dir, "plinex/run7.pzr");
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("run7.vms"));
     EXPECT_TRUE(fs::exists(dir.Path("run7_map.vms")));
     // Maps only: the second pass's file is opened, without a message.
     path = vendortest::CopyFixture(dir, "plinex/maps.pzr");
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("maps_map.vms"));
     EXPECT_FALSE(fs::exists(dir.Path("maps.vms")));
     EXPECT_TRUE(desktop->Messages().empty());
     path = vendortest::CopyFixture(dir, "plinex/lf.des");
-    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(path, dir.Path("lf.vms"));
 }
 
@@ -462,7 +463,7 @@ TEST(PlinexFile, DamagedDumps)
         qx::CHeadlessDesktopScope desktop;
         const std::string output = dir.Write("bad.vms", "earlier output");
         int count = 0;
-        EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("bad.sal", c.text), 1, count), 0);
+        EXPECT_EQ(CPlinexFile(ShownReporter()).ConvertDataset(dir.Write("bad.sal", c.text), 1, count), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(labtest::Bytes(dir.Path("bad.sal.vms")), "");
         EXPECT_EQ(labtest::Bytes(output), "earlier output");
@@ -473,7 +474,7 @@ TEST(PlinexFile, DamagedDumps)
         SCOPED_TRACE(list);
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
-        CPlinexFile reader;
+        CPlinexFile reader(ShownReporter());
         int count = 0;
         const std::string cut = spectrum + list + " = {\n{\nstart = 1\n";
         ASSERT_EQ(reader.ConvertDataset(dir.Write("cut.sal", cut), 1, count), 1);
@@ -493,7 +494,7 @@ TEST(PlinexFile, DamagedDumps)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         int count = 0;
-        EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("ok.sal", text), 1, count), 1);
+        EXPECT_EQ(CPlinexFile(ShownReporter()).ConvertDataset(dir.Write("ok.sal", text), 1, count), 1);
     }
     // 9999 objects convert: a skipped object gives its slot back.
     qx::CHeadlessDesktopScope desktop;
@@ -503,7 +504,7 @@ TEST(PlinexFile, DamagedDumps)
         skipped += "1 = XPS\n2 = MAPPING\n";
     skipped += spectrum;
     int count = 0;
-    EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("slots.sal", skipped), 1, count), 1);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).ConvertDataset(dir.Write("slots.sal", skipped), 1, count), 1);
     EXPECT_EQ(count, 10000);
     // The slot a skipped map gives back starts afresh: its regions, components
     // and comments do not reach the spectrum that takes the slot next.
@@ -512,7 +513,7 @@ TEST(PlinexFile, DamagedDumps)
                                           "76 = {\n{\ncomp_name = m\n{ arg\ncurrent = 1195\n}\n{\ncurrent = 10\n}\n"
                                           "{\ncurrent = 1.5\n}\n}\n}\n" +
                                           spectrum;
-    CPlinexFile reader;
+    CPlinexFile reader(ShownReporter());
     ASSERT_EQ(reader.ConvertDataset(dir.Write("reused.sal", map_then_spectrum), 1, count), 1);
     const auto reused = convtest::ReadVamas(reader.m_vamas_file_name);
     ASSERT_TRUE(reused);
@@ -523,7 +524,7 @@ TEST(PlinexFile, DamagedDumps)
     reused->GetBlock(0)->GetCommentLines(comments);
     EXPECT_EQ(std::count(comments.begin(), comments.end(), "Lens Mode:Map lens"), 0);
     desktop->Clear();
-    EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Path("missing.sal"), 1, count), 0);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).ConvertDataset(dir.Path("missing.sal"), 1, count), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"missing.sal: it cannot be opened"});
 }
 
@@ -541,7 +542,7 @@ TEST(PlinexFile, DumpEntriesIntoComments)
                              "1 = XPS\n2 = SPECTRUM\n3070 = NEUTRALISER_OFF\n12 = {4, 5}\n"
                              "38 = NEW POSITION\n"
                              "1 = AES\n2 = SNAPSHOT\n12 = {6, 7}\n";
-    CPlinexFile reader;
+    CPlinexFile reader(ShownReporter());
     int count = -1;
     ASSERT_EQ(reader.ConvertDataset(dir.Write("entries.pzr", dump), 1, count), 1);
     EXPECT_EQ(count, 0);
@@ -582,7 +583,7 @@ TEST(PlinexFile, RegionAndComponentLists)
         in.SetText("{\n{\nregion_name = A\nstart = 1196.6\nend = 1206.6\nbg_average = 5\n}\n"
                    "{\nregion_name = B\nbg_average = 0\n}\n{\nregion_name = C\nbg_average = -1\n}\n}\n");
         CVamasBlock block;
-        CPlinexFile().ReadRegions(in, block, 1486.6);
+        CPlinexFile(ShownReporter()).ReadRegions(in, block, 1486.6);
         ASSERT_EQ(block.GetNumberOfRegions(), 2);
         EXPECT_EQ(block.GetRegion(0)->GetAverageWidth(), 3);
         EXPECT_EQ(block.GetRegion(1)->GetName(), "B");
@@ -591,7 +592,7 @@ TEST(PlinexFile, RegionAndComponentLists)
         // Calibration mode reads the list and keeps no region.
         CPlinexStream again;
         again.SetText("{\n{\nregion_name = A\nstart = 1\nend = 2\n}\n}\n");
-        CPlinexFile calibration;
+        CPlinexFile calibration(ShownReporter());
         calibration.SetCalibrationMode();
         CVamasBlock none;
         calibration.ReadRegions(again, none, 1486.6);
@@ -625,7 +626,7 @@ TEST(PlinexFile, RegionAndComponentLists)
         CPlinexStream in;
         in.SetText(c.list);
         CVamasBlock block;
-        CPlinexFile().ReadComponents(in, block, 1486.6);
+        CPlinexFile(ShownReporter()).ReadComponents(in, block, 1486.6);
         ASSERT_EQ(block.GetNumberOfComponents(), c.components);
         EXPECT_NEAR(block.GetComponent(0)->GetPosition(), 285.0, 1e-9);
         EXPECT_NEAR(block.GetComponent(0)->GetArea(), 15.0, 1e-9);
@@ -658,7 +659,7 @@ TEST(PlinexFile, WritingFailuresLeaveNoFile)
     const std::string input = dir.Write("nowhere.sal", "1 = XPS\n2 = SPECTRUM\n12 = {1, 2}\n");
     fs::create_directory(dir.Path("nowhere.sal.vms"));  // a folder where the output should go
     int count = 0;
-    EXPECT_EQ(CPlinexFile().ConvertDataset(input, 1, count), 0);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).ConvertDataset(input, 1, count), 0);
     ASSERT_FALSE(desktop->Messages().empty());
     EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
 }
@@ -669,7 +670,7 @@ TEST(PlinexFile, DescribeFiles)
     qx::CHeadlessDesktopScope desktop;
     for (const char* name : {"lf.des", "crlf.des", "cr.des"}) {
         SCOPED_TRACE(name);
-        CPlinexFile reader;
+        CPlinexFile reader(ShownReporter());
         ASSERT_EQ(reader.ConvertDescribe(vendortest::CopyFixture(dir, std::string("plinex/") + name)), 1);
         EXPECT_EQ(reader.m_vamas_file_name, dir.Path(std::string(name).substr(0, std::string(name).size() - 4) + ".vms"));
         auto file = convtest::ReadVamas(reader.m_vamas_file_name);
@@ -718,7 +719,7 @@ TEST(PlinexFile, DescribeFiles)
                       "Al", "Point 3[0]", 1.0}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.source);
-            CPlinexFile reader;
+            CPlinexFile reader(ShownReporter());
             ASSERT_EQ(reader.ConvertDescribe(dir.Write("SAMPLE.DES", c.text)), 1);
             EXPECT_EQ(reader.m_vamas_file_name, dir.Path("SAMPLE.vms"));
             auto file = convtest::ReadVamas(reader.m_vamas_file_name);
@@ -767,14 +768,14 @@ TEST(PlinexFile, DescribeFiles)
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope quiet;
-        EXPECT_EQ(CPlinexFile().ConvertDescribe(dir.Write("bad.des", c.text)), 0);
+        EXPECT_EQ(CPlinexFile(ShownReporter()).ConvertDescribe(dir.Write("bad.des", c.text)), 0);
         EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(dir.Path("bad.vms")));
     }
     // A file that cannot be opened, and an output that cannot be opened (a
     // folder stands at its name), fail with their messages.
     qx::CHeadlessDesktopScope quiet;
-    CPlinexFile reader;
+    CPlinexFile reader(ShownReporter());
     EXPECT_EQ(reader.ConvertDescribe(dir.Path("missing.des")), 0);
     EXPECT_EQ(reader.m_vamas_file_name, "");
     fs::create_directory(dir.Path("taken.vms"));
@@ -788,7 +789,7 @@ TEST(PlinexFile, LibraryExport)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     const std::string output = dir.Path("QuorPZR.lib");
-    ASSERT_EQ(CPlinexFile().ExportLibrary(vendortest::Fixture("plinex/library.txt"), output), 1);
+    ASSERT_EQ(CPlinexFile(ShownReporter()).ExportLibrary(vendortest::Fixture("plinex/library.txt"), output), 1);
     // The SIMS line, the line after a written one without its own technique
     // and the unknown source are not written; the group without "}" is.
     EXPECT_EQ(labtest::Bytes(output), "0\n"
@@ -797,7 +798,7 @@ TEST(PlinexFile, LibraryExport)
                                       "N\n1s\nN 1s\n2\nBE\n1486.69\n1\nGL(30)\n0.5\nHe II\n");
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Error in Object 247"});
 
-    EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("empty.txt", ""), dir.Path("empty.lib")), 1);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).ExportLibrary(dir.Write("empty.txt", ""), dir.Path("empty.lib")), 1);
     EXPECT_EQ(labtest::Bytes(dir.Path("empty.lib")), "0\n");
     // Failures name the dump and the line; the library file holds the
     // entries read before the failure.
@@ -817,33 +818,36 @@ TEST(PlinexFile, LibraryExport)
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope quiet;
         const std::string lib = dir.Write("old.lib", "old");
-        EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("bad.txt", c.text), lib), 0);
+        EXPECT_EQ(CPlinexFile(ShownReporter()).ExportLibrary(dir.Write("bad.txt", c.text), lib), 0);
         EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(labtest::Bytes(lib), c.library);
     }
     // The element library loads the export through the format services.
     qx::RegisterFormatServices();
     CQuorXPSApp app;
-    ASSERT_EQ(app.LoadElementLibrary(vendortest::Fixture("plinex/library.txt"), CQuorXPSApp::kLibPZR), 1);
-    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibPZR), 0);
+    ASSERT_EQ(app.LoadElementLibrary(vendortest::Fixture("plinex/library.txt"), CQuorXPSApp::kLibPZR, ShownReporter()),
+              1);
+    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibPZR, ShownReporter()), 0);
     {
         // A dump cut before its last closing line loads the entries before it.
         qx::CHeadlessDesktopScope quiet;
         ASSERT_EQ(app.LoadElementLibrary(dir.Write("cut.txt", first + "1 = XPS\n247 = {\n3113 = O\n3114 = 1s\n}"),
-                                         CQuorXPSApp::kLibPZR),
+                                         CQuorXPSApp::kLibPZR, ShownReporter()),
                   1);
         ASSERT_EQ(app.GetElementLibrary()->m_entries.size(), 1u);
         EXPECT_EQ(app.GetElementLibrary()->m_entries[0].m_name, "C 1s");
     }
     // A dump that cannot be opened writes no library and says so.
     qx::CHeadlessDesktopScope quiet;
-    EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Path("gone.txt"), dir.Path("gone.lib")), 0);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).ExportLibrary(dir.Path("gone.txt"), dir.Path("gone.lib")), 0);
     EXPECT_FALSE(fs::exists(dir.Path("gone.lib")));
     EXPECT_EQ(quiet->Messages(), std::vector<std::string>{"gone.txt: it cannot be opened"});
     // A library that cannot be written says so.
     quiet->Clear();
     fs::create_directory(dir.Path("taken.lib"));
-    EXPECT_EQ(CPlinexFile().ExportLibrary(vendortest::Fixture("plinex/library.txt"), dir.Path("taken.lib")), 0);
+    EXPECT_EQ(
+        CPlinexFile(ShownReporter()).ExportLibrary(vendortest::Fixture("plinex/library.txt"), dir.Path("taken.lib")),
+        0);
     EXPECT_EQ(quiet->Messages().back(), "Failed to write library file");
 }
 
@@ -857,7 +861,7 @@ TEST(PlinexFile, FuzzSeeds)
         ASSERT_TRUE(in.Open(entry.path().string()));
         int count = 0;
         try {
-            CPlinexFile().ReadDatasetDump(in, "", 1 + files % 3, count);
+            CPlinexFile(ShownReporter()).ReadDatasetDump(in, "", 1 + files % 3, count);
         } catch (const CPlinexStream::Failure&) {
         }
         ++files;

@@ -7,6 +7,7 @@
 #include "VendorFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(Px440File, ScansTimesRegionsBlocks)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string path = vendortest::CopyFixture(dir, "px440/depth.mpa");
-    ASSERT_EQ(CPx440File().Convert(path), 1);
+    ASSERT_EQ(CPx440File(ShownReporter()).Convert(path), 1);
     EXPECT_EQ(path, dir.Path("depth.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -77,7 +78,7 @@ TEST(Px440File, TitleFrrAndEmptyScans)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string path = vendortest::CopyFixture(dir, "px440/title.mpa", "run.1.MPA");
-    ASSERT_EQ(CPx440File().Convert(path), 1);
+    ASSERT_EQ(CPx440File(ShownReporter()).Convert(path), 1);
     EXPECT_EQ(path, dir.Path("run.1.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -123,7 +124,7 @@ TEST(Px440File, SourcesModesAndDates)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         std::string path = vendortest::CopyFixture(dir, std::string("px440/") + c.fixture);
-        ASSERT_EQ(CPx440File().Convert(path), 1);
+        ASSERT_EQ(CPx440File(ShownReporter()).Convert(path), 1);
         const auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file);
         ASSERT_EQ(file->GetNumberOfBlocks(), 1);
@@ -159,20 +160,20 @@ TEST(Px440File, DamagedFilesFailCleanly)
         qx::CHeadlessDesktopScope desktop;
         std::string path = vendortest::CopyFixture(dir, std::string("px440/") + c.fixture);
         const std::string input = path;
-        EXPECT_EQ(CPx440File().Convert(path), 0);
+        EXPECT_EQ(CPx440File(ShownReporter()).Convert(path), 0);
         EXPECT_EQ(path, input);
         EXPECT_FALSE(fs::exists(fs::path(input).replace_extension(".vms")));
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
     }
     qx::CHeadlessDesktopScope desktop;
     std::string missing = "/nonexistent/run.mpa";
-    EXPECT_EQ(CPx440File().Convert(missing), 0);
+    EXPECT_EQ(CPx440File(ShownReporter()).Convert(missing), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.mpa: it cannot be opened"});
     // An output that cannot be written fails; the path keeps naming the input.
     qxtest::CTempDir dir;
     std::string path = vendortest::CopyFixture(dir, "px440/al.mpa", "run1.mpa");
     fs::create_directory(dir.Path("run1.vms"));
-    EXPECT_EQ(CPx440File().Convert(path), 0);
+    EXPECT_EQ(CPx440File(ShownReporter()).Convert(path), 0);
     EXPECT_EQ(path, dir.Path("run1.mpa"));
     EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
 }

@@ -8,6 +8,7 @@
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(RBDFile, DepthProfileOfXpsSpectra)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string path = vendortest::CopyFixture(dir, "rbd/xps.txt");
-    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    ASSERT_NE(CRBDFile(ShownReporter()).ConvertTxt(path), 0);
     EXPECT_EQ(path, dir.Path("xps.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -53,7 +54,7 @@ TEST(RBDFile, KindsOfRecord)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string path = vendortest::CopyFixture(dir, "rbd/kinds.txt");
-    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    ASSERT_NE(CRBDFile(ShownReporter()).ConvertTxt(path), 0);
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
@@ -91,14 +92,14 @@ TEST(RBDFile, ShortAndDamagedExports)
     in.SetText(labtest::Bytes(vendortest::Fixture("rbd/short.txt")));
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
-    EXPECT_EQ(CRBDFile().ParseTxtExport(in, header, blocks), 2);
+    EXPECT_EQ(CRBDFile(ShownReporter()).ParseTxtExport(in, header, blocks), 2);
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[0].m_species_label, "O 1s");
     EXPECT_EQ(blocks[1].GetPointsPerOrdinate(), 0);
     EXPECT_EQ(blocks[3].m_species_label, "N 1s");
     // Converted, the empty positions are default blocks of one zero value.
     std::string path = vendortest::CopyFixture(dir, "rbd/short.txt");
-    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    ASSERT_NE(CRBDFile(ShownReporter()).ConvertTxt(path), 0);
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
@@ -112,7 +113,7 @@ TEST(RBDFile, ShortAndDamagedExports)
     for (const char* name : {"rbd/notrbd.txt", "rbd/badsize.txt"}) {
         SCOPED_TRACE(name);
         std::string bad = vendortest::CopyFixture(dir, name);
-        EXPECT_EQ(CRBDFile().ConvertTxt(bad), 0);
+        EXPECT_EQ(CRBDFile(ShownReporter()).ConvertTxt(bad), 0);
         EXPECT_FALSE(std::filesystem::exists(bad));
     }
 }
@@ -122,7 +123,7 @@ TEST(RBDFile, DynamicSimsCycles)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string path = vendortest::CopyFixture(dir, "rbd/dynamic.txt");
-    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    ASSERT_NE(CRBDFile(ShownReporter()).ConvertTxt(path), 0);
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -154,7 +155,7 @@ TEST(RBDFile, DynamicSimsCycles)
     // A number that does not read: the blocks made so far are written, and
     // the message says where the table stopped.
     std::string bad = vendortest::CopyFixture(dir, "rbd/dynamic_badnumber.txt");
-    EXPECT_NE(CRBDFile().ConvertTxt(bad), 0);
+    EXPECT_NE(CRBDFile(ShownReporter()).ConvertTxt(bad), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"dynamic_badnumber.txt: line 13: a number of the dynamic SIMS "
                                                             "table does not read; the table is written as far as it was read"});
 }
@@ -182,7 +183,7 @@ TEST(RBDFile, HeaderColumnsAndRegionCounts)
         in.SetText(text);
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
-        EXPECT_EQ(CRBDFile().ReadDynamicSIMSCycles(in, header, blocks, 1, c.regions), c.result);
+        EXPECT_EQ(CRBDFile(ShownReporter()).ReadDynamicSIMSCycles(in, header, blocks, 1, c.regions), c.result);
         if (c.result == 1) {
             EXPECT_EQ(blocks.back().m_species_label, c.last);
         }
@@ -201,7 +202,7 @@ TEST(RBDFile, FolderConversion)
     for (const char* name : {"run.rbd", "b.txt", "A.txt", ".hidden.txt"})
         vendortest::CopyFixture(dir, std::string("rbd/folder/") + name);
     std::string path = dir.Path("run.rbd");
-    ASSERT_NE(CRBDFile().ConvertRbd(path), 0);
+    ASSERT_NE(CRBDFile(ShownReporter()).ConvertRbd(path), 0);
     EXPECT_EQ(path, dir.Path("run.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -224,14 +225,14 @@ TEST(RBDFile, FolderConversion)
     vendortest::CopyFixture(bad, "rbd/badfolder/a.txt");
     std::string bad_path = bad.Path("run.rbd");
     desktop->Clear();
-    EXPECT_EQ(CRBDFile().ConvertRbd(bad_path), 0);
+    EXPECT_EQ(CRBDFile(ShownReporter()).ConvertRbd(bad_path), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.rbd: a.txt: line 5: a record line (\"Element\") "
                                                             "belongs here: one line, and one only, ends the data before it"});
     qxtest::CTempDir empty;
     vendortest::CopyFixture(empty, "rbd/badfolder/run.rbd");
     std::string empty_path = empty.Path("run.rbd");
     desktop->Clear();
-    EXPECT_EQ(CRBDFile().ConvertRbd(empty_path), 0);
+    EXPECT_EQ(CRBDFile(ShownReporter()).ConvertRbd(empty_path), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.rbd: no export (\".txt\") beside it holds a record"});
 }
 
@@ -240,7 +241,7 @@ TEST(RBDFile, ClipboardText)
     const std::string text = labtest::Bytes(vendortest::Fixture("rbd/kinds.txt"));
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
-    CRBDFile reader;
+    CRBDFile reader(ShownReporter());
     EXPECT_EQ(reader.ConvertClipboard(text.c_str(), " ", header, blocks), 1);
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[2].m_technique, kTechniqueAESDir);  // no differentiated test
@@ -248,11 +249,11 @@ TEST(RBDFile, ClipboardText)
     const std::string shorter = labtest::Bytes(vendortest::Fixture("rbd/short.txt"));
     CVamasExp h2;
     std::vector<CVamasBlock> b2;
-    EXPECT_EQ(CRBDFile().ConvertClipboard(shorter.c_str(), "Mg", h2, b2), 0);
+    EXPECT_EQ(CRBDFile(ShownReporter()).ConvertClipboard(shorter.c_str(), "Mg", h2, b2), 0);
     EXPECT_TRUE(b2.empty());
-    EXPECT_EQ(CRBDFile().ConvertClipboard(nullptr, "", h2, b2), 0);
+    EXPECT_EQ(CRBDFile(ShownReporter()).ConvertClipboard(nullptr, "", h2, b2), 0);
     const std::string table = labtest::Bytes(vendortest::Fixture("rbd/dynamic_badnumber.txt"));
-    EXPECT_EQ(CRBDFile().ConvertClipboard(table.c_str(), "", h2, b2), 0);
+    EXPECT_EQ(CRBDFile(ShownReporter()).ConvertClipboard(table.c_str(), "", h2, b2), 0);
     EXPECT_TRUE(b2.empty());
 }
 
@@ -282,7 +283,7 @@ TEST(RBDFile, OptionsHeadersAndRecordSources)
         qx::CHeadlessDesktopScope desktop;
         dir.Write("run.txt", c.header + "\n" + record + c.photon + "\n1000\t5\n999.5\t6\n\n");
         std::string path = dir.Path("run.txt") + c.options;
-        CRBDFile reader;
+        CRBDFile reader(ShownReporter());
         ASSERT_NE(reader.ConvertTxt(path), 0);
         EXPECT_EQ(path, dir.Path("run.vms"));
         EXPECT_EQ(reader.GetAnodeName(), c.anode);
@@ -308,7 +309,7 @@ TEST(RBDFile, OptionsHeadersAndRecordSources)
     in.SetText(text);
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
-    CRBDFile().ParseTxtExport(in, header, blocks);
+    CRBDFile(ShownReporter()).ParseTxtExport(in, header, blocks);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].GetPointsPerOrdinate(), CRBDFile::kMaxCounts);
     EXPECT_EQ(blocks[0].GetAbscissaLabel(), "Mass");
@@ -328,7 +329,7 @@ TEST(RBDFile, FolderRecordsNeedOneLineBetween)
         SCOPED_TRACE(c.between);
         CVendorText in;
         in.SetText(record + c.between + record + "\n");
-        CRBDFile reader;
+        CRBDFile reader(ShownReporter());
         CVamasExp header;
         std::vector<int> results;
         for (int call = 0; call < 4; ++call) {
@@ -349,7 +350,7 @@ TEST(RBDFile, FuzzSeedsRead)
         const std::string text = labtest::Bytes(std::string(QUORXPS_SOURCE_DIR) + "/fuzz/seeds/VendorText/" + name);
         CVamasExp header;
         std::vector<CVamasBlock> blocks;
-        EXPECT_EQ(CRBDFile().ConvertClipboard(text.c_str(), "", header, blocks), 1) << name;
+        EXPECT_EQ(CRBDFile(ShownReporter()).ConvertClipboard(text.c_str(), "", header, blocks), 1) << name;
     }
 }
 

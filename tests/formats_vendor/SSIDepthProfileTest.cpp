@@ -5,6 +5,7 @@
 
 #include "VendorFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(SSIDepthProfile, CyclesFillBlocksInFileOrder)
                              Cycle(2, "regions= 3\n", 3) + Cycle(4, "etch_timer= 60\n", 3) +
                              Cycle(3, "etch_timer= 90\n", 3);
     std::string path = dir.Write("prof.dpr", text);
-    ASSERT_EQ(CSSIFiles().ConvertMrs(path, 1), 1);
+    ASSERT_EQ(CSSIFiles(ShownReporter()).ConvertMrs(path, 1), 1);
     EXPECT_EQ(path, dir.Path("prof.vms"));
     EXPECT_TRUE(desktop->Messages().empty());
     const auto file = convtest::ReadVamas(path);
@@ -93,7 +94,7 @@ TEST(SSIDepthProfile, HeadersThatFail)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         std::string path = dir.Write("bad.dpr", c.text);
-        EXPECT_EQ(CSSIFiles().ConvertMrs(path, 1), 0);
+        EXPECT_EQ(CSSIFiles(ShownReporter()).ConvertMrs(path, 1), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms")));
     }

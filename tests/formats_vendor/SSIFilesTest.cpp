@@ -7,6 +7,7 @@
 #include "VendorFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(SSIFiles, RegionFolderSkipsAFailedRegion)
     qx::CHeadlessDesktopScope desktop;
     CopySsi(dir, "run");
     std::string path = dir.Path("run.ssi");
-    ASSERT_EQ(CSSIFiles().ConvertSsi(path), 1);
+    ASSERT_EQ(CSSIFiles(ShownReporter()).ConvertSsi(path), 1);
     EXPECT_EQ(path, dir.Path("run.vms"));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to load file:\n\n" + dir.Path("run/2.reg") +
                                                             "\n\nline 1: a region's \"file_version=\" is not 2, at the "
@@ -91,7 +92,7 @@ TEST(SSIFiles, BinaryTypesAndSourceSettings)
         settings.m_ssi_instrument = ssi_labels ? "SSI M-Probe" : "";  // empty: the header's default
         CopySsi(dir, "types");
         std::string path = dir.Path("types.mrs");
-        ASSERT_EQ(CSSIFiles().ConvertSsi(path), 1);
+        ASSERT_EQ(CSSIFiles(ShownReporter()).ConvertSsi(path), 1);
         const auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->GetExperiment().m_instrument_model_identifier, ssi_labels ? "SSI M-Probe" : "Not Specified");
@@ -128,7 +129,7 @@ TEST(SSIFiles, SingleFileSectionsAndSources)
     qxtest::CTempDir dir;
     qx::CHeadlessDesktopScope desktop;
     std::string path = dir.Write("single.mrs", text);
-    ASSERT_EQ(CSSIFiles().ConvertMrs(path, 0), 1);
+    ASSERT_EQ(CSSIFiles(ShownReporter()).ConvertMrs(path, 0), 1);
     EXPECT_EQ(path, dir.Path("single.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -190,7 +191,7 @@ TEST(SSIFiles, BadInput)
         qx::CHeadlessDesktopScope desktop;
         std::string path = dir.Write("bad.mrs", c.text);
         const std::string input = path;
-        EXPECT_EQ(CSSIFiles().ConvertMrs(path, 0), 0);
+        EXPECT_EQ(CSSIFiles(ShownReporter()).ConvertMrs(path, 0), 0);
         EXPECT_EQ(path, input);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(dir.Path("bad.vms")));
@@ -200,19 +201,19 @@ TEST(SSIFiles, BadInput)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         std::string path = dir.Path("none.ssi");
-        EXPECT_EQ(CSSIFiles().ConvertSsi(path), 0);
+        EXPECT_EQ(CSSIFiles(ShownReporter()).ConvertSsi(path), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"none.ssi: its header none.mrs cannot be opened"});
         CopySsi(dir, "short");
         path = dir.Path("short.ssi");
         desktop->Clear();
-        EXPECT_EQ(CSSIFiles().ConvertSsi(path), 0);
+        EXPECT_EQ(CSSIFiles(ShownReporter()).ConvertSsi(path), 0);
         EXPECT_EQ(desktop->Messages(),
                   (std::vector<std::string>{"Failed to load file:\n\n" + dir.Path("short/1.reg") +
                                                 "\n\nthe region file holds fewer values than its 5 points",
                                             "short.ssi: no region file of its folder short could be read"}));
         EXPECT_FALSE(fs::exists(dir.Path("short.vms")));
         std::string no_extension = dir.Path("short");
-        EXPECT_EQ(CSSIFiles().ConvertSsi(no_extension), 0);
+        EXPECT_EQ(CSSIFiles(ShownReporter()).ConvertSsi(no_extension), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(SSILibrary, TablesOfBothTypes)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         const std::string table = dir.Write("table.txt", c.table);
-        ASSERT_EQ(CSSIFiles().ExportLibrary(c.mode, table, dir.Path("QuorSSI.lib")), 1);
+        ASSERT_EQ(CSSIFiles(ShownReporter()).ExportLibrary(c.mode, table, dir.Path("QuorSSI.lib")), 1);
         EXPECT_TRUE(desktop->Messages().empty());
         // "Cu Auger" KE: 1486.6 - 1234.567 written with six digits.
         ExpectLibrary(dir.Path("QuorSSI.lib"), c.entries);
@@ -100,19 +101,19 @@ TEST(SSILibrary, BadTablesWriteNothing)
         qx::CHeadlessDesktopScope desktop;
         const std::string table = dir.Write("table.txt", c.table);
         const std::string old = dir.Write("QuorSSI.lib", "0\n");
-        EXPECT_EQ(CSSIFiles().ExportLibrary(c.mode, table, old), 0);
+        EXPECT_EQ(CSSIFiles(ShownReporter()).ExportLibrary(c.mode, table, old), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to load file:\n\n" + table});
         EXPECT_EQ(labtest::Bytes(old), "0\n");  // the old file stays as it was
     }
     qx::CHeadlessDesktopScope desktop;
-    EXPECT_EQ(CSSIFiles().ExportLibrary(2, "/nonexistent", "/nonexistent.lib"), 1);
-    EXPECT_EQ(CSSIFiles().ExportLibrary(0, "/nonexistent/table.txt", "/tmp/x.lib"), 0);
+    EXPECT_EQ(CSSIFiles(ShownReporter()).ExportLibrary(2, "/nonexistent", "/nonexistent.lib"), 1);
+    EXPECT_EQ(CSSIFiles(ShownReporter()).ExportLibrary(0, "/nonexistent/table.txt", "/tmp/x.lib"), 0);
     // A library that cannot be written is no table that failed to load.
     qxtest::CTempDir dir;
     const std::string table = dir.Write("table.txt", "a\nb\nc\nline_count= 1\ne\nC 1s  1 284.6 0.296\n");
     std::filesystem::create_directory(dir.Path("taken.lib"));
     desktop->Clear();
-    EXPECT_EQ(CSSIFiles().ExportLibrary(0, table, dir.Path("taken.lib")), 0);
+    EXPECT_EQ(CSSIFiles(ShownReporter()).ExportLibrary(0, table, dir.Path("taken.lib")), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write library file"});
 }
 
@@ -123,10 +124,12 @@ TEST(SSILibrary, ApplicationLoadsConvertedTables)
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
     const std::string table = dir.Write("t1.txt", "a\nb\nc\nline_count= 1\ne\nO 1s  1 531 0.66\n");
-    ASSERT_EQ(app.LoadElementLibrary(table, CQuorXPSApp::kLibSSIType1), 1);
+    ASSERT_EQ(app.LoadElementLibrary(table, CQuorXPSApp::kLibSSIType1, ShownReporter()), 1);
     ASSERT_EQ(app.GetElementLibrary()->m_entries.size(), 2u);
     EXPECT_EQ(app.GetElementLibrary()->m_entries[1].GetSource(), "Al");
-    EXPECT_EQ(app.LoadElementLibrary(dir.Write("t2.txt", "1 line_count\nbad\n"), CQuorXPSApp::kLibSSIType2), 0);
+    EXPECT_EQ(
+        app.LoadElementLibrary(dir.Write("t2.txt", "1 line_count\nbad\n"), CQuorXPSApp::kLibSSIType2, ShownReporter()),
+        0);
 }
 
 }  // namespace

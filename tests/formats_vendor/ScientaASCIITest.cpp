@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(ScientaASCII, SciRegionsAndBatches)
     const std::string path =
         dir.Write("three.sci", SciRegion("a.dat", "C 1s", 1486.6, 290, 5) + SciRegion("a.dat", "O 1s", 1487.5, 535, 4, 0.5, ",") +
                                    SciRegion("b.dat", "N 1s", 41.5, 30, 3));
-    CScientaASCII reader;
+    CScientaASCII reader(ShownReporter());
     ASSERT_EQ(reader.ConvertSci(path), 1);
     const auto owner = ScientaASCIIReadBack(path + ".vms");
     CVamasFile& file = *owner;
@@ -98,7 +99,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
         std::string text = SciRegion("a", "Ag", 1486.6, 600, 40);
         text.replace(text.find("start energy 0 end energy 0"), 27, "start energy 598 end energy 590");
         const std::string path = dir.Write("low.sci", text);
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         ASSERT_EQ(reader.ConvertSci(path), 1);
         EXPECT_EQ(ScientaASCIIValues(*ScientaASCIIReadBack(path + ".vms")->GetBlock(0)).size(), 21u);
     }
@@ -114,7 +115,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Write(c.name, SciRegion("a", "Mg", 1253.6, 700, 4, 0.5, " ", c.extra));
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         ASSERT_EQ(reader.ConvertSci(path), 1);
         EXPECT_NEAR(ScientaASCIIReadBack(path + ".vms")->GetBlock(0)->GetAbscissaStart(), c.start, 1e-9);
     }
@@ -130,7 +131,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
                 "separator"}};
     for (const auto& c : bad) {
         const std::string path = dir.Write("bad.sci", c.text);
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         EXPECT_EQ(reader.ConvertSci(path), 0);
         EXPECT_FALSE(fs::exists(path + ".vms"));
         EXPECT_EQ((*desktop).Messages().back(), c.message);
@@ -140,7 +141,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
         const std::string good = SciRegion("a", "C", 1486.6, 700, 4) + "\n" + SciRegion("b", "O", 1486.6, 600, 4);
         const auto before = std::count(good.begin(), good.end(), '\n');
         const std::string path = dir.Write("bad.sci", good + "\nnumber of sweeps 1, X-ray energy 1486.6\nabc def\n");
-        EXPECT_EQ(CScientaASCII().ConvertSci(path), 0);
+        EXPECT_EQ(CScientaASCII(ShownReporter()).ConvertSci(path), 0);
         EXPECT_EQ((*desktop).Messages().back(),
                   "bad.sci: line " + std::to_string(before + 3) +
                       ": the first data line of a region holds neither two numbers nor two numbers around one "
@@ -151,14 +152,14 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
     wrong.replace(wrong.find("step energy 0.25"), 16, "step energy 0.50");
     const std::string path = dir.Write("step.sci", SciRegion("a", "C", 1486.6, 290, 5, 0.5) + wrong +
                                                        SciRegion("a", "N", 1486.6, 400, 3, 0.5));
-    CScientaASCII again;
+    CScientaASCII again(ShownReporter());
     ASSERT_EQ(again.ConvertSci(path), 1);
     const auto owner = ScientaASCIIReadBack(path + ".vms");
     ASSERT_EQ(owner->GetNumberOfBlocks(), 2);
     EXPECT_EQ(owner->GetBlock(0)->m_species_label, "C");
     EXPECT_EQ(owner->GetBlock(1)->m_species_label, "N");
     EXPECT_EQ(ScientaASCIIValues(*owner->GetBlock(1)).size(), 3u);
-    CScientaASCII none;
+    CScientaASCII none(ShownReporter());
     EXPECT_EQ(none.ConvertSci(dir.Path("absent.sci")), 0);
     EXPECT_EQ((*desktop).Messages().back(), "absent.sci: it cannot be opened");
 }
@@ -207,7 +208,7 @@ TEST(ScientaASCII, SciRegionsReadShortAreSaid)
         SCOPED_TRACE(c.what);
         desktop->Clear();
         const std::string path = dir.Write("short.sci", c.text);
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         ASSERT_EQ(reader.ConvertSci(path), 1);
         const auto owner = ScientaASCIIReadBack(path + ".vms");
         ASSERT_EQ(owner->GetNumberOfBlocks(), static_cast<int>(c.points.size()));
@@ -218,7 +219,7 @@ TEST(ScientaASCII, SciRegionsReadShortAreSaid)
     // Whole regions, ended by their end energy or by the next region, say nothing.
     desktop->Clear();
     const std::string whole = dir.Write("whole.sci", limited + SciRegion("b", "N", 1486.6, 400, 3));
-    ASSERT_EQ(CScientaASCII().ConvertSci(whole), 1);
+    ASSERT_EQ(CScientaASCII(ShownReporter()).ConvertSci(whole), 1);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{});
 }
 
@@ -240,7 +241,7 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
     for (const char* chosen : {"a.rhw", "b.rhw"}) {
         SCOPED_TRACE(chosen);
         std::string path = dir.Path(chosen);
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         ASSERT_EQ(reader.ConvertRhw(path), 1);
         EXPECT_EQ(path, dir.Path(chosen) + ".vms");
         const auto owner = ScientaASCIIReadBack(path);
@@ -260,14 +261,14 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
     qx::CHeadlessDesktopScope desktop;
     dir.Write("c.txt", "nothing here\n");
     std::string path = dir.Path("a.rhw");
-    CScientaASCII reader;
+    CScientaASCII reader(ShownReporter());
     EXPECT_EQ(reader.ConvertRhw(path), 0);
     EXPECT_EQ(path, dir.Path("a.rhw"));
     EXPECT_EQ((*desktop).Messages(),
               std::vector<std::string>{"a.rhw: c.txt: it holds no data: no empty line comes before a data section"});
     desktop->Clear();
     dir.Write("c.txt", "region name C\n\n290 x\n");
-    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
+    EXPECT_EQ(CScientaASCII(ShownReporter()).ConvertRhw(path), 0);
     EXPECT_EQ((*desktop).Messages(),
               std::vector<std::string>{"a.rhw: c.txt: line 3: the four numbers that start the data do not read"});
 }
@@ -288,7 +289,7 @@ TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
 
     qx::CHeadlessDesktopScope desktop;
     std::string path = folder.Path() + "/a.rhw";
-    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 1);
+    EXPECT_EQ(CScientaASCII(ShownReporter()).ConvertRhw(path), 1);
     EXPECT_EQ(path, folder.Path() + "/a.rhw.vms");
     EXPECT_TRUE(desktop->Messages().empty());
     CVamasFile file;
@@ -301,7 +302,7 @@ TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
     fs::remove(path);
     fs::create_directory(path);
     path = folder.Path() + "/a.rhw";
-    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
+    EXPECT_EQ(CScientaASCII(ShownReporter()).ConvertRhw(path), 0);
     EXPECT_EQ(path, folder.Path() + "/a.rhw");
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
 }
@@ -335,7 +336,7 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
         qxtest::CTempDir dir;
         dir.Write("s1.nus", Nus(flux, 6));
         std::string path = dir.Path("s1.nus");
-        CScientaASCII reader;
+        CScientaASCII reader(ShownReporter());
         ASSERT_EQ(reader.ConvertNus(path), 1);
         const auto owner = ScientaASCIIReadBack(path);
         CVamasFile& file = *owner;
@@ -359,7 +360,7 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
     std::string text = Nus(true, 3);
     dir.Write("cut.nus", text.substr(0, text.find("end of spectrum")));
     std::string path = dir.Path("cut.nus");
-    CScientaASCII reader;
+    CScientaASCII reader(ShownReporter());
     EXPECT_EQ(reader.ConvertNus(path), 0);
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{"cut.nus: line 19: the spectrum runs to the end of the file: no line ends "
@@ -402,10 +403,10 @@ TEST(VendorText, FuzzSeeds)
         CVendorText in;
         in.SetText(text);
         CVamasBlock block;
-        CScientaASCII().ParseRhw(in, block);
+        CScientaASCII(ShownReporter()).ParseRhw(in, block);
         in.SetText(text);
         CVamasBlock spectrum, flux;
-        CScientaASCII().ParseNus(in, spectrum, flux, false);
+        CScientaASCII(ShownReporter()).ParseNus(in, spectrum, flux, false);
         ++files;
     }
     EXPECT_GT(files, 0);

@@ -5,6 +5,7 @@
 
 #include "VendorFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(ScientaDOS, DepthSetGivesABlockPerRegionAndStep)
         qx::CHeadlessDesktopScope desktop;
         CopySet(dir, "set");
         std::string path = dir.Path(chosen);
-        ASSERT_EQ(CScientaDOS().Convert(path), 1);
+        ASSERT_EQ(CScientaDOS(ShownReporter()).Convert(path), 1);
         EXPECT_EQ(path, dir.Path("SPECIFIC/run1.vms"));
         EXPECT_TRUE(desktop->Messages().empty());
         const auto file = convtest::ReadVamas(path);
@@ -78,7 +79,7 @@ TEST(ScientaDOS, FoldersInAnyCaseAndAnUnknownVariable)
     qx::CHeadlessDesktopScope desktop;
     CopySet(dir, "case");
     std::string path = dir.Path("Specific/run2") + ".dos";  // as the dispatcher appends it
-    ASSERT_EQ(CScientaDOS().Convert(path), 1);
+    ASSERT_EQ(CScientaDOS(ShownReporter()).Convert(path), 1);
     EXPECT_EQ(path, dir.Path("Specific/run2.vms"));
     const auto file = convtest::ReadVamas(path);
     ASSERT_TRUE(file);
@@ -126,7 +127,7 @@ TEST(ScientaDOS, DamagedSetsKeepWhatWasRead)
             fs::resize_file(dir.Path("RESULTS/" + std::string(c.chosen).substr(9, 4)), c.results_kept);
         std::string path = dir.Path(c.chosen);
         const std::string input = path;
-        EXPECT_EQ(CScientaDOS().Convert(path), c.result);
+        EXPECT_EQ(CScientaDOS(ShownReporter()).Convert(path), c.result);
         const auto messages = desktop->Messages();
         EXPECT_EQ(messages,
                   c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});

@@ -9,6 +9,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ std::string Region(int number, const std::string& tag, int sections, const std::
 std::unique_ptr<CVamasFile> ConvertText(const qxtest::CTempDir& dir, const std::string& name, const std::string& text)
 {
     const std::string path = dir.Write(name, text);
-    EXPECT_EQ(CSpecsLab1File().Convert(path), 1);
+    EXPECT_EQ(CSpecsLab1File(ShownReporter()).Convert(path), 1);
     return convtest::ReadVamas(path + ".vms");
 }
 
@@ -255,13 +256,13 @@ TEST(SpecsLab1File, LineEndsAndBadInput)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         const std::string path = dir.Write(c.name, c.text);
-        EXPECT_EQ(CSpecsLab1File().Convert(path), 0);
+        EXPECT_EQ(CSpecsLab1File(ShownReporter()).Convert(path), 0);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
     }
     qx::CHeadlessDesktopScope desktop;
-    EXPECT_EQ(CSpecsLab1File().Convert(""), 0);
-    EXPECT_EQ(CSpecsLab1File().Convert("/nonexistent/run.exp"), 0);
+    EXPECT_EQ(CSpecsLab1File(ShownReporter()).Convert(""), 0);
+    EXPECT_EQ(CSpecsLab1File(ShownReporter()).Convert("/nonexistent/run.exp"), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.exp: it cannot be opened"});
 }
 
@@ -278,7 +279,7 @@ TEST(SpecsLab1File, FuzzSeedParses)
     for (const bool raw : {false, true}) {
         CVendorText in;
         in.SetText(text);
-        ASSERT_EQ(CSpecsLab1File().ParseFile(in, dir.Path("seed.vms"), raw), 1);
+        ASSERT_EQ(CSpecsLab1File(ShownReporter()).ParseFile(in, dir.Path("seed.vms"), raw), 1);
         const auto file = convtest::ReadVamas(dir.Path("seed.vms"));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->GetNumberOfBlocks(), raw ? 2 : 1);

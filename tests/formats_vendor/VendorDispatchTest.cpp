@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
         SCOPED_TRACE(c.name);
         std::string path = dir.Path(c.name);
         fs::copy_file(c.source, path);
-        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
         EXPECT_EQ(path, dir.Path(c.name) + ".vms");
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path), 0);
@@ -49,7 +50,7 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
     // ".sci": the dispatcher appends ".vms" itself.
     std::string sci = dir.Write("run.sci", "region name C 1s\nstep energy 0.5 time per step 1\n"
                                            "number of sweeps 1, X-ray energy 1486.6\n290 10\n289.5 11\n289 12\n");
-    ASSERT_TRUE(dispatcher.ConvertFile(sci, 0, 0).Ok());
+    ASSERT_TRUE(dispatcher.ConvertFile(sci, 0, 0, ShownReporter()).Ok());
     EXPECT_EQ(sci, dir.Path("run.sci") + ".vms");
     CVamasFile file;
     ASSERT_NE(ReadVamasFile(file, sci), 0);
@@ -93,7 +94,7 @@ TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         std::string path = c.input;
-        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0).Ok());
+        ASSERT_TRUE(dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok());
         EXPECT_EQ(path, c.output);
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path), 0);

@@ -21,6 +21,7 @@
 #include "vamas/DefaultAngleQuestion.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -600,7 +601,7 @@ TEST_F(ServerFixture, AFolderSwappedAfterTheCheckIsNotReadThrough)
 bool ConvertAsTheShellDoes(std::string& path)
 {
     CConvertDispatcher dispatcher;
-    return dispatcher.ConvertFile(path, 0, 0).Ok();
+    return dispatcher.ConvertFile(path, 0, 0, ShownReporter()).Ok();
 }
 
 std::string NumberPairs(int factor)

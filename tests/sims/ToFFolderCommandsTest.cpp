@@ -12,6 +12,7 @@
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
+#include "support/ShownReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
         m_dir.Write("series/Run" + std::to_string(i) + ".xyt", SeriesXyt(i));
     // The source: the sum spectrum of a series file with calibration regions.
     std::string source = m_dir.Write("source.xyt", SeriesXyt(1));
-    ASSERT_EQ(CTRIFTFile().ConvertXyt(source), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(source), 1);
     {
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, source), 0);
@@ -139,7 +140,7 @@ TEST_F(ToFFolderCommands, SaiListDirectoryImagesAndProfile)
         }
     }
     std::string path = m_dir.Write("scan/run.xtp", "");
-    ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertXtp(path), 1);
     {
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path), 0);
@@ -183,7 +184,7 @@ std::string SeriesTable(double scale)
 TEST_F(ToFFolderCommands, SumOfSpectrumTablesOpensOnlyAWrittenFile)
 {
     std::string source = m_dir.Write("source.xyt", SeriesXyt(1));
-    ASSERT_EQ(CTRIFTFile().ConvertXyt(source), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ConvertXyt(source), 1);
     ASSERT_TRUE(Start({source}));
     ASSERT_EQ(DocumentCount(), 1);
 

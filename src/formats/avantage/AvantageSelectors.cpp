@@ -4,7 +4,6 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabText.h"
 #include "formats/avantage/VGAvantage.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
@@ -12,41 +11,43 @@ namespace avantage {
 
 namespace {
 
-bool Confirm(const std::string& text)
+bool Confirm(qx::IReporter& reporter, const std::string& text)
 {
-    return qx::Desktop().Message(text, qx::MsgButtons::YesNo) == qx::MsgAnswer::Yes;
+    return reporter.Show(text, qx::MsgButtons::YesNo, qx::MsgIcon::None) == qx::MsgAnswer::Yes;
 }
 
-int ConvertTree(const std::string& folder, int kind)
+int ConvertTree(qx::IReporter& reporter, const std::string& folder, int kind)
 {
-    CVGAvantage reader;
+    CVGAvantage reader(reporter);
     std::string working;
     if (reader.ConvertFolderTree(2, folder, working, 0, kind) == 0)
         return 0;
-    if (!Confirm(qx::Format("Convert %d directories containing .avg files below the current directory:\n\n",
-                            reader.m_created_count) +
-                 folder + "\n\nContinue?"))
+    if (!Confirm(reporter, qx::Format("Convert %d directories containing .avg files below the current directory:\n\n",
+                                      reader.m_created_count) +
+                               folder + "\n\nContinue?"))
         return 1;
     reader.m_created_count = reader.m_existing_count = 0;
     if (reader.ConvertFolderTree(0, folder, working, 0, kind) == 0)
         return 0;
-    qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of previously existing VMS files = %d",
-                                     reader.m_created_count, reader.m_existing_count));
+    reporter.Warn(qx::Format("Number of VMS files Created = %d\n\nNumber of previously existing VMS files = %d",
+                             reader.m_created_count, reader.m_existing_count));
     return 1;
 }
 
-int OpenTree(const std::string& folder, int kind)
+int OpenTree(qx::IReporter& reporter, const std::string& folder, int kind)
 {
-    CVGAvantage reader;
+    CVGAvantage reader(reporter);
     std::string working;
     if (reader.ConvertFolderTree(2, folder, working, 0, kind) == 0)
         return 0;
     const bool yes = Confirm(
+        reporter,
         "Open existing VAMAS files from.avg directories below the current directory:\n\n\"" + folder + "\"" +
-        qx::Format("\n\nNumber of .avg directories = %d.\n\nNumber of VAMAS files already converted corresponding to "
-                   "directories containing .avg files = %d\n\n",
-                   reader.m_created_count, reader.m_existing_count) +
-        "\n\nContinue?");
+            qx::Format(
+                "\n\nNumber of .avg directories = %d.\n\nNumber of VAMAS files already converted corresponding to "
+                "directories containing .avg files = %d\n\n",
+                reader.m_created_count, reader.m_existing_count) +
+            "\n\nContinue?");
     if (!yes || reader.m_existing_count == 0)
         return 1;
     reader.m_created_count = reader.m_existing_count = 0;
@@ -55,12 +56,12 @@ int OpenTree(const std::string& folder, int kind)
 
 }  // namespace
 
-int RunConvertFile(std::string& path, int kind)
+int RunConvertFile(qx::IReporter& reporter, std::string& path, int kind)
 {
     // A bare file name lies in the working folder, whose dumps it stands for.
     if (!path.empty() && qx::LastSeparator(path) == std::string::npos)
         path = "./" + path;
-    CVGAvantage avantage;
+    CVGAvantage avantage(reporter);
     std::string mask, folder;
     const std::size_t dot = path.find('.', 1);
     const std::size_t separator = qx::LastSeparator(path);
@@ -74,42 +75,43 @@ int RunConvertFile(std::string& path, int kind)
         return 1;
     // Say why nothing was written where the reason is plain.
     if (avantage.m_existing_count > 0) {
-        qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
+        reporter.Warn(path + " already exists; an existing VAMAS file is not overwritten");
     } else if (!avantage.m_failure.empty()) {
-        lab::TellFailure(selected, avantage.m_failure_file, avantage.m_failure);
+        lab::TellFailure(reporter, selected, avantage.m_failure_file, avantage.m_failure);
     } else if (avantage.m_block_files.empty()) {
         const std::string where = !folder.empty() ? folder : qx::FolderPart(path);
-        lab::NothingWritten("No .avg file in " + (where.empty() || where == "." ? std::string("the working folder") : where) +
-                            " holds spectra");
+        lab::NothingWritten(reporter, "No .avg file in " +
+                                          (where.empty() || where == "." ? std::string("the working folder") : where) +
+                                          " holds spectra");
     }
     return 0;
 }
 
-int RunConvertFolder(std::string& path, int kind)
+int RunConvertFolder(qx::IReporter& reporter, std::string& path, int kind)
 {
-    CVGAvantage avantage;
+    CVGAvantage avantage(reporter);
     const std::string selected = path;
     if (avantage.ConvertFolder(path, 0, kind) != 0)
         return 1;
     if (!avantage.m_failure.empty())
-        lab::TellFailure(selected, avantage.m_failure_file, avantage.m_failure);
+        lab::TellFailure(reporter, selected, avantage.m_failure_file, avantage.m_failure);
     return 0;
 }
 
-int RunConvertVamasFolder(std::string& path)
+int RunConvertVamasFolder(qx::IReporter& reporter, std::string& path)
 {
-    return CVGAvantage().ConvertVamasFolder(path, 0) != 0 ? 1 : 0;
+    return CVGAvantage(reporter).ConvertVamasFolder(path, 0) != 0 ? 1 : 0;
 }
 
-int RunConvertFolderFiles(std::string& path, int kind, bool summary)
+int RunConvertFolderFiles(qx::IReporter& reporter, std::string& path, int kind, bool summary)
 {
-    CVGAvantage avantage;
+    CVGAvantage avantage(reporter);
     const int result = summary ? avantage.ConvertFolderFilesSummary(path, 0, kind)
                                : avantage.ConvertFolderFiles(path, 0, kind);
     if (result == 0)
         return 0;
-    qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of existing VMS files = %d",
-                                     avantage.m_created_count, avantage.m_existing_count));
+    reporter.Warn(qx::Format("Number of VMS files Created = %d\n\nNumber of existing VMS files = %d",
+                             avantage.m_created_count, avantage.m_existing_count));
     // The files are opened here: the caller opens nothing, also when that fails.
     const std::string selected = path;
     path.clear();
@@ -119,7 +121,7 @@ int RunConvertFolderFiles(std::string& path, int kind, bool summary)
     return 1;
 }
 
-int RunConvertTree(std::string& path, int kind, bool utf16)
+int RunConvertTree(qx::IReporter& reporter, std::string& path, int kind, bool utf16)
 {
     const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
     const std::size_t separator = qx::LastSeparator(path);
@@ -130,15 +132,16 @@ int RunConvertTree(std::string& path, int kind, bool utf16)
     const std::string folder = path.substr(0, separator);
     path.clear();
     if (utf16) {
-        if (!Confirm("Convert.avg UTF-16 files to ANSI ASCII Files in directories below the current directory:\n\n\"" +
-                     folder + "\"\n\nContinue?"))
+        if (!Confirm(reporter,
+                     "Convert.avg UTF-16 files to ANSI ASCII Files in directories below the current directory:\n\n\"" +
+                         folder + "\"\n\nContinue?"))
             return 1;
-        CVGAvantage().ConvertUtf16Tree(folder);
-        return ConvertTree(folder, kind);
+        CVGAvantage(reporter).ConvertUtf16Tree(folder);
+        return ConvertTree(reporter, folder, kind);
     }
     if (extension.rfind(".OVG", 0) == 0 || extension.rfind(".OTH", 0) == 0)
-        return OpenTree(folder, kind);
-    return ConvertTree(folder, kind);
+        return OpenTree(reporter, folder, kind);
+    return ConvertTree(reporter, folder, kind);
 }
 
 }  // namespace avantage

@@ -6,6 +6,7 @@
 // per-folder conversions.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class CVamasExp;
 
 class CVGAvantage {
 public:
+    explicit CVGAvantage(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CVGAvantage() = default;
 
     // --- Folders (VGAvantageFolders.cpp) ---
@@ -79,4 +81,7 @@ public:
     std::string m_failure, m_failure_file;
     // Image dumps passed over because they declare no pixels, with why.
     std::vector<std::string> m_passed_over;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

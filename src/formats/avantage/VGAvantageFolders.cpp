@@ -142,7 +142,7 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
         }
     }
     if (m_block_files.empty())
-        return lab::NothingWritten("No .avg file in the sub-folders of " + folder);
+        return lab::NothingWritten(m_reporter, "No .avg file in the sub-folders of " + folder);
     CVamasExp exp;
     std::vector<CVamasBlock> blocks;
     int cursor = 0;

@@ -155,7 +155,7 @@ int CVGAvantage::PrescanFile(const char* path, int& count, int /*variant*/, int 
     const int flag = kind == 4 ? 1 : 0;
     m_failure.clear();
     m_failure_file = path != nullptr ? path : "";
-    return lab::ReadWith(path, [&](CLabStream& in) { return Prescan(in, count, kind, flag); }, false,
+    return lab::ReadWith(path, [&](CLabStream& in) { return Prescan(in, count, kind, flag); }, nullptr,
                          lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
@@ -191,7 +191,7 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
                 told = qx::FileNamePart(path) + ", ";
             for (std::size_t i = 0; i < notes.size(); ++i)
                 told += (i ? "; " : "") + notes[i];
-            TellConversionNote(path, told);
+            TellConversionNote(m_reporter, path, told);
         }
         const CSettings* settings = GetSettings();
         if (first < 0 || first >= static_cast<int>(blocks.size()) || settings == nullptr)
@@ -210,5 +210,5 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
                                  (at == std::string::npos ? std::string("Unknown") : table.substr(at)));
         }
         return 1;
-    }, false, lab::OpenMissing::kSuccess, true, &m_failure);
+    }, nullptr, lab::OpenMissing::kSuccess, true, &m_failure);
 }

@@ -5,7 +5,6 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -27,9 +26,9 @@ bool Keyword(const std::string& line, const char* key, std::string& value)
     return true;
 }
 
-int FailWith(const std::string& message)
+int FailWith(qx::IReporter& reporter, const std::string& message)
 {
-    qx::Desktop().Message(message);
+    reporter.Warn(message);
     return 0;
 }
 
@@ -49,7 +48,7 @@ bool KeepBlocksWithData(std::vector<CVamasBlock>& blocks)
 int CBristolFile::ReadKeywordFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
     m_failure.clear();
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseKeywordFile(in, exp, block); }, true,
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseKeywordFile(in, exp, block); }, &m_reporter,
                          lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
@@ -223,7 +222,7 @@ int CBristolFile::ConvertBri(std::string& path)
     for (const lab::CEntry& entry : lab::Files(folder, ".SP_", false, kMaxFiles))
         m_files.push_back(entry.path);
     if (m_files.empty())
-        return lab::NothingWritten("No .SP_ file in " + folder);
+        return lab::NothingWritten(m_reporter, "No .SP_ file in " + folder);
     const std::size_t count = std::min<std::size_t>(m_files.size(), kMaxBlocks);
     std::vector<CVamasBlock> blocks(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -236,20 +235,21 @@ int CBristolFile::ConvertBri(std::string& path)
             exp.AddCommentLine("QuorRowLabel:" + label);
         block.AddCommentLine(label);
         if (ReadKeywordFile(m_files[i].c_str(), exp, block) == 0)
-            return lab::TellFailure(file, m_files[i], m_failure);
+            return lab::TellFailure(m_reporter, file, m_files[i], m_failure);
     }
     if (!KeepBlocksWithData(blocks))
-        return lab::NothingWritten("No .SP_ file in " + folder + " holds data");
+        return lab::NothingWritten(m_reporter, "No .SP_ file in " + folder + " holds data");
     const std::size_t bri = qx::ToLower(file).find(".bri", qx::NameStart(file));
     const std::string output = (bri != std::string::npos ? file.substr(0, bri) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
     // More files than a file holds: the cut is said.
     if (m_files.size() > count)
-        TellConversionNote(file, qx::Format("only the first %zu of the %s%zu \".SP_\" files listed in its folder, in "
-                                            "name order, were converted: a file holds at most %zu",
-                                            count, m_files.size() >= static_cast<std::size_t>(kMaxFiles) ? "first " : "",
-                                            m_files.size(), count));
+        TellConversionNote(m_reporter, file,
+                           qx::Format("only the first %zu of the %s%zu \".SP_\" files listed in its folder, in "
+                                      "name order, were converted: a file holds at most %zu",
+                                      count, m_files.size() >= static_cast<std::size_t>(kMaxFiles) ? "first " : "",
+                                      m_files.size(), count));
     path = output;
     return 1;
 }
@@ -258,7 +258,7 @@ int CBristolFile::ReadSequenceFile(const char* path, CVamasExp& exp, std::vector
 {
     // A sequence that cannot be read fails (nothing would be written).
     m_failure.clear();
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSequence(in, exp, blocks); }, true,
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSequence(in, exp, blocks); }, &m_reporter,
                          lab::OpenMissing::kFailure, true, &m_failure);
 }
 
@@ -318,27 +318,27 @@ int CBristolFile::ConvertSeq(std::string& path)
     m_files.clear();
     m_etch_times.clear();
     if (!lab::FileExists(path))
-        return FailWith("Cannot open file : " + path);
+        return FailWith(m_reporter, "Cannot open file : " + path);
     if (ReadSequenceFile(path.c_str(), exp, blocks) == 0) {
         // Unless a line failed, the sequence names no file.
         if (!m_failure.empty())
-            return lab::TellFailure(path, path, m_failure);
-        return lab::NothingWritten(path + " names no data file");
+            return lab::TellFailure(m_reporter, path, path, m_failure);
+        return lab::NothingWritten(m_reporter, path + " names no data file");
     }
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         // The data files are looked up beside the sequence file.
         const std::string file = qx::ResolveNameInFolder(folder, m_files[i]);
         if (file.empty())
-            return lab::TellFailure(path, path, "\"" + m_files[i] + "\" names no file");
+            return lab::TellFailure(m_reporter, path, path, "\"" + m_files[i] + "\" names no file");
         if (ReadKeywordFile(file.c_str(), exp, blocks[i]) == 0)
-            return lab::TellFailure(path, file, m_failure);
+            return lab::TellFailure(m_reporter, path, file, m_failure);
         blocks[i].AddCommentLine(path);
     }
     if (!KeepBlocksWithData(blocks))
-        return lab::NothingWritten("No data file that " + path + " names holds data");
+        return lab::NothingWritten(m_reporter, "No data file that " + path + " names holds data");
     const std::string output = lab::Join(folder, stem + ".vms");
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
-        return FailWith("Error : Failed to write VAMAS File");
+        return FailWith(m_reporter, "Error : Failed to write VAMAS File");
     path = output;
     return 1;
 }

@@ -4,6 +4,7 @@
 // one block per keyword file goes into one VAMAS file.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CVamasExp;
 
 class CBristolFile {
 public:
+    explicit CBristolFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CBristolFile() = default;
 
     // Options after the file name (each after a blank): "-anode mg" (or
@@ -37,4 +39,7 @@ public:
     double m_source_energy = 1486.6;
     // Why the last file read failed, and where.
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

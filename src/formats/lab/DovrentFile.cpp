@@ -4,7 +4,6 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -18,9 +17,9 @@ namespace {
 
 using Status = CLabStream::Status;
 
-int DovrentMessage(const std::string& message)
+int DovrentMessage(qx::IReporter& reporter, const std::string& message)
 {
-    qx::Desktop().Message(message);
+    reporter.Warn(message);
     return 0;
 }
 
@@ -119,21 +118,21 @@ int CDovrentFile::ReadRunFile(const char* path, CVamasExp& exp, std::vector<CVam
                               std::vector<int>& numbers)
 {
     m_failure.clear();
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRunFile(in, exp, blocks, numbers); }, true,
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRunFile(in, exp, blocks, numbers); }, &m_reporter,
                          lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CDovrentFile::ReadSp0File(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
 {
     m_failure.clear();
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSp0File(in, exp, blocks); }, true,
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSp0File(in, exp, blocks); }, &m_reporter,
                          lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
 int CDovrentFile::ReadRegionDataFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
     m_failure.clear();
-    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRegionData(in, exp, block); }, true,
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRegionData(in, exp, block); }, &m_reporter,
                          lab::OpenMissing::kSuccess, false, &m_failure);
 }
 
@@ -229,7 +228,7 @@ int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVama
         } else if (!s.regions_started && qx::StartsWith(line, "Comment=")) {
         } else if (qx::StartsWith(line, "RegionPtr")) {
         } else if (qx::StartsWith(line, "Region-1")) {
-            qx::Desktop().Message("Warning: Illegal region enter found!");
+            m_reporter.Warn("Warning: Illegal region enter found!");
         } else if (!s.regions_started && qx::StartsWith(line, "Region")) {
             if (!s.group)
                 return outside_group("Region");
@@ -439,15 +438,15 @@ int CDovrentFile::Convert(const std::string& path)
     std::vector<CVamasBlock> blocks;
     std::vector<int> numbers;
     if (!lab::FileExists(path))
-        return DovrentMessage("Cannot open file : " + path);
-    const unsigned long shown = qx::MessagesShown();
+        return DovrentMessage(m_reporter, "Cannot open file : " + path);
+    const std::size_t told = m_reporter.Texts().size();
     const int read = sp0 ? ReadSp0File(path.c_str(), exp, blocks) : ReadRunFile(path.c_str(), exp, blocks, numbers);
     // A header that does not read, or gives no regions, writes nothing and
     // says why.
     if (read == 0)
-        return qx::MessagesShown() == shown ? lab::TellFailure(path, path, m_failure) : 0;
+        return m_reporter.Texts().size() == told ? lab::TellFailure(m_reporter, path, path, m_failure) : 0;
     if (blocks.empty())
-        return lab::NothingWritten(path + " holds no regions");
+        return lab::NothingWritten(m_reporter, path + " holds no regions");
     // The data files lie beside the header file: "<stem>.<n>" (".S<n>").
     m_files.assign(blocks.size(), std::string());
     int assigned = 0;
@@ -480,7 +479,7 @@ int CDovrentFile::Convert(const std::string& path)
         }
     }
     if (assigned != total)
-        return DovrentMessage("Error : Number of files does not match the number of regions.");
+        return DovrentMessage(m_reporter, "Error : Number of files does not match the number of regions.");
     for (int k = 0; k < total; ++k) {
         CVamasBlock& block = blocks[static_cast<std::size_t>(k)];
         block.SetNumberOfExperimentalVariables(1);
@@ -488,11 +487,11 @@ int CDovrentFile::Convert(const std::string& path)
         if (sp0)
             block.SetBlockIdentifier(m_files[static_cast<std::size_t>(k)]);
         if (ReadRegionDataFile(m_files[static_cast<std::size_t>(k)].c_str(), exp, block) == 0)
-            return lab::TellFailure(path, m_files[static_cast<std::size_t>(k)], m_failure);
+            return lab::TellFailure(m_reporter, path, m_files[static_cast<std::size_t>(k)], m_failure);
         if (block.GetPointsPerOrdinate() < 1)
-            return lab::TellFailure(path, m_files[static_cast<std::size_t>(k)], "it cannot be opened");
+            return lab::TellFailure(m_reporter, path, m_files[static_cast<std::size_t>(k)], "it cannot be opened");
     }
     if (CVamasExp::WriteFile(path + ".vms", exp, total, blocks, -1) == 0)
-        return DovrentMessage("Error : Failed to write VAMAS File");
+        return DovrentMessage(m_reporter, "Error : Failed to write VAMAS File");
     return 1;
 }

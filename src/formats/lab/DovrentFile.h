@@ -4,6 +4,8 @@
 // One block per region goes into <header path>.vms.
 #pragma once
 
+#include "convert/ConversionReporter.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@ class CVamasExp;
 
 class CDovrentFile {
 public:
+    explicit CDovrentFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CDovrentFile() = default;
 
     // 1 when <path>.vms was written; the path itself is left unchanged.
@@ -32,4 +35,9 @@ public:
     std::vector<std::string> m_files;
     // Why the last file read failed, and where.
     std::string m_failure;
+
+private:
+    // Tells and asks the person through the reporter handed in, and keeps
+    // what it told.
+    CConversionReporter m_reporter;
 };

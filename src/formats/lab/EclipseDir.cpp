@@ -374,7 +374,7 @@ int CEclipseDir::Convert(std::string& path)
         }
     }
     if (m_data_set_files.empty())
-        return lab::NothingWritten("No Eclipse data set (.dts) found in " + qx::FolderPart(path));
+        return lab::NothingWritten(m_reporter, "No Eclipse data set (.dts) found in " + qx::FolderPart(path));
     std::vector<CVamasBlock> blocks(m_data_set_files.size());
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const int number = all ? numbers[k] : 0;
@@ -384,7 +384,7 @@ int CEclipseDir::Convert(std::string& path)
             blocks[k].SetSampleIdentifier(m_folder_names[static_cast<std::size_t>(number - 1)]);
         }
         if (ReadDataSetFile(m_data_set_files[k], exp, blocks[k]) == 0)
-            return lab::TellFailure(path, m_data_set_files[k], m_failure);
+            return lab::TellFailure(m_reporter, path, m_data_set_files[k], m_failure);
         if (all) {
             blocks[k].SetNumberOfExperimentalVariables(1);
             blocks[k].SetExperimentalVariableValueAt(0, number);
@@ -405,7 +405,7 @@ int CEclipseDir::Convert(std::string& path)
     // which no VAMAS file holds: the conversion goes on without it.
     std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
     if (blocks.empty())
-        return lab::TellFailure(path, path, "no data set of it could be read");
+        return lab::TellFailure(m_reporter, path, path, "no data set of it could be read");
     const std::string output = (dot == std::string::npos || dot < qx::NameStart(path) ? path : path.substr(0, dot)) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;

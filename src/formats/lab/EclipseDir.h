@@ -4,6 +4,7 @@
 // data set of the folder. One VAMAS file per conversion.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class CByteReader;
 
 class CEclipseDir {
 public:
+    explicit CEclipseDir(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CEclipseDir() = default;
 
     // 1 when written (the path then names the ".vms" file), 0 otherwise.
@@ -32,4 +34,7 @@ public:
     std::vector<std::string> m_folder_names;
     // Why the last data set was rejected or failed to read.
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

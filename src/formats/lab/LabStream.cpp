@@ -1,6 +1,5 @@
 #include "formats/lab/LabStream.h"
 
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -162,8 +161,8 @@ std::string CLabStream::DecodeUtf16(const std::string& bytes)
 
 namespace lab {
 
-int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, bool messages, OpenMissing missing,
-             bool final_line_feed, std::string* failure)
+int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, qx::IReporter* messages,
+             OpenMissing missing, bool final_line_feed, std::string* failure)
 {
     if (path == nullptr)
         return 1;
@@ -180,13 +179,13 @@ int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, boo
     } catch (const CLabStreamError&) {
         if (failure != nullptr)
             *failure = in.Failure(in.Failed() ? std::string() : "the file does not read as expected");
-        else if (messages)
-            qx::Desktop().Message("File : Input format error");
+        else if (messages != nullptr)
+            messages->Warn("File : Input format error");
     } catch (const std::exception& e) {
         if (failure != nullptr)
             *failure = in.Failure(e.what());
-        else if (messages)
-            qx::Desktop().Message("System : Standard library error");
+        else if (messages != nullptr)
+            messages->Warn("System : Standard library error");
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 // CLabStreamError, and the stream stays failed afterwards.
 #pragma once
 
+#include "platform/Reporter.h"
+
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -96,12 +98,13 @@ enum class OpenMissing { kSuccess, kFailure };
 // Runs `parse` on the file at `path` by the readers' opening rules: a null
 // path is success with nothing done, an empty path failure, and a file
 // that cannot be read success with nothing read (or failure, as asked).
-// With `messages`, a stream error shows "File : Input format error" and
-// another standard exception "System : Standard library error"; either
+// With `messages`, a stream error is told there as "File : Input format
+// error" and another standard exception as "System : Standard library
+// error"; either
 // way the result is 0. `final_line_feed` takes a last line without its
 // line feed as a line. With `failure`, a stream error (or another standard
 // exception) is not shown but described there ("line 7: ...").
-int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, bool messages,
+int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, qx::IReporter* messages,
              OpenMissing missing = OpenMissing::kSuccess, bool final_line_feed = false, std::string* failure = nullptr);
 
 }  // namespace lab

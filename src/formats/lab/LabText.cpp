@@ -2,7 +2,6 @@
 
 #include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
@@ -52,18 +51,19 @@ bool KineticEnergyOption(const std::string& text, std::size_t& end)
     return qx::StartsWith(value, "KE") || qx::StartsWith(value, "ke");
 }
 
-int NothingWritten(const std::string& reason)
+int NothingWritten(qx::IReporter& reporter, const std::string& reason)
 {
-    qx::Desktop().Message(reason + ", so no VAMAS file was written");
+    reporter.Warn(reason + ", so no VAMAS file was written");
     return 0;
 }
 
-int TellFailure(const std::string& selected, const std::string& file, const std::string& reason)
+int TellFailure(qx::IReporter& reporter, const std::string& selected, const std::string& file,
+                const std::string& reason)
 {
     const std::string name = qx::FileNamePart(file);
     const std::string text =
         (name.empty() || name == qx::FileNamePart(selected) ? reason : name + ", " + reason) + ", so no VAMAS file was written";
-    TellConversionFailure(selected, text);
+    TellConversionFailure(reporter, selected, text);
     return 0;
 }
 

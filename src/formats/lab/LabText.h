@@ -2,6 +2,8 @@
 // colon, and output paths beside the input.
 #pragma once
 
+#include "platform/Reporter.h"
+
 #include <cstddef>
 #include <string>
 
@@ -25,17 +27,18 @@ std::string OptionValue(const std::string& text, std::size_t at, const char* opt
 // `end` (the end of the file-name part) is lowered to the option.
 bool KineticEnergyOption(const std::string& text, std::size_t& end);
 
-// Tells the user why a conversion wrote nothing: `reason` (what the input
-// lacks) followed by ", so no VAMAS file was written", since a VAMAS file
-// holds at least one block. Returns 0.
-int NothingWritten(const std::string& reason);
+// Tells the person why a conversion wrote nothing: `reason` (what the
+// input lacks) followed by ", so no VAMAS file was written", since a VAMAS
+// file holds at least one block. Returns 0.
+int NothingWritten(qx::IReporter& reporter, const std::string& reason);
 
 // Tells why the conversion of `selected` failed on reading `file`: its
 // name (unless it is the selected file), then `reason` ("line 12: the file
 // ends inside its values"), then ", so no VAMAS file was written". The
 // conversion running on this thread shows it after the selected file's
-// name; without one a message box does. Returns 0.
-int TellFailure(const std::string& selected, const std::string& file, const std::string& reason);
+// name; without one `reporter` tells it. Returns 0.
+int TellFailure(qx::IReporter& reporter, const std::string& selected, const std::string& file,
+                const std::string& reason);
 
 // The label of the first X-ray or UV line within 2 eV (strictly) of
 // `energy`: 1486.6 "Al", 1253.6 "Mg", 21.21 "He I", 40.8 "He II", 2984.2

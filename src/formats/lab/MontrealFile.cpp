@@ -4,7 +4,6 @@
 
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -59,15 +58,15 @@ int CMontrealFile::Convert(std::string& path)
     m_failure.clear();
     m_note.clear();
     if (ReadFile(path.c_str(), exp, blocks) == 0)
-        return m_failure.empty() ? 0 : lab::TellFailure(path, path, m_failure);
+        return m_failure.empty() ? 0 : lab::TellFailure(m_reporter, path, path, m_failure);
     // A file that ends before its first data section has no spectra.
     if (blocks.empty() || m_filled < 1)
-        return lab::NothingWritten(path + " holds no complete data section");
+        return lab::NothingWritten(m_reporter, path + " holds no complete data section");
     const std::string output = lab::VmsBeside(path);
     if (CVamasExp::WriteFile(output, exp, m_filled, blocks, -1) == 0)
         return 0;
     if (!m_note.empty())
-        TellConversionNote(path, m_note);
+        TellConversionNote(m_reporter, path, m_note);
     path = output;
     return 1;
 }
@@ -89,7 +88,7 @@ int CMontrealFile::ReadFile(const char* path, CVamasExp& exp, std::vector<CVamas
                 return 0;
             }
         },
-        true, lab::OpenMissing::kSuccess, true);
+        &m_reporter, lab::OpenMissing::kSuccess, true);
 }
 
 int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVamasBlock>& blocks)

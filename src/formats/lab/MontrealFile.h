@@ -4,6 +4,7 @@
 // "Etch Time" value.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CVamasExp;
 
 class CMontrealFile {
 public:
+    explicit CMontrealFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CMontrealFile() = default;
 
     // 1 when written (the path then names the ".vms" file), 0 otherwise.
@@ -33,4 +35,7 @@ public:
     std::string m_failure;
     // What a file converted all the same may lack (its last line unended).
     std::string m_note;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

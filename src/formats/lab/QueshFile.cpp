@@ -4,7 +4,6 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -412,7 +411,7 @@ int CQueshFile::Convert(std::string& path, int technique)
     bool mixed = false;
     for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
         if (ReadFile(exp, blocks, i, last, technique) == 0)
-            return lab::TellFailure(selected, m_files[static_cast<std::size_t>(i)], m_failure);
+            return lab::TellFailure(m_reporter, selected, m_files[static_cast<std::size_t>(i)], m_failure);
         if (i == 0)
             first_mode = exp.GetExperimentMode();
         else if (exp.GetExperimentMode() != first_mode)
@@ -420,9 +419,9 @@ int CQueshFile::Convert(std::string& path, int technique)
     }
     exp.UpdateNumberOfSpectralRegions();
     if (mixed)
-        qx::Desktop().Message("Warning: Spectra and Depth Profiles are in the same directory.");
+        m_reporter.Warn("Warning: Spectra and Depth Profiles are in the same directory.");
     if (last < 0)
-        return lab::TellFailure(selected, selected,
+        return lab::TellFailure(m_reporter, selected, selected,
                                 rwf != std::string::npos ? "it holds no region record"
                                                          : "no numbered file of its folder holds a region record");
     return CVamasExp::WriteFile(output, exp, last + 1, blocks, -1);

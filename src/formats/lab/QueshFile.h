@@ -4,6 +4,7 @@
 // other path stands for the numbered files (".1", ".2", ...) of its folder.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CVamasExp;
 
 class CQueshFile {
 public:
+    explicit CQueshFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     enum Technique { kXPS = 12, kISS = 6, kSIMS = 7 };
 
     virtual ~CQueshFile() = default;
@@ -36,4 +38,7 @@ public:
     std::vector<std::string> m_files;
     // Why the last file failed, and where.
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -5,7 +5,6 @@
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -215,9 +214,9 @@ int CUnTokyoFile::ConvertAsd(std::string& path)
     int last = -1;
     for (int i = 0; i < static_cast<int>(m_files.size()); ++i)
         if (ReadAsdFile(exp, blocks, i, last) == 0)
-            return lab::TellFailure(file, m_files[static_cast<std::size_t>(i)], m_failure);
+            return lab::TellFailure(m_reporter, file, m_files[static_cast<std::size_t>(i)], m_failure);
     if (last < 0)
-        return lab::NothingWritten("No .asd file in " + folder + " could be read");
+        return lab::NothingWritten(m_reporter, "No .asd file in " + folder + " could be read");
     const std::size_t asd = qx::ToLower(path).find(".asd", qx::NameStart(path));
     const std::string output = (asd != std::string::npos && asd > qx::NameStart(path) ? path.substr(0, asd) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, last + 1, blocks, -1) == 0)
@@ -397,7 +396,7 @@ int CUnTokyoFile::ConvertSpFile(std::string& entry)
     try {
         return ParseSpFile(in, entry);
     } catch (const std::exception&) {
-        qx::Desktop().Message("Failed to convert file\n" + entry);
+        m_reporter.Warn("Failed to convert file\n" + entry);
         return 0;
     }
 }
@@ -427,7 +426,7 @@ int CUnTokyoFile::ConvertScp(std::string& path)
     // Where no SP file gives a VAMAS file, the path stays as it was (nothing
     // to open) and the user is told why.
     if (m_files.empty()) {
-        lab::NothingWritten("No .SP file in " + folder);
+        lab::NothingWritten(m_reporter, "No .SP file in " + folder);
         return 1;
     }
     std::vector<bool> written(m_files.size());
@@ -442,6 +441,6 @@ int CUnTokyoFile::ConvertScp(std::string& path)
             path = m_files[i];
             return 1;
         }
-    lab::NothingWritten("No spectra could be read from the .SP files in " + folder);
+    lab::NothingWritten(m_reporter, "No spectra could be read from the .SP files in " + folder);
     return 1;
 }

@@ -4,6 +4,7 @@
 // embedded), each written beside itself, reached through a ".scp" selector.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CVamasExp;
 
 class CUnTokyoFile {
 public:
+    explicit CUnTokyoFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CUnTokyoFile() = default;
 
     // Options after the path (each after a blank): "-anode", "-energy ke".
@@ -39,4 +41,7 @@ public:
     std::vector<std::string> m_files;
     // Why the last ASD file failed, and where.
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/phi/MultiPakLayout.h"
+#include "platform/Reporter.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -16,11 +17,12 @@ class CVamasFile;
 
 class CPHIBinaryFile {
 public:
-    CPHIBinaryFile();
+    // It tells and asks the person through `reporter`.
+    explicit CPHIBinaryFile(qx::IReporter& reporter);
     // `help_path`: the application's help file, beside which the PHI
     // settings folder (header configuration, transmission files) is found;
-    // none with the default constructor.
-    explicit CPHIBinaryFile(std::string help_path);
+    // none with the constructor above.
+    CPHIBinaryFile(qx::IReporter& reporter, std::string help_path);
     virtual ~CPHIBinaryFile();
     CPHIBinaryFile(const CPHIBinaryFile&) = delete;
     CPHIBinaryFile& operator=(const CPHIBinaryFile&) = delete;
@@ -111,7 +113,7 @@ private:
     static int Refuse(const std::string& why);
     // Sizes the block list; false for no block, and with a message for more
     // blocks than a VAMAS file holds.
-    static bool SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks);
+    bool SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks);
     // Directory (PHIBinaryFileSpectra.cpp): records, trailer and skips; false
     // with the message shown when the directory or the data it declares does
     // not fit the file. `with_c` counts C values per set (line scans).
@@ -136,4 +138,6 @@ private:
     bool ExportSiteTable(const std::string& converted, const std::string& site);
     bool ExportFolderTable(const std::string& folder, const std::string& table_path, std::string* section);
     bool ExportMergedSiteTable(const std::string& folder, const std::string& table_path);
+
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -26,9 +26,12 @@ bool EndsWithExtension(const std::string& text, const char* part)
 
 }  // namespace
 
-CPHIBinaryFile::CPHIBinaryFile() = default;
+CPHIBinaryFile::CPHIBinaryFile(qx::IReporter& reporter) : m_reporter(reporter) {}
 
-CPHIBinaryFile::CPHIBinaryFile(std::string help_path) : m_help_path(std::move(help_path)) {}
+CPHIBinaryFile::CPHIBinaryFile(qx::IReporter& reporter, std::string help_path)
+    : m_help_path(std::move(help_path)), m_reporter(reporter)
+{
+}
 
 CPHIBinaryFile::~CPHIBinaryFile()
 {

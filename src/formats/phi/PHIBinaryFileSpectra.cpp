@@ -6,7 +6,6 @@
 #include "formats/ByteReader.h"
 #include "formats/phi/MultiPakTransmissionCache.h"
 #include "formats/phi/MultiPakValues.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
@@ -250,13 +249,13 @@ bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& da
         return false;
     case EHeaderResult::kCannotOpen:
         if (!CConversionOutputs::TellReason("it cannot be opened"))
-            qx::Desktop().Message("Cannot open file : " + path);
+            m_reporter.Warn("Cannot open file : " + path);
         return false;
     }
     bool format_error = false;
     if (!ReadDirectory(data, state, entries, line_scan, format_error)) {
         if (!CConversionOutputs::TellReason(data.error) && format_error)
-            qx::Desktop().Message("File : Input format error");
+            m_reporter.Warn("File : Input format error");
         return false;
     }
     return true;
@@ -283,7 +282,7 @@ bool CPHIBinaryFile::SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& bl
         const std::string why = "its directory gives " + std::to_string(count) + " blocks, more than the " +
                                 std::to_string(kMaxBlocks) + " a VAMAS file holds";
         if (!CConversionOutputs::TellReason(why))
-            qx::Desktop().Message("File : Input format error");
+            m_reporter.Warn("File : Input format error");
         return false;
     }
     blocks.clear();

@@ -5,7 +5,6 @@
 
 #include "formats/ByteReader.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -150,7 +149,7 @@ bool CPHIBinaryFile::WriteMultiPak(const std::string& path, const CVamasExp& hea
         return false;
     writer.Write(text);
     if (!writer.Commit()) {
-        qx::Desktop().Message("File : Output format error");
+        m_reporter.Warn("File : Output format error");
         return false;
     }
     return true;

@@ -2,7 +2,6 @@
 
 #include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
@@ -116,14 +115,14 @@ std::string PHISourceLabel(int technique, double energy)
     return "Sync";
 }
 
-void TellPHILeftOut(const std::string& note)
+void TellPHILeftOut(qx::IReporter& reporter, const std::string& note)
 {
     if (!CConversionOutputs::TellNote(note))
-        qx::Desktop().Message(note);
+        reporter.Warn(note);
 }
 
-bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
-                       std::string& reason)
+bool WritePHIVamasFile(qx::IReporter& reporter, const std::string& path, const CVamasExp& header, int count,
+                       std::vector<CVamasBlock>& blocks, std::string& reason)
 {
     std::vector<CVamasBlock> kept;
     for (int i = 0; i < count && i < static_cast<int>(blocks.size()); ++i) {
@@ -134,8 +133,8 @@ bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int cou
         }
         std::string species;
         block.GetSpeciesLabel(species);
-        TellPHILeftOut("block " + std::to_string(i + 1) + " (" + species + ", " + block.GetBlockIdentifier() +
-                       ") has no values and is left out");
+        TellPHILeftOut(reporter, "block " + std::to_string(i + 1) + " (" + species + ", " + block.GetBlockIdentifier() +
+                                     ") has no values and is left out");
     }
     if (kept.empty()) {
         reason = "none of its blocks holds values";
@@ -145,39 +144,39 @@ bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int cou
         return true;
     // The conversion reports a failed write with its reason.
     if (CConversionOutputs::Active() == nullptr)
-        qx::Desktop().Message("Failed to write VAMAS file");
+        reporter.Warn("Failed to write VAMAS file");
     return false;
 }
 
-int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
+int ConvertPHIAsciiFiles(qx::IReporter& reporter, std::string& path, const std::string& output, int count,
                          const std::function<bool(int, int&, std::string&)>& read, CVamasExp& header,
                          std::vector<CVamasBlock>& blocks, const char* closing)
 {
     const std::string input = ParsePHIPathOptions(path).file;
     if (count == 0) {
-        TellConversionFailure(input, qx::EndsWithNoCase(input, ".asc")
-                                  ? std::string("it cannot be opened")
-                                  : "its folder holds no PHI ASCII (\".asc\") file");
+        TellConversionFailure(reporter, input,
+                              qx::EndsWithNoCase(input, ".asc") ? std::string("it cannot be opened")
+                                                                : "its folder holds no PHI ASCII (\".asc\") file");
         return 0;
     }
     int last_block = -1;
     for (int u = 0; u < count; ++u) {
         std::string reason;
         if (!read(u, last_block, reason)) {
-            TellConversionFailure(input, reason.empty() ? std::string("it is not a PHI ASCII file") : reason);
+            TellConversionFailure(reporter, input, reason.empty() ? std::string("it is not a PHI ASCII file") : reason);
             return 0;
         }
     }
     if (last_block < 0) {
-        TellConversionFailure(input, "its files hold no spectrum");
+        TellConversionFailure(reporter, input, "its files hold no spectrum");
         return 0;
     }
     if (closing != nullptr)
         header.AddCommentLine(closing);
     std::string reason;
-    if (!WritePHIVamasFile(output, header, last_block + 1, blocks, reason)) {
+    if (!WritePHIVamasFile(reporter, output, header, last_block + 1, blocks, reason)) {
         if (!reason.empty())
-            TellConversionFailure(input, reason);
+            TellConversionFailure(reporter, input, reason);
         return 0;
     }
     path = output;

@@ -2,6 +2,8 @@
 // readers.
 #pragma once
 
+#include "platform/Reporter.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,22 +41,22 @@ class CVamasBlock;
 class CVamasExp;
 
 // Tells the conversion of a file or block it leaves out; with no
-// conversion running, shows it.
-void TellPHILeftOut(const std::string& note);
+// conversion running, `reporter` tells it.
+void TellPHILeftOut(qx::IReporter& reporter, const std::string& note);
 
 // Writes the first `count` blocks that hold values (a VAMAS block cannot be
 // written without them, and the others are noted as left out) as a VAMAS
 // file; false, with `reason` set, when none holds values, and false when the
 // file cannot be written.
-bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
-                       std::string& reason);
+bool WritePHIVamasFile(qx::IReporter& reporter, const std::string& path, const CVamasExp& header, int count,
+                       std::vector<CVamasBlock>& blocks, std::string& reason);
 
 // Reads files 0 to count - 1 with `read` (which fills blocks up to the last
 // index it keeps, and says why when it fails), then writes the blocks filled
 // to `output`, after the experiment comment line `closing` when given. 1
 // with `path` naming the output; 0 with the reason told when a file fails or
 // no block is filled, and 0 when the file cannot be written.
-int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
+int ConvertPHIAsciiFiles(qx::IReporter& reporter, std::string& path, const std::string& output, int count,
                          const std::function<bool(int, int&, std::string&)>& read, CVamasExp& header,
                          std::vector<CVamasBlock>& blocks, const char* closing);
 

@@ -94,7 +94,7 @@ struct CPHIFile_1::CHeader {
     std::vector<double> scans, step, start, end, time;
 };
 
-CPHIFile_1::CPHIFile_1() = default;
+CPHIFile_1::CPHIFile_1(qx::IReporter& reporter) : m_reporter(reporter) {}
 CPHIFile_1::~CPHIFile_1() = default;
 
 bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& state, int mode)
@@ -256,7 +256,7 @@ bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
     // A listed file that cannot be opened is said and left out; the others convert.
     CPHITextReader in;
     if (!in.Open(path)) {
-        TellPHILeftOut("cannot open " + path + ", which is left out");
+        TellPHILeftOut(m_reporter, "cannot open " + path + ", which is left out");
         return true;
     }
     CHeader state;
@@ -300,9 +300,10 @@ bool CPHIFile_1::IsInput(const std::string& path) const
 void CPHIFile_1::TellUnendedLastLine(const CPHITextReader& in, const std::string& path) const
 {
     if (in.ReadUnendedLastLine())
-        TellConversionNote(m_input, (IsInput(path) ? std::string() : qx::FileNamePart(path) + ", ") + "line " +
-                                        std::to_string(in.LastLineNumber()) +
-                                        ", the last, has no line end: the file may be cut inside its last value");
+        TellConversionNote(m_reporter, m_input,
+                           (IsInput(path) ? std::string() : qx::FileNamePart(path) + ", ") + "line " +
+                               std::to_string(in.LastLineNumber()) +
+                               ", the last, has no line end: the file may be cut inside its last value");
 }
 
 bool CPHIFile_1::Failed(const CPHITextReader& in, const std::string& path)
@@ -436,14 +437,15 @@ int CPHIFile_1::Convert(std::string& path, int mode)
     if (mode == 1) {
         m_file_names.push_back(options.file);
         if (!ReadErsFile(header, blocks)) {
-            TellConversionFailure(options.file, m_failure.empty() ? std::string("it is not a PHI ASCII file") : m_failure);
+            TellConversionFailure(m_reporter, options.file,
+                                  m_failure.empty() ? std::string("it is not a PHI ASCII file") : m_failure);
             return 0;
         }
         const std::string output = PHIOutputName(path, ".ers", options);
         std::string reason;
-        if (!WritePHIVamasFile(output, header, static_cast<int>(blocks.size()), blocks, reason)) {
+        if (!WritePHIVamasFile(m_reporter, output, header, static_cast<int>(blocks.size()), blocks, reason)) {
             if (!reason.empty())
-                TellConversionFailure(options.file, reason);
+                TellConversionFailure(m_reporter, options.file, reason);
             return 0;
         }
         path = output;
@@ -451,7 +453,7 @@ int CPHIFile_1::Convert(std::string& path, int mode)
     }
     m_file_names = FindPHIAsciiFiles(options.file);
     return ConvertPHIAsciiFiles(
-        path, PHIOutputName(path, ".phi", options), static_cast<int>(m_file_names.size()),
+        m_reporter, path, PHIOutputName(path, ".phi", options), static_cast<int>(m_file_names.size()),
         [&](int u, int& last_block, std::string& reason) {
             const bool read = ReadAsciiFile(header, blocks, u, last_block);
             reason = m_failure;

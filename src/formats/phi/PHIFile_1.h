@@ -3,6 +3,7 @@
 // converted into one VAMAS file beside the input.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ class CVamasExp;
 
 class CPHIFile_1 {
 public:
-    CPHIFile_1();
+    explicit CPHIFile_1(qx::IReporter& reporter);
     virtual ~CPHIFile_1();
 
     // Mode 0 for ".phi" and ".asc", 1 for ".ers". Nonzero on success, `path`
@@ -43,4 +44,6 @@ private:
     void TellUnendedLastLine(const CPHITextReader& in, const std::string& path) const;
     std::string m_failure;  // why the last file read failed
     std::string m_input;    // the input path, less its options
+
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -16,7 +16,7 @@ constexpr int kMaxQuaBlocks = 100000;
 
 }  // namespace
 
-CPHIFile_2::CPHIFile_2() = default;
+CPHIFile_2::CPHIFile_2(qx::IReporter& reporter) : m_reporter(reporter) {}
 CPHIFile_2::~CPHIFile_2() = default;
 
 int CPHIFile_2::ReadBlock(CPHITextReader& in, CVamasBlock& block)
@@ -89,7 +89,7 @@ bool CPHIFile_2::ReadAsciiFile(std::vector<CVamasBlock>& blocks, int position, i
         return false;
     CPHITextReader in;
     if (!in.Open(path)) {
-        TellPHILeftOut("cannot open " + path + ", which is left out");
+        TellPHILeftOut(m_reporter, "cannot open " + path + ", which is left out");
         return true;
     }
     while (last_block + 1 < kMaxQuaBlocks) {
@@ -127,7 +127,7 @@ int CPHIFile_2::Convert(std::string& path)
     m_file_names = ListPHIAsciiFiles(folder);
     std::vector<CVamasBlock> blocks;
     return ConvertPHIAsciiFiles(
-        path, PHIOutputName(path, ".qua", options), static_cast<int>(m_file_names.size()),
+        m_reporter, path, PHIOutputName(path, ".qua", options), static_cast<int>(m_file_names.size()),
         [&](int u, int& last_block, std::string& reason) {
             const bool read = ReadAsciiFile(blocks, u, last_block);
             reason = m_failure;

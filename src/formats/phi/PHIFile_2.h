@@ -2,6 +2,7 @@
 // blocks of spectra, all converted into one VAMAS file.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ class CVamasBlock;
 
 class CPHIFile_2 {
 public:
-    CPHIFile_2();
+    explicit CPHIFile_2(qx::IReporter& reporter);
     virtual ~CPHIFile_2();
 
     // Nonzero on success, `path` then naming the VAMAS file; 0 with the path
@@ -27,4 +28,6 @@ public:
 
 private:
     std::string m_failure;  // why the last file read failed
+
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

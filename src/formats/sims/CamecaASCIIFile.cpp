@@ -3,7 +3,6 @@
 #include "formats/sims/DepthProfileBlocks.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/vendor/VendorText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -167,11 +166,14 @@ int CCamecaASCIIFile::Convert(const std::string& path, int mode)
 {
     if (mode < 0 || mode > 2)
         return 0;
-    return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output, std::string* why) {
-        if (mode == 1)
-            return ReadSectionedProfile(text, output, why);
-        return mode == 0 ? ReadIMSProfile(text, output, why) : ReadAtomikaProfile(text, output, why);
-    });
+    return dsims::RunProfileConversion(
+        path,
+        [&](const std::string& text, const std::string& output, std::string* why) {
+            if (mode == 1)
+                return ReadSectionedProfile(text, output, why);
+            return mode == 0 ? ReadIMSProfile(text, output, why) : ReadAtomikaProfile(text, output, why);
+        },
+        m_reporter);
 }
 
 int CCamecaASCIIFile::ReadIMSProfile(const std::string& text, const std::string& output, std::string* why)

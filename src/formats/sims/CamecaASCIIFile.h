@@ -4,10 +4,12 @@
 // Cameca exports (".dp_rpc_asc", ".dp_asc").
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 
 class CCamecaASCIIFile {
 public:
+    explicit CCamecaASCIIFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CCamecaASCIIFile() = default;
 
     // Mode 0 Cameca IMS, 1 sectioned Cameca profiles, 2 Atomika; source +
@@ -19,4 +21,7 @@ public:
     int ReadAtomikaProfile(const std::string& text, const std::string& output, std::string* why = nullptr);
     // Sectioned profiles ("*** " headings; CamecaASCIIFileSectioned.cpp).
     int ReadSectionedProfile(const std::string& text, const std::string& output, std::string* why = nullptr);
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -5,7 +5,6 @@
 #include "convert/TextCursor.h"
 #include "formats/sims/DepthProfileBlocks.h"
 #include "formats/sims/ListFileBlocks.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -165,7 +164,7 @@ int CCamecaASCIIFile::ReadSectionedProfile(const std::string& text, const std::s
     }
     const double step = points > 1 ? data[0][dsims::kEtchTime][1] - data[0][dsims::kEtchTime][0] : 0.0;
     if (counting_only && std::fabs(step - c) > 0.001) {
-        qx::Desktop().Message("Check beam blanking field!");
+        m_reporter.Warn("Check beam blanking field!");
         counting_only = false;
     }
     const double cycle = counting_only ? c : c + w;

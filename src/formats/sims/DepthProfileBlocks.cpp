@@ -2,7 +2,6 @@
 
 #include "convert/ConversionFailure.h"
 #include "formats/sims/ListFileBlocks.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -15,30 +14,30 @@
 
 namespace dsims {
 
-int RunProfileConversion(const std::string& path, const ProfileParser& parser)
+int RunProfileConversion(const std::string& path, const ProfileParser& parser, qx::IReporter& reporter)
 {
     if (path.empty())
         return 0;
     std::string text;
     if (!sims::ReadWholeFile(path, text)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+        reporter.Warn("Cannot open file : " + path);
         return 0;
     }
     try {
         std::string why;
         if (parser(text, path + ".vms", &why)) {
             if (!why.empty())
-                TellConversionNote(path, why);
+                TellConversionNote(reporter, path, why);
             return 1;
         }
         if (!why.empty())
-            TellConversionFailure(path, why);
+            TellConversionFailure(reporter, path, why);
         else
-            qx::Desktop().Message("Failed to write VAMAS file");
+            reporter.Warn("Failed to write VAMAS file");
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        reporter.Warn("System : Standard library error");
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        reporter.Warn("System : Unknown error");
     }
     return 0;
 }

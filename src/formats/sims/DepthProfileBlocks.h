@@ -3,6 +3,7 @@
 // depth-profile block, and the species-label rule.
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 
 #include <functional>
@@ -34,9 +35,9 @@ enum ProfileVariable {
 // it refuses, after any message of the parser, with the source's name and
 // the reason told ("Failed to write VAMAS file" when the write failed). A
 // parser that wrote its file leaves there what the file lacks, if anything,
-// which is told as a note.
+// which is told as a note; the person is told through `reporter`.
 using ProfileParser = std::function<int(const std::string& text, const std::string& output, std::string* why)>;
-int RunProfileConversion(const std::string& path, const ProfileParser& parser);
+int RunProfileConversion(const std::string& path, const ProfileParser& parser, qx::IReporter& reporter);
 // A parser's refusal: `text` kept as the reason where asked for; 0.
 int Refuse(std::string* why, std::string text);
 // The number of the line of `text` that holds byte `at`, from 1.

@@ -61,9 +61,12 @@ struct HidenDate {
 
 int CHiddenCSVFile::Convert(const std::string& path)
 {
-    return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output, std::string* why) {
-        return ReadCSV(text, output, why);
-    });
+    return dsims::RunProfileConversion(
+        path,
+        [&](const std::string& text, const std::string& output, std::string* why) {
+            return ReadCSV(text, output, why);
+        },
+        m_reporter);
 }
 
 int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output, std::string* why)

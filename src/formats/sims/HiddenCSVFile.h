@@ -3,10 +3,12 @@
 // spectra of one scan. Also read in the semicolon form with decimal commas.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 
 class CHiddenCSVFile {
 public:
+    explicit CHiddenCSVFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CHiddenCSVFile() = default;
 
     // Converts `path` into path + ".vms"; 1 when written, 0 on failure.
@@ -17,4 +19,7 @@ public:
 
     static constexpr int kMaxScans = 1000;
     static constexpr int kMaxProfileRows = 1000000;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -2,7 +2,6 @@
 
 #include "formats/sims/TRIFTFile.h"
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFCalibration.h"
 #include "vamas/ConversionOutputs.h"

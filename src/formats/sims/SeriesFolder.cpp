@@ -1,7 +1,6 @@
 #include "formats/sims/SeriesFolder.h"
 
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 
@@ -41,10 +40,10 @@ bool ListSpectrumTables(const std::string& chosen, std::vector<SeriesFile>& file
     return true;
 }
 
-bool ConfirmSeries(std::size_t count)
+bool ConfirmSeries(qx::IReporter& reporter, std::size_t count)
 {
-    return qx::Desktop().Message(qx::Format("Process %d Files\nContinue?", static_cast<int>(count)),
-                                 qx::MsgButtons::YesNo) == qx::MsgAnswer::Yes;
+    return reporter.Show(qx::Format("Process %d Files\nContinue?", static_cast<int>(count)), qx::MsgButtons::YesNo,
+                         qx::MsgIcon::None) == qx::MsgAnswer::Yes;
 }
 
 std::string ProfileOutputPath(const std::string& path, const std::string& cut)

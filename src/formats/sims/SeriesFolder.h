@@ -4,6 +4,8 @@
 // and the names of the profile files these operations write.
 #pragma once
 
+#include "platform/Reporter.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ bool ListSeriesFiles(const std::string& chosen, const std::string& extension, st
 bool ListSpectrumTables(const std::string& chosen, std::vector<SeriesFile>& files);
 
 // Asks "Process %d Files\nContinue?"; true for Yes.
-bool ConfirmSeries(std::size_t count);
+bool ConfirmSeries(qx::IReporter& reporter, std::size_t count);
 
 // `path` cut before the last occurrence of `cut` (case-blind, inside the
 // file name and after its first character; the whole path without one),

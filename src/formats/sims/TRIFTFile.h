@@ -14,6 +14,7 @@
 // reports of a folder), TRIFTFileFolders.cpp (folders converted and merged).
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 
 #include <cstdint>
@@ -34,10 +35,12 @@ struct ListFileFormat;
 
 class CTRIFTFile {
 public:
-    CTRIFTFile() = default;
+    explicit CTRIFTFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CTRIFTFile() = default;
     CTRIFTFile(const CTRIFTFile&) = delete;
     CTRIFTFile& operator=(const CTRIFTFile&) = delete;
+    // Where it tells and asks the person.
+    qx::IReporter& Reporter() const { return m_reporter; }
 
     static constexpr int kTimeBins = 2000000;
     static constexpr int kMaxStoreSlots = 9999;
@@ -139,9 +142,10 @@ public:
                             int highest, int depths);
     // Every event of one ".xtspc" file: pixel entry, time bin, count. 1 when
     // read or when it cannot be opened; 0 for a bad pixel count or a read
-    // error ("File : Input format error"), after the events before it.
+    // error (telling "File : Input format error"), after the events before it.
     using XtspcEventSink = std::function<void(std::size_t pixel, std::int32_t bin, double count)>;
-    static int ReadXtspcEvents(const std::string& path, int& pixels, const XtspcEventSink& add);
+    static int ReadXtspcEvents(qx::IReporter& reporter, const std::string& path, int& pixels,
+                               const XtspcEventSink& add);
     // The list operations on the directory `folder` (the text after the
     // tag): region images, LUT spectra, profiles and layer spectra. The
     // output goes into that directory, named from the source block's
@@ -364,4 +368,7 @@ public:
     int m_cycle_period_us = 1;
     std::string m_comment;
     int m_dead_time_bins = 80;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -10,16 +10,15 @@
 #include "dataops/MergeVamasFiles.h"
 #include "convert/ConvertPaths.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
 namespace {
 
-void ReportFailedConversions(int failed)
+void ReportFailedConversions(qx::IReporter& reporter, int failed)
 {
-    qx::Desktop().Message(qx::Format("Conversion failed for %d files.", failed));
+    reporter.Warn(qx::Format("Conversion failed for %d files.", failed));
 }
 
 // A converter that writes source + ".vms": the entry becomes that path.
@@ -61,7 +60,7 @@ int CTRIFTFile::ConvertFolderFiles(std::string& path, const char* extension, boo
                                              : sims::ListSpectrumTables(path, files);
     if (!listed)
         return 0;
-    if (confirm && !sims::ConfirmSeries(files.size()))
+    if (confirm && !sims::ConfirmSeries(m_reporter, files.size()))
         return 0;
     if (files.empty())
         return 1;
@@ -75,7 +74,7 @@ int CTRIFTFile::ConvertFolderFiles(std::string& path, const char* extension, boo
             ++failed;
     }
     if (failed > 0) {
-        ReportFailedConversions(failed);
+        ReportFailedConversions(m_reporter, failed);
         return 0;
     }
     return MergeIntoDocument(outputs, path, suffix, host);
@@ -125,7 +124,7 @@ int CTRIFTFile::ConvertMergeFolderLogged(std::string& path)
         const std::size_t separator = qx::LastSeparator(folder);
         m_block_store_sample_id = separator == std::string::npos ? folder : folder.substr(separator);
     }
-    if (!sims::ConfirmSeries(files.size()))
+    if (!sims::ConfirmSeries(m_reporter, files.size()))
         return 0;
     if (files.empty())
         return 1;
@@ -137,7 +136,7 @@ int CTRIFTFile::ConvertMergeFolderLogged(std::string& path)
             failed.push_back((tables ? qx::FileNamePart(files[i].path) : files[i].path) + ".vms");
     }
     if (!failed.empty()) {
-        ReportFailedConversions(static_cast<int>(failed.size()));
+        ReportFailedConversions(m_reporter, static_cast<int>(failed.size()));
         qx::CAtomicFileWriter log(path + ".log");
         if (!log.Open())
             return 0;
@@ -161,6 +160,6 @@ int CTRIFTFile::ConvertMergeFolderLogged(std::string& path)
     if (CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1) != 0)
         return 1;
     // The command opens only a written sum: say why there is none.
-    qx::Desktop().Message(qx::FileNamePart(path) + ": the summed file cannot be written");
+    m_reporter.Warn(qx::FileNamePart(path) + ": the summed file cannot be written");
     return 0;
 }

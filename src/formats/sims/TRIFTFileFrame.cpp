@@ -7,7 +7,6 @@
 #include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "images/ImageZoneMap.h"
-#include "platform/DesktopServices.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,22 +20,22 @@ namespace {
 // Runs a reader of `input`: the reason of its refusal, a failed write and
 // anything it throws become the frame's messages; 1 on success, else 0.
 template <class F>
-int TriftGuarded(const std::string& input, std::string& refusal, F&& reader)
+int TriftGuarded(qx::IReporter& reporter, const std::string& input, std::string& refusal, F&& reader)
 {
     refusal.clear();
     try {
         if (reader() != 0)
             return 1;
         if (!refusal.empty())
-            TellConversionFailure(input, refusal);
+            TellConversionFailure(reporter, input, refusal);
         else
-            qx::Desktop().Message("Failed to write VAMAS file");
+            reporter.Warn("Failed to write VAMAS file");
     } catch (const std::ios_base::failure&) {
-        qx::Desktop().Message("File : Input format error");
+        reporter.Warn("File : Input format error");
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        reporter.Warn("System : Standard library error");
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        reporter.Warn("System : Unknown error");
     }
     return 0;
 }
@@ -77,17 +76,17 @@ int CTRIFTFile::RunTextEntry(const std::string& path,
         return 0;
     std::string text;
     if (!sims::ReadWholeFile(path, text)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+        m_reporter.Warn("Cannot open file : " + path);
         return 0;
     }
     const std::string output = path + ".vms";
     m_notes.clear();
-    const int result = TriftGuarded(path, m_refusal, [&] { return reader(text, output); });
+    const int result = TriftGuarded(m_reporter, path, m_refusal, [&] { return reader(text, output); });
     if (result != 0 && !m_notes.empty()) {
         std::string told;
         for (const std::string& note : m_notes)
             told += (told.empty() ? "" : "; ") + note;
-        TellConversionNote(path, told);
+        TellConversionNote(m_reporter, path, told);
     }
     return result;
 }
@@ -98,12 +97,12 @@ int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventR
         return 0;
     CEventStream in;
     if (!in.Open(path)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+        m_reporter.Warn("Cannot open file : " + path);
         return 0;
     }
     const std::string output = ReplaceExtension(path, suffix);
     const bool of_list = input.empty() || input == path;
-    const int result = TriftGuarded(of_list ? path : input, m_refusal, [&] {
+    const int result = TriftGuarded(m_reporter, of_list ? path : input, m_refusal, [&] {
         const int read = reader(in, output);
         if (read == 0 && !of_list && !m_refusal.empty())
             m_refusal = "its list " + qx::FileNamePart(path) + ": " + m_refusal;

@@ -6,7 +6,6 @@
 #include "formats/sims/ListFileFormat.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/ImportSettings.h"
 
@@ -68,7 +67,7 @@ int CTRIFTFile::ConvertIni(std::string& path)
         return 0;
     const std::string stem = IniStem(path);
     if (stem.empty()) {
-        qx::Desktop().Message("Failed to identify lst file from ini file");
+        m_reporter.Warn("Failed to identify lst file from ini file");
         return 0;
     }
     ReadIniSettings(ini);
@@ -89,7 +88,7 @@ int CTRIFTFile::RunIniOperation(std::string& path, const char* suffix, const Eve
         return 0;
     const std::string stem = IniStem(path);
     if (stem.empty()) {
-        qx::Desktop().Message("Failed to identify ini file from lst file");
+        m_reporter.Warn("Failed to identify ini file from lst file");
         return 0;
     }
     CEventStream ini;

@@ -7,7 +7,6 @@
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
@@ -20,10 +19,10 @@
 namespace {
 
 // The source block's regions name at least three ions of known mass.
-bool CheckCalibrationRegions(const CVamasBlock& source)
+bool CheckCalibrationRegions(qx::IReporter& reporter, const CVamasBlock& source)
 {
     if (source.GetNumberOfRegions() < 3) {
-        qx::Desktop().Message("Error: Insufficent Calibration Regions on Source Data.");
+        reporter.Warn("Error: Insufficent Calibration Regions on Source Data.");
         return false;
     }
     CIsotopeMassTable table;
@@ -33,13 +32,13 @@ bool CheckCalibrationRegions(const CVamasBlock& source)
     for (int r = 0; r < source.GetNumberOfRegions(); ++r) {
         const CQuantRegion* region = source.GetRegion(r);
         if (region == nullptr) {
-            qx::Desktop().Message("Error: Failed to extract region from source VAMAS Block.");
+            reporter.Warn("Error: Failed to extract region from source VAMAS Block.");
             return false;
         }
         double mass = 0.0, left = 0.0;
         std::string name;
         if (!region->GetFormulaMass(formula_mass, mass, left, name) || !(mass > 0.0)) {
-            qx::Desktop().Message("Error: Incorrect chemical formula in source regions:\n" + region->GetName());
+            reporter.Warn("Error: Incorrect chemical formula in source regions:\n" + region->GetName());
             return false;
         }
     }
@@ -78,7 +77,7 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
     std::vector<sims::SeriesFile> files;
     if (!sims::ListSeriesFiles(path, xyt ? ".xyt" : ".SPC", sims::kMaxSeriesFiles, files))
         return 0;
-    if (!CheckCalibrationRegions(*source) || files.empty())
+    if (!CheckCalibrationRegions(m_reporter, *source) || files.empty())
         return 0;
     // PropagateFrom only reads its source.
     CVamasBlock* model = const_cast<CVamasBlock*>(source);
@@ -105,7 +104,7 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
                 areas.push_back({region->GetName(), region->GetRawArea(), static_cast<int>(k)});
     }
     if (!profile) {
-        qx::Desktop().Message(
+        m_reporter.Warn(
             qx::Format("%d files have been converted and mass calibrated.", static_cast<int>(files.size())));
         return 1;
     }

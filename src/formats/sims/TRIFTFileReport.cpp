@@ -11,7 +11,6 @@
 #include "convert/ConvertPaths.h"
 #include "fit/Component.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "processing/BlockPropagation.h"
@@ -111,7 +110,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     }
     if (!listed || (kind == ReportKind::kComponents && files.empty()))
         return 0;
-    if (!sims::ConfirmSeries(files.size()))
+    if (!sims::ConfirmSeries(m_reporter, files.size()))
         return 0;
 
     std::unique_ptr<CVamasFile> reference;

@@ -6,7 +6,6 @@
 #include "convert/ConversionFailure.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "images/ImageZoneMap.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -74,8 +73,8 @@ int RunSaiOperation(CTRIFTFile& reader, std::string& refusal, std::string& folde
     // Only an existing directory is read and written into.
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
-        qx::Desktop().Message("The list directory \"" + folder +
-                              "\" named in the file's experiment identifier cannot be found.");
+        reader.Reporter().Warn("The list directory \"" + folder +
+                               "\" named in the file's experiment identifier cannot be found.");
         return 0;
     }
     std::string found = folder;
@@ -92,13 +91,13 @@ int RunSaiOperation(CTRIFTFile& reader, std::string& refusal, std::string& folde
             while (directory.size() > 1 && directory.back() == '/')
                 directory.pop_back();
             if (refusal.empty())
-                qx::Desktop().Message("Failed to write VAMAS file");
+                reader.Reporter().Warn("Failed to write VAMAS file");
             else
-                TellConversionFailure(directory, refusal);
+                TellConversionFailure(reader.Reporter(), directory, refusal);
             return 0;
         }
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Unknown error");
+        reader.Reporter().Warn("System : Unknown error");
         return 0;
     }
     folder = output;
@@ -115,16 +114,16 @@ using EventAdder = std::function<void(int depth, int image, std::size_t pixel, s
 
 // The events of every list entry that names its depth and image numbers and
 // that `wanted` takes.
-void ForEachSaiEvent(const std::vector<std::string>& list, const std::string& found,
+void ForEachSaiEvent(qx::IReporter& reporter, const std::vector<std::string>& list, const std::string& found,
                      const std::function<bool(int depth, int image)>& wanted, const EventAdder& add)
 {
     for (const std::string& entry : list) {
         int depth = 0, image = 0, pixels = 0;
         if (!EntryNumbers(entry, depth, image) || !wanted(depth, image))
             continue;
-        CTRIFTFile::ReadXtspcEvents(EntryPath(found, entry), pixels, [&](std::size_t j, std::int32_t bin, double count) {
-            add(depth, image, j, bin, count);
-        });
+        CTRIFTFile::ReadXtspcEvents(
+            reporter, EntryPath(found, entry), pixels,
+            [&](std::size_t j, std::int32_t bin, double count) { add(depth, image, j, bin, count); });
     }
 }
 
@@ -169,7 +168,7 @@ int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current
             block.SetImageDimensions(static_cast<int>(columns), static_cast<int>(rows));
         }
         ForEachSaiEvent(
-            list, found, [](int, int image) { return image >= 1; },
+            m_reporter, list, found, [](int, int image) { return image >= 1; },
             [&](int, int image, std::size_t j, std::int32_t bin, double count) {
                 const long long p = (image - 1LL) * columns + static_cast<long long>(j);
                 if (p >= 0 && p < pixels)
@@ -210,7 +209,7 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
             return Refuse("there is not enough memory for its spectra");
         const long long pixels = static_cast<long long>(columns) * rows;
         ForEachSaiEvent(
-            list, found, [](int, int image) { return image >= 1; },
+            m_reporter, list, found, [](int, int image) { return image >= 1; },
             [&](int, int image, std::size_t j, std::int32_t bin, double count) {
                 const long long p = (image - 1LL) * columns + static_cast<long long>(j);
                 if (p < 0 || p >= pixels)
@@ -254,7 +253,7 @@ int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
         if (profiles.empty())
             return Refuse("there is not enough memory for its profiles");
         ForEachSaiEvent(
-            list, found, [layers](int depth, int) { return depth >= 0 && depth < layers; },
+            m_reporter, list, found, [layers](int depth, int) { return depth >= 0 && depth < layers; },
             [&](int depth, int, std::size_t, std::int32_t bin, double count) {
                 AddInRegions(regions, profiles, bin, depth, count);
             });
@@ -288,7 +287,7 @@ int CTRIFTFile::SaiToLayerSpectra(std::string& folder, const CVamasBlock* source
                                [depth](const sims::RegionWindow& r) { return r.start <= depth && depth <= r.end; });
         };
         ForEachSaiEvent(
-            list, found, [&holds](int depth, int) { return depth >= 0 && holds(depth); },
+            m_reporter, list, found, [&holds](int depth, int) { return depth >= 0 && holds(depth); },
             [&](int depth, int, std::size_t, std::int32_t bin, double count) {
                 if (bin >= 0 && bin < bins)
                     AddInRegions(regions, spectra, depth, bin, count);

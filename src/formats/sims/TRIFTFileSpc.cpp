@@ -9,7 +9,6 @@
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -171,7 +170,7 @@ int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*re
     std::string bytes;
     if (!sims::ReadWholeFile(path, bytes)) {
         if (report)
-            qx::Desktop().Message("Cannot open file : " + path);
+            m_reporter.Warn("Cannot open file : " + path);
         return 0;
     }
     const std::string output = ReplaceExtension(path, "_SPC.vms");
@@ -180,14 +179,14 @@ int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*re
     try {
         result = (this->*reader)(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), output);
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     }
     if (!result) {
         if (report && !m_refusal.empty())
-            TellConversionFailure(path, m_refusal);
+            TellConversionFailure(m_reporter, path, m_refusal);
         else if (report)
-            qx::Desktop().Message("Failed to write VAMAS file");
+            m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     path = output;
@@ -367,8 +366,9 @@ int CTRIFTFile::ConvertKgc(std::string& path)
     std::vector<CVamasBlock> blocks(files.size());
     for (std::size_t l = 0; l < files.size(); ++l) {
         if (!LoadSpcBlock(files[l].path, header, blocks, static_cast<int>(l))) {
-            TellConversionFailure(path, "its SPC file " + qx::FileNamePart(files[l].path) +
-                                          " could not be read, so no VAMAS file was written");
+            TellConversionFailure(m_reporter, path,
+                                  "its SPC file " + qx::FileNamePart(files[l].path) +
+                                      " could not be read, so no VAMAS file was written");
             return 0;
         }
     }
@@ -383,9 +383,10 @@ int CTRIFTFile::ConvertKgc(std::string& path)
     path = sims::ProfileOutputPath(path, ".kgc");
     const int written = CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
     if (written != 0 && listed > files.size())
-        TellConversionNote(chosen, qx::Format("only %zu of the %zu \".SPC\" files of its folder were converted (the "
-                                              "first %zu the folder lists, in name order): a set converts at most %zu",
-                                              files.size(), listed, files.size(), kKgcMaxFiles));
+        TellConversionNote(m_reporter, chosen,
+                           qx::Format("only %zu of the %zu \".SPC\" files of its folder were converted (the "
+                                      "first %zu the folder lists, in name order): a set converts at most %zu",
+                                      files.size(), listed, files.size(), kKgcMaxFiles));
     return written;
 }
 
@@ -393,7 +394,7 @@ int CTRIFTFile::LoadSpcBlock(const std::string& path, CVamasExp&, std::vector<CV
 {
     std::string bytes;
     if (path.empty() || !sims::ReadWholeFile(path, bytes)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+        m_reporter.Warn("Cannot open file : " + path);
         return 0;
     }
     int result = 0;
@@ -401,13 +402,13 @@ int CTRIFTFile::LoadSpcBlock(const std::string& path, CVamasExp&, std::vector<CV
     try {
         result = ReadSpcBlock(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), blocks, index);
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     }
     // One file of a set: its reason is told at once, the set's own after it.
     if (!result)
-        qx::Desktop().Message(m_refusal.empty() ? std::string("Failed to write VAMAS file")
-                                                : qx::FileNamePart(path) + ": " + m_refusal);
+        m_reporter.Warn(m_refusal.empty() ? std::string("Failed to write VAMAS file")
+                                          : qx::FileNamePart(path) + ": " + m_refusal);
     return result;
 }
 

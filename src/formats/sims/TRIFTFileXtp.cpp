@@ -8,7 +8,6 @@
 #include "formats/sims/EventStream.h"
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/SAI_PAT_Info.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -87,7 +86,8 @@ int CTRIFTFile::FindSaiListFiles(std::vector<std::string>& list, std::string& fo
     return 1;
 }
 
-int CTRIFTFile::ReadXtspcEvents(const std::string& path, int& pixels, const XtspcEventSink& add)
+int CTRIFTFile::ReadXtspcEvents(qx::IReporter& reporter, const std::string& path, int& pixels,
+                                const XtspcEventSink& add)
 {
     pixels = 0;
     CEventStream in;
@@ -129,13 +129,13 @@ int CTRIFTFile::ReadXtspcEvents(const std::string& path, int& pixels, const Xtsp
     }
     if (complete)
         return 1;
-    qx::Desktop().Message("File : Input format error");
+    reporter.Warn("File : Input format error");
     return 0;
 }
 
 int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
 {
-    return ReadXtspcEvents(path, pixels, [this](std::size_t, std::int32_t bin, double count) {
+    return ReadXtspcEvents(m_reporter, path, pixels, [this](std::size_t, std::int32_t bin, double count) {
         if (bin >= 0 && bin < kTimeBins)
             AddCount(static_cast<std::size_t>(bin), count);
     });
@@ -191,9 +191,9 @@ int CTRIFTFile::ConvertXtp(std::string& path)
         Refuse("no \"Depth<n>\" folder beside it holds an \"Image<m>.xtspc\" list file");
     if (list.empty() || WriteSaiSumSpectrum(list, output, folder, highest, depths) == 0) {
         if (!m_refusal.empty())
-            TellConversionFailure(input, m_refusal);
+            TellConversionFailure(m_reporter, input, m_refusal);
         else
-            qx::Desktop().Message("Failed to write VAMAS file");
+            m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     return 1;

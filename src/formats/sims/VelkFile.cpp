@@ -209,13 +209,14 @@ int CVelkFile::Convert(std::string& path)
         std::string names;
         for (const std::string& name : unread)
             names += (names.empty() ? "" : ", ") + name;
-        TellConversionNote(chosen, names + " cannot be read and " + (unread.size() == 1 ? "was" : "were") +
-                                       " passed over");
+        TellConversionNote(m_reporter, chosen,
+                           names + " cannot be read and " + (unread.size() == 1 ? "was" : "were") + " passed over");
     }
     if (written != 0 && listed > files.size())
-        TellConversionNote(chosen, qx::Format("only the first %zu of the %s%zu \".spc\" files listed in its folder, in "
-                                              "name order, were converted: a file holds at most %d",
-                                              files.size(), listed >= static_cast<std::size_t>(kMaxListed) ? "first " : "",
-                                              listed, kMaxBlocks));
+        TellConversionNote(m_reporter, chosen,
+                           qx::Format("only the first %zu of the %s%zu \".spc\" files listed in its folder, in "
+                                      "name order, were converted: a file holds at most %d",
+                                      files.size(), listed >= static_cast<std::size_t>(kMaxListed) ? "first " : "",
+                                      listed, kMaxBlocks));
     return written;
 }

@@ -2,6 +2,7 @@
 // file becomes one block of a VAMAS file named after the chosen file.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,7 @@ class CVamasBlock;
 
 class CVelkFile {
 public:
-    CVelkFile() = default;
+    explicit CVelkFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CVelkFile() = default;
 
     // Converts the folder of `path`; on success the path names the written
@@ -25,4 +26,7 @@ public:
     static constexpr int kMaxListed = 2000;
     static constexpr int kMaxBlocks = 400;
     static constexpr std::size_t kMaxLine = 2047;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -5,7 +5,6 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ConversionFailure.h"
 #include "formats/standard/NistSTDFiles.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -119,7 +118,7 @@ bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
 
 void CASCIIColumnsFile::TellFilesLeftOut(const std::string& selected) const
 {
-    standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".txt\" files");
+    standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched, "\".txt\" files");
 }
 
 int CASCIIColumnsFile::Refuse(const std::string& why)
@@ -131,27 +130,28 @@ int CASCIIColumnsFile::Refuse(const std::string& why)
 int CASCIIColumnsFile::TellTableFailure(const std::string& selected, int index) const
 {
     if (m_file_list.empty())
-        return standard_formats::TellFailure(selected,
+        return standard_formats::TellFailure(m_reporter, selected,
                                              "its folder holds no .txt table, so no VAMAS file was written");
     if (index < 0)
-        return standard_formats::TellFailure(
-            selected, "no .txt table of its folder holds data, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, selected,
+                                             "no .txt table of its folder holds data, so no VAMAS file was written");
     return standard_formats::TellFailure(
-        selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
-                                           (m_failure.empty() ? std::string("it cannot be read") : m_failure) +
-                                               ", so no VAMAS file was written"));
+        m_reporter, selected,
+        standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
+                                 (m_failure.empty() ? std::string("it cannot be read") : m_failure) +
+                                     ", so no VAMAS file was written"));
 }
 
-int CASCIIColumnsFile::Guarded(const std::function<int()>& pass)
+int CASCIIColumnsFile::Guarded(qx::IReporter& reporter, const std::function<int()>& pass)
 {
     try {
         return pass();
     } catch (const std::ios_base::failure&) {
-        qx::Desktop().Message("File : Input format error");
+        reporter.Warn("File : Input format error");
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        reporter.Warn("System : Standard library error");
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        reporter.Warn("System : Unknown error");
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "convert/TextLines.h"
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -34,7 +35,7 @@ public:
     // blank lines count as rows without taking room in the file.
     static constexpr long long kMaxTableValues = 1LL << 25;
 
-    CASCIIColumnsFile() = default;
+    explicit CASCIIColumnsFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CASCIIColumnsFile() = default;
     CASCIIColumnsFile(const CASCIIColumnsFile&) = delete;
     CASCIIColumnsFile& operator=(const CASCIIColumnsFile&) = delete;
@@ -124,8 +125,9 @@ public:
     static bool ReadInput(const std::string& path, std::string& text);
     // Reads table `index` of m_file_list and probes its line delimiter.
     bool LoadTable(int index, std::string& text);
-    // Runs a reading pass; an escaping failure becomes its message and 0.
-    static int Guarded(const std::function<int()>& pass);
+    // Runs a reading pass; an escaping failure becomes its message, told
+    // through `reporter`, and 0.
+    static int Guarded(qx::IReporter& reporter, const std::function<int()>& pass);
 
     // Fields of a table line: the first read as " %lg "; the next after the
     // first `separator` behind the line's leading white space.
@@ -217,4 +219,6 @@ private:
     // header: false when the file ends first.
     bool SkipToTable(qx::CTextLines& lines, std::string_view& line, bool read_keywords, bool& had_header);
     void ReadKeywordLine(std::string_view line, bool& after_timestamp);
+
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

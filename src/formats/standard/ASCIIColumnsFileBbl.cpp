@@ -6,7 +6,6 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/AscendingInterpolator.h"
 #include "formats/standard/ConversionFailure.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -206,7 +205,7 @@ int CASCIIColumnsFile::ConvertBbl(std::string& conversion)
     const std::string selected = conversion;
     const int result = ConvertOneBbl(conversion);
     if (result == 0 && !m_failure.empty())
-        return standard_formats::TellFailure(selected, m_failure + ", so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
     return result;
 }
 
@@ -240,15 +239,15 @@ int CASCIIColumnsFile::ConvertDbb(std::string& conversion)
                       (m_failure.empty() ? " cannot be read" : " was not converted: " + m_failure);
         }
     }
-    qx::Desktop().Message(qx::Format("%d Files converted to .vms files", converted));
+    m_reporter.Warn(qx::Format("%d Files converted to .vms files", converted));
     // Nothing converted: the selected file is no VAMAS file to open.
     if (converted == 0) {
         if (!failed.empty())
-            TellConversionFailure(selected, failed);
+            TellConversionFailure(m_reporter, selected, failed);
         return 0;
     }
     if (!failed.empty())
-        TellConversionNote(selected, failed);
+        TellConversionNote(m_reporter, selected, failed);
     TellFilesLeftOut(selected);
     return 1;
 }

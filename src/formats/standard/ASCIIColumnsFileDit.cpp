@@ -279,10 +279,10 @@ int CASCIIColumnsFile::ConvertDit(std::string& conversion)
     if (!ReadInput(conversion, text))
         return 0;
     const auto refused = [&](const std::string& why) {
-        return standard_formats::TellFailure(conversion, why + ", so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, conversion, why + ", so no VAMAS file was written");
     };
     m_failure.clear();
-    if (Guarded([&] { return ScanDitFile(text) ? 1 : 0; }) == 0)
+    if (Guarded(m_reporter, [&] { return ScanDitFile(text) ? 1 : 0; }) == 0)
         return m_failure.empty() ? 0 : refused(m_failure);
     if (m_column_count < 1)
         return refused("it names no species");
@@ -292,7 +292,7 @@ int CASCIIColumnsFile::ConvertDit(std::string& conversion)
     CVamasExp header;
     header.SetScanMode(kScanIrregular);
     header.SetExperimentMode(kModeNORM);
-    if (Guarded([&] { return ReadDitFile(text, header, plots); }) == 0)
+    if (Guarded(m_reporter, [&] { return ReadDitFile(text, header, plots); }) == 0)
         return 0;
 
     std::string base = conversion;

@@ -114,28 +114,32 @@ int CASCIIColumnsFile::ConvertDt(std::string& conversion)
     std::string text;
     if (!ReadInput(conversion, text))
         return 0;
-    Guarded([&] {
+    Guarded(m_reporter, [&] {
         ScanDtTable(text);
         return 1;
     });
     if (m_row_count < 1)
-        return standard_formats::TellFailure(conversion, "it holds no table line, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, conversion,
+                                             "it holds no table line, so no VAMAS file was written");
     if (m_column_count < 1)
         return standard_formats::TellFailure(
-            conversion, "its first table line holds no count after the etch time (fields are separated by blanks), "
-                        "so no VAMAS file was written");
+            m_reporter, conversion,
+            "its first table line holds no count after the etch time (fields are separated by blanks), "
+            "so no VAMAS file was written");
     if (m_row_count < 2)
         return standard_formats::TellFailure(
-            conversion, "no second table line beginning with a number follows its first, so no VAMAS file was written");
+            m_reporter, conversion,
+            "no second table line beginning with a number follows its first, so no VAMAS file was written");
     if (static_cast<long long>(m_column_count) * m_row_count > kMaxTableValues)
         return standard_formats::TellFailure(
-            conversion, qx::Format("its %d mass channels of %d lines hold more than %lld values, so no VAMAS file "
-                                   "was written",
-                                   m_column_count, m_row_count, kMaxTableValues));
+            m_reporter, conversion,
+            qx::Format("its %d mass channels of %d lines hold more than %lld values, so no VAMAS file "
+                       "was written",
+                       m_column_count, m_row_count, kMaxTableValues));
     std::vector<CVamasBlock> blocks(static_cast<std::size_t>(m_column_count));
     CVamasExp header;
     header.ResetForProfile(header);
-    if (Guarded([&] { return ReadDtProfiles(text, conversion, header, blocks); }) == 0)
+    if (Guarded(m_reporter, [&] { return ReadDtProfiles(text, conversion, header, blocks); }) == 0)
         return 0;
     std::string output = conversion;
     const std::size_t at = qx::ToLower(output).rfind(".dt");

@@ -170,9 +170,9 @@ int CASCIIColumnsFile::ReadNdpFile(CVamasExp& header, std::vector<CVamasBlock>& 
     std::string text;
     if (!LoadTable(index, text))
         return 0;
-    if (Guarded([&] { return ScanNdpFile(text); }) == 0)
+    if (Guarded(m_reporter, [&] { return ScanNdpFile(text); }) == 0)
         return 0;
-    return Guarded([&] { return ReadNdpProfiles(text, index, header, blocks, filled); });
+    return Guarded(m_reporter, [&] { return ReadNdpProfiles(text, index, header, blocks, filled); });
 }
 
 int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
@@ -210,7 +210,7 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
     if (written != 0) {
         TellFilesLeftOut(selected);
         if (!species_left_out.empty())
-            TellConversionNote(selected, species_left_out);
+            TellConversionNote(m_reporter, selected, species_left_out);
     }
     return written;
 }

@@ -241,11 +241,11 @@ int CASCIIColumnsFile::ReadArxFile(CVamasExp& header, std::vector<CVamasBlock>& 
     std::string text;
     if (!LoadTable(index, text))
         return 0;
-    Guarded([&] {
+    Guarded(m_reporter, [&] {
         ScanArxTable(text);
         return 1;
     });
-    return Guarded([&] { return ReadArxColumns(text, index, header, blocks, filled); });
+    return Guarded(m_reporter, [&] { return ReadArxColumns(text, index, header, blocks, filled); });
 }
 
 int CASCIIColumnsFile::ReadTblFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& filled)
@@ -253,13 +253,13 @@ int CASCIIColumnsFile::ReadTblFile(CVamasExp& header, std::vector<CVamasBlock>& 
     std::string text;
     if (!LoadTable(index, text))
         return 0;
-    Guarded([&] {
+    Guarded(m_reporter, [&] {
         ScanArxTable(text);
         return 1;
     });
     m_abscissa_start = 0.0;
     m_abscissa_increment = 1.0;
-    return Guarded([&] { return ReadTblRows(text, index, header, blocks, filled); });
+    return Guarded(m_reporter, [&] { return ReadTblRows(text, index, header, blocks, filled); });
 }
 
 int CASCIIColumnsFile::ReadArxColumns(std::string_view text, int index, CVamasExp& header,

@@ -4,6 +4,7 @@
 // BinaryFileTdc.cpp, BinaryFileImages.cpp.
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ public:
     // Largest image (pixels) the builders take.
     static constexpr std::int64_t kMaxPixels = 16777216;
 
-    CBinaryFile() = default;
+    explicit CBinaryFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CBinaryFile() = default;
     CBinaryFile(const CBinaryFile&) = delete;
     CBinaryFile& operator=(const CBinaryFile&) = delete;
@@ -81,10 +82,11 @@ public:
     // in spectra mode (0: "para", "data") or depth-profile mode (1:
     // "para.peak", "data.peak", "sput.dat" or "sput"); 1 when read.
     int ReadApFolder(const std::string& folder, std::vector<CVamasBlock>& blocks, int mode, double& primary_energy);
-    // The same over files held in memory (`etch` null when there is none).
-    static int ReadApParameters(std::string_view parameters, const unsigned char* data, std::size_t data_size,
-                                const unsigned char* etch, std::size_t etch_size, std::vector<CVamasBlock>& blocks,
-                                double& primary_energy);
+    // The same over files held in memory (`etch` null when there is none),
+    // telling the person through `reporter`.
+    static int ReadApParameters(qx::IReporter& reporter, std::string_view parameters, const unsigned char* data,
+                                std::size_t data_size, const unsigned char* etch, std::size_t etch_size,
+                                std::vector<CVamasBlock>& blocks, double& primary_energy);
     // A 32-bit integer stored most significant byte first.
     static double GetSwappedInt32(const unsigned char* bytes);
     // The line delimiter of a text read through a 4,096-character line
@@ -127,4 +129,6 @@ private:
     std::string m_image_failure;
     int AddImage(ImageKind kind, std::vector<CVamasBlock>& blocks, int index, const std::vector<std::string>& paths,
                  int bin);
+
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

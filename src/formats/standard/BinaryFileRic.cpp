@@ -6,7 +6,6 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ConversionFailure.h"
 #include "formats/standard/TextScan.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -152,8 +151,8 @@ int CBinaryFile::ReadRicFile(const unsigned char* bytes, std::size_t size, std::
     std::vector<CVamasBlock> blocks;
     const int read = ReadRicStack(bytes, size, header, blocks);
     if (read < 0)
-        return standard_formats::TellFailure(
-            conversion, "its images need more bytes than it holds, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, conversion,
+                                             "its images need more bytes than it holds, so no VAMAS file was written");
     if (read == 0) {
         CConversionOutputs::TellReason("its image count is not from 1 to 500, so no VAMAS file was written");
         return 0;
@@ -176,7 +175,7 @@ int CBinaryFile::ConvertRic(std::string& conversion)
     try {
         return ReadRicFile(bytes.get(), size, conversion);
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
 }
@@ -248,8 +247,9 @@ int CBinaryFile::ConvertPgm(std::string& conversion)
         const int read = ReadPgmImage(std::string_view(reinterpret_cast<const char*>(bytes.get()), size), header,
                                       blocks[0]);
         if (read < 0)
-            return standard_formats::TellFailure(conversion, "it holds fewer header lines or pixel values than its "
-                                                             "counts need, so no VAMAS file was written");
+            return standard_formats::TellFailure(m_reporter, conversion,
+                                                 "it holds fewer header lines or pixel values than its "
+                                                 "counts need, so no VAMAS file was written");
         if (read == 0) {
             CConversionOutputs::TellReason(
                 "its pixel counts are missing or give fewer than 5 or more than 20971520 pixels, so no VAMAS file "

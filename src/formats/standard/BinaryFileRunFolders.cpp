@@ -7,7 +7,6 @@
 #include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/standard/BlockLists.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
@@ -130,12 +129,11 @@ private:
 
 class CApReader {
 public:
-    CApReader(std::string_view parameters, const unsigned char* data, std::size_t data_size, const unsigned char* etch,
-              std::size_t etch_size, std::vector<CVamasBlock>& blocks, double& primary)
-        : m_lines(parameters, CBinaryFile::ProbeTextDelimiter(parameters)), m_counts(data, data_size), m_etch(etch),
-          m_etch_size(etch_size), m_blocks(blocks), m_primary(primary),
-          m_first(static_cast<int>(blocks.size())),
-          m_data_values(static_cast<long long>(data_size / 4)),
+    CApReader(qx::IReporter& reporter, std::string_view parameters, const unsigned char* data, std::size_t data_size,
+              const unsigned char* etch, std::size_t etch_size, std::vector<CVamasBlock>& blocks, double& primary)
+        : m_reporter(reporter), m_lines(parameters, CBinaryFile::ProbeTextDelimiter(parameters)),
+          m_counts(data, data_size), m_etch(etch), m_etch_size(etch_size), m_blocks(blocks), m_primary(primary),
+          m_first(static_cast<int>(blocks.size())), m_data_values(static_cast<long long>(data_size / 4)),
           m_value_budget(static_cast<long long>(data_size / 4) + kSlackValues)
     {
     }
@@ -148,6 +146,7 @@ private:
     void MakeBlock(CVamasBlock& block, const std::string& name, double value);
     bool Resize(std::size_t size);
 
+    qx::IReporter& m_reporter;
     CApLines m_lines;
     CCounts m_counts;
     const unsigned char* m_etch;
@@ -204,9 +203,10 @@ void CApReader::MakeBlock(CVamasBlock& block, const std::string& name, double va
         m_value_budget = 0;
         m_allocated = m_data_values;
         block.AllocateOrdinates(static_cast<int>(held));
-        TellConversionNote("", qx::Format("block %s declares %d points, but the data file holds only %lld more "
-                                          "values: the block keeps those",
-                                          name.c_str(), m_s.points, held));
+        TellConversionNote(m_reporter, "",
+                           qx::Format("block %s declares %d points, but the data file holds only %lld more "
+                                      "values: the block keeps those",
+                                      name.c_str(), m_s.points, held));
     } else if (m_s.points > 0) {
         m_over_budget = true;
     }
@@ -411,11 +411,11 @@ double CBinaryFile::GetSwappedInt32(const unsigned char* bytes)
     return static_cast<std::int32_t>(u);
 }
 
-int CBinaryFile::ReadApParameters(std::string_view parameters, const unsigned char* data, std::size_t data_size,
-                                  const unsigned char* etch, std::size_t etch_size, std::vector<CVamasBlock>& blocks,
-                                  double& primary_energy)
+int CBinaryFile::ReadApParameters(qx::IReporter& reporter, std::string_view parameters, const unsigned char* data,
+                                  std::size_t data_size, const unsigned char* etch, std::size_t etch_size,
+                                  std::vector<CVamasBlock>& blocks, double& primary_energy)
 {
-    return run_folder::CApReader(parameters, data, data_size, etch, etch_size, blocks, primary_energy).Run();
+    return run_folder::CApReader(reporter, parameters, data, data_size, etch, etch_size, blocks, primary_energy).Run();
 }
 
 int CBinaryFile::ReadApFolder(const std::string& folder, std::vector<CVamasBlock>& blocks, int mode,
@@ -433,9 +433,9 @@ int CBinaryFile::ReadApFolder(const std::string& folder, std::vector<CVamasBlock
         parameters_size < 1)
         return 0;
     try {
-        return ReadApParameters(std::string_view(reinterpret_cast<const char*>(parameters.get()), parameters_size),
-                                data.get(), data_size, depth ? etch.get() : nullptr, etch_size, blocks,
-                                primary_energy);
+        return ReadApParameters(m_reporter,
+                                std::string_view(reinterpret_cast<const char*>(parameters.get()), parameters_size),
+                                data.get(), data_size, depth ? etch.get() : nullptr, etch_size, blocks, primary_energy);
     } catch (...) {
         return 0;
     }
@@ -537,8 +537,8 @@ int CBinaryFile::ConvertApFolders(std::string& conversion)
         }
     }
     if (written != static_cast<int>(profiles.size()))
-        qx::Desktop().Message(qx::Format("WARNING\n%d VAMAS Files Created from %d Directories", written,
-                                         static_cast<int>(profiles.size())));
+        m_reporter.Warn(qx::Format("WARNING\n%d VAMAS Files Created from %d Directories", written,
+                                   static_cast<int>(profiles.size())));
     // Success only where there is a VAMAS file to open: the selected file
     // itself is no VAMAS file.
     if (conversion == selected)

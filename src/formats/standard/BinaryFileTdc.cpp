@@ -4,7 +4,6 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ConversionFailure.h"
 #include "formats/ByteReader.h"
-#include "platform/DesktopServices.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -203,16 +202,16 @@ int CBinaryFile::ConvertTdc(std::string& conversion)
         std::vector<CVamasBlock> blocks(1);
         std::string why;
         if (!ReadTdcSpectrumFromFile(conversion, header, blocks[0], &why))
-            return standard_formats::TellFailure(conversion, why);
+            return standard_formats::TellFailure(m_reporter, conversion, why);
         const std::string output = conversion + ".vms";
         if (CVamasExp::WriteFile(output, header, 1, blocks, -1) == 0)
             return 0;
         if (!why.empty())
-            TellConversionNote(conversion, why);
+            TellConversionNote(m_reporter, conversion, why);
         conversion = output;
         return 1;
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
 }

@@ -3,7 +3,6 @@
 
 #include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
@@ -15,10 +14,10 @@ namespace standard_formats {
 
 // Tells the person why the conversion of `selected` wrote nothing: the
 // conversion running on this thread shows `reason` after the selected
-// file's name; without one, a message box does. Returns 0.
-inline int TellFailure(const std::string& selected, const std::string& reason)
+// file's name; without one, `reporter` tells it. Returns 0.
+inline int TellFailure(qx::IReporter& reporter, const std::string& selected, const std::string& reason)
 {
-    TellConversionFailure(selected, reason);
+    TellConversionFailure(reporter, selected, reason);
     return 0;
 }
 
@@ -42,12 +41,14 @@ inline std::string InFile(const std::string& selected, const std::string& file, 
 // Notes on the conversion of `selected` that only the first `kept` of the
 // `matched` `what` (say ".txt" files) in its folder, in name order, were
 // converted; nothing when none was left out.
-inline void TellLeftOut(const std::string& selected, std::size_t kept, std::size_t matched, const std::string& what)
+inline void TellLeftOut(qx::IReporter& reporter, const std::string& selected, std::size_t kept, std::size_t matched,
+                        const std::string& what)
 {
     if (matched > kept)
-        TellConversionNote(selected, qx::Format("only the first %zu of the %zu %s in its folder, in name order, were "
-                                                "converted: a conversion takes at most %zu, %zu left out",
-                                                kept, matched, what.c_str(), kept, matched - kept));
+        TellConversionNote(reporter, selected,
+                           qx::Format("only the first %zu of the %zu %s in its folder, in name order, were "
+                                      "converted: a conversion takes at most %zu, %zu left out",
+                                      kept, matched, what.c_str(), kept, matched - kept));
 }
 
 }  // namespace standard_formats

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "formats/standard/ColumnStream.h"
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -38,7 +39,7 @@ public:
     // Spectra of one IGOR text-wave set.
     static constexpr int kMaxIgorSpectra = 1999;
 
-    CNistSTDFiles() = default;
+    explicit CNistSTDFiles(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CNistSTDFiles() = default;
     CNistSTDFiles(const CNistSTDFiles&) = delete;
     CNistSTDFiles& operator=(const CNistSTDFiles&) = delete;
@@ -248,4 +249,6 @@ private:
     double m_carried_time = 0.0;
     double m_carried_count = 0.0;
     bool m_carried_pending = false;
+
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

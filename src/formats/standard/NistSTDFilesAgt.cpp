@@ -100,7 +100,7 @@ bool CNistSTDFiles::ListAgtFolder(const std::string& conversion, std::string_vie
         return false;
     m_file_list = ListFolderFiles(folder, extension, agt_file::kMaxFiles, false, &m_files_matched);
     if (m_file_list.empty()) {
-        standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
+        standard_formats::TellFailure(m_reporter, qx::TrimRight(conversion.substr(0, m_path_end)),
                                       "its folder holds no " + std::string(extension) +
                                           " file, so no VAMAS file was written");
         return false;
@@ -241,19 +241,19 @@ int CNistSTDFiles::ConvertAgt(std::string& conversion)
         block.SetSpeciesLabel(path);
         block.SetTransitionLabel(" ");
         m_failure = "it could not be read";
-        if (CASCIIColumnsFile::Guarded([&] { return ReadAgtSpectrum(text, header, block); }) == 0)
+        if (CASCIIColumnsFile::Guarded(m_reporter, [&] { return ReadAgtSpectrum(text, header, block); }) == 0)
             return TellFileFailure(qx::TrimRight(conversion.substr(0, m_path_end)), static_cast<int>(i));
     }
     standard_formats::DropBlocksWithoutValues(blocks);
     if (blocks.empty())
-        return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
+        return standard_formats::TellFailure(m_reporter, qx::TrimRight(conversion.substr(0, m_path_end)),
                                              "no .agt file of its folder holds a spectrum (a step other than 0), so "
                                              "no VAMAS file was written");
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     conversion = OutputName(conversion, ".agt", m_path_end);
     const int written = CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
     if (written != 0)
-        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".agt\" files");
+        standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched, "\".agt\" files");
     return written;
 }
 
@@ -376,7 +376,7 @@ int CNistSTDFiles::ConvertStb(std::string& conversion)
         // Two blocks a file, over all files: a file that finds none free, or
         // whose regions go beyond them, fails the conversion.
         const bool full = blocks.size() >= capacity;
-        const int read = full ? 0 : CASCIIColumnsFile::Guarded([&] {
+        const int read = full ? 0 : CASCIIColumnsFile::Guarded(m_reporter, [&] {
             return ReadStbRegions(text, static_cast<int>(i), header, blocks);
         });
         if (full || blocks.size() > capacity)
@@ -386,12 +386,12 @@ int CNistSTDFiles::ConvertStb(std::string& conversion)
             return TellFileFailure(qx::TrimRight(conversion.substr(0, m_path_end)), static_cast<int>(i));
     }
     if (blocks.empty())
-        return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)),
+        return standard_formats::TellFailure(m_reporter, qx::TrimRight(conversion.substr(0, m_path_end)),
                                              "no .stb file of its folder can be read, so no VAMAS file was written");
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     conversion = OutputName(conversion, ".stb", m_path_end);
     const int written = CVamasExp::WriteFile(conversion, header, static_cast<int>(blocks.size()), blocks, -1);
     if (written != 0)
-        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".stb\" files");
+        standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched, "\".stb\" files");
     return written;
 }

@@ -5,7 +5,6 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ConversionFailure.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -44,12 +43,13 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
         conversion = "./" + conversion;
     CVamasExp header;
     if (!ReadColumnOptions(conversion, header))
-        return standard_formats::TellFailure(qx::TrimRight(conversion.substr(0, m_path_end)), "its \"-expand\" option is not a number above 1 and at most "
-                                                         "50, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, qx::TrimRight(conversion.substr(0, m_path_end)),
+                                             "its \"-expand\" option is not a number above 1 and at most "
+                                             "50, so no VAMAS file was written");
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return standard_formats::TellFailure(
-            conversion, "its path names no folder of files to convert, so no VAMAS file was written");
+            m_reporter, conversion, "its path names no folder of files to convert, so no VAMAS file was written");
 
     m_file_list.clear();
     m_files_matched = 0;
@@ -70,7 +70,7 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     if (m_file_list.empty())
         return standard_formats::TellFailure(
-            selected, "its folder holds no .dat, .txt or .csv file, so no VAMAS file was written");
+            m_reporter, selected, "its folder holds no .dat, .txt or .csv file, so no VAMAS file was written");
     // Slots are made as blocks come, never beyond kMaxBlocks.
     std::vector<CVamasBlock> blocks;
     int last = -1;
@@ -80,21 +80,24 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
         m_blocks_full = false;
         if (ReadColumnFile(header, blocks, index, last, mode) == kFailed)
             return standard_formats::TellFailure(
-                selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
-                                                   m_failure + ", so no VAMAS file was written"));
+                m_reporter, selected,
+                standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
+                                         m_failure + ", so no VAMAS file was written"));
         if (m_blocks_full)
             cut = index;
     }
     if (last < 0)
         return standard_formats::TellFailure(
-            selected, single ? "it holds no block of data, so no VAMAS file was written"
-                                              : "no file of its folder holds a block of data, so no VAMAS file was written");
+            m_reporter, selected,
+            single ? "it holds no block of data, so no VAMAS file was written"
+                   : "no file of its folder holds a block of data, so no VAMAS file was written");
     conversion = OutputName(conversion, ".dat", m_path_end);
     const int written = CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
     if (written == 0)
         return 0;
     if (!single)
-        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\"" + listed_as + "\" files");
+        standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched,
+                                      "\"" + listed_as + "\" files");
     const std::size_t unread = m_file_list.size() - static_cast<std::size_t>(index);
     if (cut >= 0 || unread > 0) {
         std::string left_out;
@@ -103,9 +106,10 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
         if (unread > 0)
             left_out += qx::Format("%s%zu further %s in name order", left_out.empty() ? "" : " and ", unread,
                                    unread == 1 ? "file" : "files");
-        TellConversionNote(selected, qx::Format("only the first %d blocks were converted: a conversion takes at most "
-                                                "%d; %s were left out",
-                                                kMaxBlocks, kMaxBlocks, left_out.c_str()));
+        TellConversionNote(m_reporter, selected,
+                           qx::Format("only the first %d blocks were converted: a conversion takes at most "
+                                      "%d; %s were left out",
+                                      kMaxBlocks, kMaxBlocks, left_out.c_str()));
     }
     return written;
 }
@@ -184,11 +188,11 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
         if (m_dsims && result != kFailed)
             SetDsimsCycleTimes(header, blocks, first_slot, last);
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         m_failure = "it could not be read";
         return kFailed;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         m_failure = "it could not be read";
         return kFailed;
     }

@@ -7,7 +7,6 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ConversionFailure.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -239,17 +238,17 @@ int CNistSTDFiles::ConvertIgorText(std::string& path)
                     "fewer than 2000 spectra)";
         const int result = ReadIgorSet(parameters, waves, header, blocks);
         if (result == kFailed)
-            return standard_formats::TellFailure(path, m_failure + ", so no VAMAS file was written");
+            return standard_formats::TellFailure(m_reporter, path, m_failure + ", so no VAMAS file was written");
         if (result != kFileEnded) {
             // These fail without a box of their own: the running conversion is told.
             CConversionOutputs::TellReason(m_failure + ", so no VAMAS file was written");
             return 0;
         }
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
     path = OutputName(path, "_allx", path.size());

@@ -7,7 +7,6 @@
 #include "formats/standard/BlockLists.h"
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/ConversionFailure.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -74,9 +73,10 @@ void CNistSTDFiles::ReadImageFolderOptions(const std::string& conversion, bool a
 
 int CNistSTDFiles::TellFileFailure(const std::string& selected, int index) const
 {
-    return standard_formats::TellFailure(
-        selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(index)],
-                                           m_failure + ", so no VAMAS file was written"));
+    return standard_formats::TellFailure(m_reporter, selected,
+                                         standard_formats::InFile(selected,
+                                                                  m_file_list[static_cast<std::size_t>(index)],
+                                                                  m_failure + ", so no VAMAS file was written"));
 }
 
 void CNistSTDFiles::SetUpFolderImageBlock(CVamasBlock& block, int index, int first, int second)
@@ -183,7 +183,7 @@ int CNistSTDFiles::ConvertAif(std::string& conversion)
         m_file_list = ListFolderFiles(folder, ".txt", image_folder::kMaxFiles, false, &m_files_matched);
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     if (m_file_list.empty())
-        return standard_formats::TellFailure(selected,
+        return standard_formats::TellFailure(m_reporter, selected,
                                              "its folder holds no .dat or .txt image, so no VAMAS file was written");
     const int rows = m_image_rows > 0 ? m_image_rows : image_folder::kDefaultRows;
     const int columns = m_image_columns > 0 ? m_image_columns : image_folder::kDefaultColumns;
@@ -196,7 +196,7 @@ int CNistSTDFiles::ConvertAif(std::string& conversion)
     const std::string output = OutputName(conversion, ".aif", m_path_end);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
-    standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched,
+    standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched,
                                   dat ? "\".dat\" images" : "\".txt\" images");
     conversion = output;
     return 1;
@@ -211,13 +211,12 @@ int CNistSTDFiles::ConvertSaiFolder(std::string& conversion)
         return 0;
     m_file_list = ListFolderFiles(folder, ".sai", image_folder::kMaxFiles, false, &m_files_matched);
     if (m_file_list.empty()) {
-        qx::Desktop().Message("Failed to find any SAI file in current directory.");
+        m_reporter.Warn("Failed to find any SAI file in current directory.");
         return 0;
     }
-    if (m_file_list.size() > 1 &&
-        qx::Desktop().Message(qx::Format("%d SAI files found in current directory.\nContinue?",
-                                         static_cast<int>(m_file_list.size())),
-                              qx::MsgButtons::YesNo) != qx::MsgAnswer::Yes)
+    if (m_file_list.size() > 1 && m_reporter.Show(qx::Format("%d SAI files found in current directory.\nContinue?",
+                                                             static_cast<int>(m_file_list.size())),
+                                                  qx::MsgButtons::YesNo, qx::MsgIcon::None) != qx::MsgAnswer::Yes)
         return 0;
     header.SetExperimentMode(kModeMAPSV);
     header.SetScanMode(kScanMapping);
@@ -231,12 +230,13 @@ int CNistSTDFiles::ConvertSaiFolder(std::string& conversion)
     standard_formats::DropBlocksWithoutValues(blocks);
     if (blocks.empty())
         return standard_formats::TellFailure(
-            selected, "no .sai file of its folder holds an image this program reads (its first two words 1 and 1), "
-                      "so no VAMAS file was written");
+            m_reporter, selected,
+            "no .sai file of its folder holds an image this program reads (its first two words 1 and 1), "
+            "so no VAMAS file was written");
     const std::string output = OutputName(conversion, ".sai", m_path_end);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
-    standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".sai\" images");
+    standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched, "\".sai\" images");
     conversion = output;
     return 1;
 }

@@ -354,7 +354,7 @@ int CNistSTDFiles::ReadRamanXmlFile(CVamasExp& header, std::vector<CVamasBlock>&
     if (index < 0 || index >= static_cast<int>(m_file_list.size()) ||
         !ReadWholeFile(m_file_list[static_cast<std::size_t>(index)], text))
         return 1;
-    return CASCIIColumnsFile::Guarded([&] { return ReadRamanXmlText(text, header, blocks, index); });
+    return CASCIIColumnsFile::Guarded(m_reporter, [&] { return ReadRamanXmlText(text, header, blocks, index); });
 }
 
 int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
@@ -392,17 +392,18 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
         // No spectrum data in the chosen file: some other XML, not a Raman export.
         std::string chosen;
         if (!ReadWholeFile(conversion, chosen) || qx::Contains(chosen, "<SpectrumData>"))
-            return standard_formats::TellFailure(
-                conversion, m_file_list.empty() ? "its folder holds no .xml file, so no VAMAS file was written"
-                                                : "no .xml file of its folder holds a spectrum of three points or "
-                                                  "more, so no VAMAS file was written");
-        return standard_formats::TellFailure(conversion, raman_xml::OtherXmlReason(chosen));
+            return standard_formats::TellFailure(m_reporter, conversion,
+                                                 m_file_list.empty()
+                                                     ? "its folder holds no .xml file, so no VAMAS file was written"
+                                                     : "no .xml file of its folder holds a spectrum of three points or "
+                                                       "more, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, conversion, raman_xml::OtherXmlReason(chosen));
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());
     const std::string selected = conversion;
     conversion = output;
     const int written = CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
     if (written != 0)
-        standard_formats::TellLeftOut(selected, m_file_list.size(), m_files_matched, "\".xml\" files");
+        standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched, "\".xml\" files");
     return written;
 }

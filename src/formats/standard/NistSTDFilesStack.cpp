@@ -6,7 +6,6 @@
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/BlockLists.h"
 #include "formats/standard/ConversionFailure.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -198,14 +197,15 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
     const int n = static_cast<int>(m_file_list.size());
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     if (n == 0)
-        return standard_formats::TellFailure(selected, std::string("its folder holds no ") + extension +
-                                                           " file, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, selected,
+                                             std::string("its folder holds no ") + extension +
+                                                 " file, so no VAMAS file was written");
     header.SetExperimentMode(kModeMAPSV);
     header.SetScanMode(kScanMapping);
     const int bin = cfactor > 0 ? cfactor : n <= 250 ? 4 : n <= 2000 ? 6 : 12;
 
     std::vector<CVamasBlock> blocks(static_cast<std::size_t>(n));
-    CBinaryFile images;
+    CBinaryFile images(m_reporter);
     std::vector<std::string> left_out;  // names of the images that cannot be opened
     for (int m = 0; m < n; ++m) {
         const int built = kind == StackKind::kTif   ? images.AddImageBlocks(header, blocks, m, m_file_list, bin)
@@ -213,8 +213,9 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
                                                     : images.AddTextImageBlocks(header, blocks, m, m_file_list, bin);
         if (built == 0)
             return standard_formats::TellFailure(
-                selected, standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(m)],
-                                                   images.ImageFailure() + ", so no VAMAS file was written"));
+                m_reporter, selected,
+                standard_formats::InFile(selected, m_file_list[static_cast<std::size_t>(m)],
+                                         images.ImageFailure() + ", so no VAMAS file was written"));
         CVamasBlock& block = blocks[static_cast<std::size_t>(m)];
         // The numbers come from the file's own name, never from its folders.
         const std::string& full = m_file_list[static_cast<std::size_t>(m)];
@@ -276,8 +277,9 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
     // which no VAMAS file can hold: the stack is written without it.
     standard_formats::DropBlocksWithoutValues(blocks);
     if (blocks.empty())
-        return standard_formats::TellFailure(
-            selected, std::string("no ") + extension + " file of its folder can be opened, so no VAMAS file was written");
+        return standard_formats::TellFailure(m_reporter, selected,
+                                             std::string("no ") + extension +
+                                                 " file of its folder can be opened, so no VAMAS file was written");
     for (std::size_t i = 0; i < blocks.size(); ++i)
         blocks[i].SetBlockIndex(static_cast<int>(i));
     const char* cut = kind == StackKind::kTif ? ".tif" : kind == StackKind::kBmp ? ".bmp" : ".mpi";
@@ -291,7 +293,7 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
         if (left_out.size() > shown)
             names += qx::Format(" and %d more", static_cast<int>(left_out.size() - shown));
         names += left_out.size() == 1 ? " cannot be opened and is" : " cannot be opened and are";
-        TellConversionNote(selected, names + " left out of the stack");
+        TellConversionNote(m_reporter, selected, names + " left out of the stack");
     }
     return written;
 }

@@ -95,7 +95,7 @@ int CLHFileSet::Convert(std::string& path)
 
     const std::size_t slash = path.find_last_of("/\\");
     if (path.find('.', 1) == std::string::npos || slash == std::string::npos || slash == 0) {
-        TellConversionFailure(path, "its path names no folder of an LH file set");
+        TellConversionFailure(m_reporter, path, "its path names no folder of an LH file set");
         return 0;
     }
     m_folder = path.substr(0, slash);
@@ -120,14 +120,15 @@ int CLHFileSet::Convert(std::string& path)
     for (int k = 0; k < static_cast<int>(m_member_files.size()); ++k) {
         m_failure.clear();
         if (ReadMemberFile(header, blocks, k, last) == 0) {
-            TellConversionFailure(path, m_failure);
+            TellConversionFailure(m_reporter, path, m_failure);
             return 0;
         }
     }
     if (last < 0) {
-        TellConversionFailure(path, m_member_files.empty()
-                                        ? "its folder holds no description (\".dat\") or data (\".txt\") file"
-                                        : "no member file of the set opens and holds a spectrum");
+        TellConversionFailure(m_reporter, path,
+                              m_member_files.empty()
+                                  ? "its folder holds no description (\".dat\") or data (\".txt\") file"
+                                  : "no member file of the set opens and holds a spectrum");
         return 0;
     }
     const std::size_t cut = qx::FindNoCase(path, ".lhx");

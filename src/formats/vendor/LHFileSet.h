@@ -4,6 +4,7 @@
 // energy scale, dwell time, sweeps and counts per second.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CVamasExp;
 
 class CLHFileSet {
 public:
+    explicit CLHFileSet(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CLHFileSet() = default;
 
     // Converts the set named by `path` (with its options) into the path up
@@ -48,4 +50,7 @@ public:
 private:
     std::string m_folder;
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

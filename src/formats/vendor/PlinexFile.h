@@ -8,6 +8,7 @@
 // export).
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -19,7 +20,7 @@ class CPlinexStream;
 
 class CPlinexFile {
 public:
-    CPlinexFile() = default;
+    explicit CPlinexFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CPlinexFile() = default;
 
     // ".cal" dumps: "Position Index" first among the variables, no regions.
@@ -85,4 +86,7 @@ public:
     static constexpr long long kMaxImageValues = 49000000;
     // Images of fewer values are not binned.
     static constexpr long long kUnbinnedPixels = 2097152;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

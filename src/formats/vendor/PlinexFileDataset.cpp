@@ -5,7 +5,6 @@
 #include "settings/ImportSettings.h"
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -328,7 +327,7 @@ int CPlinexFile::ConvertDataset(const std::string& path, int mode, int& count)
         return 0;
     CPlinexStream in;
     if (!in.Open(path)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     in.SetTerminator(in.DetectTerminator());
@@ -346,18 +345,18 @@ int CPlinexFile::ConvertDataset(const std::string& path, int mode, int& count)
     try {
         result = ReadDatasetDump(in, m_vamas_file_name, mode, count);
     } catch (const CPlinexStream::Failure& failure) {
-        TellConversionFailure(path, failure.Where());
+        TellConversionFailure(m_reporter, path, failure.Where());
         return 0;
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
     if (result == 1) {
         if (!m_note.empty())
-            TellConversionNote(path, m_note);
+            TellConversionNote(m_reporter, path, m_note);
         return 1;
     }
     if (result == 2) {
@@ -366,12 +365,13 @@ int CPlinexFile::ConvertDataset(const std::string& path, int mode, int& count)
         const bool second_pass =
             mode == 1 && count > 0 && (qx::EndsWithNoCase(path, ".pzr") || qx::EndsWithNoCase(path, ".cal"));
         if (!second_pass)
-            TellConversionFailure(path, mode == 1 ? "it holds no spectrum, line scan or snapshot with data"
-                                                  : "it holds no map with an image");
+            TellConversionFailure(m_reporter, path,
+                                  mode == 1 ? "it holds no spectrum, line scan or snapshot with data"
+                                            : "it holds no map with an image");
     } else if (!m_failure.empty()) {
-        TellConversionFailure(path, m_failure);
+        TellConversionFailure(m_reporter, path, m_failure);
     } else {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
     }
     return 0;
 }

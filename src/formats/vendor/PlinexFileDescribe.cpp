@@ -5,7 +5,6 @@
 #include "settings/ImportSettings.h"
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -73,7 +72,7 @@ int CPlinexFile::ConvertDescribe(const std::string& path)
         return 0;
     CPlinexStream in;
     if (!in.Open(path)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     in.SetTerminator(in.DetectTerminator());
@@ -84,19 +83,19 @@ int CPlinexFile::ConvertDescribe(const std::string& path)
     try {
         result = ReadDescribeFile(in, m_vamas_file_name);
     } catch (const CPlinexStream::Failure& failure) {
-        TellConversionFailure(path, failure.Where());
+        TellConversionFailure(m_reporter, path, failure.Where());
         return 0;
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
     if (result == 0 && !m_failure.empty()) {
-        TellConversionFailure(path, m_failure);
+        TellConversionFailure(m_reporter, path, m_failure);
     } else if (result == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
     }
     return result;
 }

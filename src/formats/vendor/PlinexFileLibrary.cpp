@@ -5,7 +5,6 @@
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 int CPlinexFile::ExportLibrary(const std::string& path, const std::string& output)
@@ -14,7 +13,7 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
         return 0;
     CPlinexStream in;
     if (!in.Open(path)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     // The dump's own line ends, whatever an earlier conversion read.
@@ -23,17 +22,17 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
     int result = 1;
     try {
         if (WriteLibraryEntries(in, library) == 0) {
-            TellConversionFailure(path, m_failure);
+            TellConversionFailure(m_reporter, path, m_failure);
             result = 0;
         }
     } catch (const CPlinexStream::Failure& failure) {
-        TellConversionFailure(path, failure.Where());
+        TellConversionFailure(m_reporter, path, failure.Where());
         result = 0;
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         result = 0;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         result = 0;
     }
     // The entries read before a failure stay in the library file.
@@ -43,7 +42,7 @@ int CPlinexFile::ExportLibrary(const std::string& path, const std::string& outpu
         if (writer.Commit())
             return result;
     }
-    qx::Desktop().Message("Failed to write library file");
+    m_reporter.Warn("Failed to write library file");
     return 0;
 }
 
@@ -119,7 +118,7 @@ int CPlinexFile::WriteLibraryEntries(CPlinexStream& in, std::string& library)
             transition = qx::Trim(in.Text());
             if (group) {
                 if (!qx::Contains(in.Text(), "}"))
-                    qx::Desktop().Message("Error in Object 247");
+                    m_reporter.Warn("Error in Object 247");
                 if (wanted) {
                     library += element + "\n" + transition + "\n" + name + "\n";
                     qx::AppendG(library, value);

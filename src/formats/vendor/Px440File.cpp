@@ -3,7 +3,6 @@
 #include "formats/ByteReader.h"
 #include "convert/ConversionFailure.h"
 #include "formats/lab/LabStream.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -100,7 +99,7 @@ int CPx440File::Convert(std::string& path)
 {
     std::string bytes;
     if (!CLabStream::ReadFileBytes(path, bytes)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     CVamasExp header;
@@ -110,9 +109,9 @@ int CPx440File::Convert(std::string& path)
     try {
         return ReadScans(in, header, blocks, path);
     } catch (const std::bad_alloc&) {
-        TellConversionFailure(path, "there is not enough memory to read it");
+        TellConversionFailure(m_reporter, path, "there is not enough memory to read it");
     } catch (const std::exception& error) {
-        TellConversionFailure(path, std::string("reading it failed: ") + error.what());
+        TellConversionFailure(m_reporter, path, std::string("reading it failed: ") + error.what());
     }
     return 0;
 }
@@ -121,25 +120,27 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
 {
     unsigned char head[kHeaderSize];
     if (!in.ReadBytes(head, kHeaderSize)) {
-        TellConversionFailure(path, qx::Format("it ends inside its %zu-byte header", kHeaderSize));
+        TellConversionFailure(m_reporter, path, qx::Format("it ends inside its %zu-byte header", kHeaderSize));
         return 0;
     }
     long long scans = 0;
     for (int i = 0; i < 4; ++i)
         scans += PxInt16(head + 222 + 2 * i);
     if (scans < 1) {
-        TellConversionFailure(path, "its header counts no scans (bytes 222-229)");
+        TellConversionFailure(m_reporter, path, "its header counts no scans (bytes 222-229)");
         return 0;
     }
     const int regions = PxInt16(head + 332);
     if (regions > kMaxRegions) {
-        TellConversionFailure(path, qx::Format("its header names %d regions (bytes 332-333), more than %d", regions,
-                                               kMaxRegions));
+        TellConversionFailure(
+            m_reporter, path,
+            qx::Format("its header names %d regions (bytes 332-333), more than %d", regions, kMaxRegions));
         return 0;
     }
     // Every scan has its record: a count beyond the file is damage.
     if (static_cast<unsigned long long>(scans) * kScanRecordSize > in.Remaining()) {
-        TellConversionFailure(path, qx::Format("its header counts %lld scans, more than the file holds", scans));
+        TellConversionFailure(m_reporter, path,
+                              qx::Format("its header counts %lld scans, more than the file holds", scans));
         return 0;
     }
 
@@ -189,7 +190,7 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
     for (long long k = 0; k < scans; ++k) {
         unsigned char record[kScanRecordSize];
         if (!in.ReadBytes(record, kScanRecordSize)) {
-            TellConversionFailure(path, qx::Format("it ends inside the record of scan %lld", k + 1));
+            TellConversionFailure(m_reporter, path, qx::Format("it ends inside the record of scan %lld", k + 1));
             return 0;
         }
         const std::int32_t etch_time = PxInt32(record);
@@ -197,7 +198,7 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
             continue;
         for (const PxRegion& region : table) {
             if (blocks.size() >= kMaxBlocks) {
-                TellConversionFailure(path, qx::Format("it holds more than %zu spectra", kMaxBlocks));
+                TellConversionFailure(m_reporter, path, qx::Format("it holds more than %zu spectra", kMaxBlocks));
                 return 0;
             }
             CVamasBlock& block = blocks.emplace_back();
@@ -233,8 +234,9 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
             block.SetTransitionLabel(" ");
             const int points = std::max(region.points, 0);
             if (static_cast<std::size_t>(points) * 2 > in.Remaining()) {
-                TellConversionFailure(path, qx::Format("it ends inside the counts of scan %lld, region %s", k + 1,
-                                                       region.species.c_str()));
+                TellConversionFailure(
+                    m_reporter, path,
+                    qx::Format("it ends inside the counts of scan %lld, region %s", k + 1, region.species.c_str()));
                 return 0;
             }
             block.AllocateOrdinates(points);
@@ -249,7 +251,7 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
         }
     }
     if (blocks.empty()) {
-        TellConversionFailure(path,
+        TellConversionFailure(m_reporter, path,
                               "it holds no spectrum: every scan is marked empty (etch time -1), or no region is set");
         return 0;
     }
@@ -260,7 +262,7 @@ int CPx440File::ReadScans(qx::CByteReader& in, CVamasExp& header, std::vector<CV
         output.resize(dot);
     output += ".vms";
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     path = output;

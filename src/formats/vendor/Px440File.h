@@ -4,6 +4,7 @@
 // scans' etch times are the experimental variable.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ class CByteReader;
 
 class CPx440File {
 public:
+    explicit CPx440File(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CPx440File() = default;
 
     // Converts the file into one with ".vms" in place of its four-character
@@ -38,4 +40,7 @@ public:
     static constexpr std::size_t kScanRecordSize = 200;
     static constexpr int kMaxRegions = 20;
     static constexpr std::size_t kMaxBlocks = 40000;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

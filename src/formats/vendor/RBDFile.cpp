@@ -3,7 +3,6 @@
 #include "convert/ConvertPaths.h"
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
-#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 
@@ -239,12 +238,12 @@ int CRBDFile::ConvertTxt(std::string& path)
         try {
             ParseTxtExport(in, header, blocks);
         } catch (const RbdFormatError& failure) {
-            qx::Desktop().Message(qx::FileNamePart(stem + ".txt") + ": " + failure.what() +
-                                  "; the table is written as far as it was read");
+            m_reporter.Warn(qx::FileNamePart(stem + ".txt") + ": " + failure.what() +
+                            "; the table is written as far as it was read");
         } catch (const std::exception&) {
-            qx::Desktop().Message("System : Standard library error");
+            m_reporter.Warn("System : Standard library error");
         } catch (...) {
-            qx::Desktop().Message("System : Unknown error");
+            m_reporter.Warn("System : Unknown error");
         }
     }
     if (blocks.empty())
@@ -320,12 +319,12 @@ int CRBDFile::ConvertRbd(std::string& path)
         m_failure.clear();
         if (ReadFolderFile(header, blocks, static_cast<int>(i), last) == 0) {
             if (!m_failure.empty())
-                TellConversionFailure(path, qx::FileNamePart(m_file_list[i]) + ": " + m_failure);
+                TellConversionFailure(m_reporter, path, qx::FileNamePart(m_file_list[i]) + ": " + m_failure);
             return 0;
         }
     }
     if (last < 0) {
-        TellConversionFailure(path, "no export (\".txt\") beside it holds a record");
+        TellConversionFailure(m_reporter, path, "no export (\".txt\") beside it holds a record");
         return 0;
     }
     const std::string output = stem + ".vms";
@@ -372,10 +371,10 @@ int CRBDFile::ReadFolderFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
             ++last;
         }
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
     header.AddCommentLine("QuorRowLabel:" + label);

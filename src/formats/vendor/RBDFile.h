@@ -4,6 +4,7 @@
 // table of counts per cycle and mass, one profile block per mass.
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -14,6 +15,7 @@ class CVendorText;
 
 class CRBDFile {
 public:
+    explicit CRBDFile(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CRBDFile() = default;
 
     // Reads every ".txt" export beside the ".rbd" path, in name order, into
@@ -67,4 +69,7 @@ private:
     double m_total_sputter_time = 0.0;
     std::vector<std::string> m_file_list;
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

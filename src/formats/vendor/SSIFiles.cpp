@@ -6,7 +6,6 @@
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/ImportSettings.h"
 #include "vamas/VamasBlock.h"
@@ -101,7 +100,7 @@ int CSSIFiles::ExportLibrary(int mode, const std::string& path, const std::strin
     if (read)
         read = mode == 0 ? ConvertLineTableType1(in, library) : ConvertLineTableType2(in, library);
     if (!read) {
-        qx::Desktop().Message("Failed to load file:\n\n" + path);
+        m_reporter.Warn("Failed to load file:\n\n" + path);
         return 0;
     }
     qx::CAtomicFileWriter writer(output);
@@ -110,7 +109,7 @@ int CSSIFiles::ExportLibrary(int mode, const std::string& path, const std::strin
         if (writer.Commit())
             return 1;
     }
-    qx::Desktop().Message("Failed to write library file");
+    m_reporter.Warn("Failed to write library file");
     return 0;
 }
 
@@ -780,14 +779,14 @@ int CSSIFiles::ConvertSsi(std::string& path)
     const std::string header_name = qx::FileNamePart(stem) + ".mrs";
     std::string bytes;
     if (!SsiReadFile(stem + ".mrs", bytes)) {
-        TellConversionFailure(path, "its header " + header_name + " cannot be opened");
+        TellConversionFailure(m_reporter, path, "its header " + header_name + " cannot be opened");
         return 0;
     }
     std::vector<CVamasBlock> blocks;
     {
         CSsiStream in(std::move(bytes));
         if (ParseHeader(in, header, blocks, false) == 0) {
-            TellConversionFailure(path, header_name + ": " + m_failure);
+            TellConversionFailure(m_reporter, path, header_name + ": " + m_failure);
             return 0;
         }
     }
@@ -812,20 +811,21 @@ int CSSIFiles::ConvertSsi(std::string& path)
             parsed = ParseRegion(in, block, false) != 0;
         }
         if (!parsed) {
-            qx::Desktop().Message("Failed to load file:\n\n" + file + "\n\n" + m_failure);
+            m_reporter.Warn("Failed to load file:\n\n" + file + "\n\n" + m_failure);
             continue;
         }
         ++read;
     }
     if (read == 0) {
-        TellConversionFailure(path, blocks.empty() ? header_name + " announces no region"
-                                                   : "no region file of its folder " + qx::FileNamePart(stem) +
-                                                         " could be read");
+        TellConversionFailure(m_reporter, path,
+                              blocks.empty()
+                                  ? header_name + " announces no region"
+                                  : "no region file of its folder " + qx::FileNamePart(stem) + " could be read");
         return 0;
     }
     const std::string output = SsiOutputPath(path);
     if (CVamasExp::WriteFile(output, header, read, blocks, -1) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     path = output;
@@ -842,7 +842,7 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
         header.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::string bytes;
     if (!SsiReadFile(path, bytes)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     CSsiStream in(std::move(bytes));
@@ -850,13 +850,13 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
     m_first_failure.clear();
     if (depth_profile != 0) {
         if (ReadDepthProfile(in, header, read) == 0) {
-            TellConversionFailure(path, m_failure);
+            TellConversionFailure(m_reporter, path, m_failure);
             return 0;
         }
     } else {
         std::vector<CVamasBlock> blocks;
         if (ParseHeader(in, header, blocks, true) == 0) {
-            TellConversionFailure(path, m_failure);
+            TellConversionFailure(m_reporter, path, m_failure);
             return 0;
         }
         // Sections that fail keep no block; the next section reads on from
@@ -867,20 +867,21 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
             else if (m_first_failure.empty())
                 m_first_failure = m_failure;
             if (m_line_too_long) {
-                TellConversionFailure(path, m_failure);
+                TellConversionFailure(m_reporter, path, m_failure);
                 return 0;
             }
         }
     }
     if (read.empty()) {
-        TellConversionFailure(path, m_first_failure.empty() ? std::string("it holds no region")
-                                                            : "no region holds data it can read; the first: " +
-                                                                  m_first_failure);
+        TellConversionFailure(m_reporter, path,
+                              m_first_failure.empty()
+                                  ? std::string("it holds no region")
+                                  : "no region holds data it can read; the first: " + m_first_failure);
         return 0;
     }
     const std::string output = SsiOutputPath(path);
     if (CVamasExp::WriteFile(output, header, static_cast<int>(read.size()), read, -1) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     path = output;

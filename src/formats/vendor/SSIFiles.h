@@ -4,6 +4,7 @@
 // and 2) turned into element library files of the program's format 0.
 #pragma once
 
+#include "platform/Reporter.h"
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class CSsiStream;
 
 class CSSIFiles {
 public:
+    explicit CSSIFiles(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CSSIFiles() = default;
 
     // Region-folder layout named by a ".ssi" (or ".mrs") path: 1 with `path`
@@ -76,4 +78,7 @@ private:
     // region of a file that failed.
     std::string m_failure;
     std::string m_first_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -4,7 +4,6 @@
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/ScientaSource.h"
 #include "formats/vendor/VendorText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -144,21 +143,21 @@ int CScientaASCII::ConvertSci(const std::string& path)
         return 0;
     CVendorText in;
     if (!in.Open(path)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     if (ParseSci(in, path + ".vms") == 0) {
         if (m_failure.empty())
-            qx::Desktop().Message("Failed to write VAMAS file");
+            m_reporter.Warn("Failed to write VAMAS file");
         else
-            TellConversionFailure(path, m_failure);
+            TellConversionFailure(m_reporter, path, m_failure);
         return 0;
     }
     if (!m_notes.empty()) {
         std::string told;
         for (const std::string& note : m_notes)
             told += (told.empty() ? "" : "; ") + note;
-        TellConversionNote(path, told);
+        TellConversionNote(m_reporter, path, told);
     }
     return 1;
 }
@@ -535,7 +534,8 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
         if (read == 0) {
             // The chosen file is named once; another file of its folder after it.
             const std::string name = fs::path(file).filename().string();
-            TellConversionFailure(path, name == fs::path(path).filename().string() ? m_failure : name + ": " + m_failure);
+            TellConversionFailure(m_reporter, path,
+                                  name == fs::path(path).filename().string() ? m_failure : name + ": " + m_failure);
             return 0;
         }
     }
@@ -543,13 +543,14 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
     // no VAMAS file holds: the conversion goes on without them.
     std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
     if (blocks.empty()) {
-        TellConversionFailure(path, m_file_list.empty() ? "its folder holds no file to convert"
-                                                        : "no file of its folder could be opened");
+        TellConversionFailure(m_reporter, path,
+                              m_file_list.empty() ? "its folder holds no file to convert"
+                                                  : "no file of its folder could be opened");
         return 0;
     }
     const std::string output = path + ".vms";
     if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     path = output;

@@ -3,6 +3,7 @@
 // flux curve), each written as one VAMAS file.
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 
 #include <string>
@@ -12,6 +13,7 @@ class CVendorText;
 
 class CScientaASCII {
 public:
+    explicit CScientaASCII(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CScientaASCII() = default;
 
     // Converts `path` into path + ".vms"; 1 when written, 0 on failure with
@@ -43,4 +45,7 @@ public:
 
 private:
     int ConvertFolder(std::string& path, bool nus);
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

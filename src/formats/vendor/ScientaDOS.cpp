@@ -4,7 +4,6 @@
 #include "formats/ByteReader.h"
 #include "formats/lab/LabStream.h"
 #include "convert/ConversionFailure.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -95,30 +94,30 @@ int CScientaDOS::Convert(std::string& path)
     m_block_count = 0;
     m_blocks.clear();
     if (ReadExperimentFile((specific / name).string()) == 0) {
-        TellConversionFailure(path, m_failure);
+        TellConversionFailure(m_reporter, path, m_failure);
         return 0;
     }
     m_header.SetExperimentalVariable(m_variable_label, m_variable_units);
     const std::string regions = DosSiblingFolder(root, "REGIONS"), results = DosSiblingFolder(root, "RESULTS");
     if (regions.empty() || results.empty()) {
-        TellConversionFailure(path, "no REGIONS and RESULTS folders lie beside its SPECIFIC folder");
+        TellConversionFailure(m_reporter, path, "no REGIONS and RESULTS folders lie beside its SPECIFIC folder");
         return 0;
     }
     ReadRegionsAndResults((fs::path(regions) / name).string(), (fs::path(results) / name).string());
     if (m_block_count == 0) {
         if (m_failure.empty())
             m_failure = "the set holds no result record";
-        TellConversionFailure(path, m_failure);
+        TellConversionFailure(m_reporter, path, m_failure);
         return 0;
     }
     // Records read before a damaged one are written; the person is told.
     if (!m_failure.empty())
-        qx::Desktop().Message(qx::FileNamePart(path) + ": " + m_failure +
-                              qx::Format("; the %d block%s read before %s written", m_block_count,
-                                         m_block_count == 1 ? "" : "s", m_block_count == 1 ? "is" : "are"));
+        m_reporter.Warn(qx::FileNamePart(path) + ": " + m_failure +
+                        qx::Format("; the %d block%s read before %s written", m_block_count,
+                                   m_block_count == 1 ? "" : "s", m_block_count == 1 ? "is" : "are"));
     const std::string output = set + ".vms";
     if (CVamasExp::WriteFile(output, m_header, m_block_count, m_blocks, -1) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     path = output;

@@ -4,6 +4,7 @@
 // result record becomes one block.
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -16,6 +17,7 @@ class CByteReader;
 
 class CScientaDOS {
 public:
+    explicit CScientaDOS(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CScientaDOS() = default;
 
     // Converts the set whose experiment file `path` names (any four-character
@@ -71,4 +73,7 @@ public:
     std::string m_source_label = "Al";
     // What stopped the reading of the regions or results file, and where.
     std::string m_failure;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

@@ -4,6 +4,7 @@
 // (ScientaIgor.cpp).
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -16,7 +17,7 @@
 
 class CScientaIgor {
 public:
-    CScientaIgor();
+    explicit CScientaIgor(qx::IReporter& reporter);
     CScientaIgor(const CScientaIgor&) = delete;
     CScientaIgor& operator=(const CScientaIgor&) = delete;
     virtual ~CScientaIgor();
@@ -124,4 +125,5 @@ private:
     std::string m_input_name;  // the file converted, for messages
     bool m_told_defaults = false;  // a note's missing or unread settings told
     bool m_told_axis = false;      // a doubt about a wave's energy axis told
+    qx::IReporter& m_reporter;     // tells and asks the person
 };

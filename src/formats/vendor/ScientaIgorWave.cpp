@@ -6,7 +6,6 @@
 #include "formats/ByteReader.h"
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/ScientaSource.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/OrdinateArena.h"
 
@@ -627,11 +626,11 @@ int CScientaIgor::ParseSesNote()
         std::string told = "the note of " + wave + " (from byte " + std::to_string(m_note_pos + start) + ") has ";
         for (std::size_t i = 0; i < defaults.size(); ++i)
             told += (i ? "; " : "") + defaults[i];
-        TellConversionNote(m_input_name, told + ": check the energies and intensities converted from it");
+        TellConversionNote(m_reporter, m_input_name, told + ": check the energies and intensities converted from it");
     }
     if (!axis.warning.empty() && !m_told_axis) {
         m_told_axis = true;
-        TellConversionNote(m_input_name, wave + ": " + axis.warning);
+        TellConversionNote(m_reporter, m_input_name, wave + ": " + axis.warning);
     }
     std::vector<std::string> warnings;
     for (const std::string& item : defaults)
@@ -744,7 +743,7 @@ int CScientaIgor::ParseSesNote()
                 ReadTransmissionParameters(note.instrument, note.lens_mode, note.pass_energy, SharedSlit());
                 if (m_transmission_found == 0) {
                     m_apply_transmission = false;
-                    qx::Desktop().Message("Warning: Failed to find transmission function for slit");
+                    m_reporter.Warn("Warning: Failed to find transmission function for slit");
                     return Refuse(0, "");
                 }
             }
@@ -777,13 +776,14 @@ void CScientaIgor::ResetConversion()
 int CScientaIgor::WriteResult(const char* path, std::string& output)
 {
     if (m_block_count == 0) {
-        TellConversionFailure(path, "it holds no wave: the file ends before a wave record (record type 3), after " +
-                                        std::to_string(m_input.size()) + " bytes");
+        TellConversionFailure(m_reporter, path,
+                              "it holds no wave: the file ends before a wave record (record type 3), after " +
+                                  std::to_string(m_input.size()) + " bytes");
         return 0;
     }
     const std::string target = qx::Trim(path) + ".vms";
     if (CVamasExp::WriteFile(target, m_exp, m_block_count, m_blocks, -1) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        m_reporter.Warn("Failed to write VAMAS file");
         return 0;
     }
     output = target;
@@ -799,7 +799,7 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
         if (!why.empty())
             m_error = std::move(why);
         if (!m_error.empty())
-            TellConversionFailure(path, m_error);
+            TellConversionFailure(m_reporter, path, m_error);
         return 0;
     };
     std::ifstream file(path, std::ios::binary | std::ios::ate);

@@ -8,7 +8,6 @@
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/VendorText.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "vamas/VamasExp.h"
@@ -187,7 +186,7 @@ int CSpecsLab1File::Convert(const std::string& path)
         return 0;
     std::string text;
     if (!CLabStream::ReadFileBytes(path, text)) {
-        TellConversionFailure(path, "it cannot be opened");
+        TellConversionFailure(m_reporter, path, "it cannot be opened");
         return 0;
     }
     // Lines end at line feeds (a carriage return before one is dropped), or
@@ -205,19 +204,19 @@ int CSpecsLab1File::Convert(const std::string& path)
     try {
         if (ParseFile(in, path + ".vms", raw) == 0) {
             if (m_failure.empty())
-                qx::Desktop().Message("Failed to write VAMAS file");
+                m_reporter.Warn("Failed to write VAMAS file");
             else
-                TellConversionFailure(path, m_failure);
+                TellConversionFailure(m_reporter, path, m_failure);
             return 0;
         }
     } catch (const SpecsDataError& error) {
-        TellConversionFailure(path, error.what());
+        TellConversionFailure(m_reporter, path, error.what());
         return 0;
     } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
+        m_reporter.Warn("System : Standard library error");
         return 0;
     } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
+        m_reporter.Warn("System : Unknown error");
         return 0;
     }
     return 1;
@@ -412,7 +411,7 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
             }
             std::vector<double> transmission;
             if (!aperture.empty()) {
-                CScientaIgor igor;
+                CScientaIgor igor(m_reporter);
                 igor.ReadTransmissionParameters("SPECS", aperture, r.pass_energy, aperture);
                 if (igor.m_transmission_found != 0) {
                     for (int i = 0; i < count; ++i)

@@ -5,6 +5,7 @@
 // the reference VAMAS file of measured curves beside the help file.
 #pragma once
 
+#include "platform/Reporter.h"
 #include "vamas/VamasFile.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ class CVendorText;
 
 class CSpecsLab1File {
 public:
+    explicit CSpecsLab1File(qx::IReporter& reporter) : m_reporter(reporter) {}
     virtual ~CSpecsLab1File() = default;
 
     // Converts `path` into `path` + ".vms". 1 on success; 0 with the file
@@ -40,4 +42,7 @@ public:
 private:
     std::unique_ptr<CVamasFile> m_reference;
     bool m_reference_read = false;
+
+private:
+    qx::IReporter& m_reporter;  // tells and asks the person
 };

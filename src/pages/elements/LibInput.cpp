@@ -6,6 +6,7 @@
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/InstrumentGeometry.h"
 #include "platform/DataExchange.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 
 #include <cmath>
@@ -137,8 +138,9 @@ void CLibInput::LoadOrMerge(bool merge)
         const std::vector<CElLibEntry> entries = library.m_entries;
         const bool modified = library.IsModified();
         const int format = library.m_file_format;
-        const int result = merge ? app->MergeElementLibrary(m_file_name, m_file_type)
-                                 : app->LoadElementLibrary(m_file_name, m_file_type);
+        qx::CDesktopReporter reporter;
+        const int result = merge ? app->MergeElementLibrary(m_file_name, m_file_type, reporter)
+                                 : app->LoadElementLibrary(m_file_name, m_file_type, reporter);
         if (result > 0) {
             m_status = short_name + (merge ? " Merged OK" : " Loaded OK");
         } else {

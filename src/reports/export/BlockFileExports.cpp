@@ -4,6 +4,7 @@
 #include "formats/phi/PHIBinaryFile.h"
 #include "images/ui/PixelRangeDlg.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "reports/export/ExportHost.h"
@@ -76,7 +77,8 @@ int CBlockFileExports::ExportMultiPak(IExportHost& host, const std::string& pref
     CVamasFile* file = host.GetExportFile();
     if (file == nullptr)
         return 0;
-    CPHIBinaryFile writer;
+    qx::CDesktopReporter reporter;
+    CPHIBinaryFile writer(reporter);
     writer.ExportMultiPak(prefix, *file, host.GetSelectedBlocks());
     return 1;
 }
