@@ -275,6 +275,13 @@ TEST_F(PeakModelImages, FalseColourChecksRefuseMismatchedTemplates)
     std::string message;
     EXPECT_FALSE(run.BeginFalseColour(reference, *file, {0, 1}, *spectra, {2, 2, &labels}, message));
     EXPECT_EQ(message, "The same number of regions and components must exist for each peak-model.");
+
+    // No lines, or a line the file does not hold: no run, and nothing to tell.
+    for (const std::vector<int>& lines : {std::vector<int>{}, std::vector<int>{0, 7}}) {
+        images::CPeakModelImages none;
+        EXPECT_FALSE(none.BeginFalseColour(reference, *file, lines, *spectra, {2, 2, &labels}, message));
+        EXPECT_EQ(message, "");
+    }
 }
 
 TEST_F(PeakModelImages, FalseColourFitsEachPixelWithItsClassModel)
