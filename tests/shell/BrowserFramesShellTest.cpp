@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        for (const char* name : {"a.vms", "b.vms", "c.vms"})
+        for (const char* name : {"a.vms", "b.vms", "c.vms", "e.vms"})
             std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", m_dir.Path(name));
     }
     qx::CFrameWnd* Frame(int i) { return Doc(i)->GetFrames().front(); }
@@ -67,6 +67,10 @@ TEST_F(BrowserFrames, OpeningAFileClearsTheOtherSelectionsExceptForTheCommandSer
     std::vector<int> shown;
     ASSERT_TRUE(view->GetActiveTileBlockIndices(shown));
     EXPECT_FALSE(shown.empty());
+
+    // With the server's open over, a file the user opens clears the others again.
+    ASSERT_NE(m_app.OpenVamasDocument(m_dir.Path("e.vms")), nullptr);
+    EXPECT_TRUE(Selected(1).empty()) << "the user's open after a server open";
 }
 
 TEST_F(BrowserFrames, ActivatingABrowserBringsTheQuantificationSheetToItsFile)
