@@ -31,6 +31,54 @@ double At(const Operand& x, std::ptrdiff_t i, std::ptrdiff_t j)
     return x.cols != nullptr ? x.cols[j][i] : x.base[i + j * x.ld];
 }
 
+// kc values of each of the kMr vectors src[r], stored side by side: value
+// p of vector r at panel[p * kMr + r].
+void PackRowsPlain(const double* const* src, int kc, double* panel)
+{
+    for (int r = 0; r < kMr; ++r)
+        for (int p = 0; p < kc; ++p)
+            panel[p * kMr + r] = src[r][p];
+}
+
+#ifdef SVDMAT_HAVE_WIDE
+// As PackRowsPlain, four values of every vector at a time, turned by two
+// 4 x 4 transpositions.
+__attribute__((target("avx2,fma"))) void PackRowsWide(const double* const* src, int kc, double* panel)
+{
+    static_assert(kMr == 8);
+    int p = 0;
+    for (; p + 4 <= kc; p += 4) {
+        double* row = panel + static_cast<std::ptrdiff_t>(p) * kMr;
+        for (int half = 0; half < 2; ++half) {
+            const double* const* s4 = src + 4 * half;
+            const __m256d c0 = _mm256_loadu_pd(s4[0] + p), c1 = _mm256_loadu_pd(s4[1] + p);
+            const __m256d c2 = _mm256_loadu_pd(s4[2] + p), c3 = _mm256_loadu_pd(s4[3] + p);
+            const __m256d a = _mm256_unpacklo_pd(c0, c1), b = _mm256_unpackhi_pd(c0, c1);
+            const __m256d c = _mm256_unpacklo_pd(c2, c3), d = _mm256_unpackhi_pd(c2, c3);
+            _mm256_storeu_pd(row + 4 * half, _mm256_permute2f128_pd(a, c, 0x20));
+            _mm256_storeu_pd(row + kMr + 4 * half, _mm256_permute2f128_pd(b, d, 0x20));
+            _mm256_storeu_pd(row + 2 * kMr + 4 * half, _mm256_permute2f128_pd(a, c, 0x31));
+            _mm256_storeu_pd(row + 3 * kMr + 4 * half, _mm256_permute2f128_pd(b, d, 0x31));
+        }
+    }
+    for (; p < kc; ++p)
+        for (int r = 0; r < kMr; ++r)
+            panel[p * kMr + r] = src[r][p];
+}
+#endif
+
+using PackVectors = void (*)(const double* const*, int, double*);
+
+// The wide packer where the processor has it, else the plain one.
+PackVectors ChoosePacker(PackVectors plain, [[maybe_unused]] PackVectors wide)
+{
+#ifdef SVDMAT_HAVE_WIDE
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return wide;
+#endif
+    return plain;
+}
+
 // Rows [i0, i0 + mc) and inner indices [p0, p0 + kc) of op(A) as panels of
 // kMr rows, each stored inner index after inner index; rows past m are 0.
 void PackA(const Operand& A, int i0, int mc, int p0, int kc, double* out)
@@ -44,6 +92,18 @@ void PackA(const Operand& A, int i0, int mc, int p0, int kc, double* out)
                 const double* src = A.cols != nullptr ? A.cols[p0 + p] + gi : A.base + gi + (p0 + p) * A.ld;
                 std::memcpy(panel + p * kMr, src, sizeof(double) * kMr);
             }
+            continue;
+        }
+        if (A.transposed && rows == kMr) {
+#ifdef SVDMAT_HAVE_WIDE
+            static const PackVectors pack = ChoosePacker(PackRowsPlain, PackRowsWide);
+#else
+            static const PackVectors pack = PackRowsPlain;
+#endif
+            const double* src[kMr];
+            for (int r = 0; r < kMr; ++r)
+                src[r] = A.cols != nullptr ? A.cols[gi + r] + p0 : A.base + p0 + (gi + r) * A.ld;
+            pack(src, kc, panel);
             continue;
         }
         if (A.transposed) {
@@ -65,6 +125,46 @@ void PackA(const Operand& A, int i0, int mc, int p0, int kc, double* out)
     }
 }
 
+// kc values of each of the kNr columns src[c], stored side by side: value
+// p of column c at panel[p * kNr + c].
+void PackColumnsPlain(const double* const* src, int kc, double* panel)
+{
+    for (int p = 0; p < kc; ++p)
+        for (int c = 0; c < kNr; ++c)
+            panel[p * kNr + c] = src[c][p];
+}
+
+#ifdef SVDMAT_HAVE_WIDE
+// As PackColumnsPlain, four values of every column at a time: the first
+// four columns turned by a 4 x 4 transposition, the last two interleaved.
+__attribute__((target("avx2,fma"))) void PackColumnsWide(const double* const* src, int kc, double* panel)
+{
+    static_assert(kNr == 6);
+    const double *s0 = src[0], *s1 = src[1], *s2 = src[2], *s3 = src[3], *s4 = src[4], *s5 = src[5];
+    int p = 0;
+    for (; p + 4 <= kc; p += 4) {
+        const __m256d c0 = _mm256_loadu_pd(s0 + p), c1 = _mm256_loadu_pd(s1 + p);
+        const __m256d c2 = _mm256_loadu_pd(s2 + p), c3 = _mm256_loadu_pd(s3 + p);
+        const __m256d c4 = _mm256_loadu_pd(s4 + p), c5 = _mm256_loadu_pd(s5 + p);
+        const __m256d a = _mm256_unpacklo_pd(c0, c1), b = _mm256_unpackhi_pd(c0, c1);
+        const __m256d c = _mm256_unpacklo_pd(c2, c3), d = _mm256_unpackhi_pd(c2, c3);
+        const __m256d e = _mm256_unpacklo_pd(c4, c5), f = _mm256_unpackhi_pd(c4, c5);
+        double* row = panel + static_cast<std::ptrdiff_t>(p) * kNr;
+        _mm256_storeu_pd(row, _mm256_permute2f128_pd(a, c, 0x20));
+        _mm_storeu_pd(row + 4, _mm256_castpd256_pd128(e));
+        _mm256_storeu_pd(row + 6, _mm256_permute2f128_pd(b, d, 0x20));
+        _mm_storeu_pd(row + 10, _mm256_castpd256_pd128(f));
+        _mm256_storeu_pd(row + 12, _mm256_permute2f128_pd(a, c, 0x31));
+        _mm_storeu_pd(row + 16, _mm256_extractf128_pd(e, 1));
+        _mm256_storeu_pd(row + 18, _mm256_permute2f128_pd(b, d, 0x31));
+        _mm_storeu_pd(row + 22, _mm256_extractf128_pd(f, 1));
+    }
+    for (; p < kc; ++p)
+        for (int c = 0; c < kNr; ++c)
+            panel[p * kNr + c] = src[c][p];
+}
+#endif
+
 // Inner indices [p0, p0 + kc) and columns [j0, j0 + nc) of op(B) as panels
 // of kNr columns, each stored inner index after inner index.
 void PackB(const Operand& B, int p0, int kc, int j0, int nc, double* out)
@@ -76,12 +176,15 @@ void PackB(const Operand& B, int p0, int kc, int j0, int nc, double* out)
         if (!B.transposed && cols == kNr) {
             // The panel's columns read side by side, so that the reads run
             // as kNr streams and the writes in order.
+#ifdef SVDMAT_HAVE_WIDE
+            static const PackVectors pack = ChoosePacker(PackColumnsPlain, PackColumnsWide);
+#else
+            static const PackVectors pack = PackColumnsPlain;
+#endif
             const double* src[kNr];
             for (int c = 0; c < kNr; ++c)
                 src[c] = B.cols != nullptr ? B.cols[gj + c] + p0 : B.base + p0 + (gj + c) * B.ld;
-            for (int p = 0; p < kc; ++p)
-                for (int c = 0; c < kNr; ++c)
-                    panel[p * kNr + c] = src[c][p];
+            pack(src, kc, panel);
         } else if (!B.transposed) {
             for (int c = 0; c < cols; ++c) {
                 const double* src = B.cols != nullptr ? B.cols[gj + c] + p0 : B.base + p0 + (gj + c) * B.ld;
