@@ -281,6 +281,26 @@ TEST_F(DialogLayout, TabVisitsEveryControlOfEveryRegisteredWindowOnce)
     });
 }
 
+// A click reaches the control clicked: no two controls a window shows share
+// an id (the statics' ids aside).
+TEST_F(DialogLayout, NoTwoControlsOfARegisteredWindowShareAnId)
+{
+    ForEachRegisteredWindow([](QDialog* window, const test::LayoutEntry& entry, int page) {
+        std::map<int, std::string> seen;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const QVariant id = w->property("qx_control_id");
+            if (!id.isValid() || id.toInt() <= 0 || id.toInt() == 0xFFFF || !w->isVisible() ||
+                qobject_cast<QLabel*>(w))
+                continue;
+            const std::string name = w->metaObject()->className();
+            const auto [at, added] = seen.emplace(id.toInt(), name);
+            if (!added)
+                ADD_FAILURE() << entry.name << (page > 0 ? " page " + std::to_string(page) : std::string())
+                              << ": " << name << " and " << at->second << " share the id " << id.toInt();
+        }
+    });
+}
+
 }  // namespace
 
 namespace {

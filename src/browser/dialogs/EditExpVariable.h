@@ -12,8 +12,8 @@ public:
     enum : int {
         kIdd = 182,
         kFirstTypeId = 1376,
-        kStartId = 1379,
-        kEndId = 1380,
+        kStartId = 1382,  // after the six type radio buttons (1376..1381)
+        kEndId = 1383,
         kScaleId = 1761,
         kLabelId = 1810,
         kElapseTimeId = 1757,

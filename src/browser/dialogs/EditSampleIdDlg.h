@@ -23,7 +23,7 @@ public:
         kTransitionId = 1582,
         kFirstEscapeDepthId = 1773,
         kMfpExponentId = 1583,
-        kApplyEscapeDepthId = 1777,
+        kApplyEscapeDepthId = 1780,  // after the seven escape depth radio buttons (1773..1779)
         kAlignId = 1615,
         kReassignPhiId = 1616,
         kEndAlign = 1193,  // "Align VAMAS Blocks" ends with this code, not its id
