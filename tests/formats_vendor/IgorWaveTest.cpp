@@ -10,6 +10,7 @@
 #include "platform/headless/DialogDriver.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "platform/RecordingReporter.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -327,6 +328,34 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
     EXPECT_EQ((*desktop).Messages().back(), "Warning: Failed to find transmission function for slit");
     CScientaIgor::SetSlitPrompt(nullptr);
     CScientaIgor::SharedSlit().clear();
+}
+
+// A conversion run for nobody at the window (a batch, the server) keeps
+// what the reader tells in the reporter it was handed; the desktop shows
+// nothing, and the failure has no reason of its own since it was told.
+TEST(IgorWave, ConversionKeepsWhatTheReaderTellsInItsReporter)
+{
+    qxtest::CTempDir dir;
+    dir.Write("QuorXPS.trf", "[Transmission PE20 Slit 3]\nfunctiontype 5 2 0.5\n");
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("QuorXPS.hlp"));
+    qx::CHeadlessDesktopScope desktop;
+    CScientaIgor::SetSlitPrompt([](const std::string&, const std::string&, double, std::string& slit) {
+        slit = "slit 9";  // a slit the parameter file does not list
+        return true;
+    });
+    std::string path = dir.Path("wave.ibw");
+    fs::copy_file(Fixture("v2_le_1d.ibw"), path);
+    qx::CRecordingReporter told;
+    CConvertDispatcher dispatcher;
+    const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, told);
+    CScientaIgor::SetSlitPrompt(nullptr);
+    CScientaIgor::SharedSlit().clear();
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.reason, "");
+    EXPECT_EQ(told.Texts(), std::vector<std::string>{"Warning: Failed to find transmission function for slit"});
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_FALSE(fs::exists(dir.Path("wave.ibw.vms")));
 }
 
 // The program asks through the Transmission Function Parameters dialog:
