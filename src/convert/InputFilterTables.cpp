@@ -7,7 +7,6 @@
 #include "convert/TextCursor.h"
 #include "convert/TextLines.h"
 #include "formats/standard/BinaryFile.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
@@ -268,7 +267,6 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     const int read = ReadText(path, SIZE_MAX);
     if (read != kConverted)
         return read;
-    qx::WaitCursor wait;
     qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
     std::size_t first = 0;
