@@ -266,6 +266,17 @@ TEST(BrowserEditCommands, AdjustExperimentalVariableActsByTheWayTheDialogEnded)
     std::string label;
     document.file.GetLabelVariableName(label);
     EXPECT_EQ(label, "Depth");
+    // OK with "Angle", the radio button after the three depths.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(CEditExpVariable::kFirstTypeId + 3);
+        d.SetText(CEditExpVariable::kStartId, "10");
+        d.SetText(CEditExpVariable::kEndId, "30");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32820);
+    EXPECT_EQ(Values(document.file), (std::vector<double>{10, 20, 30}));
+    document.file.GetLabelVariableName(label);
+    EXPECT_EQ(label, "Angle");
     // "Apply VB Pass Energy" ends with its id and its label, not storing the controls.
     CEditExpVariable dlg;
     dlg.m_start = 4;
