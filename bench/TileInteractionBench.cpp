@@ -108,7 +108,7 @@ struct CProgram {
     qx::qt::CQtDesktopScope desktop;
     CQuorXPSApp app;
     CQuorXPSShell shell{app};
-    bool ok = false;
+    bool ok = false, ready = false;
     // The last open's two parts: the document opened, and its window laid out and painted.
     double opened = 0.0, painted = 0.0;
 
@@ -120,13 +120,18 @@ struct CProgram {
         options.data_directory =
             data ? std::string(data) : (QApplication::applicationDirPath() + "/../../../data").toStdString();
         options.profile_path = (std::filesystem::temp_directory_path() / "quorxps-interaction-bench.ini").string();
+        options.when_ready = [this] { ready = true; };
         ok = shell.InitInstance(options);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<QMainWindow*>(widget)) {
                 main->showNormal();
                 main->resize(1600, 1000);
             }
-        QApplication::processEvents();  // the first paint and the libraries
+        // The first paint, then the new document and the libraries.
+        const auto t0 = std::chrono::steady_clock::now();
+        while (ok && !ready && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ok = ok && ready;
     }
 
     CSpectrumPane* View()

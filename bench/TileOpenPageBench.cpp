@@ -108,7 +108,7 @@ struct CProgram {
     qx::qt::CQtDesktopScope desktop;
     CQuorXPSApp app;
     CQuorXPSShell shell{app};
-    bool ok = false;
+    bool ok = false, ready = false;
 
     CProgram()
     {
@@ -118,8 +118,13 @@ struct CProgram {
         options.data_directory =
             data ? std::string(data) : (QApplication::applicationDirPath() + "/../../../data").toStdString();
         options.profile_path = (std::filesystem::temp_directory_path() / "quorxps-open-bench.ini").string();
+        options.when_ready = [this] { ready = true; };
         ok = shell.InitInstance(options);
-        QApplication::processEvents();  // the first paint and the libraries
+        // The first paint, then the new document and the libraries.
+        const auto t0 = std::chrono::steady_clock::now();
+        while (ok && !ready && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ok = ok && ready;
     }
 
     // Opens the file, paints it and returns whether its page has tiles; the document is closed after.

@@ -48,8 +48,9 @@ its users call it, and its label says what is timed:
   startup frame the program to its first painted window on the example file
                 against a minimal Qt window to its first painted window,
                 whole processes (offscreen platform, no display needed)
-  startup ready the program until its deferred start-up work (the element
-                libraries) is done, against the same minimal window
+  startup ready the program until the example is open and its deferred
+                start-up work (the element libraries) is done, against the
+                same minimal window
   open large    inside the program (offscreen, main window 1600 x 1000): a
                 70 MB file (2,000 blocks x 4,000 points, 50 regions a row)
                 opened to its first painted page of 50 tiles, against the

@@ -2,8 +2,8 @@
 # Start-up as whole processes on the offscreen platform, against a Qt
 # program that shows one empty main window (to its first painted frame):
 #   frame  the program on the example to its first painted main window
-#   ready  the same until its deferred start-up work (the element libraries)
-#          is done and it could take a command
+#   ready  the same until the example is open and its deferred start-up
+#          work (the element libraries) is done and it could take a command
 # in one hyperfine run (each command's runs one after another; the
 # interleaved rounds are bench/headline.py's startup rows).
 #   bench/startup/startup_time.sh [build folder]

@@ -162,14 +162,13 @@ int main(int argc, char** argv)
     options.profile_path = CSettingsDirectory::ProfilePath();
     if (quit_when_shown)  // start-up timing: leave once the first window is painted
         options.when_shown = [] {
-            // The showing only queues the window's expose and paint: run them
-            // first, as the minimal window of the timing does.
-            QApplication::processEvents();
             QApplication::quit();
             return false;
         };
-    if (quit_when_ready)  // start-up timing: leave once the deferred loads are done
+    if (quit_when_ready)  // start-up timing: leave once the files are open and the deferred loads done
         options.when_ready = [] { QApplication::quit(); };
+    // A file named that cannot be opened ends the program once said.
+    options.when_failed = [] { QApplication::exit(1); };
     if (!shell.InitInstance(options))
         return 1;
     // The main window that closes is taken apart after the event loop, and

@@ -8,6 +8,7 @@
 #include "platform/View.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qx {
 
@@ -75,6 +76,14 @@ void CMainWindow::Show(bool maximized)
 {
     if (m_host)
         m_host->Show(maximized);
+}
+
+void CMainWindow::AfterFirstPaint(std::function<void()> task)
+{
+    if (m_host)
+        m_host->AfterFirstPaint(std::move(task));
+    else
+        Desktop().Post(std::move(task));
 }
 
 CDocument& CMainWindow::AddDocument(std::unique_ptr<CDocument> document)

@@ -9,6 +9,7 @@
 #include "platform/CommandUI.h"
 #include "platform/MainWindowHost.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ public:
     bool Create();
     virtual bool OnCreate() { return true; }
     void Show(bool maximized = true);
+    // Runs `task` in the event loop's turn after the window's first paint
+    // (posted at once without a window); dropped when the window goes first.
+    void AfterFirstPaint(std::function<void()> task);
     bool HasWindow() const { return m_host != nullptr; }
 
     // ---- Documents and frames (owned here).

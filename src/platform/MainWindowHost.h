@@ -3,6 +3,7 @@
 // frames, show it, and post its close request to the event loop.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace qx {
@@ -23,6 +24,10 @@ public:
     virtual ~IMainWindowHost() = default;
     virtual bool Create() = 0;      // menus, tool bars and status bar from the declarations
     virtual void Show(bool maximized) = 0;
+    // Runs `task` in the event loop's turn after the window's first paint (the
+    // next turn once it has painted). A window that is not painted soon (not
+    // exposed) runs it all the same; a host that goes first drops it.
+    virtual void AfterFirstPaint(std::function<void()> task) = 0;
     virtual IFrameHost* CreateFrameHost(CFrameWnd& frame) = 0;
     virtual void MenuChanged() = 0;
     virtual void ToolBarVisibilityChanged(int id) = 0;

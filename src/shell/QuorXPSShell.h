@@ -53,12 +53,18 @@ public:
         // lacks before the settings are read (else it is made on the first save).
         bool copy_shipped_settings = false;
         std::string profile_path;        // empty: the profile stays in memory
+        // Shown: the window paints before the files open and the rest of
+        // start-up runs; not shown: all is done before InitInstance returns.
         bool show = true;
         // Run once the first window has painted, before the rest of start-up;
         // false skips the rest (the program is leaving).
         std::function<bool()> when_shown;
-        // Run once the rest of start-up (the deferred loads) is done.
+        // Run once the files are open and the rest of start-up (the deferred
+        // loads) is done.
         std::function<void()> when_ready;
+        // A shown window's start: run after the message of a file named that
+        // could not be opened, in place of the rest of start-up (the program ends).
+        std::function<void()> when_failed;
     };
 
     // The convert and merge commands of the File menu.
@@ -70,7 +76,8 @@ public:
 
     // Reads the profile and the parameter file, registers the templates,
     // creates the main frame and opens the files named (or one new
-    // document). False when the main window cannot be created.
+    // document): shown, after the window's first paint. False when the main
+    // window cannot be created, or, not shown, a file named cannot be opened.
     bool InitInstance(const StartupOptions& options);
     // Closes the help window; writes the tool-bar flags and the recent-file
     // list to the profile.
@@ -124,6 +131,9 @@ private:
     bool ConvertForMerging(std::vector<std::string>& paths, int filter_option, bool reuse);
     void AddToActiveFile(const std::vector<std::string>& paths);
     void ReadProfile();
+    // The files named at start-up, or one new document; false (said) when
+    // one cannot be opened.
+    bool OpenStartupFiles(const std::vector<std::string>& files);
     // The application's Paste (ISO file): a new empty document first, then
     // the paste from its spectrum view.
     void PasteIntoNewDocument(bool iso_file);

@@ -104,47 +104,58 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         m_main.reset();
         return false;
     }
-    m_main->StartCommandServer();
+    if (!options.show) {
+        m_main->StartCommandServer();
+        if (!OpenStartupFiles(options.files))
+            return false;
+        FinishStartup();
+        if (options.when_ready)
+            options.when_ready();
+        return true;
+    }
+    // The window paints first; the files named, the command server and the
+    // rest of start-up wait for the turn of events after that paint, and the
+    // libraries load in the turn after, before any command can reach them.
+    // Neither step runs once the shell is gone.
+    m_main->Show(true);
+    m_main->AfterFirstPaint([this, alive = std::weak_ptr<int>(m_alive), options] {
+        if (alive.expired() || (options.when_shown && !options.when_shown()) || alive.expired())
+            return;  // (the shell may go in when_shown)
+        if (!OpenStartupFiles(options.files)) {
+            if (options.when_failed)
+                options.when_failed();
+            return;
+        }
+        m_main->StartCommandServer();
+        qx::Desktop().Post([this, alive, when_ready = options.when_ready] {
+            if (alive.expired())
+                return;
+            FinishStartup();
+            if (when_ready)
+                when_ready();
+        });
+    });
+    return true;
+}
 
+bool CQuorXPSShell::OpenStartupFiles(const std::vector<std::string>& files)
+{
     // A file named on the command line that cannot be opened ends the start.
-    for (const std::string& path : options.files)
+    for (const std::string& path : files)
         if (!OpenDocumentFile(path)) {
             qx::Desktop().Message("Failed in ProcessShellCommand", qx::MsgButtons::Ok, qx::MsgIcon::Error);
             return false;
         }
-    if (options.files.empty())
+    if (files.empty())
         OnFileNew();
     // The settings-folder pictures show in documents without a file (and
-    // print): with every document on its file they load after the first paint.
-    bool pictures_shown = !options.show;
-    for (CQuorXPSDoc* doc : GetVamasDocuments())
-        pictures_shown = pictures_shown || !doc->GetVamasFile();
+    // print): with every document on its file they load with the libraries.
     m_pictures_pending = true;
-    if (pictures_shown)
-        LoadPictures();
-
-    if (options.show) {
-        // The window paints first (its paint is queued by the showing); the
-        // libraries load in the round of events after, before any command can
-        // reach them. Neither step runs once the shell is gone.
-        m_main->Show(true);
-        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive), when_shown = options.when_shown,
-                            when_ready = options.when_ready] {
-            if (alive.expired() || (when_shown && !when_shown()))
-                return;
-            qx::Desktop().Post([this, alive, when_ready] {
-                if (alive.expired())
-                    return;
-                FinishStartup();
-                if (when_ready)
-                    when_ready();
-            });
-        });
-    } else {
-        FinishStartup();
-        if (options.when_ready)
-            options.when_ready();
-    }
+    for (CQuorXPSDoc* doc : GetVamasDocuments())
+        if (!doc->GetVamasFile()) {
+            LoadPictures();
+            break;
+        }
     return true;
 }
 

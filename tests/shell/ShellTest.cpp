@@ -371,6 +371,63 @@ TEST_F(Shell, StartupRoundsAfterTheFirstPaintAreDroppedWhenTheShellGoesFirst)
     }
 }
 
+// A shown window paints before the files named open: they are open (or
+// one new document) once start-up says it is ready; a file that cannot be
+// opened is said after the paint and ends the start, nothing else opened.
+TEST_F(Shell, ShownStartOpensTheNamedFilesAfterTheFirstPaint)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::size_t documents;
+        bool fails;
+    };
+    const std::string example = CopyExample("named.vms");
+    const Case cases[] = {
+        {"a file", {example}, 1, false},
+        {"no file", {}, 1, false},
+        {"a missing file after a good one", {example, m_dir.Path("missing.vms")}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_desktop.Clear();
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = c.files;
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        int shown = 0, ready = 0, failed = 0;
+        std::size_t documents_at_paint = 99, documents_when_ready = 99;
+        options.when_shown = [&] {
+            ++shown;
+            documents_at_paint = m_shell->GetVamasDocuments().size();
+            return true;
+        };
+        options.when_ready = [&] {
+            ++ready;
+            documents_when_ready = m_shell->GetVamasDocuments().size();
+        };
+        options.when_failed = [&] { ++failed; };
+        ASSERT_TRUE(m_shell->InitInstance(options));
+        EXPECT_TRUE(m_shell->GetVamasDocuments().empty());
+        m_desktop.RunPosted();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(documents_at_paint, 0u);
+        EXPECT_EQ(m_shell->GetVamasDocuments().size(), c.documents);
+        EXPECT_EQ(ready, c.fails ? 0 : 1);
+        EXPECT_EQ(failed, c.fails ? 1 : 0);
+        if (!c.fails) {
+            EXPECT_EQ(documents_when_ready, c.documents);
+        }
+        EXPECT_EQ(m_desktop.Messages(),
+                  c.fails ? std::vector<std::string>{"Failed in ProcessShellCommand"} : std::vector<std::string>{});
+        if (!c.files.empty()) {
+            EXPECT_EQ(m_shell->GetVamasDocuments()[0]->GetPathName(), example);
+        }
+        m_shell.reset();
+        m_desktop.RunPosted();
+    }
+}
+
 TEST_F(Shell, FileOpenSortsTheSelectionByItsLowerCaseNamesAndKeepsTheCase)
 {
     ASSERT_TRUE(Start({}));

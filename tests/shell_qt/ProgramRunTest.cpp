@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 QString Example()
@@ -28,9 +30,10 @@ QProcessEnvironment ProgramEnvironment(const qxtest::CTempDir& config)
     return environment;
 }
 
-// Started on the example and told to leave once its window is painted, the
-// program exits normally with 0, having written its settings on the way out
-// (the example heads the recent-file list).
+// Started on the example and told to leave once its window is painted, or
+// once it is ready, the program exits normally with 0, having written its
+// settings on the way out; ready, the example is open (it heads the
+// recent-file list): the window paints before the file opens.
 TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
 {
     qxtest::CTempDir config;
@@ -47,7 +50,9 @@ TEST(QuorXPSProgram, StartsOnAFileAndLeavesWithItsSettingsWritten)
         QFile profile(QString::fromStdString(config.Path("QuorXPS/QuorXPS.ini")));
         ASSERT_TRUE(profile.open(QIODevice::ReadOnly)) << flag << ": the settings are written";
         const QByteArray text = profile.readAll();
-        EXPECT_TRUE(text.contains("File1=" + example.toUtf8())) << flag << ": " << text.toStdString();
+        if (std::string(flag) == "--quit-when-ready") {
+            EXPECT_TRUE(text.contains("File1=" + example.toUtf8())) << flag << ": " << text.toStdString();
+        }
         EXPECT_TRUE(text.contains("QuorXPS SIMS=FALSE")) << flag;
     }
 }

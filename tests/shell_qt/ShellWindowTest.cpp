@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -109,8 +110,12 @@ protected:
         options.files = {std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"};
         options.data_directory = std::string(QUORXPS_SOURCE_DIR) + "/data";
         options.profile_path = m_dir.Path("QuorXPS.ini");
+        const auto ready = std::make_shared<bool>(false);
+        options.when_ready = [ready] { *ready = true; };
         ASSERT_TRUE(m_shell->InitInstance(options));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        // The files open after the first paint.
+        ASSERT_TRUE(QTest::qWaitFor([ready] { return *ready; }, 30000));
     }
     void TearDown() override
     {

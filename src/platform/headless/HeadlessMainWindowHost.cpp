@@ -3,11 +3,18 @@
 #include "platform/DesktopServices.h"
 #include "platform/MainWindow.h"
 
+#include <utility>
+
 namespace qx {
 
 int CHeadlessMainWindowHost::MeasurePaneText(const std::string& text)
 {
     return static_cast<int>(text.size()) * 7 + 8;
+}
+
+void CHeadlessMainWindowHost::AfterFirstPaint(std::function<void()> task)
+{
+    Desktop().Post(std::move(task));
 }
 
 void CHeadlessMainWindowHost::PostClose()

@@ -19,6 +19,8 @@ public:
 
     bool Create() override { return true; }
     void Show(bool maximized) override { m_shown = true; }
+    // Shown is painted: the task is posted.
+    void AfterFirstPaint(std::function<void()> task) override;
     IFrameHost* CreateFrameHost(CFrameWnd& frame) override { return new CHeadlessFrameHost(frame); }
     void MenuChanged() override {}
     void ToolBarVisibilityChanged(int id) override {}

@@ -39,6 +39,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace qx::qt {
 namespace {
@@ -511,6 +512,27 @@ void CQtMainWindowHost::Show(bool maximized)
         m_main->show();
 }
 
+void CQtMainWindowHost::AfterFirstPaint(std::function<void()> task)
+{
+    if (m_painted) {
+        QTimer::singleShot(0, this, std::move(task));
+        return;
+    }
+    m_after_paint.push_back(std::move(task));
+    // A window that is not exposed (on another workspace...) is not painted:
+    // what waits for its paint runs before long all the same.
+    if (m_after_paint.size() == 1)
+        QTimer::singleShot(1000, this, [this] { RunAfterPaint(); });
+}
+
+void CQtMainWindowHost::RunAfterPaint()
+{
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(m_after_paint);
+    for (std::function<void()>& task : tasks)
+        task();
+}
+
 IFrameHost* CQtMainWindowHost::CreateFrameHost(CFrameWnd& frame)
 {
     if (!m_area)
@@ -766,9 +788,12 @@ void CQtMainWindowHost::ReadKeyLocks(const QKeyEvent& key)
 bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_painted && event->type() == QEvent::Paint && m_main && watched == m_main.data()) {
-        // The menus fill once the first frame is out.
+        // The menus fill once the first frame is out, before what waits for it.
         m_painted = true;
-        QTimer::singleShot(0, this, [this] { FillMenus(); });
+        QTimer::singleShot(0, this, [this] {
+            FillMenus();
+            RunAfterPaint();
+        });
     }
     if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@ public:
 
     bool Create() override;
     void Show(bool maximized) override;
+    void AfterFirstPaint(std::function<void()> task) override;
     IFrameHost* CreateFrameHost(CFrameWnd& frame) override;
     void MenuChanged() override;
     void ToolBarVisibilityChanged(int id) override;
@@ -110,6 +112,9 @@ private:
     std::vector<QAction*> m_tool_actions;
     std::vector<std::pair<QPointer<QMenu>, std::vector<MenuItem>>> m_unfilled_menus;
     bool m_painted = false;
+    // The tasks waiting for the first paint (AfterFirstPaint).
+    std::vector<std::function<void()>> m_after_paint;
+    void RunAfterPaint();
     std::vector<CQtFrameHost*> m_frames;
     QTimer* m_idle = nullptr;
     const void* m_last_key_event = nullptr;
