@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,16 +79,26 @@ std::unique_ptr<CVamasFile> MakeFile(bool analysed, int seed)
     return file;
 }
 
+// A file the benchmarks need that cannot be written ends the run: the
+// timings would be of nothing.
+void MustWrite(CVamasFile& file, const std::string& path)
+{
+    if (const qx::CFileResult saved = file.Write(path); !saved.Ok()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), saved.reason.c_str());
+        std::exit(1);
+    }
+}
+
 struct Batch {
     Batch()
     {
         folder = fs::temp_directory_path() / ("quorxps-batch-bench-" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        MakeFile(true, 0)->Write((folder / "template.vms").string());
+        MustWrite(*MakeFile(true, 0), (folder / "template.vms").string());
         const std::unique_ptr<CVamasFile> bare = MakeFile(false, 1);
         for (int f = 0; f < kFiles; ++f) {
             const std::string path = (folder / ("t" + std::to_string(f) + ".vms")).string();
-            bare->Write(path);
+            MustWrite(*bare, path);
             targets.push_back(path);
         }
         processor.SetEstimateErrors(false);
@@ -135,7 +146,7 @@ void BM_BatchProcessFiles(benchmark::State& state)
         // Every run starts from unprocessed targets.
         const std::unique_ptr<CVamasFile> bare = MakeFile(false, 1);
         for (const std::string& path : batch.targets)
-            bare->Write(path);
+            MustWrite(*bare, path);
         state.ResumeTiming();
         for (const std::string& path : batch.targets)
             benchmark::DoNotOptimize(batch.processor.ProcessFiles({path}, 1));
@@ -154,7 +165,7 @@ void BM_BatchWorkers(benchmark::State& state)
         state.PauseTiming();
         const std::unique_ptr<CVamasFile> bare = MakeFile(false, 1);
         for (const std::string& path : batch.targets)
-            bare->Write(path);
+            MustWrite(*bare, path);
         CBatchProcessor processor;
         processor.LoadTemplate((batch.folder / "template.vms").string());
         state.ResumeTiming();

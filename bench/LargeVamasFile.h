@@ -52,7 +52,7 @@ inline bool WriteLargeVamasFile(const std::string& path, int blocks = kLargeFile
 {
     CVamasFile file;
     FillLargeVamasFile(file, blocks);
-    return file.Write(path) != 0;
+    return file.Write(path).Ok();
 }
 
 }  // namespace bench

@@ -81,7 +81,7 @@ void BM_OpenFileReplayingTenStepHistory(benchmark::State& state)
             for (const char* line : kHistory)
                 block->InsertHistoryEntry(-1, line);
         }
-        if (file.Write(path) != 1) {
+        if (!file.Write(path).Ok()) {
             state.SkipWithError("cannot write the file");
             return;
         }

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,11 @@ struct CBenchFile {
                 values[i] = std::round(10.0 * (5000.0 + 60000.0 * std::exp(-u * u)) + 31.0 * ((i * 7919 + b * 104729) % 991)) / 10.0;
             }
         }
-        file.Write(path);
+        // A file that cannot be written ends the run: the timings would be of nothing.
+        if (const qx::CFileResult saved = file.Write(path); !saved.Ok()) {
+            std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), saved.reason.c_str());
+            std::exit(1);
+        }
     }
     ~CBenchFile()
     {

@@ -115,7 +115,7 @@ public:
     int LoadQuantLibrary(const std::string& path);
     // Writes the main library with RSFs corrected for the angle (degrees)
     // and mode, or with the correction removed; 1 when written.
-    int SaveCorrectedElementLibrary(const std::string& path, double angle, int mode, int remove);
+    [[nodiscard]] int SaveCorrectedElementLibrary(const std::string& path, double angle, int mode, int remove);
     // Loads the main install library again (type 0); TRUE.
     bool ReloadElementLibrary();
     // Start-up: the main, cross-section and quantification install libraries,

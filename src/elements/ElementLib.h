@@ -105,10 +105,11 @@ public:
     // As LoadLibrary into an empty library, through the user's cache: a file
     // read before, unchanged since, loads from its cached copy.
     int LoadLibraryCached(const std::string& path);
-    int SaveLibrary(const std::string& path);
+    // The saves: 1 when written; a failure is told in a message box.
+    [[nodiscard]] int SaveLibrary(const std::string& path);
     void SaveLibraryAs();
-    int SaveWithAngularCorrection(const std::string& path, double angle, int mode);
-    int SaveRemovingAngularCorrection(const std::string& path, double angle, int mode);
+    [[nodiscard]] int SaveWithAngularCorrection(const std::string& path, double angle, int mode);
+    [[nodiscard]] int SaveRemovingAngularCorrection(const std::string& path, double angle, int mode);
     void RemoveAll();
     void SetModified() { m_modified = 1; }
     bool IsModified() const { return m_modified != 0; }
@@ -140,7 +141,7 @@ private:
 
     void ReadFormatNumber(CLibLineReader& reader);
     void WriteEntries(std::string& out, bool apply_angle, double angle, int mode) const;
-    int WriteLibraryFile(const std::string& path, bool apply_angle, double angle, int mode);
+    [[nodiscard]] int WriteLibraryFile(const std::string& path, bool apply_angle, double angle, int mode);
 
     void ReadDoubletDefinitions(CLibLineReader& reader);
     void ReadSpectrumKindEntries(CLibLineReader& reader);

@@ -144,8 +144,9 @@ void CElementLib::SaveLibraryAs()
     spec.filter = "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||";
     spec.default_name = "quorXPS.lib";
     spec.default_ext = "lib";
+    // A failure is told by the save itself.
     if (const auto path = qx::Desktop().ChooseSaveFile(spec))
-        SaveLibrary(*path);
+        static_cast<void>(SaveLibrary(*path));
 }
 
 int CElementLib::SaveWithAngularCorrection(const std::string& path, double angle, int mode)

@@ -48,7 +48,7 @@ public:
     std::vector<int> GetSelectedBlocksInRowOrder() const;
     void SelectOnly(const std::vector<int>& blocks) override;
     void ToggleBlockSelection(int block) override;
-    bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override;
+    [[nodiscard]] bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override;
 
     // IExportHost.
     CVamasFile* GetExportFile() override { return m_link.GetVamasFile(); }

@@ -684,7 +684,7 @@ std::string CCommandServer::Apply(const std::string& line)
     // target: DISPLAY, PRINT and FPRINT then refuse rather than show the
     // unprocessed file as the result.
     if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file) || !StillAllowed(path) ||
-        !m_target_file->Write(path, GetAppProgressOwner())) {
+        !m_target_file->Write(path, GetAppProgressOwner()).Ok()) {
         m_target_file.reset();
         return Error("ProcessingFailed", line);
     }

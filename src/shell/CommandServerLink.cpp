@@ -134,7 +134,7 @@ bool CCommandServerLink::SaveVamasFileCopy(const std::string& path, const std::s
         return false;
     Use(*doc);
     doc->GetVamasFile()->SetReporter(qx::DesktopReporter());
-    return doc->GetVamasFile()->Write(copy, GetAppProgressOwner()) != 0;
+    return doc->GetVamasFile()->Write(copy, GetAppProgressOwner()).Ok();
 }
 
 bool CCommandServerLink::ProcessOpenVamasFile(const std::string& path, const std::string& command)

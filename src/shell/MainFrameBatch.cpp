@@ -251,6 +251,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
         text = batch.GetReport();
     }
 
+    qx::CFileResult merge_saved = qx::CFileResult::Done(merged_path);
     if (merge && !merged_path.empty()) {
         CMergeVamasFiles merger(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
         merger.SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
@@ -258,11 +259,11 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
         if (merged)
             merged->SetReporter(qx::DesktopReporter());
         if (merged && !leave_open) {
-            merged->Write(merged_path, GetAppProgressOwner());
+            merge_saved = merged->Write(merged_path, GetAppProgressOwner());
         } else if (merged) {
             // Left open: a new document holds it, or it is not written at all.
             if (CQuorXPSDoc* doc = CQuorXPSDoc::From(app->NewVamasDocument())) {
-                merged->Write(merged_path, GetAppProgressOwner());
+                merge_saved = merged->Write(merged_path, GetAppProgressOwner());
                 merged->BuildSpectralRegionList();
                 merged->RenumberBlocks();
                 doc->SetModifiedFlag(true);
@@ -278,6 +279,8 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     if (!text.empty())
         text += "\r\n";
     text += batch.SummaryReport();
+    if (!merge_saved.Ok())
+        text += qx::Format("%s: not saved: %s\t\r\n", merged_path.c_str(), merge_saved.reason.c_str());
     const int not_begun = static_cast<int>(targets.size() - batch.GetOutcomes().size());
     if (not_begun > 0)
         text += qx::Format("Stopped: %d files not processed\t\r\n", not_begun);

@@ -240,8 +240,7 @@ bool CQuorXPSDoc::WriteMainFile(const std::string& path)
         m_shown_on_save.clear();
     }
     m_main_file->SetReporter(qx::DesktopReporter(), GetAppAngleQuestion());
-    const int written = m_main_file->Write(path, GetAppProgressOwner());
-    if (written) {
+    if (m_main_file->Write(path, GetAppProgressOwner()).Ok()) {
         m_main_file->SetPath(path);
         WriteSideFile(path);
         SetModifiedFlag(false);

@@ -5,7 +5,7 @@
 #include "platform/DesktopReporter.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
-#include "platform/DesktopReporter.h"
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
@@ -20,7 +20,10 @@ bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& pat
     file->BuildSpectralRegionList();
     doc->SetModifiedFlag(true);
     file->SetReporter(qx::DesktopReporter());
-    file->Write(path, GetAppProgressOwner());
+    // A failed save is said; the document holds the file all the same, modified.
+    const qx::CFileResult saved = file->Write(path, GetAppProgressOwner());
+    if (!saved.Ok() && !saved.reason.empty())
+        qx::Desktop().Message(saved.reason);
     CVamasFile* owned = file.release();
     doc->SetMainVamasFile(owned);
     owned->SetPath(path);

@@ -147,8 +147,10 @@ public:
     // The block count of the file last read, also after a header-only read.
     int GetNumberOfBlocksInFile() const { return m_number_of_blocks_in_file; }
     // Writes a temporary file next to `path` and renames it over `path`;
-    // a failed write leaves `path` as it was.
-    int Write(const std::string& path, const void* progress_owner = nullptr);
+    // a failed write leaves `path` as it was. No path writes nothing
+    // (kNothingWritten); a failure's reason is the save's own words, and
+    // GetLastError its message (none for a read-only target).
+    [[nodiscard]] qx::CFileResult Write(const std::string& path, const void* progress_owner = nullptr);
     // The whole file's text, as Write saves it; raises as the writers do.
     void WriteText(std::ostream& stream, const void* progress_owner = nullptr);
     static int WriteHeaderLine(CVamasTextWriter& out);

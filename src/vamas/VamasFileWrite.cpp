@@ -13,22 +13,22 @@ constexpr const char* kHeaderLine = "VAMAS Surface Chemical Analysis Standard Da
 
 }  // namespace
 
-int CVamasFile::Write(const std::string& path, const void* progress_owner)
+qx::CFileResult CVamasFile::Write(const std::string& path, const void* progress_owner)
 {
     m_last_error.clear();
     if (path.empty())
-        return 0;
+        return {};
     // What a failed read left is not the file: saving it would lose the rest.
     if (m_read_failed) {
         m_last_error = "Error writing VAMAS file: the file was not read completely and is not saved.";
-        return 0;
+        return qx::CFileResult::Failed(qx::FileResultKind::kNotReadWhole, m_last_error);
     }
     const CVamasSaveResult result = SaveVamasText(path, [this, progress_owner](std::ostream& stream) { WriteText(stream, progress_owner); });
     // The exception's message, or the system's reason for a file that could
     // not be made or filled; a read-only target has no reason beyond that.
     if (result.failure != EVamasSaveFailure::kReadOnly)
         m_last_error = result.message;
-    return result.Ok() ? 1 : 0;
+    return VamasSaveFileResult(result, path);
 }
 
 void CVamasFile::WriteText(std::ostream& stream, const void* progress_owner)

@@ -294,5 +294,5 @@ void CQuorXPSView::OnSaveAsciiFromTiles()
             if (std::find(blocks.begin(), blocks.end(), index) == blocks.end())
                 blocks.push_back(index);
     }
-    m_browser->ExportDisplayedTilesTab(*path, binary16, blocks);
+    static_cast<void>(m_browser->ExportDisplayedTilesTab(*path, binary16, blocks));  // it tells what failed
 }

@@ -38,8 +38,9 @@ public:
     // Selects `block`, or deselects it when it is selected, and repaints.
     virtual void ToggleBlockSelection(int block) {}
     // Writes the blocks as CSV or tab-spaced columns (16-bit integers for
-    // images with `binary16`); false when nothing was written.
-    virtual bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks)
+    // images with `binary16`); false when nothing was written. The export
+    // tells what failed itself.
+    [[nodiscard]] virtual bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks)
     {
         return false;
     }

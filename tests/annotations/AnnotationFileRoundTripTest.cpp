@@ -64,7 +64,7 @@ TEST(AnnotationFile, EveryKindRoundTripsAndDrawsAgain)
     CScratchDir dir;
     CVamasFile file;
     MakeFile(file);
-    ASSERT_EQ(file.Write(dir / "a.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "a.vms").Ok()) << file.GetLastError();
     CVamasFile reopened;
     ASSERT_EQ(ReadVamasFile(reopened, dir / "a.vms"), 1) << reopened.GetLastError();
     ASSERT_EQ(reopened.GetNumberOfBlocks(), 1);
@@ -88,7 +88,7 @@ TEST(AnnotationFile, EveryKindRoundTripsAndDrawsAgain)
     std::string formula;
     CAnnotate::BuildRegionFormula(&block, formula);
     EXPECT_EQ(block.GetAnnotation(4)->GetText(), formula);
-    ASSERT_EQ(reopened.Write(dir / "b.vms"), 1);
+    ASSERT_TRUE(reopened.Write(dir / "b.vms").Ok());
     CVamasFile again;
     ASSERT_EQ(ReadVamasFile(again, dir / "b.vms"), 1);
     const CVamasBlock& last = again.m_blocks[0];

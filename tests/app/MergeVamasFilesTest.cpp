@@ -44,7 +44,7 @@ struct MergeFiles : ::testing::Test {
         CVamasFile file;
         MakeFile(file, blocks, values, scan_mode);
         const std::string path = dir.Path(name);
-        EXPECT_NE(file.Write(path), 0);
+        EXPECT_TRUE(file.Write(path).Ok());
         return path;
     }
 };
@@ -132,8 +132,8 @@ TEST_F(MergeFiles, RowLabelsByIndexOnlyWhenEverySourceHasThem)
     EXPECT_EQ(merged->GetRowLabel(0), "first");
 
     const std::string a = dir.Path("labelled.vms"), b = dir.Path("bare.vms");
-    ASSERT_NE(labelled.Write(a), 0);
-    ASSERT_NE(bare.Write(b), 0);
+    ASSERT_TRUE(labelled.Write(a).Ok());
+    ASSERT_TRUE(bare.Write(b).Ok());
     const std::unique_ptr<CVamasFile> by_index = merge.MergeByOriginalIndex({a, b}, true);
     ASSERT_TRUE(by_index);
     EXPECT_EQ(by_index->GetNumberOfRowLabels(), 0) << "one source without labels: none transferred";

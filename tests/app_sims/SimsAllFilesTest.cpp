@@ -42,7 +42,7 @@ protected:
         auto file = sims_test::ProfileFile(
             {sims_test::Uniform(counts, 1.0, rsf, rate, 0.0), sims_test::Uniform(counts, 1.0, rsf, rate, 0.0)});
         const std::string path = m_dir.Path(name);
-        EXPECT_NE(file->Write(path), 0);
+        EXPECT_TRUE(file->Write(path).Ok());
         return path;
     }
 };

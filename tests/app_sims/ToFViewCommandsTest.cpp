@@ -48,7 +48,7 @@ void WriteToFSpectrum(const std::string& path, int n)
     for (int i = 0; i < n; ++i)
         y[i] = 10.0 + static_cast<double>((7919LL * i) % 13);
     b.SetToFMassCalibration(1e-7, 1e-3, 0.4);
-    ASSERT_TRUE(file.Write(path) != 0);
+    ASSERT_TRUE(file.Write(path).Ok());
 }
 
 class ToFViewCommands : public app_sims_test::ShellFixture {
@@ -127,7 +127,7 @@ TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
         ASSERT_TRUE(ReadVamasFile(sum, converted) != 0);
         simstest::AddRegion(*sum.GetBlock(0), "A", 5, 20);
         simstest::AddRegion(*sum.GetBlock(0), "B", 15, 35);
-        ASSERT_TRUE(sum.Write(converted) != 0);
+        ASSERT_TRUE(sum.Write(converted).Ok());
     }
     ASSERT_TRUE(Start(converted));
     ASSERT_EQ(DocumentCount(), 1);

@@ -132,6 +132,10 @@ TEST_F(BlockFileExports, QuasesOfTheSelectionAndRanges)
     // A prefix in a folder that does not exist: each file fails, told once.
     EXPECT_EQ(CBlockFileExports::ExportQuases(m_host, m_dir.Path("missing/x")), 1);
     EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{CBlockFileExports::kSomeFailed});
+    // So do the files of a range.
+    m_desktop.Clear();
+    CBlockFileExports::WriteQuasesRange(m_host.m_file, m_dir.Path("missing/r"), 0, 0, 0, 3);
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{CBlockFileExports::kSomeFailed});
 }
 
 TEST_F(BlockFileExports, MultiPakFilesNamedFromThePrefix)

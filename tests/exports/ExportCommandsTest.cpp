@@ -91,19 +91,20 @@ TEST_F(ExportCommands, SelectionInEveryLayoutAndSeparator)
 TEST_F(ExportCommands, EachCommandRemembersItsOwnLayout)
 {
     Choose(CTabSpacedExportDlg::kColumnsOfTables);
-    CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("a.txt"), 0, "");
+    EXPECT_EQ(CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("a.txt"), 0, ""), 1);
     int offered = -1;
     m_desktop.QueueDialog([&offered](qx::CDialogDriver& d) {
         offered = d.Checked(CTabSpacedExportDlg::kIdLayout + 1);
         d.Click(qx::IDCANCEL);
     });
-    CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("b.txt"), 0, "");
+    // Cancelled: only the layout offered counts.
+    static_cast<void>(CTabExportCommands::ExportSelectionTab(m_host, m_dir.Path("b.txt"), 0, ""));
     EXPECT_EQ(offered, 1);
     m_desktop.QueueDialog([&offered](qx::CDialogDriver& d) {
         offered = d.Checked(CTabSpacedExportDlg::kIdLayout);
         d.Click(qx::IDCANCEL);
     });
-    CTabExportCommands::ExportDisplayedTilesTab(m_host, m_dir.Path("c.txt"), 0, "", {0});
+    static_cast<void>(CTabExportCommands::ExportDisplayedTilesTab(m_host, m_dir.Path("c.txt"), 0, "", {0}));
     EXPECT_EQ(offered, 1);
 }
 

@@ -233,6 +233,29 @@ TEST_F(BatchShell, LeaveOpenMergeShowsTheMergedFileInANewDocument)
     EXPECT_EQ(doc->GetVamasFile()->GetRowLabel(0), "row 1");
 }
 
+// A merged file that cannot be saved is named in the report with the
+// reason, and the file of its name keeps what it held.
+TEST_F(BatchShell, AMergedFileThatCannotBeSavedIsInTheReport)
+{
+    ASSERT_TRUE(Start());
+    const std::string templ = CopyExample("template.vms", false);
+    fs::create_directory(m_dir.Path("run"));
+    const std::vector<std::string> targets = {CopyExample("run/a.vms", true), CopyExample("run/b.vms", true)};
+    const std::string merged = m_dir.Path("run/run_merged_batch_processed.vms");
+    std::ofstream(merged) << "old";
+    fs::permissions(merged, fs::perms::owner_read);
+    std::string shown;
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueDialog([](qx::CDialogDriver&) {});  // the stop dialog, left to close itself
+    m_desktop.QueueDialog([&shown](qx::CDialogDriver& d) {
+        shown = d.Text(CReportClipBoardSelection::kText);
+        d.Close();
+    });
+    EXPECT_TRUE(Main().RunBatch(templ, targets, false, true));
+    EXPECT_NE(shown.find(merged + ": not saved: Error writing File: File not saved!"), std::string::npos) << shown;
+    EXPECT_EQ(ReadAll(merged), "old");
+}
+
 TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)
 {
     ASSERT_TRUE(Start());

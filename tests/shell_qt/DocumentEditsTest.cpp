@@ -123,7 +123,7 @@ TEST_F(DocumentEdits, ImageFiltersAreAskedAboutAtCloseAndSaved)
     spiky[7] = 500.0;
     {
         auto file = images_test::MakeImageFile({images_test::Img(5, 4), {5, 4, spiky}});
-        ASSERT_EQ(file->Write(path), 1) << file->GetLastError();
+        ASSERT_TRUE(file->Write(path).Ok()) << file->GetLastError();
     }
     Start({path});
     CQuorXPSDoc* doc = ActiveDocument();

@@ -68,7 +68,7 @@ TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
         simstest::AddRegion(block, "C", 340, 352);
         simstest::AddRegion(block, "O", 394, 406);
         simstest::AddRegion(block, "Si", 523, 535);
-        ASSERT_NE(file.Write(source), 0);
+        ASSERT_TRUE(file.Write(source).Ok());
     }
     ASSERT_TRUE(Start({source}));
     FocusSpectrumView();
@@ -145,7 +145,7 @@ TEST_F(ToFFolderCommands, SaiListDirectoryImagesAndProfile)
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, path), 0);
         simstest::AddRegion(*file.GetBlock(0), "low", 2, 4);
-        ASSERT_NE(file.Write(path), 0);
+        ASSERT_TRUE(file.Write(path).Ok());
     }
     ASSERT_TRUE(Start({path}));
     ASSERT_TRUE(Route(32936));

@@ -170,7 +170,7 @@ TEST_F(PeakRegionSurvey, ReadTakesTheLibrariesTheFileWasHanded)
     CVamasFile saved;
     ASSERT_EQ(saved.AppendBlockCopy(m_block, 0), 1);
     saved.GetBlock(0)->InsertHistoryEntry(-1, "stripbg");
-    ASSERT_EQ(saved.Write(dir / "survey.vms"), 1) << saved.GetLastError();
+    ASSERT_TRUE(saved.Write(dir / "survey.vms").Ok()) << saved.GetLastError();
     m_settings.m_browser_column_order = 4;
 
     CVamasFile read;
@@ -199,7 +199,7 @@ TEST_F(PeakRegionSurvey, ReplaysTakeTheLibrariesTheyAreHanded)
     ASSERT_EQ(saved.AppendBlockCopy(m_block, 0), 1);
     CVamasBlock& source = *saved.GetBlock(0);
     source.InsertHistoryEntry(-1, "stripbg");
-    ASSERT_EQ(saved.Write(dir / "survey.vms"), 1) << saved.GetLastError();
+    ASSERT_TRUE(saved.Write(dir / "survey.vms").Ok()) << saved.GetLastError();
     const std::vector<std::string> marked{"O", "C"};
 
     for (const bool handed : {true, false}) {

@@ -81,7 +81,7 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
     const double shift = first.GetCalibrationShift();
     ASSERT_NEAR(shift, 0.8, 1e-12);
 
-    ASSERT_EQ(file.Write(dir / "history.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "history.vms").Ok()) << file.GetLastError();
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "history.vms"), 1) << back.GetLastError();
     ASSERT_EQ(back.GetNumberOfBlocks(), 2);
@@ -128,7 +128,7 @@ TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
         c.SetParameter(CComponent::PARAM_FWHM, 1.0, 0.0);
         c.SetParameter(CComponent::PARAM_POSITION, 1191.0, 0.0);
     }
-    ASSERT_EQ(file.Write(dir / "components.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "components.vms").Ok()) << file.GetLastError();
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "components.vms"), 1) << back.GetLastError();
     const CVamasBlock& reopened = *back.GetBlock(0);
@@ -209,7 +209,7 @@ TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSave
     ASSERT_EQ(history[0], (std::vector<std::string>{"Calib M = 295.6 A = 296 Regions Comps BE ADD",
                                                     "Calib M = 1190.6 A = 1190.93 Regions Comps ADD"}));
 
-    ASSERT_EQ(file.Write(dir / "regions.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "regions.vms").Ok()) << file.GetLastError();
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "regions.vms"), 1) << back.GetLastError();
     for (int type = 0; type < kTypes; ++type) {

@@ -351,7 +351,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     source.SetNumberOfBlocks(1);
     VamasBlockTransmissionMakeBlock(*source.GetBlock(0), 3, 500.0, 500.0);
     const std::string path = dir.Path("TF_lens.vms");
-    ASSERT_EQ(source.Write(path), 1) << source.GetLastError();
+    ASSERT_TRUE(source.Write(path).Ok()) << source.GetLastError();
     app.SetCurrentFilePath("/data/open.vms");
 
     for (const auto& [pass, result] : {std::pair{20.0, 1}, std::pair{50.0, 2}}) {

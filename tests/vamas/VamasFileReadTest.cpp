@@ -61,7 +61,7 @@ std::string Written(CVamasFile& file)
 {
     CScratchDir dir;
     const std::string path = dir / "out.vms";
-    EXPECT_EQ(file.Write(path), 1);
+    EXPECT_TRUE(file.Write(path).Ok());
     return ReadText(path);
 }
 
@@ -95,7 +95,7 @@ TEST(VamasFileRead, ManySmallBlocksTakeAddressSpaceInProportionToTheirData)
             block.SetNumberOfCorrespondingVariables(1);
             block.InitialiseOrdinates(4);
         }
-        ASSERT_EQ(file.Write(path), 1);
+        ASSERT_TRUE(file.Write(path).Ok());
     }
     const long before = AddressSpaceKiB();
     if (before < 0)
@@ -254,7 +254,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
         }
         {
             qx::CHeadlessDesktopScope desktop;
-            ASSERT_EQ(file.Write(dir / "out.vms", GetAppProgressOwner()), 1) << file.GetLastError();
+            ASSERT_TRUE(file.Write(dir / "out.vms", GetAppProgressOwner()).Ok()) << file.GetLastError();
             const Bar write = bar(desktop);
             EXPECT_EQ(write.created, with_browser ? 1 : 0);
             EXPECT_EQ(write.destroyed, write.created);

@@ -77,10 +77,10 @@ TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
     CScratchDir dir;
     CVamasFile first;
     ASSERT_EQ(ReadVamasFile(first, Fixture("kratos-axis-mjr9_59c.vms")), 1);
-    ASSERT_EQ(first.Write(dir / "a.vms"), 1);
+    ASSERT_TRUE(first.Write(dir / "a.vms").Ok());
     CVamasFile second;
     ASSERT_EQ(ReadVamasFile(second, dir / "a.vms"), 1) << second.GetLastError();
-    ASSERT_EQ(second.Write(dir / "b.vms"), 1);
+    ASSERT_TRUE(second.Write(dir / "b.vms").Ok());
     EXPECT_EQ(ReadText(dir / "a.vms"), ReadText(dir / "b.vms"));
 
     ASSERT_EQ(second.GetNumberOfBlocks(), first.GetNumberOfBlocks());
@@ -108,7 +108,7 @@ TEST(VamasFileWrite, NumberFormats)
     b.SetAbscissaStart(1486.12345678);
     b.SetAbscissaIncrement(-0.1);
     file.GetExperiment().AddExperimentalVariable("Angle", kUnitsDegree);  // the block holds one value only
-    ASSERT_EQ(file.Write(dir / "f.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "f.vms").Ok()) << file.GetLastError();
     const auto lines = Lines(ReadText(dir / "f.vms"));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines.front(), "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
@@ -137,7 +137,7 @@ TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
     double* data = nullptr;
     b.GetOrdinateArray(0, count, data);
     data[1] = 99;
-    ASSERT_EQ(file.Write(dir / "p.vms"), 1);
+    ASSERT_TRUE(file.Write(dir / "p.vms").Ok());
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "p.vms"), 1);
     EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
@@ -145,10 +145,13 @@ TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
 
 TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
 {
+    using Kind = qx::FileResultKind;
     struct Case {
         const char* what;
         std::function<void(CVamasFile&)> spoil;
         const char* error;
+        Kind kind = Kind::kFormat;
+        const char* reason = nullptr;  // where it is not the error itself
     } cases[] = {
         {"technique", [](CVamasFile& f) { f.GetBlock(0)->SetTechnique(14); }, "Illegal or No Technique found."},
         {"units", [](CVamasFile& f) { f.GetBlock(0)->SetAbscissaUnits(static_cast<e_units>(17)); },
@@ -157,7 +160,8 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
          "Illegal Number of Data Points per Ordinate set."},
         {"no blocks", [](CVamasFile& f) { f.SetNumberOfBlocks(0); }, "Illegal Number of Blocks."},
         {"short data", [](CVamasFile& f) { f.GetBlock(0)->m_number_of_ordinate_values = 30; },
-         "corresponding variable 1 holds fewer values than the block announces"},
+         "corresponding variable 1 holds fewer values than the block announces", Kind::kStream,
+         "Error writing VAMAS file: corresponding variable 1 holds fewer values than the block announces"},
     };
     for (const Case& c : cases) {
         CScopedSettings settings;
@@ -168,15 +172,20 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
         CVamasFile file;
         VamasFileWriteMakeFile(file, {1, 2, 3});
         c.spoil(file);
-        EXPECT_EQ(file.Write(path), 0) << c.what;
+        const qx::CFileResult saved = file.Write(path);
+        EXPECT_FALSE(saved.Ok()) << c.what;
         EXPECT_EQ(file.GetLastError(), c.error) << c.what;
+        EXPECT_EQ(saved.kind, c.kind) << c.what;
+        EXPECT_EQ(saved.reason, c.reason != nullptr ? c.reason : c.error) << c.what;
         EXPECT_EQ(ReadText(path), good) << c.what;
         EXPECT_EQ(FilesIn(dir), 1u) << c.what << ": no temporary file stays behind";
     }
     CScopedSettings settings;
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
-    EXPECT_EQ(file.Write(""), 0);
+    const qx::CFileResult nowhere = file.Write("");
+    EXPECT_FALSE(nowhere.Ok());
+    EXPECT_EQ(nowhere.kind, qx::FileResultKind::kNothingWritten);
 }
 
 TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
@@ -185,14 +194,20 @@ TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
     CScratchDir dir;
     CVamasFile file;
     VamasFileWriteMakeFile(file, {1, 2, 3});
-    EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
+    const qx::CFileResult missing = file.Write(dir / "missing/x.vms");
+    EXPECT_FALSE(missing.Ok());
     EXPECT_EQ(file.GetLastError(), "cannot create a file in " + (dir / "missing") + ": No such file or directory");
+    EXPECT_EQ(missing.kind, qx::FileResultKind::kCannotCreate);
+    EXPECT_EQ(missing.reason, "Error writing VAMAS file: " + file.GetLastError());
 
     const std::string locked = dir / "locked.vms";
     WriteText(locked, "keep");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    EXPECT_EQ(file.Write(locked), 0);
+    const qx::CFileResult read_only = file.Write(locked);
+    EXPECT_FALSE(read_only.Ok());
     EXPECT_EQ(file.GetLastError(), "") << "a read-only target has no reason of its own";
+    EXPECT_EQ(read_only.kind, qx::FileResultKind::kReadOnly);
+    EXPECT_EQ(read_only.reason, "Error writing File: File not saved!\nFile could be read-only?");
     EXPECT_EQ(ReadText(locked), "keep");
     EXPECT_EQ(FilesIn(dir), 1u);
 }
@@ -206,7 +221,7 @@ TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
         file.GetExperiment().SetExperimentMode(kModeSDP);
         VamasFileWriteMakeFile(file, {1, 2, 3});
         file.GetBlock(0)->m_sputter_mode = mode;
-        ASSERT_EQ(file.Write(dir / "s.vms"), 1);
+        ASSERT_TRUE(file.Write(dir / "s.vms").Ok());
         CVamasFile back;
         ASSERT_EQ(ReadVamasFile(back, dir / "s.vms"), 1) << mode << " " << back.GetLastError();
         EXPECT_EQ(back.GetBlock(0)->m_sputter_mode, mode == 0 ? 0 : 1);
@@ -225,7 +240,7 @@ TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
         file.GetBlock(1)->CopyFrom(*file.GetBlock(0), file.GetExperiment(), 0, 0, 0, 1);
         file.GetBlock(0)->SetBlockIdentifier(name);
         file.GetBlock(1)->SetBlockIdentifier("after");
-        ASSERT_EQ(file.Write(dir / "e.vms"), 1);
+        ASSERT_TRUE(file.Write(dir / "e.vms").Ok());
         CVamasFile back;
         ASSERT_EQ(ReadVamasFile(back, dir / "e.vms"), 1);
         EXPECT_EQ(back.GetLastError(), "") << name;
@@ -325,7 +340,7 @@ TEST(VamasFileWrite, DataValuesReadBackExactly)
     CVamasFile file;
     const std::vector<double> values = {1.0 / 3.0, 2e6 / 7.0, 3.14159265358979e-7, -123456789.25, 987654321.0, 4.5e15};
     VamasFileWriteMakeFile(file, values);
-    ASSERT_EQ(file.Write(dir / "exact.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "exact.vms").Ok()) << file.GetLastError();
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "exact.vms"), 1) << back.GetLastError();
     int count = 0;
@@ -359,7 +374,7 @@ TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
     b.AddRegion(region);
     CalculateBackground(b, 0);
     CalculateRegionAreas(b);
-    ASSERT_EQ(file.Write(dir / "converted.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "converted.vms").Ok()) << file.GetLastError();
     CVamasFile back;
     ASSERT_EQ(ReadVamasFile(back, dir / "converted.vms"), 1) << back.GetLastError();
     const CVamasBlock& r = *back.GetBlock(0);

@@ -46,7 +46,7 @@ CQuantRegion VamasOwnSectionRegion(const char* name, double start, double end)
 void SaveAndReopen(CVamasFile& file, CVamasFile& back, const CScratchDir& dir)
 {
     const std::string path = dir / "saved.vms";
-    ASSERT_EQ(file.Write(path), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(path).Ok()) << file.GetLastError();
     ASSERT_EQ(ReadVamasFile(back, path), 1) << back.GetLastError();
 }
 
@@ -105,7 +105,7 @@ TEST(VamasOwnSection, ARebuildAfterASaveKeepsRegionsWithTheCalibration)
     b.InsertHistoryEntry(-1, "Sm SG (5) ");
     const double placed = b.GetRegion(0)->GetStart();
     ASSERT_NEAR(placed, 1200.7, 1e-9);
-    ASSERT_EQ(file.Write(dir / "saved.vms"), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(dir / "saved.vms").Ok()) << file.GetLastError();
     CProcessingPrSh::RebuildBlock(b, {b.m_history.front()});
     EXPECT_NEAR(b.GetRegion(0)->GetStart(), placed, 1e-9);
     EXPECT_EQ(b.GetCalibrationShift(), 0.5);

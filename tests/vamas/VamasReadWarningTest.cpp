@@ -112,8 +112,11 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     EXPECT_TRUE(file.IsReadFailed());
     const std::string read_error = file.GetLastError();
     EXPECT_NE(read_error, "");
-    EXPECT_EQ(file.Write(dir / "target.vms"), 0);
+    const qx::CFileResult refused = file.Write(dir / "target.vms");
+    EXPECT_FALSE(refused.Ok());
     EXPECT_EQ(file.GetLastError(), "Error writing VAMAS file: the file was not read completely and is not saved.");
+    EXPECT_EQ(refused.kind, qx::FileResultKind::kNotReadWhole);
+    EXPECT_EQ(refused.reason, file.GetLastError());
     EXPECT_EQ(ReadText(dir / "target.vms"), "old content");
 
     // Open hands back the reason with no file.
@@ -126,7 +129,7 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     WriteText(dir / "good.vms", VamasReadWarningMinimal());
     ASSERT_EQ(ReadVamasFile(file, dir / "good.vms"), 1);
     EXPECT_FALSE(file.IsReadFailed());
-    EXPECT_EQ(file.Write(dir / "target.vms"), 1);
+    EXPECT_TRUE(file.Write(dir / "target.vms").Ok());
 }
 
 TEST(VamasReadWarning, AnInstrumentFileOpensWithoutOne)

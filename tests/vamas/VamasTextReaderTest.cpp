@@ -227,7 +227,7 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
                 y[i] = (b * 7 + k * 3 + i) % 1000 + (i % 50 == 0 ? 0.125 : 0.0);
         }
     }
-    ASSERT_EQ(file.Write(path), 1);
+    ASSERT_TRUE(file.Write(path).Ok());
     const std::string text = vamas_test::ReadText(path);
     ASSERT_GT(text.size(), qx::kLargeBufferBytes + kPiece);  // the values go to the arena
     CVamasFile read;
@@ -245,10 +245,10 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
                 << b << " " << k;
         }
     // The text written from what was read reads and writes back byte for byte.
-    ASSERT_EQ(read.Write(again), 1);
+    ASSERT_TRUE(read.Write(again).Ok());
     CVamasFile reread;
     ASSERT_EQ(ReadVamasFile(reread, again), 1);
-    ASSERT_EQ(reread.Write(path), 1);
+    ASSERT_TRUE(reread.Write(path).Ok());
     EXPECT_TRUE(vamas_test::ReadText(again) == vamas_test::ReadText(path)) << "the file changed on a round trip";
 
     // Cut the last 1000 values of the last block (values alternate between

@@ -211,7 +211,7 @@ TEST_F(VamasXyconvOracle, XyconvReadsOurWrittenFileWithTheSameValues)
     block.InsertAnnotation(-1, "annot text Display 0.5 0.5", "O 1s");
     block.m_element_markers.push_back("O");
     const std::string written = dir / "written.vms";
-    ASSERT_EQ(file.Write(written), 1) << file.GetLastError();
+    ASSERT_TRUE(file.Write(written).Ok()) << file.GetLastError();
 
     CVamasFile again;
     ASSERT_EQ(ReadVamasFile(again, written), 1) << again.GetLastError();

@@ -8,6 +8,7 @@
 #include "formats/sims/TRIFTFile.h"
 
 #include "app/ApplicationLinks.h"
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "fit/Component.h"
 #include "platform/AtomicFileWriter.h"
@@ -238,9 +239,12 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
         else if (kind == ReportKind::kComponents && i == 0)
             reference = std::move(read);
     }
-    // Refitted files replace their sources only once every file has been fitted.
+    // Refitted files replace their sources only once every file has been
+    // fitted; a source that cannot be replaced keeps its old fit, and says so.
     for (std::size_t i = 0; i < refitted.size(); ++i) {
-        refitted[i]->Write(files[i].path, GetAppProgressOwner());
+        const qx::CFileResult saved = refitted[i]->Write(files[i].path, GetAppProgressOwner());
+        if (!saved.Ok())
+            TellConversionNote(files[i].path, "the refitted file was not saved: " + saved.reason);
         written.push_back(files[i].path);
     }
     if (kind == ReportKind::kComponents)

@@ -293,7 +293,7 @@ void CExactMassPropPage::OnSave()
         const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
         if (path && !path->empty()) {
             library->m_file_format = 2;
-            library->SaveLibrary(*path);
+            static_cast<void>(library->SaveLibrary(*path));  // a failure is told by the save
         }
     } catch (const std::exception&) {
     }

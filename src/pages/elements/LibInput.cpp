@@ -195,5 +195,6 @@ void CLibInput::OnWriteAdcLib(bool inverse)
     const int mode = choice.transmission + 2 * choice.escape_depth;
     // The angular box gates the angle in both directions.
     const double angle = choice.angular ? choice.angle : 0.0;
-    app->SaveCorrectedElementLibrary(*path, angle, inverse ? -mode : mode, inverse ? 1 : 0);
+    // A failure is told by the save itself.
+    static_cast<void>(app->SaveCorrectedElementLibrary(*path, angle, inverse ? -mode : mode, inverse ? 1 : 0));
 }

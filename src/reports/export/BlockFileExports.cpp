@@ -36,8 +36,9 @@ std::string ChoosePrefix(IExportHost& host, const char* title, const char* filte
 void CBlockFileExports::SaveMultiPakFiles(IExportHost& host)
 {
     const std::string prefix = ChoosePrefix(host, "Save in MULTIPAK format", "Text (*.spe)|*.spe|All Files (*.*)|*.*||");
+    // It tells what failed itself.
     if (!prefix.empty())
-        ExportMultiPak(host, prefix);
+        static_cast<void>(ExportMultiPak(host, prefix));
 }
 
 void CBlockFileExports::SaveIndividualVamasFiles(IExportHost& host, int simple)
@@ -45,7 +46,7 @@ void CBlockFileExports::SaveIndividualVamasFiles(IExportHost& host, int simple)
     const std::string prefix =
         ChoosePrefix(host, "Save in Individual VAMAS Blocks", "VAMAS Files (*.vms)|*.vms|All Files (*.*)|*.*||");
     if (!prefix.empty())
-        ExportIndividualVamasFiles(host, prefix, simple);
+        static_cast<void>(ExportIndividualVamasFiles(host, prefix, simple));
 }
 
 void CBlockFileExports::SaveQuasesFiles(IExportHost& host)
@@ -61,7 +62,7 @@ void CBlockFileExports::SaveQuasesFiles(IExportHost& host)
         return;
     s_range = dialog.Get();
     if (s_range.use_selection) {
-        ExportQuases(host, prefix);
+        static_cast<void>(ExportQuases(host, prefix));
         return;
     }
     if (s_range.column1 > s_range.column2)
@@ -201,10 +202,14 @@ void CBlockFileExports::WriteQuasesRange(CVamasFile& file, const std::string& pr
     row1 = std::max(row1, 0);
     row2 = std::min(row2, file.GetNumberOfBlocks() - 1);
     column1 = std::max(column1, 0);
+    int failed = 0;
     for (int row = row1; row <= row2; ++row) {
         const CVamasBlock* block = file.GetBlock(row);
         const int last = block != nullptr ? std::min(column2, block->GetNumberOfCorrespondingVariables() - 1) : -1;
         for (int column = column1; column <= last; ++column)
-            WriteQuasesFile(file, prefix, row, column);
+            if (!WriteQuasesFile(file, prefix, row, column))
+                ++failed;
     }
+    if (failed != 0)
+        qx::Desktop().Message(kSomeFailed);
 }

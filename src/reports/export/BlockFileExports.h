@@ -25,17 +25,18 @@ public:
     static void SaveQuasesFiles(IExportHost& host);
 
     // Each returns 0 without a document or file, else 1; failures are told once.
-    static int ExportMultiPak(IExportHost& host, const std::string& prefix);
-    static int ExportIndividualVamasFiles(IExportHost& host, const std::string& prefix, int simple);
-    static int ExportQuases(IExportHost& host, const std::string& prefix);
+    [[nodiscard]] static int ExportMultiPak(IExportHost& host, const std::string& prefix);
+    [[nodiscard]] static int ExportIndividualVamasFiles(IExportHost& host, const std::string& prefix, int simple);
+    [[nodiscard]] static int ExportQuases(IExportHost& host, const std::string& prefix);
     // One QUASES file of variable `variable` of block `block`: prefix +
     // "vb%.4d_cv%.4d.txt". 1 when written or when no block has that index.
-    static int WriteQuasesFile(CVamasFile& file, const std::string& prefix, int block, int variable);
+    [[nodiscard]] static int WriteQuasesFile(CVamasFile& file, const std::string& prefix, int block, int variable);
     // The QUASES files of every block from row1 to row2 and every variable
-    // from column1 to column2 (each pair in either order); nothing is told.
+    // from column1 to column2 (each pair in either order); failures are
+    // told once, as for the selection.
     static void WriteQuasesRange(CVamasFile& file, const std::string& prefix, int column1, int column2, int row1,
                                  int row2);
 
     // Writes one block as a VAMAS file with one variable, "Processed Counts".
-    static bool WriteSingleBlockVamas(CVamasFile& file, int block, const std::string& path, int simple);
+    [[nodiscard]] static bool WriteSingleBlockVamas(CVamasFile& file, int block, const std::string& path, int simple);
 };

@@ -172,8 +172,9 @@ void CTabExportCommands::SaveTabSpacedAsciiFile(IExportHost& host, const std::st
     spec.title = "Save as CSV or Tab-Spaced Spectra";
     spec.filter = "Text (*.CSV)|*.CSV|Text (*.TXT)|*.TXT|All Files (*.*)|*.*||";
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
+    // The export tells what failed itself.
     if (path && !path->empty())
-        ExportSelectionTab(host, *path, sixteen_bit, header);
+        static_cast<void>(ExportSelectionTab(host, *path, sixteen_bit, header));
 }
 
 void CTabExportCommands::PlaceTextOnClipboard(const std::string& text)

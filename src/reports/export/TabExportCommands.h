@@ -21,10 +21,11 @@ public:
     static int s_tiles_layout;
 
     // The blocks shown in the display tiles, in tile order, each once.
-    static int ExportDisplayedTilesTab(IExportHost& host, const std::string& path, int sixteen_bit,
+    // Each tells what failed itself; 1 when the file was written.
+    [[nodiscard]] static int ExportDisplayedTilesTab(IExportHost& host, const std::string& path, int sixteen_bit,
                                        const std::string& header, const std::vector<int>& blocks);
     // The browser's selected blocks.
-    static int ExportSelectionTab(IExportHost& host, const std::string& path, int sixteen_bit,
+    [[nodiscard]] static int ExportSelectionTab(IExportHost& host, const std::string& path, int sixteen_bit,
                                   const std::string& header);
     // Asks for the 16-bit option (images only) and the path, then exports
     // the selection below `header`.
@@ -43,6 +44,6 @@ public:
     static constexpr double kPeakModelStep = 0.05;
 
 private:
-    static int ExportTab(IExportHost& host, const std::string& path, int sixteen_bit, const std::string& header,
+    [[nodiscard]] static int ExportTab(IExportHost& host, const std::string& path, int sixteen_bit, const std::string& header,
                          const std::vector<int>& blocks, bool selection, int& remembered_layout);
 };
