@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -86,7 +87,11 @@ std::string BenchFile(int rows, int points)
     }
     // Written beside and renamed: a run that stops half-way leaves no partial file.
     const fs::path partial = path.string() + "." + std::to_string(getpid());
-    file.Write(partial.string());
+    // A file that cannot be written ends the run: the timings would be of nothing.
+    if (const qx::CFileResult saved = file.Write(partial.string()); !saved.Ok()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", partial.c_str(), saved.reason.c_str());
+        std::exit(1);
+    }
     fs::rename(partial, path, error);
     return path.string();
 }
