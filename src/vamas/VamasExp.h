@@ -102,11 +102,12 @@ public:
     // Write `header` and the first `count` blocks through a temporary file
     // renamed over `path`; 1 on success, 0 on failure (old file intact, the
     // reason in `error` where given).
-    static int WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
-                         int spectral_regions, std::string* error = nullptr);
+    [[nodiscard]] static int WriteFile(const std::string& path, const CVamasExp& header, int count,
+                                       std::vector<CVamasBlock>& blocks, int spectral_regions,
+                                       std::string* error = nullptr);
     // The same, with a message box for a failed stream or library call.
-    static int WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
-                                  std::vector<CVamasBlock>& blocks, int spectral_regions);
+    [[nodiscard]] static int WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
+                                                std::vector<CVamasBlock>& blocks, int spectral_regions);
     // The regions of the blocks as blocks. No path or no region writes
     // nothing (kNothingWritten, no reason). A failure's reason is what to
     // show: for a failed stream or library call the short message of its

@@ -240,6 +240,26 @@ TEST_F(Series, XytProfileFromFiles)
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
+// A calibrated copy that cannot be written says so, by the name of its file.
+TEST_F(Series, XytCalibratedCopyThatCannotBeWrittenSaysSo)
+{
+    dir.Write("A.xyt", XytSeriesFile(true, 1));
+    dir.Write("b.xyt", XytSeriesFile(true, 2));
+    fs::create_directory(dir.Path("b.xyt_mass_calibrated.vms"));
+    fs::create_directory(dir.Path("src"));
+    auto source = CalibrationSource(dir.Write("src/x.xyt", XytSeriesFile(true, 1)), {"C", "O", "Si"});
+    ASSERT_NE(source, nullptr);
+    std::string path = dir.Path("A.xyt");
+    ASSERT_EQ(CTRIFTFile().ProfileFromXytFiles(path, source->GetBlock(0), 0.0, 0), 1);
+    const std::vector<std::string> messages = desktop->Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("b.xyt: its VAMAS file could not be written: Error writing VAMAS file: ", 0), 0u)
+        << messages[0];
+    EXPECT_EQ(messages[1], "2 files have been converted and mass calibrated.");
+    EXPECT_TRUE(fs::exists(dir.Path("A.xyt_mass_calibrated.vms")));
+    EXPECT_TRUE(fs::is_directory(dir.Path("b.xyt_mass_calibrated.vms")));
+}
+
 TEST_F(Series, XytCalibrationRunFeedsFolderImages)
 {
     dir.Write("A.xyt", XytSeriesFile(true, 1));

@@ -7,6 +7,7 @@
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
@@ -98,7 +99,9 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
         } else {
             outputs.push_back(files[k].path + "_mass_calibrated.vms");
         }
-        CVamasExp::WriteFile(outputs.back(), header, 1, blocks, -1);
+        std::string error;
+        if (!CVamasExp::WriteFile(outputs.back(), header, 1, blocks, -1, &error))
+            TellConversionNote(m_reporter, files[k].path, "its VAMAS file could not be written: " + error);
         for (int r = 0; r < block.GetNumberOfRegions(); ++r)
             if (const CQuantRegion* region = block.GetRegion(r))
                 areas.push_back({region->GetName(), region->GetRawArea(), static_cast<int>(k)});

@@ -215,7 +215,10 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
             }
             if (convert) {
                 written.push_back(file.path + ".vms");
-                CVamasExp::WriteFile(written.back(), file_header, static_cast<int>(converted.size()), converted, -1);
+                std::string error;
+                if (!CVamasExp::WriteFile(written.back(), file_header, static_cast<int>(converted.size()), converted,
+                                          -1, &error))
+                    TellConversionNote(m_reporter, file.path, "its VAMAS file could not be written: " + error);
             }
             if (propagated != components)
                 return 0;
@@ -244,7 +247,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     for (std::size_t i = 0; i < refitted.size(); ++i) {
         const qx::CFileResult saved = refitted[i]->Write(files[i].path, GetAppProgressOwner());
         if (!saved.Ok())
-            TellConversionNote(files[i].path, "the refitted file was not saved: " + saved.reason);
+            TellConversionNote(m_reporter, files[i].path, "the refitted file was not saved: " + saved.reason);
         written.push_back(files[i].path);
     }
     if (kind == ReportKind::kComponents)
