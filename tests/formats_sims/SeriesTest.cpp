@@ -250,7 +250,7 @@ TEST_F(Series, XytCalibratedCopyThatCannotBeWrittenSaysSo)
     auto source = CalibrationSource(dir.Write("src/x.xyt", XytSeriesFile(true, 1)), {"C", "O", "Si"});
     ASSERT_NE(source, nullptr);
     std::string path = dir.Path("A.xyt");
-    ASSERT_EQ(CTRIFTFile().ProfileFromXytFiles(path, source->GetBlock(0), 0.0, 0), 1);
+    ASSERT_EQ(CTRIFTFile(ShownReporter()).ProfileFromXytFiles(path, source->GetBlock(0), 0.0, 0), 1);
     const std::vector<std::string> messages = desktop->Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].rfind("b.xyt: its VAMAS file could not be written: Error writing VAMAS file: ", 0), 0u)
