@@ -48,6 +48,8 @@ its users call it, and its label says what is timed:
   startup frame the program to its first painted window on the example file
                 against a minimal Qt window to its first painted window,
                 whole processes (offscreen platform, no display needed)
+  startup menus the same against the minimal window with a bar of text
+                menus (File, View, Help), as the program's first frame has
   startup ready the program until the example is open and its deferred
                 start-up work (the element libraries) is done, against the
                 same minimal window
@@ -398,15 +400,17 @@ def comparisons(build, work):
                XDG_CONFIG_HOME=os.path.join(work, "config"))
     example = os.path.join(ROOT, "examples", "SiO2-on-Si.vms")
 
-    def startup_round(flag):
+    def startup_round(flag, baseline=()):
         def measure():
             ours, _ = run([program, flag, example], env)
-            theirs, _ = run([window, "--quit-when-shown"], env)
+            theirs, _ = run([window, "--quit-when-shown", *baseline], env)
             return ours, theirs, ours / theirs
         return measure
     startup_needs = ["program:quorxps", "bench:bench_minimal_qt_window"]
     rows.append(Comparison("startup frame", "quorxps: to first frame", "minimal Qt window: to frame",
                            "ours / window", "<= 1.3", startup_round("--quit-when-shown"), startup_needs))
+    rows.append(Comparison("startup menus", "quorxps: to first frame", "window with menu bar: to frame",
+                           "ours / window", "", startup_round("--quit-when-shown", ["--menu-bar"]), startup_needs))
     rows.append(Comparison("startup ready", "quorxps: to ready", "minimal Qt window: to frame", "ours / window",
                            "", startup_round("--quit-when-ready"), startup_needs))
     rows += interaction_rows(build, work)
