@@ -149,6 +149,20 @@ TEST(AtomicFileWriter, TargetsThatAreNoRegularFileAreRefused)
 // A temporary file that a writer of this program left when its process
 // ended goes at the next save into the folder; one that only carries such a
 // name, or whose writer still runs, stays.
+// Only the names the writer gives its temporary files count as temporary (a
+// folder listing hides them); a look-alike of the user's stays a file.
+TEST(AtomicFileWriter, OnlyTheWritersOwnNamesAreTemporary)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {".data.vms.qxsave-123-a1B2c3", true},  {".data.vms.qxsave-123-a1B_c3", false},
+        {".data.vms.qxsave-123-a1B2c", false},  {".data.vms.qxsave-123-a1B2c3x", false},
+        {"data.vms.qxsave-123-a1B2c3", false},  {".data.vms.qxsave--a1B2c3", false},
+        {".data.vms.qxsave-123a1B2c3", false},  {".data.vms", false},
+    };
+    for (const auto& [name, temporary] : cases)
+        EXPECT_EQ(qx::CAtomicFileWriter::IsTemporaryName(name), temporary) << name;
+}
+
 TEST(AtomicFileWriter, TemporaryFilesOfEndedWritersGoOnTheNextSave)
 {
     qxtest::CTempDir dir;
