@@ -12,6 +12,7 @@
 #include "platform/Geometry.h"
 #include "platform/LogFont.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,4 +293,15 @@ private:
     // The envelope (sum of the components) over `count` abscissae.
     void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                            const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;
+
+    // The extremes of each pixel column of the curve last thinned, kept for
+    // the next draw while its values and x mapping stay
+    // (BlockDisplaySpectrum.cpp); a copy of the display starts without them.
+    struct ColumnExtremesSlot {
+        ColumnExtremesSlot() = default;
+        ColumnExtremesSlot(const ColumnExtremesSlot&) {}
+        ColumnExtremesSlot& operator=(const ColumnExtremesSlot&) { return *this; }
+        std::shared_ptr<void> extremes;
+    };
+    ColumnExtremesSlot m_column_extremes;
 };

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -454,8 +455,49 @@ struct SpectrumThinPass {
     int first = 0;                  // the first index of the first run
     double cy = 0.0, dy = 0.0, sy = 0.0;  // the ordinate's mapping
     CPoint* out = nullptr;
+    int* extremes = nullptr;  // each run's two extreme indices in order, written by the pass
     // Results: the smallest and largest ordinate, and the ordinates times zero.
     double y_min = 0.0, y_max = 0.0, zero = 0.0;
+};
+
+// Writes the points of the pass's indices to its `out`.
+class SpectrumThinWriter {
+public:
+    explicit SpectrumThinWriter(const SpectrumThinPass& pass)
+        : m_y(pass.y), m_client_x(pass.client_x), m_cy(pass.cy), m_dy(pass.dy), m_sy(pass.sy), m_o(pass.out),
+          m_begin(pass.out)
+    {
+        m_last = Point(pass.first);
+        *m_o++ = m_last;
+    }
+    // A repeated point (a repeated index among them) is written and not kept.
+    [[gnu::always_inline]] void Add(int i)
+    {
+        const CPoint p = Point(i);
+        *m_o = p;
+        m_o += ((p.x ^ m_last.x) | (p.y ^ m_last.y)) != 0;
+        m_last = p;
+    }
+    int Written() const { return static_cast<int>(m_o - m_begin); }
+
+private:
+    // As TruncClamp, but with selects for the limits (maxsd/minsd, no
+    // branches); a NaN gives the lower limit, and a NaN ordinate sends the
+    // curve to the general path anyway.
+    [[gnu::always_inline]] CPoint Point(int i) const
+    {
+        constexpr double kLimit = qx::display::kClientLimit;
+        double v = m_cy + (m_y[i] - m_dy) * m_sy;
+        v = v > -kLimit ? v : -kLimit;
+        v = v < kLimit ? v : kLimit;
+        return CPoint(m_client_x[i], static_cast<int>(v));
+    }
+    const double* m_y;
+    const int* m_client_x;
+    double m_cy, m_dy, m_sy;
+    CPoint* m_o;
+    CPoint* m_begin;
+    CPoint m_last;
 };
 
 // The number of points written.
@@ -463,28 +505,7 @@ template <class Lanes>
 [[gnu::always_inline]] inline int SpectrumThinColumnsIn(SpectrumThinPass& pass)
 {
     const double* const y = pass.y;
-    const int* const client_x = pass.client_x;
-    const double cy = pass.cy, dy = pass.dy, sy = pass.sy;
-    // As TruncClamp, but with selects for the limits (maxsd/minsd, no
-    // branches); a NaN gives the lower limit, and a NaN ordinate sends the
-    // curve to the general path anyway.
-    constexpr double kLimit = qx::display::kClientLimit;
-    const auto point = [&](int i) {
-        double v = cy + (y[i] - dy) * sy;
-        v = v > -kLimit ? v : -kLimit;
-        v = v < kLimit ? v : kLimit;
-        return CPoint(client_x[i], static_cast<int>(v));
-    };
-    // A repeated point (a repeated index among them) is written and not kept.
-    CPoint* o = pass.out;
-    CPoint last = point(pass.first);
-    *o++ = last;
-    const auto add = [&](int i) {
-        const CPoint p = point(i);
-        *o = p;
-        o += ((p.x ^ last.x) | (p.y ^ last.y)) != 0;
-        last = p;
-    };
+    SpectrumThinWriter out(pass);
     double y_min = y[pass.first], y_max = y_min, zero = 0.0;
     int k = pass.first;
     for (int r = 0; r < pass.runs; ++r) {
@@ -493,17 +514,82 @@ template <class Lanes>
         RunExtremesIn<Lanes>(y, k, j, i_mn, i_mx, zero);
         y_min = y[i_mn] < y_min ? y[i_mn] : y_min;
         y_max = y[i_mx] > y_max ? y[i_mx] : y_max;
-        add(k);
-        add(std::min(i_mn, i_mx));
-        add(std::max(i_mn, i_mx));
-        add(j);
+        const int a = std::min(i_mn, i_mx), b = std::max(i_mn, i_mx);
+        pass.extremes[2 * r] = a;
+        pass.extremes[2 * r + 1] = b;
+        out.Add(k);
+        out.Add(a);
+        out.Add(b);
+        out.Add(j);
         k = j + 1;
     }
     pass.y_min = y_min;
     pass.y_max = y_max;
     pass.zero = zero;
-    return static_cast<int>(o - pass.out);
+    return out.Written();
 }
+
+// The points of a pass whose extremes a pass over the same values and runs
+// found before; the number written.
+int SpectrumThinKnownColumns(const SpectrumThinPass& pass, const int* extremes)
+{
+    SpectrumThinWriter out(pass);
+    int k = pass.first;
+    for (int r = 0; r < pass.runs; ++r) {
+        const int j = pass.ends[r];
+        out.Add(k);
+        out.Add(extremes[2 * r]);
+        out.Add(extremes[2 * r + 1]);
+        out.Add(j);
+        k = j + 1;
+    }
+    return out.Written();
+}
+
+// A 64-bit fingerprint of the bits of v[0..count): four lanes of
+// multiply-rotate rounds, then merged and mixed. Every step is one to one in
+// the state, so a change of any one value always changes it; changes of
+// several leave it as it was by a chance of about 2^-64.
+std::uint64_t ValuesFingerprint(const double* v, int count)
+{
+    constexpr std::uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full, k3 = 0x165667B19E3779F9ull;
+    const auto round = [](std::uint64_t state, std::uint64_t bits) { return std::rotl(state + bits * k2, 31) * k1; };
+    const auto bits_at = [v](int i) {
+        std::uint64_t b;
+        std::memcpy(&b, v + i, sizeof b);
+        return b;
+    };
+    std::uint64_t h0 = k1 + k2, h1 = k2, h2 = 0, h3 = 0 - k1;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        h0 = round(h0, bits_at(i));
+        h1 = round(h1, bits_at(i + 1));
+        h2 = round(h2, bits_at(i + 2));
+        h3 = round(h3, bits_at(i + 3));
+    }
+    std::uint64_t h = std::rotl(h0, 1) + std::rotl(h1, 7) + std::rotl(h2, 12) + std::rotl(h3, 18) +
+                      static_cast<std::uint64_t>(count) * k3;
+    for (; i < count; ++i)
+        h = round(h, bits_at(i));
+    h ^= h >> 33;
+    h *= k2;
+    h ^= h >> 29;
+    h *= k3;
+    h ^= h >> 32;
+    return h;
+}
+
+// The extremes of each column of a block's curve under one cut, and what
+// they were found from: the values (their place, count and fingerprint over
+// the cut's indices) and the cut.
+struct KnownColumnExtremes {
+    ColumnCut::Key key;
+    const double* y = nullptr;
+    int n = 0;
+    std::uint64_t fingerprint = 0;
+    std::vector<int> extremes;
+    double y_min = 0.0, y_max = 0.0, zero = 0.0;
+};
 
 #ifdef QX_SPECTRUM_WIDE_LANES
 [[gnu::target("avx2")]] int SpectrumThinColumnsWide(SpectrumThinPass& pass)
@@ -530,7 +616,7 @@ int SpectrumThinColumns(SpectrumThinPass& pass)
 // general path: a log scale, values that are not finite or lie far outside
 // the data rectangle, or a curve no denser than the columns.
 bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
-                      double step, std::vector<CPoint>& out, int& count)
+                      double step, std::vector<CPoint>& out, int& count, std::shared_ptr<void>& known_slot)
 {
     count = 0;
     if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
@@ -557,7 +643,32 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     pass.dy = t.m_data1.m_y;
     pass.sy = t.m_y_scale;
     pass.out = out.data();
-    const int written = SpectrumThinColumns(pass);
+    // The extremes found at the last draw serve while the cut and the values
+    // over its indices are the same.
+    if (!known_slot)
+        known_slot = std::make_shared<KnownColumnExtremes>();
+    KnownColumnExtremes& known = *static_cast<KnownColumnExtremes*>(known_slot.get());
+    const std::uint64_t fingerprint = ValuesFingerprint(y + cut.first, cut.last - cut.first + 1);
+    int written = 0;
+    if (known.key == cut.key && known.y == y && known.n == n && known.fingerprint == fingerprint &&
+        known.extremes.size() == 2 * cut.ends.size()) {
+        written = SpectrumThinKnownColumns(pass, known.extremes.data());
+        pass.y_min = known.y_min;
+        pass.y_max = known.y_max;
+        pass.zero = known.zero;
+    } else {
+        known.y = nullptr;  // not valid until the pass is through
+        known.extremes.resize(2 * cut.ends.size());
+        pass.extremes = known.extremes.data();
+        written = SpectrumThinColumns(pass);
+        known.key = cut.key;
+        known.y = y;
+        known.n = n;
+        known.fingerprint = fingerprint;
+        known.y_min = pass.y_min;
+        known.y_max = pass.y_max;
+        known.zero = pass.zero;
+    }
     // Values not finite or far outside the data rectangle: the general path decides.
     const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
     const double limit = 1000.0 * (y_hi - y_lo);
@@ -640,7 +751,8 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         static thread_local std::vector<CPoint> thin;  // grows once, reused by every block
         int thin_count = 0;
         if (pen.style == qx::PenStyle::Solid && pen.width <= 1 && block->GetAbscissa(start, step, count, 0) &&
-            count == n && ThinRegularCurve(*dc, m_transform, y, n, start, step, thin, thin_count)) {
+            count == n &&
+            ThinRegularCurve(*dc, m_transform, y, n, start, step, thin, thin_count, m_column_extremes.extremes)) {
             if (thin_count >= 2) {
                 const qx::Pen old_pen = dc->SelectPen(pen);
                 dc->Polyline(thin.data(), thin_count);

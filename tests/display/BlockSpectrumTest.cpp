@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -338,5 +340,80 @@ TEST(BlockSpectrum, DenseCurvesOnOneGridThinExactlyInAnyOrder)
         const bool allowed = qx::AllowWideVectorLanes(wide);
         BlockSpectrumThinsExactly();
         qx::AllowWideVectorLanes(allowed);
+    }
+}
+
+// A dense curve drawn again keeps the extremes of its columns only while its
+// values and its x mapping stay: after each change the polyline is the one a
+// copy of the display (which starts afresh) draws, and while the whole curve
+// shows, the plain thinning of what the block holds then.
+TEST(BlockSpectrum, ADenseCurveDrawnAgainShowsEveryChangeOfItsValuesOrMapping)
+{
+    std::vector<double> y;
+    for (int i = 0; i < 4000; ++i)
+        y.push_back(std::round(8.0 * (0.5 + 0.5 * std::sin(i * 0.731) * std::cos(i * 0.017))) / 8.0 * 90.0 + 5.0);
+    BlockScene s(y, 0.0, 0.25, CDataPoint(0, 999.0), CDataPoint(0, 100));
+    qx::MapMode mode = qx::MapMode::LoMetric;
+    bool whole = true;  // the transform shows the whole curve
+    const auto values = [&]() -> double* {
+        int n = 0;
+        double* v = nullptr;
+        s.Block().GetOrdinateArray(0, n, v);
+        return v;
+    };
+    const auto draw = [&](CBlockDisplay& display) {
+        qx::CRecordingDrawContext dc;
+        dc.SetMapMode(mode);
+        EXPECT_EQ(display.DrawSpectrum(&s.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+        const auto lines = dc.CallsOf("Polyline");
+        EXPECT_EQ(lines.size(), 1u);
+        const std::vector<qx::CPoint> drawn = lines.empty() ? std::vector<qx::CPoint>() : lines[0].points;
+        if (whole) {
+            const std::vector<double> now(values(), values() + 4000);
+            EXPECT_EQ(drawn, ReferenceThin(dc, display.m_transform, now, 0.0, 0.25));
+        }
+        return drawn;
+    };
+    // The first and last values, always drawn, swapped.
+    const auto swap_ends = [&] {
+        ASSERT_NE(values()[0], values()[3999]);
+        std::swap(values()[0], values()[3999]);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"one value raised in place", [&] { values()[1234] += 30.0; }},
+        // Sign bits alone, 2,000 values apart: the same lane of the fingerprint.
+        {"two values negated in place", [&] { values()[1000] *= -1.0, values()[3000] *= -1.0; }},
+        {"two values swapped", swap_ends},
+        {"the values replaced by new ones",
+         [&] {
+             std::vector<double> v(values(), values() + 4000);
+             for (double& e : v)
+                 e = 100.0 - e;
+             vamas_test::FillCounts(s.Block(), 0.0, 0.25, v);
+         }},
+        {"the ordinate range changed", [&] { s.display.SetOrdinateRange(CDataPoint(-50, 120)); }},
+        {"the drawing's units changed", [&] { mode = qx::MapMode::HiMetric; }},
+        {"resized", [&] { s.display.SetClientRect(qx::CPoint(0, 0), qx::CPoint(640, 300)); }},
+        {"zoomed",
+         [&] {
+             whole = false;
+             s.display.SetTransform(nullptr, qx::CPoint(0, 0), qx::CPoint(1000, 500), CDataPoint(200, 0),
+                                    CDataPoint(700, 100));
+         }},
+    };
+    std::vector<qx::CPoint> before = draw(s.display);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        const std::vector<qx::CPoint> after = draw(s.display);
+        EXPECT_NE(after, before);
+        CBlockDisplay fresh = s.display;
+        EXPECT_EQ(draw(fresh), after);
+        EXPECT_EQ(draw(s.display), after) << "drawn again unchanged";
+        before = after;
     }
 }
