@@ -63,6 +63,14 @@ its users call it, and its label says what is timed:
   region change on the large file's page, a region of the active tile dragged
                 to a new place (background and areas computed again) to the
                 painted window, against 8 ms
+  overlay N     in the same window on the large file, N blocks selected in
+                the browser put into the active tile (Overlay, F2) to the
+                painted window, against 16 ms for 100 blocks and 70 ms for
+                1,000 (bench_TileCommandsBench, the median of its 7 rounds)
+  zoom N        the same tile zoomed in to a box to the painted window,
+                against the same budgets
+  repaint 1000  the 1,000 overlaid spectra painted again as they stand,
+                against 25 ms
 
 It runs with Debian's /usr/bin/python3, for which the project installs its
 Python packages (`make tools-deps`: numpy, scipy), whichever python3 comes
@@ -414,6 +422,7 @@ def comparisons(build, work):
     rows.append(Comparison("startup ready", "quorxps: to ready", "minimal Qt window: to frame", "ours / window",
                            "", startup_round("--quit-when-ready"), startup_needs))
     rows += interaction_rows(build, work)
+    rows += view_command_rows(build, work)
     return rows
 
 
@@ -451,6 +460,49 @@ def interaction_rows(build, work):
                    row("BM_OpenManyBlocks", "open_ms", "open_over_budget"), needs),
         Comparison("region change", "ours: region drag, 50 tiles", "budget", "ours / budget", "< 1",
                    row("BM_RegionChange", "change_ms", "change_over_budget"), needs),
+    ]
+
+
+def view_command_rows(build, work):
+    """The spectrum view's commands over 100 and 1,000 overlaid spectra,
+    against their budgets: one run of bench_TileCommandsBench a round
+    measures all five rows."""
+    binary = os.path.join(build, "bench", "bench_TileCommandsBench")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUORXPS_DATA_DIR=os.path.join(ROOT, "data"),
+               TMPDIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    state = {}
+
+    def counters():
+        _, out = run([binary, "--benchmark_format=json"], env)
+        out = out[out.index("{"):out.rindex("}") + 1]
+        return {b["name"].split("/")[1]: b for b in json.loads(out)["benchmarks"]}
+
+    def row(blocks, counter, budget_ms):
+        key = (blocks, counter)
+
+        def measure():
+            # A row measured already from this run starts the next round's run.
+            if "round" not in state or key in state["served"]:
+                state["round"], state["served"] = counters(), set()
+            state["served"].add(key)
+            b = state["round"][str(blocks)]
+            if "error_message" in b:
+                raise RuntimeError(f"BM_ViewCommands/{blocks}: {b['error_message']}")
+            ours, budget = b[counter] / 1e3, budget_ms / 1e3
+            return ours, budget, ours / budget
+        return measure
+    needs = ["bench:bench_TileCommandsBench"]
+    return [
+        Comparison("overlay 100", "ours: F2, 100 spectra", "budget 16 ms", "ours / budget", "< 1",
+                   row(100, "f2_ms", 16.0), needs),
+        Comparison("overlay 1000", "ours: F2, 1,000 spectra", "budget 70 ms", "ours / budget", "< 1",
+                   row(1000, "f2_ms", 70.0), needs),
+        Comparison("zoom 100", "ours: zoom in, 100 spectra", "budget 16 ms", "ours / budget", "< 1",
+                   row(100, "zoom_in_ms", 16.0), needs),
+        Comparison("zoom 1000", "ours: zoom in, 1,000 spectra", "budget 70 ms", "ours / budget", "< 1",
+                   row(1000, "zoom_in_ms", 70.0), needs),
+        Comparison("repaint 1000", "ours: repaint, 1,000 spectra", "budget 25 ms", "ours / budget", "< 1",
+                   row(1000, "repaint_ms", 25.0), needs),
     ]
 
 
