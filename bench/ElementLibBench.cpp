@@ -64,7 +64,7 @@ void BM_FormulaMass(benchmark::State& state)
     CQuorXPSApp app;
     CIsotopeMassTable table;
     for (auto _ : state)
-        benchmark::DoNotOptimize(table.GetFormulaMass("C * 6 + H * 12 + O * 6 + C13", false));
+        benchmark::DoNotOptimize(table.GetFormulaMass("C * 6 + H * 12 + O * 6 + C13", nullptr));
 }
 BENCHMARK(BM_FormulaMass)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,9 @@
 
 class CElementLib;
 class CIsotopeMassTable;
+namespace qx {
+class IReporter;
+}
 
 // Every library at once, for handing down to the model.
 CElementLibraries GetAppElementLibraries();
@@ -23,4 +26,4 @@ CIsotopeMassTable* GetAppIsotopeMassTable();
 int FindAppLibraryEntry(const std::string& name);
 // The mass of a formula over the isotope table (CQuorXPSApp::GetFormulaMass);
 // 0 without an application.
-double GetAppFormulaMass(const std::string& formula, bool report_errors);
+double GetAppFormulaMass(const std::string& formula, qx::IReporter* report_to);

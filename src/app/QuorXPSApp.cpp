@@ -189,10 +189,10 @@ CIsotopeMassTable* GetAppIsotopeMassTable()
     return app ? &app->m_isotope_mass_table : nullptr;
 }
 
-double GetAppFormulaMass(const std::string& formula, bool report_errors)
+double GetAppFormulaMass(const std::string& formula, qx::IReporter* report_to)
 {
     CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetFormulaMass(formula, report_errors) : 0.0;
+    return app ? app->GetFormulaMass(formula, report_to) : 0.0;
 }
 
 int FindAppLibraryEntry(const std::string& name)

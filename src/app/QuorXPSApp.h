@@ -89,8 +89,8 @@ public:
     CElementLib* GetQuantLibrary() { return &m_quant_library; }
     CElementLib* GetExactMassLibrary() { return &m_exact_mass_library; }
     // The mass of a formula over the isotope table; 0 for a bad formula,
-    // with "Error in Formula : " and the formula when `report_errors`.
-    double GetFormulaMass(const std::string& formula, bool report_errors);
+    // told "Error in Formula : " and the formula through `report_to` where given.
+    double GetFormulaMass(const std::string& formula, qx::IReporter* report_to);
 
     // Clears pending floating-point exception flags and gives back the
     // exception traps in force when the object was made (printer drivers
@@ -121,6 +121,8 @@ public:
     // Start-up: the main, cross-section and quantification install libraries,
     // each when its name can be built; a missing file leaves that one empty.
     void LoadInstallLibraries();
+    // Who the four libraries tell what fails in their reads and writes.
+    void SetLibraryReporter(qx::IReporter& reporter);
     // Vendor libraries (SSI types 1 and 2, Plinex) are converted into an own
     // library file before they are loaded; the vendor-format readers install
     // the converter. It writes `output` and returns 1 on success.
@@ -138,7 +140,10 @@ public:
     void ReadDisplayDefaults(int mode);
     // Writes the chosen groups into the settings folder or the alternative
     // one; 0 when the user declines to write over the other set, else 1.
-    int WriteDisplayDefaults(bool colours, bool settings, bool fonts, bool page_formats, bool alternative);
+    // The question and a failure are told through `reporter`; without one
+    // nobody is asked and nothing is told.
+    int WriteDisplayDefaults(bool colours, bool settings, bool fonts, bool page_formats, bool alternative,
+                             qx::IReporter* reporter = nullptr);
     // The installed data folder and the user's copy (set at start-up): a
     // write into the installed folder goes into the user's copy instead.
     std::string m_installed_data_directory;
@@ -153,15 +158,16 @@ public:
     // gets label values above the ones before (then ranked); with
     // `numbered` the copy sequence number is advanced and appended to the
     // transitions. "Copy failed due to mismatch in VAMAS file information"
-    // and 0 when no source fits; a copy that fails leaves the target as it was.
+    // and 0 when no source fits (told through `reporter`); a copy that fails
+    // leaves the target as it was.
     int CopyBlocksToFile(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
-                         bool increment_exp_variable, bool numbered);
+                         bool increment_exp_variable, bool numbered, qx::IReporter& reporter);
     // The same into a new, empty file, which takes the experiment and scan
     // mode, the angle and the comment of the first source with a selection;
     // "Copy failed: Please select regular VAMAS blocks only" and 0 when
     // nothing fits.
     int CopyBlocksToNewDocument(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
-                                bool increment_exp_variable);
+                                bool increment_exp_variable, qx::IReporter& reporter);
 
     // --- Operations on all open files (QuorXPSAppAllFiles*.cpp) ------------
     // The open documents' browsers, answered by the shell; not owned. Without

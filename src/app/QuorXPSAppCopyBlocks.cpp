@@ -1,7 +1,7 @@
 #include "app/QuorXPSApp.h"
 
 #include "app/AppLibraries.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "vamas/VamasBlock.h"
@@ -111,13 +111,13 @@ bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::Sele
 }  // namespace
 
 int CQuorXPSApp::CopyBlocksToFile(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
-                                  bool increment_exp_variable, bool numbered)
+                                  bool increment_exp_variable, bool numbered, qx::IReporter& reporter)
 {
     if (target == nullptr)
         return 0;
     const int n = CountCompatibleSelectedBlocks(sources, target);
     if (n <= 0) {
-        qx::Desktop().Message("Copy failed due to mismatch in VAMAS file information");
+        reporter.Warn("Copy failed due to mismatch in VAMAS file information");
         return 0;
     }
     const int b = target->GetNumberOfBlocks();
@@ -151,13 +151,13 @@ int CQuorXPSApp::CopyBlocksToFile(CVamasFile* target, const std::vector<Selected
 }
 
 int CQuorXPSApp::CopyBlocksToNewDocument(CVamasFile* target, const std::vector<SelectedBlocks>& sources,
-                                         bool processed_only, bool increment_exp_variable)
+                                         bool processed_only, bool increment_exp_variable, qx::IReporter& reporter)
 {
     if (target == nullptr)
         return 0;
     const int n = CountCompatibleSelectedBlocks(sources, target);
     if (n <= 0) {
-        qx::Desktop().Message("Copy failed: Please select regular VAMAS blocks only");
+        reporter.Warn("Copy failed: Please select regular VAMAS blocks only");
         return 0;
     }
     target->SetNumberOfBlocks(n);

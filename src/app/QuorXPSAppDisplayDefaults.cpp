@@ -5,7 +5,7 @@
 
 #include "app/SettingsDirectory.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 
 #include <filesystem>
@@ -183,26 +183,25 @@ void CQuorXPSApp::ReadDisplayDefaults(int mode)
         m_print_footnote = footnote.front();
 }
 
-int CQuorXPSApp::WriteDisplayDefaults(bool colours, bool settings, bool fonts, bool page_formats, bool alternative)
+int CQuorXPSApp::WriteDisplayDefaults(bool colours, bool settings, bool fonts, bool page_formats, bool alternative,
+                                      qx::IReporter* reporter)
 {
     if (!HasSettingsDirectory() || m_help_path.size() < 4)
         return 1;
-    if (alternative != m_alt_display_loaded && qx::HasDesktop()) {
+    if (alternative != m_alt_display_loaded && reporter != nullptr) {
         std::string text = "The default display configuration file was most recently loaded from:\n\n";
         text += m_alt_display_loaded
                     ? "QuorXPS_ALT_Display.DEF directory.\n\nAre you sure you wish to update QuorXPS.DEF?"
                     : "QuorXPS.DEF directory.\n\nAre you sure you wish to update QuorXPS_ALT_Display.DEF?";
-        if (qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) !=
-            qx::MsgAnswer::Yes)
+        if (!reporter->Confirm(text))
             return 0;
     }
     // Never into the installed folder: the user's copy takes the write.
     if (!m_installed_data_directory.empty() && GetSettingsDirectory() != m_user_data_directory + "/QuorXPS.DEF") {
         std::string error;
         if (!CSettingsDirectory(m_installed_data_directory, m_user_data_directory).PrepareUserCopy(error)) {
-            if (qx::HasDesktop())
-                qx::Desktop().MessageBox("The display settings cannot be saved.\n" + error, "QuorXPS",
-                                         qx::MsgButtons::Ok, qx::MsgIcon::Error);
+            if (reporter != nullptr)
+                reporter->Warn("The display settings cannot be saved.\n" + error, qx::MsgIcon::Error);
             return 1;
         }
         SetInstallDirectory(m_user_data_directory);

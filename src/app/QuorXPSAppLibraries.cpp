@@ -55,9 +55,9 @@ void CQuorXPSApp::SetLibraryConverter(LibraryConverter converter)
     g_library_converter.store(converter);
 }
 
-double CQuorXPSApp::GetFormulaMass(const std::string& formula, bool report_errors)
+double CQuorXPSApp::GetFormulaMass(const std::string& formula, qx::IReporter* report_to)
 {
-    return m_isotope_mass_table.GetFormulaMass(formula, report_errors);
+    return m_isotope_mass_table.GetFormulaMass(formula, report_to);
 }
 
 int CQuorXPSApp::ReadIntoElementLibrary(const std::string& path, int type, qx::IReporter& reporter)
@@ -166,6 +166,12 @@ bool CQuorXPSApp::ReloadElementLibrary()
     if (!name.empty())
         LoadElementLibrary(name, kLibQuorXPS, nobody);
     return true;
+}
+
+void CQuorXPSApp::SetLibraryReporter(qx::IReporter& reporter)
+{
+    for (CElementLib* library : {&m_element_library, &m_cross_section_library, &m_quant_library, &m_exact_mass_library})
+        library->SetReporter(reporter);
 }
 
 void CQuorXPSApp::LoadInstallLibraries()

@@ -4,6 +4,7 @@
 
 #include "browser/dialogs/CopyAppendDlg.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "platform/DesktopReporter.h"
 #include "processing/BlockPropagation.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
@@ -211,7 +212,7 @@ int CBrowserView::CopyBlocks(bool processed_only, bool update_views, bool source
     };
     if (CVamasFile* file = GetVamasFile()) {
         if (!app->CopyBlocksToFile(file, sources, dlg.m_processed_only, dlg.m_increment_exp_variable,
-                                   processed_only))
+                                   processed_only, qx::DesktopReporter()))
             return 0;
         finish();
         return 1;
@@ -230,7 +231,8 @@ int CBrowserView::CopyBlocks(bool processed_only, bool update_views, bool source
         label = name;
     created->GetExperiment().SetExperimentalVariable(label, kUnitsDimensionless);
     created->GetExperiment().SetExperimentMode(8);
-    if (!app->CopyBlocksToNewDocument(created.get(), sources, dlg.m_processed_only, dlg.m_increment_exp_variable))
+    if (!app->CopyBlocksToNewDocument(created.get(), sources, dlg.m_processed_only, dlg.m_increment_exp_variable,
+                                      qx::DesktopReporter()))
         return 0;
     created->SetPath(m_document->GetDocumentTitle());
     created->RenumberBlocks();

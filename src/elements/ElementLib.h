@@ -17,6 +17,9 @@ class CIsotopeMassTable;
 class CLibLineReader;
 class CVamasBlock;
 class CVamasFile;
+namespace qx {
+class IReporter;
+}
 
 class CElementLib {
 public:
@@ -100,6 +103,11 @@ public:
     static const CVamasFile* GetActiveFile();
     static bool GetActiveTransform(CBlockTransform& transform);
 
+    // Who the library's reads and writes tell what failed, handed in by its
+    // owner (kept); without one nothing is shown.
+    void SetReporter(qx::IReporter& reporter) { m_reporter = &reporter; }
+    qx::IReporter& GetReporter() const;
+
     // Library files.
     int LoadLibrary(const std::string& path);
     // As LoadLibrary into an empty library, through the user's cache: a file
@@ -135,6 +143,8 @@ public:
     std::string m_index_source;
 
 private:
+    qx::IReporter* m_reporter = nullptr;
+
     const CElLibEntry* IndexedEntry(int position) const;
     CElLibEntry* IndexedEntry(int position);
     void RebuildIndexForActiveBlock();

@@ -7,6 +7,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "platform/UnwatchedReporter.h"
 
 #include <exception>
 #include <filesystem>
@@ -57,7 +58,7 @@ void CElementLib::ReadFormatNumber(CLibLineReader& reader)
 
 int CElementLib::LoadLibrary(const std::string& path)
 {
-    return ellib::LoadTable(path, [this](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [this](CLibLineReader& reader) {
         ReadFormatNumber(reader);
         int (CElLibEntry::*read_entry)(CLibLineReader&) = nullptr;
         switch (m_file_format) {
@@ -108,7 +109,7 @@ int CElementLib::WriteLibraryFile(const std::string& path, bool apply_angle, dou
     // A folder of that name can never become the file.
     std::error_code folder_error;
     if (std::filesystem::is_directory(path, folder_error) || !writer.Open()) {
-        qx::Desktop().Message(ellib::kOpenForWriteError);
+        GetReporter().Warn(ellib::kOpenForWriteError);
         return 0;
     }
     try {
@@ -116,18 +117,24 @@ int CElementLib::WriteLibraryFile(const std::string& path, bool apply_angle, dou
         WriteEntries(text, apply_angle, angle, mode);
         writer.Write(text);
     } catch (const std::exception&) {
-        qx::Desktop().Message(ellib::kStandardLibraryError);
+        GetReporter().Warn(ellib::kStandardLibraryError);
         return 0;
     } catch (...) {
-        qx::Desktop().Message(ellib::kUnknownError);
+        GetReporter().Warn(ellib::kUnknownError);
         return 0;
     }
     if (!writer.Commit()) {
-        qx::Desktop().Message(ellib::kInputFormatError);
+        GetReporter().Warn(ellib::kInputFormatError);
         return 0;
     }
     m_modified = 0;
     return 1;
+}
+
+qx::IReporter& CElementLib::GetReporter() const
+{
+    static qx::CUnwatchedReporter unwatched;
+    return m_reporter != nullptr ? *m_reporter : unwatched;
 }
 
 int CElementLib::SaveLibrary(const std::string& path)

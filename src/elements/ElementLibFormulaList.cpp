@@ -4,8 +4,8 @@
 #include "platform/AtomicFileWriter.h"
 #include "elements/LibLineReader.h"
 #include "elements/LibTableFrame.h"
-#include "platform/DesktopServices.h"
 #include "platform/FileStamp.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -65,7 +65,7 @@ bool CElementLib::ConvertFormulaList(const std::string& path, CIsotopeMassTable*
         return false;
     qx::CAtomicFileWriter writer(output);
     if (!writer.Open()) {
-        qx::Desktop().Message(ellib::kOpenForWriteError);
+        GetReporter().Warn(ellib::kOpenForWriteError);
         return false;
     }
     std::string text = "1\r\n";
@@ -78,7 +78,7 @@ bool CElementLib::ConvertFormulaList(const std::string& path, CIsotopeMassTable*
             std::string formula = formula_line;
             const double mass = table->GetExpressionOrCompactMass(formula);
             if (!(mass > 0.0)) {
-                qx::Desktop().Message("Error in Formula : " + line);
+                GetReporter().Warn("Error in Formula : " + line);
                 // The lines converted so far reach a new file; an existing
                 // library is never replaced by a cut-off list.
                 if (!qx::CFileStamp::Of(output).exists) {
@@ -92,12 +92,12 @@ bool CElementLib::ConvertFormulaList(const std::string& path, CIsotopeMassTable*
                              100.0);
         }
     } catch (const CLibInputError&) {
-        qx::Desktop().Message(ellib::kInputFormatError);
+        GetReporter().Warn(ellib::kInputFormatError);
         return false;
     }
     writer.Write(text);
     if (!writer.Commit()) {
-        qx::Desktop().Message(ellib::kInputFormatError);
+        GetReporter().Warn(ellib::kInputFormatError);
         return false;
     }
     return true;

@@ -105,7 +105,7 @@ int CElementLib::LoadColumnTable(const std::string& path)
     else if (Contains(path, "Ag"))
         source = "Ag";
     const int kind = Contains(path, "aes") || Contains(path, "AES") ? 1 : 0;
-    return ellib::LoadTable(path, [&](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [&](CLibLineReader& reader) {
         ellib::AppendEntries(reader, m_entries, [&](CElLibEntry& entry, CLibLineReader& r) {
             return entry.ReadColumnLine(r, kind, source) == 1;
         });
@@ -116,7 +116,7 @@ int CElementLib::LoadColumnTable(const std::string& path)
 int CElementLib::LoadDoubletDefinitions(const std::string& path)
 {
     const bool definitions = Contains(path, "doublet_definition");
-    return ellib::LoadTable(path, [&](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [&](CLibLineReader& reader) {
         if (definitions) {
             ReadDoubletDefinitions(reader);
         } else {
@@ -142,7 +142,7 @@ void CElementLib::ReadDoubletDefinitions(CLibLineReader& reader)
 
 int CElementLib::LoadSourceTable(const std::string& path, const std::string& source)
 {
-    return ellib::LoadTable(path, [&](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [&](CLibLineReader& reader) {
         ellib::AppendEntries(reader, m_entries, [&](CElLibEntry& entry, CLibLineReader& r) {
             return entry.ReadSourceTableLine(r, source) == 1;
         });
@@ -152,7 +152,7 @@ int CElementLib::LoadSourceTable(const std::string& path, const std::string& sou
 
 int CElementLib::LoadSpectrumKindTable(const std::string& path)
 {
-    return ellib::LoadTable(path, [this](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [this](CLibLineReader& reader) {
         ReadSpectrumKindEntries(reader);
         return 1;
     });
@@ -190,7 +190,7 @@ void CElementLib::ReadSpectrumKindEntries(CLibLineReader& reader)
 
 int CElementLib::LoadPeakTable(const std::string& path, const std::string& source)
 {
-    return ellib::LoadTable(path, [&](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [&](CLibLineReader& reader) {
         ReadPeakTableEntries(reader, source);
         return 1;
     });

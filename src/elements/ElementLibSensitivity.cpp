@@ -20,7 +20,7 @@ std::string WithoutUnderscores(std::string text)
 
 int CElementLib::LoadSensitivityTable(const std::string& path, const std::string& set_name)
 {
-    return ellib::LoadTable(path, [&](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [&](CLibLineReader& reader) {
         ReadSensitivityEntries(reader, set_name);
         return 1;
     });
@@ -42,7 +42,7 @@ void CElementLib::ReadSensitivityEntries(CLibLineReader& reader, const std::stri
 
 int CElementLib::LoadPhiTable(const std::string& path)
 {
-    return ellib::LoadTable(path, [&](CLibLineReader& reader) {
+    return ellib::LoadTable(path, GetReporter(), [&](CLibLineReader& reader) {
         ReadPhiEntries(reader, 1);
         CLibLineReader second;
         if (second.Open(path))

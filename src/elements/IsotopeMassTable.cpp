@@ -2,7 +2,7 @@
 
 #include "elements/ElementLib.h"
 #include "elements/MassCalc.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 
 #include <cctype>
@@ -30,11 +30,11 @@ std::vector<CMassTable>& IsotopeList()
 std::once_flag g_fill_once;
 
 double FormulaResult(CMassCalc& calc, const std::vector<std::string>& names, const std::string& formula,
-                     bool show_error)
+                     qx::IReporter* report_to)
 {
     if (!calc.Evaluate(names)) {
-        if (show_error)
-            qx::Desktop().Message("Error in Formula : " + formula);
+        if (report_to != nullptr)
+            report_to->Warn("Error in Formula : " + formula);
         return 0.0;
     }
     int count = 0;
@@ -139,28 +139,28 @@ double CIsotopeMassTable::GetAbundance(const std::string& name)
     return p < 0 ? -1.0 : GetIsotopes()[p].m_abundance / 100.0;
 }
 
-double CIsotopeMassTable::GetFormulaMass(const std::string& formula, bool show_error)
+double CIsotopeMassTable::GetFormulaMass(const std::string& formula, qx::IReporter* report_to)
 {
     CMassCalc calc(this, formula);
     FillOnFirstUse();
-    return FormulaResult(calc, m_names, formula, show_error);
+    return FormulaResult(calc, m_names, formula, report_to);
 }
 
-double CIsotopeMassTable::EvaluateExpression(const std::string& expression, bool show_error)
+double CIsotopeMassTable::EvaluateExpression(const std::string& expression, qx::IReporter* report_to)
 {
     // A name list of its own: numbers and operators only, the table untouched.
     CMassCalc calc(this, expression);
     static const std::vector<std::string> kNoNames{"Dummy"};
-    return FormulaResult(calc, kNoNames, expression, show_error);
+    return FormulaResult(calc, kNoNames, expression, report_to);
 }
 
 double CIsotopeMassTable::GetExpressionOrCompactMass(std::string& formula)
 {
-    const double mass = GetFormulaMass(formula, false);
+    const double mass = GetFormulaMass(formula, nullptr);
     if (mass > 0.0)
         return mass;
     ExpandCompactFormula(formula);
-    return GetFormulaMass(formula, false);
+    return GetFormulaMass(formula, nullptr);
 }
 
 bool CIsotopeMassTable::ExpandCompactFormula(std::string& formula)

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace qx {
+class IReporter;
+}
+
 class CIsotopeMassTable {
 public:
     CIsotopeMassTable() = default;
@@ -28,11 +32,12 @@ public:
     // Abundance as a fraction; -1 for an unknown name.
     double GetAbundance(const std::string& name);
     // Mass of a formula expression (C * 2 + H * 5, C13 + O * 2); 0 when it
-    // cannot be evaluated, with "Error in Formula : " when `show_error`.
-    double GetFormulaMass(const std::string& formula, bool show_error);
+    // cannot be evaluated, told "Error in Formula : " through `report_to`
+    // where given.
+    double GetFormulaMass(const std::string& formula, qx::IReporter* report_to);
     // Value of a plain numeric expression (no element or isotope names); 0
-    // when it cannot be evaluated, with "Error in Formula : " when `show_error`.
-    double EvaluateExpression(const std::string& expression, bool show_error);
+    // when it cannot be evaluated, told as GetFormulaMass does.
+    double EvaluateExpression(const std::string& expression, qx::IReporter* report_to);
     // Rewrites a compact formula such as C2H5OH as C*2+H*5+O+H.
     static bool ExpandCompactFormula(std::string& formula);
     // Mass of a formula read as an expression or, when that gives none, as a

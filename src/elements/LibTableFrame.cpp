@@ -1,6 +1,6 @@
 #include "elements/LibTableFrame.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 
 #include <exception>
@@ -8,7 +8,7 @@
 
 namespace ellib {
 
-int LoadTable(const std::string& path, const std::function<int(CLibLineReader&)>& read)
+int LoadTable(const std::string& path, qx::IReporter& reporter, const std::function<int(CLibLineReader&)>& read)
 {
     if (path.empty())
         return 0;
@@ -18,11 +18,11 @@ int LoadTable(const std::string& path, const std::function<int(CLibLineReader&)>
     try {
         return read(reader);
     } catch (const CLibInputError&) {
-        qx::Desktop().Message(kInputFormatError);
+        reporter.Warn(kInputFormatError);
     } catch (const std::exception&) {
-        qx::Desktop().Message(kStandardLibraryError);
+        reporter.Warn(kStandardLibraryError);
     } catch (...) {
-        qx::Desktop().Message(kUnknownError);
+        reporter.Warn(kUnknownError);
     }
     return 0;
 }

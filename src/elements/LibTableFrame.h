@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace qx {
+class IReporter;
+}
+
 namespace ellib {
 
 inline constexpr const char* kInputFormatError = "File : Input format error";
@@ -19,9 +23,9 @@ inline constexpr const char* kUnknownError = "System : Unknown error";
 inline constexpr const char* kOpenForWriteError = "Failed to Open File. Data Not Saved.";
 
 // Opens `path` and runs `read` on it. 0 for an empty path, a file that
-// cannot be opened (no message) or a failed read (with the message of the
-// failure); otherwise the result of `read`.
-int LoadTable(const std::string& path, const std::function<int(CLibLineReader&)>& read);
+// cannot be opened (no message) or a failed read (the failure told through
+// `reporter`); otherwise the result of `read`.
+int LoadTable(const std::string& path, qx::IReporter& reporter, const std::function<int(CLibLineReader&)>& read);
 
 // Reads entries with `read_one` until the end of the file, appending those
 // it accepts. An entry takes at least one line, so the array is sized once

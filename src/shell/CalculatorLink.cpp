@@ -3,6 +3,7 @@
 #include "app/AppReferenceBlock.h"
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopReporter.h"
 #include "shell/DataOpsLink.h"
 #include "shell/QuorXPSDoc.h"
 #include "calculator/ops/BlockCalculator.h"
@@ -77,7 +78,7 @@ void CCalculatorLink::LinearAnalysis()
         return;
     CLinearRegression regression;
     CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle(),
-                                                             &CLinearRegression::AskCopyPeakModels);
+                                                             [] { return CLinearRegression::AskCopyPeakModels(qx::DesktopReporter()); });
     if (!result.message.empty())
         qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     if (result.file)

@@ -1,5 +1,6 @@
 #include "shell/MultivariateLink.h"
 
+#include "platform/DesktopReporter.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/ProcessingLink.h"
@@ -81,7 +82,7 @@ bool CMultivariateLink::GenerateSpectra(const std::vector<int>& basis, const std
         return false;
     CLinearRegression regression;
     CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle(),
-                                                             &CLinearRegression::AskCopyPeakModels);
+                                                             [] { return CLinearRegression::AskCopyPeakModels(qx::DesktopReporter()); });
     if (!result.message.empty())
         qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     return result.file && OpenNewDocument(std::move(result.file), result.name);

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/SettingsDirectory.h"
+#include "platform/DesktopReporter.h"
 #include "shell/ChildFrame.h"
 #include "shell/DisplayDefaultsLink.h"
 #include "shell/MainFrame.h"
@@ -178,8 +179,9 @@ void CQuorXPSShell::FinishStartup()
                 if (qx::CView* view = frame->GetPaneCount() > 0 ? frame->GetPane(0) : nullptr)
                     view->Invalidate(false);
     }
+    m_app.SetLibraryReporter(qx::DesktopReporter());
     m_app.LoadInstallLibraries();
-    m_app.GetFormulaMass("C * 2 + H * 5", true);
+    m_app.GetFormulaMass("C * 2 + H * 5", &qx::DesktopReporter());
     for (const std::string& note : m_notes)
         qx::Desktop().Message(note, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
 }

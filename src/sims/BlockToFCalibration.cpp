@@ -6,7 +6,7 @@
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "multivariate/SVDecom.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "sims/BlockToFPeaks.h"
@@ -212,7 +212,7 @@ int CalibrateToFMassFromLibrary(CVamasBlock& block, int three_term, const CEleme
     return CalibrateToFMassFromPoints(block, three_term, 1, {}, {}, exact_mass);
 }
 
-int AdjustToFMassCalibration(CVamasBlock& block, const CElementLib* exact_mass)
+int AdjustToFMassCalibration(CVamasBlock& block, const CElementLib* exact_mass, qx::IReporter& reporter)
 {
     if (block.m_technique != kTechniqueSIMS)
         return 0;
@@ -222,7 +222,7 @@ int AdjustToFMassCalibration(CVamasBlock& block, const CElementLib* exact_mass)
     CollectLibraryPoints(exact_mass, given, names);
     const int n = given.Count();
     if (n < 3 || n > kMaxPoints) {
-        qx::Desktop().Message("Adjustment requires at least three calibration points");
+        reporter.Warn("Adjustment requires at least three calibration points");
         return 0;
     }
     CalibrationPoints points;

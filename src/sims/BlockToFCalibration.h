@@ -9,6 +9,9 @@
 
 class CElementLib;
 class CVamasBlock;
+namespace qx {
+class IReporter;
+}
 
 // The fits: SIMS blocks only; a failure leaves the coefficients and
 // writes "None" as the points. The square-root law m = C (t - t0)^2
@@ -18,6 +21,7 @@ int CalibrateToFMassFromRegions(CVamasBlock& block, int three_term);
 int CalibrateToFMassFromPoints(CVamasBlock& block, int three_term, int from_library, const std::vector<double>& masses,
                                const std::vector<double>& times, const CElementLib* exact_mass);
 int CalibrateToFMassFromLibrary(CVamasBlock& block, int three_term, const CElementLib* exact_mass);
-int AdjustToFMassCalibration(CVamasBlock& block, const CElementLib* exact_mass);
+// Refuses fewer than three library points, told through `reporter`.
+int AdjustToFMassCalibration(CVamasBlock& block, const CElementLib* exact_mass, qx::IReporter& reporter);
 // Square-root calibration from three consecutive unit-mass peaks.
 int AutoCalibrateToFMass(CVamasBlock& block);

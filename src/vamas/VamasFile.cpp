@@ -2,31 +2,12 @@
 #include "vamas/VamasFile.h"
 
 #include "elements/ElementLibraries.h"
-#include "platform/Reporter.h"
-#include "platform/SilentProgress.h"
+#include "platform/UnwatchedReporter.h"
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
 #include "settings/ImportSettings.h"
 
 #include <algorithm>
-
-namespace {
-
-// The reporter of a file nobody handed one: it shows nothing and answers
-// what does least.
-class CUnwatchedReporter : public qx::IReporter {
-public:
-    qx::MsgAnswer Show(const std::string&, qx::MsgButtons buttons, qx::MsgIcon) override
-    {
-        return qx::LeastHarmfulAnswer(buttons);
-    }
-    std::unique_ptr<qx::IProgress> Progress(const qx::ProgressSpec&) override
-    {
-        return std::make_unique<qx::CSilentProgress>();
-    }
-};
-
-}  // namespace
 
 CDoubleArray::CDoubleArray(int count, const double* values)
 {
@@ -61,7 +42,7 @@ void CVamasFile::SetReporter(qx::IReporter& reporter, CDefaultAngleQuestion* ang
 
 qx::IReporter& CVamasFile::GetReporter() const
 {
-    static CUnwatchedReporter unwatched;
+    static qx::CUnwatchedReporter unwatched;
     return m_reporter != nullptr ? *m_reporter : unwatched;
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppLibraries.h"
+#include "platform/DesktopReporter.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
@@ -237,7 +238,7 @@ int CQuorXPSView::StartPasteAndFitThread(int mode)
         return 0;
     return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<bool(int)>& step) {
         return RunWorkerReporting(items, step);
-    });
+    }, qx::DesktopReporter());
 }
 
 void CQuorXPSView::FitActiveBlockComponents()

@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopReporter.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
@@ -152,22 +153,23 @@ TEST(DisplayDefaults, ColourGroupRoundTrip)
 TEST(DisplayDefaults, WritingOverTheOtherSetAsksFirst)
 {
     qx::CHeadlessDesktopScope desktop;
+    qx::CDesktopReporter shown;
     DisplayFolders f;
     f.app.ReadDisplayDefaults(1);
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    EXPECT_EQ(f.app.WriteDisplayDefaults(true, true, true, true, false), 0);
+    EXPECT_EQ(f.app.WriteDisplayDefaults(true, true, true, true, false, &shown), 0);
     ASSERT_EQ(desktop->Messages().size(), 1u);
     EXPECT_EQ(desktop->Messages()[0],
               "The default display configuration file was most recently loaded from:\n\n"
               "QuorXPS_ALT_Display.DEF directory.\n\nAre you sure you wish to update QuorXPS.DEF?");
     EXPECT_TRUE(fs::is_empty(f.def));
 
-    EXPECT_EQ(f.app.WriteDisplayDefaults(true, false, false, false, true), 1);  // same set: no question
+    EXPECT_EQ(f.app.WriteDisplayDefaults(true, false, false, false, true, &shown), 1);  // same set: no question
     EXPECT_EQ(desktop->Messages().size(), 1u);
     EXPECT_TRUE(fs::exists(f.alt + "/Spectra.txt"));
 
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
-    EXPECT_EQ(f.app.WriteDisplayDefaults(true, false, false, false, false), 1);
+    EXPECT_EQ(f.app.WriteDisplayDefaults(true, false, false, false, false, &shown), 1);
     EXPECT_TRUE(fs::exists(f.def + "/Spectra.txt"));
     EXPECT_TRUE(f.app.m_alt_display_loaded);  // writing never changes the flag
 }

@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementTestSupport.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/ShownReporter.h"
 
@@ -218,11 +219,12 @@ TEST(ElementLibraries, CompanionLibrariesAndCorrectedSaves)
 TEST(ElementLibraries, FormulaMassesOfTheApplication)
 {
     qx::CHeadlessDesktopScope desktop;
+    qx::CDesktopReporter shown;
     CQuorXPSApp app;
-    EXPECT_NEAR(app.GetFormulaMass("C * 2 + H * 5", true), 2 * 12.0 + 5 * 1.00782, 1e-9);
-    EXPECT_EQ(app.GetFormulaMass("C * (2", false), 0.0);
+    EXPECT_NEAR(app.GetFormulaMass("C * 2 + H * 5", &shown), 2 * 12.0 + 5 * 1.00782, 1e-9);
+    EXPECT_EQ(app.GetFormulaMass("C * (2", nullptr), 0.0);
     EXPECT_TRUE(desktop->Messages().empty());
-    EXPECT_EQ(app.GetFormulaMass("C * (2", true), 0.0);
+    EXPECT_EQ(app.GetFormulaMass("C * (2", &shown), 0.0);
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Error in Formula : C * (2"}));
 }
 

@@ -1,6 +1,7 @@
 #include "ElementTestSupport.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ TEST(FormulaList, WritesOneIonLinePerFormula)
     TempDir dir;
     const std::string input = dir.Write("frag.d/list.txt", "  C2H5OH\n\nC13 + O * 2\r\nFe2O3\n");
     CElementLib converter;
+    converter.SetReporter(qx::DesktopReporter());
     ASSERT_TRUE(converter.ConvertFormulaList(input, &table));
     EXPECT_TRUE(desktop->Messages().empty());
     const std::string output = dir.Path("frag.d/list.lib");
@@ -28,6 +30,7 @@ TEST(FormulaList, WritesOneIonLinePerFormula)
         << text;
 
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     ASSERT_EQ(lib.LoadLibrary(output), 1);
     EXPECT_EQ(lib.m_file_format, 1);
     ASSERT_EQ(lib.m_entries.size(), 3u);
@@ -47,6 +50,7 @@ TEST(FormulaList, BadFormulaStopsWithoutTouchingAnOldOutput)
     TempDir dir;
     const std::string output = dir.Write("list.lib", "old library\n");
     CElementLib converter;
+    converter.SetReporter(qx::DesktopReporter());
     EXPECT_FALSE(converter.ConvertFormulaList(dir.Write("list.txt", "H2O\n Xq9\nCO2\n"), &table));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Error in Formula :  Xq9"}));
     EXPECT_EQ(ReadFile(output), "old library\n");
@@ -71,6 +75,7 @@ TEST(FormulaList, RefusedWithoutInputOrTable)
     TempDir dir;
     const std::string input = dir.Write("list", "H2O\n");
     CElementLib converter;
+    converter.SetReporter(qx::DesktopReporter());
     EXPECT_FALSE(converter.ConvertFormulaList(input, nullptr)) << "no isotope table";
     CIsotopeMassTable table;
     EXPECT_FALSE(converter.ConvertFormulaList("", &table));

@@ -4,6 +4,7 @@
 #include "elements/ElementLib.h"
 #include "elements/ElementTestSupport.h"
 #include "elements/LibraryCache.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/ScopedEnv.h"
 
@@ -27,6 +28,7 @@ const char* const kLibrary = "2\n"
 CElementLib ReadPlain(const std::string& path)
 {
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(lib.LoadLibrary(path), 1);
     return lib;
 }
@@ -55,6 +57,7 @@ TEST(LibraryCache, AFileUnchangedSinceItWasReadLoadsItsCachedCopy)
     const CElementLib plain = ReadPlain(path);
 
     CElementLib first;
+    first.SetReporter(qx::DesktopReporter());
     ASSERT_EQ(first.LoadLibraryCached(path), 1);
     ExpectSameLibrary(first, plain);
     const std::string cache = CLibraryCache::CachePath(path);
@@ -71,6 +74,7 @@ TEST(LibraryCache, AFileUnchangedSinceItWasReadLoadsItsCachedCopy)
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     CElementLib second;
+    second.SetReporter(qx::DesktopReporter());
     ASSERT_EQ(second.LoadLibraryCached(path), 1);
     ExpectSameLibrary(second, plain);
     EXPECT_TRUE(desktop->Messages().empty());
@@ -119,6 +123,7 @@ TEST(LibraryCache, AChangedFileADamagedCopyOrNoCacheReadsTheFileAfresh)
         qx::CHeadlessDesktopScope desktop;
         const std::string path = dir.Write("own.lib", kLibrary);
         CElementLib first;
+        first.SetReporter(qx::DesktopReporter());
         ASSERT_EQ(first.LoadLibraryCached(path), 1);
         const std::string cache = CLibraryCache::CachePath(path);
         ASSERT_TRUE(std::filesystem::exists(cache));
@@ -126,6 +131,7 @@ TEST(LibraryCache, AChangedFileADamagedCopyOrNoCacheReadsTheFileAfresh)
         const CElementLib plain = ReadPlain(path);
         for (int pass = 0; pass < 2; ++pass) {  // read afresh, then from the copy made again where it can be
             CElementLib again;
+            again.SetReporter(qx::DesktopReporter());
             ASSERT_EQ(again.LoadLibraryCached(path), 1) << pass;
             ExpectSameLibrary(again, plain);
         }
@@ -140,10 +146,12 @@ TEST(LibraryCache, AFileThatDoesNotReadLeavesNoCopy)
     qx::CHeadlessDesktopScope desktop;
     const std::string path = dir.Write("broken.lib", "0\nC\n1s\nC 1s\n0\nBE\n284.8\n1\nGL(30)\n1\nAl\n\n");
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(lib.LoadLibraryCached(path), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"File : Input format error"});
     EXPECT_FALSE(std::filesystem::exists(CLibraryCache::CachePath(path)));
     CElementLib missing;
+    missing.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(missing.LoadLibraryCached(dir.Path("none.lib")), 0);
     EXPECT_FALSE(std::filesystem::exists(CLibraryCache::CachePath(dir.Path("none.lib"))));
 }

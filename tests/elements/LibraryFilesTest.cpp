@@ -1,6 +1,7 @@
 #include "ElementTestSupport.h"
 #include "elements/ElementLib.h"
 #include "elements/LibLineReader.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 
@@ -18,6 +19,7 @@ const char* const kInputError = "File : Input format error";
 CElementLib Load(const std::string& path, int expected_result = 1)
 {
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(lib.LoadLibrary(path), expected_result) << path;
     return lib;
 }
@@ -80,6 +82,7 @@ TEST(LibraryFiles, FailuresOfTheLoader)
     TempDir dir;
     qx::CHeadlessDesktopScope desktop;
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(lib.LoadLibrary(""), 0);
     EXPECT_EQ(lib.LoadLibrary(dir.Path("missing.lib")), 0) << "a file that cannot be opened is a failure";
     EXPECT_TRUE(desktop->Messages().empty()) << "quietly: start-up loads optional files";
@@ -101,6 +104,7 @@ TEST(LibraryFiles, FailuresOfTheLoader)
     for (const auto& file : broken) {
         desktop->Clear();
         CElementLib one;
+        one.SetReporter(qx::DesktopReporter());
         EXPECT_EQ(one.LoadLibrary(dir.Write(file.name, file.text)), 0) << file.name;
         EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{kInputError})) << file.name;
         if (std::string(file.name) == "trailing.lib") {
@@ -110,6 +114,7 @@ TEST(LibraryFiles, FailuresOfTheLoader)
 
     desktop->Clear();
     CElementLib skipped;
+    skipped.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(skipped.LoadLibrary(dir.Write("kind.lib", "0\nC\n1s\nC 1s\n0\nXX\n"
                                                         "O\n1s\nO 1s\n0\nBE\n531\n1\nGL(30)\n2.9\nAl\n")),
               1);
@@ -122,6 +127,7 @@ TEST(LibraryFiles, WrittenLibraryReadsBackEqual)
     TempDir dir;
     qx::CHeadlessDesktopScope desktop;
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     CElLibEntry a;
     a.m_element = "Au";
     a.m_transition = "4f7/2";
@@ -172,6 +178,7 @@ TEST(LibraryFiles, FailedSaveKeepsTheModifiedFlagAndTheTarget)
     TempDir dir;
     qx::CHeadlessDesktopScope desktop;
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     lib.m_entries.emplace_back();
     lib.m_modified = 1;
     EXPECT_EQ(lib.SaveLibrary(dir.Path("no/such/folder/x.lib")), 0);
@@ -192,6 +199,7 @@ TEST(LibraryFiles, SaveDialogOnlyForAChangedLibrary)
     TempDir dir;
     qx::CHeadlessDesktopScope desktop;
     CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
     lib.m_entries.emplace_back();
     lib.SaveLibraryAs();
     EXPECT_TRUE(desktop->Calls().empty());

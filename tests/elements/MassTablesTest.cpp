@@ -2,6 +2,7 @@
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "elements/MassCalc.h"
+#include "platform/DesktopReporter.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 
@@ -111,14 +112,15 @@ const FormulaCase kFormulaMasses[] = {
 TEST(IsotopeTable, FormulaMassesAgreeWithTheNistTable)
 {
     qx::CHeadlessDesktopScope desktop;
+    qx::CDesktopReporter shown;
     CIsotopeMassTable table;
-    EXPECT_NEAR(table.GetFormulaMass("C * 2 + H * 5", true), 2 * 12 + 5 * 1.00782, 1e-12);
+    EXPECT_NEAR(table.GetFormulaMass("C * 2 + H * 5", &shown), 2 * 12 + 5 * 1.00782, 1e-12);
     for (const FormulaCase& c : kFormulaMasses) {
         std::string formula = c.formula;
-        double mass = table.GetFormulaMass(formula, false);
+        double mass = table.GetFormulaMass(formula, nullptr);
         if (mass <= 0.0) {
             CIsotopeMassTable::ExpandCompactFormula(formula);
-            mass = table.GetFormulaMass(formula, false);
+            mass = table.GetFormulaMass(formula, nullptr);
         }
         // The table keeps at most five decimals per isotope.
         EXPECT_NEAR(mass, c.mass, 2e-5 * c.atoms) << c.formula << " as " << formula;
@@ -129,18 +131,19 @@ TEST(IsotopeTable, FormulaMassesAgreeWithTheNistTable)
 TEST(IsotopeTable, FormulaErrorsAndNumbers)
 {
     qx::CHeadlessDesktopScope desktop;
+    qx::CDesktopReporter shown;
     CIsotopeMassTable table;
-    EXPECT_EQ(table.GetFormulaMass("C * ", false), 0.0);
+    EXPECT_EQ(table.GetFormulaMass("C * ", nullptr), 0.0);
     EXPECT_TRUE(desktop->Messages().empty());
-    EXPECT_EQ(table.GetFormulaMass("C * ", true), 0.0);
+    EXPECT_EQ(table.GetFormulaMass("C * ", &shown), 0.0);
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Error in Formula : C * "}));
 
-    EXPECT_EQ(table.GetFormulaMass("H2O", false), 0.0) << "a compact formula is no expression";
-    EXPECT_EQ(table.GetFormulaMass("44", false), 44.0);
-    EXPECT_EQ(table.GetFormulaMass("C / 0", false), 12.0) << "a zero divisor leaves the dividend";
-    EXPECT_EQ(table.GetFormulaMass("-C", false), 0.0) << "no unary minus";
-    EXPECT_NEAR(table.GetFormulaMass("O*2^2", false), std::pow(2 * 15.99491, 2), 1e-9) << "^ binds like *";
-    EXPECT_EQ(table.GetFormulaMass(std::string(5000, '(') + "C" + std::string(5000, ')'), false), 0.0)
+    EXPECT_EQ(table.GetFormulaMass("H2O", nullptr), 0.0) << "a compact formula is no expression";
+    EXPECT_EQ(table.GetFormulaMass("44", nullptr), 44.0);
+    EXPECT_EQ(table.GetFormulaMass("C / 0", nullptr), 12.0) << "a zero divisor leaves the dividend";
+    EXPECT_EQ(table.GetFormulaMass("-C", nullptr), 0.0) << "no unary minus";
+    EXPECT_NEAR(table.GetFormulaMass("O*2^2", nullptr), std::pow(2 * 15.99491, 2), 1e-9) << "^ binds like *";
+    EXPECT_EQ(table.GetFormulaMass(std::string(5000, '(') + "C" + std::string(5000, ')'), nullptr), 0.0)
         << "deep nesting fails without exhausting the stack";
 
     EXPECT_EQ(table.GetIsotopeMass("C"), 12.0);
@@ -166,15 +169,16 @@ TEST(IsotopeTable, FormulaErrorsAndNumbers)
 TEST(IsotopeTable, NumericExpressions)
 {
     qx::CHeadlessDesktopScope desktop;
+    qx::CDesktopReporter shown;
     CIsotopeMassTable table;
-    EXPECT_EQ(table.EvaluateExpression("2 * 3 + 1", true), 7.0);
-    EXPECT_EQ(table.EvaluateExpression(" 12.5 ", false), 12.5);
-    EXPECT_EQ(table.EvaluateExpression("C * 2", false), 0.0);
+    EXPECT_EQ(table.EvaluateExpression("2 * 3 + 1", &shown), 7.0);
+    EXPECT_EQ(table.EvaluateExpression(" 12.5 ", nullptr), 12.5);
+    EXPECT_EQ(table.EvaluateExpression("C * 2", nullptr), 0.0);
     EXPECT_TRUE(desktop->Messages().empty());
-    EXPECT_EQ(table.EvaluateExpression("C * 2", true), 0.0);
+    EXPECT_EQ(table.EvaluateExpression("C * 2", &shown), 0.0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Error in Formula : C * 2"});
     EXPECT_EQ(table.GetIsotopeMass("C13"), 13.00336);
-    EXPECT_NEAR(table.GetFormulaMass("C * 2 + H * 5", false), 29.0391, 1e-9);
+    EXPECT_NEAR(table.GetFormulaMass("C * 2 + H * 5", nullptr), 29.0391, 1e-9);
 }
 
 TEST(IsotopeTable, WithoutATableFormulasHaveNoMass)
@@ -185,7 +189,7 @@ TEST(IsotopeTable, WithoutATableFormulasHaveNoMass)
     const double* values = nullptr;
     EXPECT_FALSE(calc.GetResult(count, values) && count == 1) << "no table: no mass";
     CIsotopeMassTable table;
-    EXPECT_EQ(table.GetFormulaMass(" 12.5 ", false), 12.5) << "digits and points are read as the number";
+    EXPECT_EQ(table.GetFormulaMass(" 12.5 ", nullptr), 12.5) << "digits and points are read as the number";
     EXPECT_EQ(table.GetIsotopeMass("C"), 12.0);
 }
 

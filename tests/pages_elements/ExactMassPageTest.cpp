@@ -2,6 +2,7 @@
 // against the NIST isotope table (tests/tools/formula_masses.py), bad
 // formulae, the mean-Z estimate, deleting, saving, loading and moving lines.
 #include "FakeElementTarget.h"
+#include "platform/DesktopReporter.h"
 #include "support/TempDir.h"
 
 #include "app/QuorXPSApp.h"
@@ -32,6 +33,7 @@ struct ExactMassPageFixture {
         view.transform->SetDataMapping(0, 0.0, 0, 1.0);
         view.transform->SetRescaleXAxis(0);
         view.GetActiveBlock()->SetTechnique(kTechniqueSIMS);
+        app.SetLibraryReporter(qx::DesktopReporter());
     }
     CElementLib& exact() { return *app.GetExactMassLibrary(); }
     qx::CHeadlessDesktopScope desktop;

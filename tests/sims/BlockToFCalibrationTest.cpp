@@ -3,6 +3,7 @@
 // and the refusals that leave the block's calibration as it was.
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
+#include "platform/DesktopReporter.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
@@ -116,7 +117,7 @@ TEST(BlockToFCalibration, RegionFitUsesFormulaMassesAndLeftMarkers)
     CVamasBlock b = ToFBlock();
     std::vector<double> masses;
     for (const std::string& name : names) {
-        const double m = table.GetFormulaMass(name, false);
+        const double m = table.GetFormulaMass(name, nullptr);
         ASSERT_GT(m, 0.0) << name;
         masses.push_back(m);
         CQuantRegion r;
@@ -156,7 +157,7 @@ TEST(BlockToFCalibration, RegionNamesMayBeCompactFormulas)
     CVamasBlock b = ToFBlock();
     std::string expected = "ToF Mass Calib Points:";
     for (const Case& c : cases) {
-        const double m = table.GetFormulaMass(c.expression, false);
+        const double m = table.GetFormulaMass(c.expression, nullptr);
         ASSERT_GT(m, 0.0) << c.expression;
         CQuantRegion r;
         r.SetName(c.name);
@@ -250,13 +251,13 @@ TEST(BlockToFCalibration, LibraryPointsAndTheThreePointAdjustment)
     b.GetToFMassCalibrationPoints(points);
     EXPECT_EQ(points, "ToF Mass Calib Points: [M: 12, C+ ] [M: 22.9898, Na+ ]");
 
-    EXPECT_EQ(AdjustToFMassCalibration(b, &lib), 0);
+    EXPECT_EQ(AdjustToFMassCalibration(b, &lib, qx::DesktopReporter()), 0);
     ASSERT_EQ(desktop->Messages().size(), 1u);
     EXPECT_EQ(desktop->Messages()[0], "Adjustment requires at least three calibration points");
 
     lib.m_entries.push_back(line("K+", kMasses[3], kTimes[3]));
     lib.m_entries.push_back(line("Fe+", kMasses[4], kTimes[4]));
-    ASSERT_EQ(AdjustToFMassCalibration(b, &lib), 1);
+    ASSERT_EQ(AdjustToFMassCalibration(b, &lib, qx::DesktopReporter()), 1);
     for (int i = 1; i <= 4; ++i)
         EXPECT_NEAR(b.MassToTimeBin(kMasses[i]), kTimes[i], 1.0);
 

@@ -5,6 +5,7 @@
 #include "elements/ElementLib.h"
 #include "elements/ElementLibraries.h"
 #include "elements/blocks/BlockIdentify.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
@@ -154,6 +155,7 @@ TEST_F(SurveyTest, WithoutCrossSectionsNothingIsMarked)
 {
     MakeSurvey({{283.8, 1000.0}});
     m_cross_section.RemoveAll();
+    m_cross_section.SetReporter(qx::DesktopReporter());
     EXPECT_EQ(IdentifyElements(m_block, m_libraries, 0, m_peaks), 0);
     EXPECT_TRUE(m_block.m_element_markers.empty());
     ASSERT_EQ(m_desktop->Messages().size(), 1u);

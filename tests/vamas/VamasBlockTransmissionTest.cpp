@@ -1,6 +1,7 @@
 // The transmission variable of a block, its analytic forms, the definition
 // files and the names of the transmission files beside the help file.
 #include "quant/blocks/BlockTransmission.h"
+#include "platform/DesktopReporter.h"
 #include "support/TestPaths.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasBlock.h"
@@ -183,7 +184,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     // Type 1: a table interpolated and extrapolated at every point.
     CVamasBlock block;
     VamasBlockTransmissionMakeBlock(block, 500, 50.0, 1.0);
-    ASSERT_EQ(LoadTransmissionFunction(block, dir.Write("tf.txt", "A table\n1\n3\n100 1\n200 2\n300 4")), 1);
+    ASSERT_EQ(LoadTransmissionFunction(block, dir.Write("tf.txt", "A table\n1\n3\n100 1\n200 2\n300 4"), qx::DesktopReporter()), 1);
     const std::vector<double> t = Transmission(block);
     EXPECT_DOUBLE_EQ(t[0], 0.5);
     EXPECT_DOUBLE_EQ(t[100], 1.5);
@@ -220,7 +221,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
         desktop->Clear();
         CVamasBlock target;
         VamasBlockTransmissionMakeBlock(target, 10, 100.0, 10.0);
-        EXPECT_EQ(LoadTransmissionFunction(target, dir.Write(c.name, c.content)), c.result) << c.name;
+        EXPECT_EQ(LoadTransmissionFunction(target, dir.Write(c.name, c.content), qx::DesktopReporter()), c.result) << c.name;
         if (c.message == nullptr) {
             EXPECT_TRUE(desktop->Messages().empty()) << c.name;
         } else {
@@ -231,8 +232,8 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     desktop->Clear();
     CVamasBlock missing;
     VamasBlockTransmissionMakeBlock(missing, 10, 100.0, 10.0);
-    EXPECT_EQ(LoadTransmissionFunction(missing, dir.Path("no_such_file.txt")), 0);
-    EXPECT_EQ(LoadTransmissionFunction(missing, ""), 0);
+    EXPECT_EQ(LoadTransmissionFunction(missing, dir.Path("no_such_file.txt"), qx::DesktopReporter()), 0);
+    EXPECT_EQ(LoadTransmissionFunction(missing, "", qx::DesktopReporter()), 0);
     EXPECT_EQ(Transmission(missing), std::vector<double>(10, 1.0));
 }
 
@@ -254,7 +255,7 @@ TEST(VamasBlockTransmissionFiles, ResponseFunctionAndPairFiles)
     // A ".vms" file without coefficient tables falls back to the response function.
     CVamasBlock vms;
     VamasBlockTransmissionMakeBlock(vms, 3, 500.0, 500.0);
-    EXPECT_EQ(LoadTransmissionFunction(vms, dir.Write("npl.vms", npl)), 1);
+    EXPECT_EQ(LoadTransmissionFunction(vms, dir.Write("npl.vms", npl), qx::DesktopReporter()), 1);
     EXPECT_EQ(Transmission(vms), std::vector<double>(3, 7.0));
     // Truncated before the ninth parameter.
     CVamasBlock cut;
@@ -279,7 +280,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsAreNeeded)
     CVamasBlock block;
     VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     block.AddCommentLine("TRF STRING1: PHOIBOS 150");
-    EXPECT_EQ(LoadTransmissionFunction(block, "/nowhere/lens.TRF"), 0);
+    EXPECT_EQ(LoadTransmissionFunction(block, "/nowhere/lens.TRF", qx::DesktopReporter()), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"VAMAS file does not contain Transmission Strings"});
 }
 
@@ -292,7 +293,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
     VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     block.AddCommentLine("TRF STRING1: Medium Area");
     block.AddCommentLine("TRF STRING2: Slit 2");
-    EXPECT_EQ(LoadTransmissionFunction(block, path), 1);
+    EXPECT_EQ(LoadTransmissionFunction(block, path, qx::DesktopReporter()), 1);
     EXPECT_EQ(Transmission(block), (std::vector<double>{50.0, 100.0, 150.0}));  // 2 * E / 20
     EXPECT_EQ(Label(block, block.GetTransmissionVariableIndex()), "Transmission");
 
@@ -301,7 +302,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
     VamasBlockTransmissionMakeBlock(other, 3, 500.0, 500.0);
     other.AddCommentLine("TRF STRING1: Wide Angle");
     other.AddCommentLine("TRF STRING2: Slit 2");
-    EXPECT_EQ(LoadTransmissionFunction(other, path), 1);
+    EXPECT_EQ(LoadTransmissionFunction(other, path, qx::DesktopReporter()), 1);
     EXPECT_EQ(Transmission(other), std::vector<double>(3, 1.0));
     EXPECT_TRUE(desktop->Messages().empty());
 }
@@ -358,7 +359,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
         CVamasBlock block;
         VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0, pass);
         EXPECT_EQ(LoadTransmissionFromVamas(block, path), result) << pass;
-        EXPECT_EQ(LoadTransmissionFunction(block, path), result) << pass;
+        EXPECT_EQ(LoadTransmissionFunction(block, path, qx::DesktopReporter()), result) << pass;
         if (result == 1) {
             EXPECT_DOUBLE_EQ(Transmission(block)[0], 10.0);
         }

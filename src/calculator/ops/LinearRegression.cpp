@@ -5,7 +5,7 @@
 #include "elements/ElementLibraries.h"
 #include "elements/blocks/BlockIdentify.h"
 #include "fit/Component.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/BlockPeakRegions.h"
@@ -77,10 +77,9 @@ struct CLinearRegression::CPeakModels {
     bool copy = false;
 };
 
-bool CLinearRegression::AskCopyPeakModels()
+bool CLinearRegression::AskCopyPeakModels(qx::IReporter& reporter)
 {
-    return qx::Desktop().MessageBox(kCopyModelsQuestion, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
-           qx::MsgAnswer::Yes;
+    return reporter.Confirm(kCopyModelsQuestion);
 }
 
 bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, int count, bool simple,

@@ -14,6 +14,10 @@
 class CVamasBlock;
 class CVamasFile;
 
+namespace qx {
+class IReporter;
+}
+
 class CLinearRegression {
 public:
     static constexpr int kMaxBasis = 200;
@@ -35,8 +39,8 @@ public:
                                      const std::vector<int>& targets, bool keep_negative, const std::string& title,
                                      const std::function<bool()>& copy_models = {});
 
-    // kCopyModelsQuestion as a Yes/No message box.
-    static bool AskCopyPeakModels();
+    // kCopyModelsQuestion as a Yes/No question through `reporter`.
+    static bool AskCopyPeakModels(qx::IReporter& reporter);
 
     // The non-negative least squares of the basis columns (see
     // calculator::NonNegativeLeastSquares).

@@ -6,7 +6,7 @@
 
 #include "elements/ElementLib.h"
 #include "elements/ElementLibraries.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
@@ -84,7 +84,7 @@ int IdentifyElements(CVamasBlock& block, const CElementLibraries& libraries, int
         return 0;
     const CElementLib& cross = *cross_library;
     if (cross.GetIndexCount() < 1) {
-        qx::Desktop().Message(kMissingCrossSections);
+        cross.GetReporter().Warn(kMissingCrossSections);
         return 0;
     }
     double x0 = 0.0, s = 0.0;

@@ -2,7 +2,7 @@
 
 #include "fit/Component.h"
 #include "fit/blocks/BlockFit.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
@@ -11,7 +11,7 @@
 #include "vamas/VamasFile.h"
 
 int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std::vector<std::vector<int>>& tiles,
-                      const Runner& run)
+                      const Runner& run, qx::IReporter& reporter)
 {
     if (tiles.empty() || tiles.front().empty() || !run)
         return 0;
@@ -24,13 +24,13 @@ int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std:
             if (!block)
                 return 0;
             if (block->GetNumberOfRegions() == 0) {
-                qx::Desktop().Message("Please ensure regions are defined for ALL VAMAS blocks in Tile List.");
+                reporter.Warn("Please ensure regions are defined for ALL VAMAS blocks in Tile List.");
                 return 0;
             }
         }
     }
-    if (!qx::Desktop().Ask(qx::Format("You are about to Paste and Fit %d tiles.\n", static_cast<int>(tiles.size())) +
-                           "Continue with the Fit?"))
+    if (!reporter.Confirm(qx::Format("You are about to Paste and Fit %d tiles.\n", static_cast<int>(tiles.size())) +
+                          "Continue with the Fit?"))
         return 0;
     const bool irregular = file.GetExperiment().GetScanMode() == 1;
     const std::vector<CComponent> model = reference.GetComponents();

@@ -8,6 +8,9 @@
 
 class CVamasBlock;
 class CVamasFile;
+namespace qx {
+class IReporter;
+}
 
 class CPasteAndFit {
 public:
@@ -18,9 +21,9 @@ public:
 
     // Every tile must show as many blocks as the first (at least one), each
     // one a block of `file` with regions; a block without regions is
-    // reported, the other breaks end silently. After "Continue with the
-    // Fit?" the tiles are fitted through `run`. The tiles done; 0 when
-    // nothing was started.
+    // told through `reporter`, the other breaks end silently. After
+    // "Continue with the Fit?", asked there, the tiles are fitted through
+    // `run`. The tiles done; 0 when nothing was started.
     static int Run(CVamasFile& file, const CVamasBlock& reference, const std::vector<std::vector<int>>& tiles,
-                   const Runner& run);
+                   const Runner& run, qx::IReporter& reporter);
 };

@@ -182,7 +182,7 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output, 
             const std::string name = names[m] == "NotSpecified" ? species : names[m];
             block.SetBlockIdentifier(name);
             set_date(block);
-            const double formula = GetAppFormulaMass(name, false);
+            const double formula = GetAppFormulaMass(name, nullptr);
             const double average = CElementLib::GetAverageAtomicMass(name);
             block.SetAdditionalParameter("SNMS Signal Mass", kUnitsU, formula > 0.0 ? formula : scan[m].start);
             block.SetAdditionalParameter("SNMS % Weight", kUnitsDimensionless, 0.0);

@@ -6,6 +6,7 @@
 #include "pages/display/PageFont.h"
 #include "pages/display/TileDisplayPropSh.h"
 #include "platform/DataExchange.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "tiles/TileDisplay.h"
 
@@ -64,7 +65,7 @@ void CTileDsplyGlobal::DoDataExchange(qx::CDataExchange& dx)
 void CTileDsplyGlobal::SaveDefaults(bool colours, bool settings, bool fonts, bool alternative)
 {
     if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->WriteDisplayDefaults(colours, settings, fonts, false, alternative);
+        app->WriteDisplayDefaults(colours, settings, fonts, false, alternative, &qx::DesktopReporter());
 }
 
 void CTileDsplyGlobal::SavePageFormat(bool alternative)
@@ -74,7 +75,7 @@ void CTileDsplyGlobal::SavePageFormat(bool alternative)
     if (!target || !app)
         return;
     target->StoreTileFormatPresets();
-    app->WriteDisplayDefaults(false, false, false, true, alternative);
+    app->WriteDisplayDefaults(false, false, false, true, alternative, &qx::DesktopReporter());
 }
 
 // The tiles on the page and the sheet's pages keep their settings.

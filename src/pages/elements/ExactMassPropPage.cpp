@@ -9,6 +9,7 @@
 #include "pages/elements/ExMassTransferToLibDlg.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/DataExchange.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
@@ -155,7 +156,7 @@ bool CExactMassPropPage::AddFormula(const std::string& formula, const std::strin
     CVamasBlock* block = GetActiveBlock();
     if (!exact_library)
         return false;
-    const double mass = GetAppFormulaMass(formula, true);
+    const double mass = GetAppFormulaMass(formula, &qx::DesktopReporter());
     if (!(mass > 0.0) || !block)
         return false;
     CElementLib& library = *exact_library;
@@ -344,7 +345,7 @@ void CExactMassPropPage::OnMoveToLib()
     for (int position = 0; position < exact.GetIndexCount(); ++position) {
         std::string formula;
         exact.GetIndexedFieldText(position, kElFieldElement, formula);
-        const double mass = GetAppFormulaMass(formula, true);
+        const double mass = GetAppFormulaMass(formula, &qx::DesktopReporter());
         main.AddEntry(formula, qx::Trim(s_move_symbol), mass, source, " ", -1.0);
     }
 }
@@ -369,6 +370,7 @@ void CExactMassPropPage::OnCreateMassTableFromFormulae()
     if (std::filesystem::exists(output, error) && !qx::Desktop().Ask(output + " exists.\n\nReplace it?"))
         return;
     CElementLib converter;
+    converter.SetReporter(qx::DesktopReporter());
     converter.ConvertFormulaList(*path, GetAppIsotopeMassTable());
 }
 
@@ -413,7 +415,7 @@ void CExactMassPropPage::ShowMassRange(double low, double high)
         return;
     formula = qx::Trim(formula);
     target->CreateNamedRegion(formula, start, end);
-    const double mass = GetAppFormulaMass(formula, true);
+    const double mass = GetAppFormulaMass(formula, &qx::DesktopReporter());
     if (!(mass > 0.0))
         return;
     for (int i = 0; i < block->GetNumberOfRegions(); ++i) {
@@ -433,7 +435,7 @@ void CExactMassPropPage::OnCalibrate(bool three_term)
         return;
     // "3P Calib" is the three-point adjustment: it refuses fewer than three lines.
     if (three_term)
-        AdjustToFMassCalibration(*block, GetAppExactMassLibrary());
+        AdjustToFMassCalibration(*block, GetAppExactMassLibrary(), qx::DesktopReporter());
     else
         CalibrateToFMassFromLibrary(*block, 0, GetAppExactMassLibrary());
     RepaintActiveView();
@@ -473,7 +475,7 @@ void CExactMassPropPage::OnLoadRegions()
     int misses = 0;
     for (int i = 0; i < block->GetNumberOfRegions() && misses < 2; ++i) {
         const CQuantRegion& region = *block->GetRegion(i);
-        const double mass = GetAppFormulaMass(region.GetName(), true);
+        const double mass = GetAppFormulaMass(region.GetName(), &qx::DesktopReporter());
         double time = 0.0, right = 0.0;
         region.GetMarkers(time, right);
         const bool fresh = !have_previous || mass != previous;

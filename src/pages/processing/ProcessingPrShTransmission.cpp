@@ -4,6 +4,7 @@
 #include "pages/processing/ProcessingPrSh.h"
 
 #include "pages/processing/ProcessingContext.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/TransmissionCurve.h"
@@ -56,7 +57,7 @@ bool CProcessingPrSh::AddTransmissionFromFile(const std::string& path)
             continue;
         if (block->GetNumberOfCorrespondingVariables() == 1)
             AddTransmissionVariable(*block, 1.0);
-        const int result = LoadTransmissionFunction(*block, path);
+        const int result = LoadTransmissionFunction(*block, path, qx::DesktopReporter());
         if (result == 0)
             return false;
         if (result == 1) {

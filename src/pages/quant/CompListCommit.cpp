@@ -11,6 +11,7 @@
 #include "pages/sims/SimsSelectionCopy.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "platform/DesktopReporter.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockQuantification.h"
@@ -58,7 +59,7 @@ int LetterIndex(const std::string& word)
 double EvaluateFactor(const std::string& expression)
 {
     if (GetAppIsotopeMassTable())
-        return GetAppFormulaMass(expression, true);
+        return GetAppFormulaMass(expression, &qx::DesktopReporter());
     double value = 0.0;
     return qx::ParseDouble(qx::Trim(expression), value) ? value : 0.0;
 }

@@ -2,6 +2,7 @@
 
 #include "pages/quant/QuantContext.h"
 #include "fit/blocks/PasteAndFit.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 
 #include <algorithm>
@@ -36,5 +37,5 @@ int IQuantContext::StartPasteAndFit(int /*mode*/)
         return 0;
     return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<bool(int)>& step) {
         return RunWorkerReporting(items, step);
-    });
+    }, qx::DesktopReporter());
 }

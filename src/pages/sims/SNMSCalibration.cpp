@@ -7,6 +7,7 @@
 #include "pages/sims/SimsContext.h"
 #include "pages/sims/SimsSelectionCopy.h"
 #include "platform/DataExchange.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
@@ -151,7 +152,7 @@ void CSNMSCalibration::OnMassEdit(int id, bool formula)
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
     double mass = 0.0;
     if (CIsotopeMassTable* table = GetAppIsotopeMassTable()) {
-        mass = formula ? table->GetFormulaMass(text, true)
+        mass = formula ? table->GetFormulaMass(text, &qx::DesktopReporter())
                        : CElementLib::GetAverageAtomicMass(text);
     }
     SetDlgItemText(id, mass > 0.0 ? qx::Format("%lg", mass) : text);
@@ -211,7 +212,7 @@ void CSNMSCalibration::OnAddMissingElement()
         return;
     const std::string text = dialog.m_species.substr(first);
     CIsotopeMassTable* table = GetAppIsotopeMassTable();
-    const double formula_mass = table ? table->GetFormulaMass(text, true) : 0.0;
+    const double formula_mass = table ? table->GetFormulaMass(text, &qx::DesktopReporter()) : 0.0;
     if (!CSnmsCalibration::AddMissingElement(*file, text, formula_mass, CElementLib::GetAverageAtomicMass(text)))
         return;
     m_context->SetModified();

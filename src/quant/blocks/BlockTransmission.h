@@ -12,6 +12,9 @@
 
 class CVamasBlock;
 class CVamasTextReader;
+namespace qx {
+class IReporter;
+}
 
 // Appends a "Transmission" variable of `value` to a block of one variable;
 // the number of variables.
@@ -51,7 +54,8 @@ void GetTHTTransmissionFileName(const CVamasBlock& block, std::string& path, con
                                 const std::string& help_path);
 void GetLensModeName(const CVamasBlock& block, std::string& text);
 
-int LoadTransmissionFunction(CVamasBlock& block, const std::string& path);
+// A failure the person must hear of is told through `reporter`.
+int LoadTransmissionFunction(CVamasBlock& block, const std::string& path, qx::IReporter& reporter);
 int LoadTransmissionFromVamas(CVamasBlock& block, const std::string& path);
 // The "TC Coefficients" and "TF Coefficients for Pass Energy" tables of a
 // VAMAS experiment comment: 1 applied, 2 tables of other pass energies

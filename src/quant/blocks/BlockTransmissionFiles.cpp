@@ -6,7 +6,7 @@
 // tables of a VAMAS experiment comment.
 #include "quant/blocks/BlockTransmission.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "numerics/ProcessingFormulas.h"
 #include "vamas/VamasBlock.h"
@@ -108,11 +108,6 @@ bool TrfString(const std::vector<std::string>& comments, const char* label, std:
         return true;
     }
     return false;
-}
-
-void Tell(const char* text)
-{
-    qx::Desktop().Message(text);
 }
 
 // Sets every point of the transmission variable's current array to
@@ -251,8 +246,8 @@ int LoadOmicronTransmission(CVamasBlock& block, const std::string& path, double&
 namespace {
 
 // The response-function fallback of LoadTransmissionFunction: every failure
-// is told in a message box and gives 0.
-int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
+// is told through `reporter` and gives 0.
+int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path, qx::IReporter& reporter)
 {
     try {
         std::ifstream file(path, std::ios::binary);
@@ -263,11 +258,11 @@ int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
             throw CVamasStreamError("format");
         return 1;
     } catch (const CVamasStreamError&) {
-        Tell("File : Input format error");
+        reporter.Warn("File : Input format error");
     } catch (const std::exception&) {
-        Tell("System : Standard library error");
+        reporter.Warn("System : Standard library error");
     } catch (...) {
-        Tell("System : Unknown error");
+        reporter.Warn("System : Unknown error");
     }
     return 0;
 }
@@ -344,7 +339,7 @@ int LoadTransmissionFromVamas(CVamasBlock& block, const std::string& path)
     return read != 0 ? ApplyTransmissionTables(block, lines) : 0;
 }
 
-int LoadTransmissionFunction(CVamasBlock& block, const std::string& path)
+int LoadTransmissionFunction(CVamasBlock& block, const std::string& path, qx::IReporter& reporter)
 {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -356,14 +351,14 @@ int LoadTransmissionFunction(CVamasBlock& block, const std::string& path)
         std::string first, second;
         if (!TrfString(block.m_comment_lines, "TRF STRING1:", first) ||
             !TrfString(block.m_comment_lines, "TRF STRING2:", second)) {
-            Tell("VAMAS file does not contain Transmission Strings");
+            reporter.Warn("VAMAS file does not contain Transmission Strings");
             return 0;
         }
         return LoadSpecsTransmission(block, path, first, second);
     }
     if (extension == ".vms") {
         const int result = LoadTransmissionFromVamas(block, path);
-        return result != 0 ? result : LoadResponseFunctionFile(block, path);
+        return result != 0 ? result : LoadResponseFunctionFile(block, path, reporter);
     }
     if (path.empty())
         return 0;
@@ -391,10 +386,10 @@ int LoadTransmissionFunction(CVamasBlock& block, const std::string& path)
     } catch (const CVamasStreamError&) {
         // Falls back to the response-function reader below.
     } catch (const std::exception&) {
-        Tell("System : Standard library error");
+        reporter.Warn("System : Standard library error");
         return 0;
     }
     // Mended: a file that cannot be opened is no longer reported as loaded;
     // it fails in the response-function reader like any unreadable file.
-    return LoadResponseFunctionFile(block, path);
+    return LoadResponseFunctionFile(block, path, reporter);
 }
