@@ -105,6 +105,7 @@ int CInputFilter::WriteMemberFile(std::string& path, std::string output)
         return NoSpectra();
     if (output.empty())
         output = path + ".vms";
+    m_vamas_file->SetReporter(m_reporter);
     const bool written = m_vamas_file->Write(output, GetAppProgressOwner()).Ok();
     m_vamas_file.reset();
     if (!written)

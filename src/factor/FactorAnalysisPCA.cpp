@@ -4,7 +4,6 @@
 
 #include "factor/FactorBlocks.h"
 #include "multivariate/PrincipalComponents.h"
-#include "platform/DesktopServices.h"
 #include "numerics/Interpolate.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

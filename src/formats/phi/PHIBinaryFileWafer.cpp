@@ -181,6 +181,7 @@ bool CPHIBinaryFile::ConvertSpeFolder(const std::string& folder)
 bool CPHIBinaryFile::ExportSiteTable(const std::string& converted, const std::string& site)
 {
     CVamasFile file;
+    file.SetReporter(m_reporter, GetAppAngleQuestion());
     if (!ReadVamasFile(file, converted, nullptr, GetAppProgressOwner(), m_help_path))
         return false;
     const std::size_t dot = converted.rfind('.');
@@ -213,6 +214,7 @@ bool CPHIBinaryFile::ExportFolderTable(const std::string& folder, const std::str
     ClearVamasFiles();
     for (const std::string& converted : m_converted_files) {
         auto file = std::make_unique<CVamasFile>();
+        file->SetReporter(m_reporter, GetAppAngleQuestion());
         if (!ReadVamasFile(*file, converted, nullptr, GetAppProgressOwner(), m_help_path))
             return false;
         m_vamas_files.push_back(file.release());
@@ -321,6 +323,7 @@ bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std:
             return false;
         };
         CVamasFile file;
+        file.SetReporter(m_reporter, GetAppAngleQuestion());
         if (!ReadVamasFile(file, converted, nullptr, GetAppProgressOwner(), m_help_path))
             return fail("it cannot be read as a VAMAS file");
         file.BuildSpectralRegionList();

@@ -39,6 +39,7 @@ int CTRIFTFile::MergeIntoDocument(const std::vector<std::string>& outputs, std::
                                   const MergedDocumentHost& host)
 {
     CMergeVamasFiles merge(GetAppProgressOwner(), GetAppHelpPath(), GetAppElementLibraries());
+    merge.SetReporter(m_reporter, GetAppAngleQuestion());
     std::unique_ptr<CVamasFile> merged = merge.MergeByOriginalIndex(outputs, true);
     if (!merged)
         return 1;

@@ -118,7 +118,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     std::string source_name;
     if (kind == ReportKind::kComponents) {
         reference = OpenVamasFile(files.front().path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &m_reporter, GetAppAngleQuestion());
         if (!reference || reference->GetNumberOfBlocks() < 1)
             return 0;
         source_file = reference.get();
@@ -189,7 +189,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
             read = kind == ReportKind::kComponents && i == 0
                        ? std::move(reference)
                        : OpenVamasFile(file.path, false, nullptr, GetAppProgressOwner(), GetAppHelpPath(),
-                                 GetAppElementLibraries());
+                                 GetAppElementLibraries(), &m_reporter, GetAppAngleQuestion());
             if (!read)
                 return 0;
             for (int j = 0; j < read->GetNumberOfBlocks(); ++j)

@@ -182,6 +182,7 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
         return 0;
     CVamasFile calibrated;
     calibrated.SetLibraries(GetAppElementLibraries());
+    calibrated.SetReporter(m_reporter, GetAppAngleQuestion());
     const CVamasBlock* calibration = &source;
     if (use_calibration &&
         ReadVamasFile(calibrated, input + "_mass_calibrated.vms", nullptr, GetAppProgressOwner(), GetAppHelpPath()) &&

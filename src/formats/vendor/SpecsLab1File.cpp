@@ -165,6 +165,7 @@ const CVamasBlock* CSpecsLab1File::FindReferenceBlock(double pass_energy)
         const std::string path = ReferenceFilePath(help);
         auto file = std::make_unique<CVamasFile>();
         file->SetLibraries(GetAppElementLibraries());
+        file->SetReporter(m_reporter, GetAppAngleQuestion());
         if (!path.empty() && ReadVamasFile(*file, path, nullptr, GetAppProgressOwner(), help))
             m_reference = std::move(file);
     }
