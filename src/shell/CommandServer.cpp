@@ -628,13 +628,21 @@ std::string CCommandServer::Convert(const std::string& line)
     if (!work.IsOpen())
         return Error("ConversionFailed", line) + " (" + work.GetError() + ")";
     std::string converted = work.Path() + options;
-    bool done = false;
+    qx::CFileResult result;
     {
         qx::CConfinedWrites within_copy(work.WorkFolders());
-        done = m_host.ConvertFile(converted).Ok();
+        result = m_host.ConvertFile(converted);
     }
-    if (!done)
-        return Error("ConversionFailed", line);
+    if (!result.Ok()) {
+        // Why, where the converter said: its reason, else what it told the
+        // person (nobody may be at the screen), on the reply's one line.
+        std::string why = !result.reason.empty() ? result.reason
+                          : result.warnings.empty() ? std::string()
+                                                    : result.warnings.front();
+        std::replace_if(why.begin(), why.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        why = qx::Trim(why);
+        return Error("ConversionFailed", line) + (why.empty() ? "" : " (" + why + ")");
+    }
     std::string placed;
     if (!work.PutBack(converted, placed))
         return Error("ConversionFailed", line) + " (" + work.GetError() + ")";

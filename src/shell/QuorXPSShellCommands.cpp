@@ -9,6 +9,7 @@
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/SpectrumPane.h"
+#include "convert/ConversionReporter.h"
 #include "convert/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/DesktopReporter.h"
@@ -71,8 +72,16 @@ CConvertDispatcher& CQuorXPSShell::Dispatcher()
 
 qx::CFileResult CQuorXPSShell::ConvertFile(std::string& path)
 {
-    qx::CDesktopReporter reporter;
-    return Dispatcher().ConvertFile(path, 0, 0, reporter);
+    // What the readers tell goes on to the desktop as it is said, and is
+    // kept in the result for callers nobody may watch (the command server).
+    qx::CDesktopReporter desktop;
+    CConversionReporter told(desktop);
+    qx::CFileResult result = Dispatcher().ConvertFile(path, 0, 0, told);
+    for (const std::string& text : told.Texts())
+        if (text != result.reason &&
+            std::find(result.warnings.begin(), result.warnings.end(), text) == result.warnings.end())
+            result.warnings.push_back(text);
+    return result;
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()

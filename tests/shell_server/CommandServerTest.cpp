@@ -693,6 +693,16 @@ TEST_F(ServerFixture, AConversionReadsAndWritesOnlyWithinTheFolders)
     };
     EXPECT_EQ(Reply(*client, "CONVERT " + input), "ERROR ConversionFailed CONVERT " + input);
     EXPECT_FALSE(fs::exists(dir.Path("sub/pairs.txt.vms")));
+    // Why it failed reaches the client, on the reply's one line: the reason,
+    // else what the reader told the person.
+    host.told = "Line 3 holds no number.\nNothing was converted.";
+    EXPECT_EQ(Reply(*client, "CONVERT " + input),
+              "ERROR ConversionFailed CONVERT " + input + " (Line 3 holds no number. Nothing was converted.)");
+    host.reason = "pairs.txt: the file is empty";
+    EXPECT_EQ(Reply(*client, "CONVERT " + input),
+              "ERROR ConversionFailed CONVERT " + input + " (pairs.txt: the file is empty)");
+    host.reason.clear();
+    host.told.clear();
     host.convert = ConvertAsTheShellDoes;
     fs::create_symlink(outside.Path("target.vms"), dir.Path("sub/pairs.txt.vms"));
     EXPECT_EQ(Reply(*client, "CONVERT " + input),

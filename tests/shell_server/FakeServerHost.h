@@ -44,12 +44,20 @@ public:
     }
     // Replaces the conversion below where set.
     std::function<bool(std::string&)> convert;
+    // A failed conversion's reason, and what its reader told the person.
+    std::string reason;
+    std::string told;
     qx::CFileResult ConvertFile(std::string& path) override
     {
         Meanwhile();
         calls.push_back("convert " + path);
         const bool converted = convert ? convert(path) : WriteBeside(path);
-        return converted ? qx::CFileResult::Done(path) : qx::CFileResult::Failed(qx::FileResultKind::kReaderFailed, {});
+        if (converted)
+            return qx::CFileResult::Done(path);
+        qx::CFileResult failed = qx::CFileResult::Failed(qx::FileResultKind::kReaderFailed, reason);
+        if (!told.empty())
+            failed.warnings.push_back(told);
+        return failed;
     }
     // A converter writes its VAMAS file beside the input.
     bool WriteBeside(std::string& path) const
