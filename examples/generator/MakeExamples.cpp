@@ -293,7 +293,7 @@ bool MakeSiliconOxide(const std::string& path)
     CalculateBackground(su);
     RecalculateRegionResults(su);
     file.RenumberBlocks();
-    return file.Write(path) == 1;
+    return file.Write(path).Ok();
 }
 
 // A dynamic SIMS depth profile of a boron implant in silicon: 28Si (the
@@ -370,7 +370,7 @@ bool MakeDynamicSimsProfile(const std::string& path)
         }
     }
     file.RenumberBlocks();
-    return file.Write(path) == 1;
+    return file.Write(path).Ok();
 }
 
 // A ToF-SIMS spectrum of 100000 time bins of a silicon wafer with
@@ -449,7 +449,7 @@ bool MakeToFSpectrum(const std::string& path)
     CalculateBackground(b);
     RecalculateRegionResults(b);
     file.RenumberBlocks();
-    return file.Write(path) == 1;
+    return file.Write(path).Ok();
 }
 
 // An XPS image set of three elements over a 64 x 64 pixel field of
@@ -531,7 +531,7 @@ bool MakeSyntheticMap(const std::string& path)
                 b.InsertHistoryEntry(-1, z);
     }
     file.RenumberBlocks();
-    return file.Write(path) == 1;
+    return file.Write(path).Ok();
 }
 
 
@@ -586,7 +586,7 @@ bool MakeDepthProfile(const std::string& path)
         RecalculateRegionResults(b);
     }
     file.RenumberBlocks();
-    return file.Write(path) == 1;
+    return file.Write(path).Ok();
 }
 
 
