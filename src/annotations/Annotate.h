@@ -174,9 +174,9 @@ public:
     // Also 1 after the message of a block whose components have no index.
     int DrawIndexCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
                             const qx::COLORREF* palette, int by_comp_index) const;
-    // The palette entry of a constraint cell (`code` 8 position, 6 FWHM,
-    // 4 area) of component `number`: that of the linked component; -1 for
-    // the annotation's own colour.
+    // The palette entry of a constraint cell (`code` the position, FWHM or
+    // area constraint row of the component table) of component `number`:
+    // that of the linked component; -1 for the annotation's own colour.
     static int GetConstraintColourIndex(const CVamasBlock* block, int code, int number, int by_comp_index);
 
     // ---- Text kinds (AnnotateText.cpp); each returns 1 ------------------

@@ -34,12 +34,12 @@ bool CElLibEntry::FillComponent(CComponent* component, const CBlockTransform& tr
     if (!component)
         return false;
     const double factor = AngularAsymmetryFactor(angle);
-    component->SetFieldText(0, GetNameBeforeColon(), 0, transform, true);
+    component->SetFieldText(CComponent::ROW_NAME, GetNameBeforeColon(), 0, transform, true);
     if (set_line_shape)
-        component->SetFieldText(2, m_line_shape, 0, transform, true);
+        component->SetFieldText(CComponent::ROW_LINE_SHAPE, m_line_shape, 0, transform, true);
     component->SetParameter(CComponent::PARAM_RSF, m_rsf * factor, 0.0);
     component->SetUncorrectedRsf(m_rsf);
-    component->SetFieldText(9, m_element + " " + m_transition, 0, transform, true);
+    component->SetFieldText(CComponent::ROW_TAG, m_element + " " + m_transition, 0, transform, true);
     if (set_width) {
         const double width = component->GetFwhm();
         if (width > 1e-200 && m_fwhm > 1e-200) {

@@ -13,9 +13,13 @@ namespace {
 
 constexpr double kTinyTime = 1e-200;
 
+// The rows of the parameter lines, in the order of their labels.
+constexpr int kParameterRows[5] = {CComponent::ROW_NAME, CComponent::ROW_POSITION, CComponent::ROW_FWHM,
+                                   CComponent::ROW_AREA, CComponent::ROW_LINE_SHAPE};
+
 std::string ComponentText(const CComponent& component, int field, const CBlockTransform& transform)
 {
-    if (field == 0)
+    if (field == CComponent::ROW_NAME)
         return component.GetName();
     std::string text;
     if (!component.GetFieldTextForReport(field, text, transform))
@@ -79,7 +83,7 @@ void CSpectraTableWriter::WriteParameterCells(const BlockData& data, int line)
 {
     m_out.Word(kParameterLabels[line]).Sep().Sep();
     for (int k = 0; k < data.components; ++k)
-        m_out.TextCell(ComponentText(*data.block->GetComponent(k), kParameterFields[line], m_transform)).Sep();
+        m_out.TextCell(ComponentText(*data.block->GetComponent(k), kParameterRows[line], m_transform)).Sep();
 }
 
 int CSpectraTableWriter::WriteBlockTable(int block_index, CExportStream* index)

@@ -36,9 +36,9 @@ public:
     // "[Cycle v:][sample:]start", start being the block identifier or, for
     // the row-of-tables header, the identifier followed by ":CPS".
     static std::string BlockTitle(const CVamasFile& file, int block_index, const std::string& start);
-    // Five parameter-line labels and the report field codes of their texts (0: the name).
+    // Five parameter-line labels; their texts are the component-table rows of
+    // the same names (the name itself without the report's form).
     static constexpr const char* kParameterLabels[5] = {"Name", "Position", "FWHM", "Area", "Lineshape"};
-    static constexpr int kParameterFields[5] = {0, 7, 5, 3, 2};
 
     // What a writer reads of one block.
     struct BlockData {

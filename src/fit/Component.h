@@ -197,6 +197,12 @@ public:
     static bool GetLetterLabel(int index, std::string& text);
 
     // --- Component-table texts and constraints (ComponentText.cpp) -------
+    // The rows of the component table, one field of the component each;
+    // the rows from the asymmetry index on are read only.
+    enum Row {
+        ROW_NAME, ROW_RSF, ROW_LINE_SHAPE, ROW_AREA, ROW_AREA_CONSTRAINT, ROW_FWHM, ROW_FWHM_CONSTRAINT,
+        ROW_POSITION, ROW_POSITION_CONSTRAINT, ROW_TAG, ROW_COMP_INDEX, ROW_ASYMMETRY, ROW_PERCENT_CONC, ROW_COUNT
+    };
     static std::string GetFieldName(int row);
     bool GetFieldText(int row, std::string& text, const CBlockTransform& transform) const;
     bool GetFieldTextToBuffer(int row, char* buffer, int buffer_size, const CBlockTransform& transform) const;

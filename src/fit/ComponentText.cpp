@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr int kRowCount = 13;
-
-const std::array<const char*, kRowCount + 1> kFieldNames = {
+const std::array<const char*, CComponent::ROW_COUNT + 1> kFieldNames = {
     "Name", "R.S.F.", "Line Shape", "Area", "Area Constr.", "fwhm", "fwhm Constr.",
     "Position", "Pos. Constr.", "Tag", "Comp Index", "Asymmetry Index", "% Concentr.", "EndOfList"};
 
@@ -130,7 +128,7 @@ bool ReadAreaSum(const std::string& text, std::vector<int>& indices, std::vector
 
 std::string CComponent::GetFieldName(int row)
 {
-    if (row < 0 || row >= kRowCount)
+    if (row < 0 || row >= ROW_COUNT)
         return "Bad field";
     return kFieldNames[static_cast<std::size_t>(row)];
 }
@@ -139,24 +137,24 @@ bool CComponent::GetFieldText(int row, std::string& text, const CBlockTransform&
 {
     text = "Bad Field";
     switch (row) {
-    case 0:
+    case ROW_NAME:
         text = m_name;
         break;
-    case 1:
+    case ROW_RSF:
         text = qx::Format("%lg", m_rsf);
         if (text.find('.') == std::string::npos)
             text += ".0";
         break;
-    case 2:
+    case ROW_LINE_SHAPE:
         text = m_lineshape_text;
         break;
-    case 3: {
+    case ROW_AREA: {
         const double a = std::fabs(m_area);
         const char* format = a < 10.0 ? "%.4lf" : (a < 100.0 ? "%.3lf" : "%.1lf");
         text = LimitMarker(m_area, m_area_min, m_area_max, 5e-6, m_area_link) + qx::Format(format, m_area);
         break;
     }
-    case 4:
+    case ROW_AREA_CONSTRAINT:
         if (m_area_link >= 0)
             text = qx::Format("%s * %lg", Letter(m_area_link).c_str(), m_area_link_factor);
         else if (!m_area_sum_text.empty())
@@ -164,10 +162,10 @@ bool CComponent::GetFieldText(int row, std::string& text, const CBlockTransform&
         else
             text = qx::Format("%.1lf , %.1lf", m_area_min, m_area_max);
         break;
-    case 5:
+    case ROW_FWHM:
         text = LimitMarker(m_fwhm, m_fwhm_min, m_fwhm_max, 0.001, m_fwhm_link) + qx::Format("%lg", m_fwhm);
         break;
-    case 6:
+    case ROW_FWHM_CONSTRAINT:
         if (m_fwhm_link < 0) {
             text = qx::Format("%.4lg , %.4lg", m_fwhm_min, m_fwhm_max);
         } else if (m_fwhm_link_mode == 1) {
@@ -179,11 +177,11 @@ bool CComponent::GetFieldText(int row, std::string& text, const CBlockTransform&
                 text = qx::Format("%s - %.4lg", Letter(m_fwhm_link).c_str(), std::fabs(m_fwhm_link_value));
         }
         break;
-    case 7:
+    case ROW_POSITION:
         text = LimitMarker(m_position, m_position_min, m_position_max, 1e-4, m_position_link) +
                qx::Format("%.4lf", transform.ToDataX(m_position));
         break;
-    case 8: {
+    case ROW_POSITION_CONSTRAINT: {
         if (m_position_link < 0) {
             text = qx::Format("%lg , %lg", transform.ToDataX(m_position_min), transform.ToDataX(m_position_max));
             break;
@@ -198,16 +196,16 @@ bool CComponent::GetFieldText(int row, std::string& text, const CBlockTransform&
                               std::fabs(m_position_max));
         break;
     }
-    case 9:
+    case ROW_TAG:
         text = m_tag;
         break;
-    case 10:
+    case ROW_COMP_INDEX:
         text = qx::Format("%d", m_comp_index);
         break;
-    case 11:
+    case ROW_ASYMMETRY:
         text = qx::Format("%.4lf", Shape().GetAsymmetryIndex());
         break;
-    case 12:
+    case ROW_PERCENT_CONC:
         text = qx::Format("%.2lf", m_percent_conc);
         break;
     default:
@@ -232,23 +230,23 @@ bool CComponent::GetFieldTextForReport(int row, std::string& text, const CBlockT
     const CDecimalSettings* settings = GetDecimalSettings();
     auto valid = [](int n) { return n >= 0 && n <= 8; };
     switch (row) {
-    case 3:
+    case ROW_AREA:
         if (settings != nullptr && valid(settings->GetAreaDecimalPlaces()))
             text = qx::Format("%.*lf", settings->GetAreaDecimalPlaces(), m_area);
         break;
-    case 5:
+    case ROW_FWHM:
         text = qx::Format("%lg", m_fwhm);
         if (settings != nullptr && valid(settings->GetFwhmOutputDecimalPlaces()))
             text = qx::Format("%.*lf", settings->GetFwhmOutputDecimalPlaces(), m_fwhm);
         break;
-    case 7: {
+    case ROW_POSITION: {
         const double x = transform.ToDataX(m_position);
         text = qx::Format("%lg", x);
         if (settings != nullptr && valid(settings->GetPositionOutputDecimalPlaces()))
             text = qx::Format("%.*lf", settings->GetPositionOutputDecimalPlaces(), x);
         break;
     }
-    case 12:
+    case ROW_PERCENT_CONC:
         if (settings != nullptr && valid(settings->GetConcentrationDecimalPlaces()))
             text = qx::Format("%.*lf", settings->GetConcentrationDecimalPlaces(), m_percent_conc);
         break;
@@ -262,25 +260,25 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
                               bool use_list)
 {
     (void)length;
-    if (row < 0 || row >= kRowCount)
+    if (row < 0 || row >= ROW_COUNT)
         return false;
     if (text.empty()) {
-        if (row != 9)
+        if (row != ROW_TAG)
             return false;
         m_tag = "NoTag";
         return true;
     }
     double x = 0.0;
     switch (row) {
-    case 0:
+    case ROW_NAME:
         SetName(text);
         return true;
-    case 1:
+    case ROW_RSF:
         if (!qx::ParseDoublePrefix(text, x))
             return false;
         m_rsf = x;
         return true;
-    case 2: {
+    case ROW_LINE_SHAPE: {
         std::string shape_text = qx::ToUpper(text);
         shape_text.erase(std::remove(shape_text.begin(), shape_text.end(), ' '), shape_text.end());
         // Parsed into a shape of its own: a rejected text leaves the component's shape untouched.
@@ -295,7 +293,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         m_rejected_lineshape_report.clear();
         return true;
     }
-    case 3:
+    case ROW_AREA:
         if (!qx::ParseDoublePrefix(text, x) || std::fabs(x) < 1e-300)
             return false;
         if (m_area_link < 0)
@@ -305,7 +303,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         m_area_link_factor = x * m_area_link_factor / m_area;
         m_area = x;
         return true;
-    case 5:
+    case ROW_FWHM:
         if (!qx::ParseDoublePrefix(text, x))
             return false;
         if (m_fwhm_link < 0)
@@ -320,7 +318,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
             m_fwhm = x;
         }
         return true;
-    case 7: {
+    case ROW_POSITION: {
         if (!qx::ParseDoublePrefix(text, x))
             return false;
         const double p = transform.ToDataX(x);
@@ -330,16 +328,16 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         m_position = p;
         return true;
     }
-    case 4:
-    case 6:
-    case 8:
+    case ROW_AREA_CONSTRAINT:
+    case ROW_FWHM_CONSTRAINT:
+    case ROW_POSITION_CONSTRAINT:
         return SetConstraintText(row, text, transform);
-    case 9: {
+    case ROW_TAG: {
         const std::string tag = qx::Trim(text);
         SetTag(tag.empty() ? std::string("NoTag") : tag);
         return true;
     }
-    case 10: {
+    case ROW_COMP_INDEX: {
         std::string word = qx::ToLower(qx::Trim(text));
         word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
         int n = 0;
@@ -355,11 +353,11 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         return true;
     }
     default:
-        return false;  // rows 11 and 12 are read only
+        return false;  // the asymmetry and concentration rows are read only
     }
 }
 
-// Rows 4, 6 and 8. The new constraint is worked out in local values and
+// The area, FWHM and position constraint rows. The new constraint is worked out in local values and
 // stored only when the text is accepted.
 bool CComponent::SetConstraintText(int row, const std::string& text, const CBlockTransform& transform)
 {
@@ -372,7 +370,7 @@ bool CComponent::SetConstraintText(int row, const std::string& text, const CBloc
     int index = -1;
     double value = 0.0, lower = 0.0, upper = 0.0;
 
-    if (row == 4) {
+    if (row == ROW_AREA_CONSTRAINT) {
         double area_min = m_area_min, area_max = m_area_max;
         int link = -1;
         double factor = m_area_link_factor;
@@ -419,7 +417,7 @@ bool CComponent::SetConstraintText(int row, const std::string& text, const CBloc
         return true;
     }
 
-    if (row == 6) {
+    if (row == ROW_FWHM_CONSTRAINT) {
         double fwhm_min = m_fwhm_min, fwhm_max = m_fwhm_max;
         int link = -1;
         double link_value = m_fwhm_link_value;
@@ -463,7 +461,7 @@ bool CComponent::SetConstraintText(int row, const std::string& text, const CBloc
         return true;
     }
 
-    // Row 8.
+    // The position constraint row.
     double position_min = m_position_min, position_max = m_position_max;
     int link = -1;
     double offset = m_position_link_offset;

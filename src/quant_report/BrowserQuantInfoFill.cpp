@@ -125,15 +125,15 @@ void CBrowserQuantInfo::FillFromComponent(const CComponent* component, CBlockTra
     m_kind = KIND_COMPONENT;
     m_colour_index = component->GetColourIndex();
     if (with_concentration)
-        component->GetFieldText(12, m_text[T_CONCENTRATION], transform);
-    component->GetFieldText(0, m_text[T_NAME], transform);
-    component->GetFieldText(10, m_text[T_COMPONENT_INDEX], transform);
+        component->GetFieldText(CComponent::ROW_PERCENT_CONC, m_text[T_CONCENTRATION], transform);
+    component->GetFieldText(CComponent::ROW_NAME, m_text[T_NAME], transform);
+    component->GetFieldText(CComponent::ROW_COMP_INDEX, m_text[T_COMPONENT_INDEX], transform);
 
     const double position = component->GetPosition();
-    component->GetFieldText(7, m_text[T_POSITION], transform);
+    component->GetFieldText(CComponent::ROW_POSITION, m_text[T_POSITION], transform);
     WritePosition(m_text[T_POSITION], position, transform, block);
 
-    component->GetFieldText(5, m_text[T_FWHM], transform);
+    component->GetFieldText(CComponent::ROW_FWHM, m_text[T_FWHM], transform);
     double width = component->GetFwhm();
     if (qx::report::QuantReportComponentFwhm()) {
         double asymmetry = 0.0;
@@ -144,15 +144,15 @@ void CBrowserQuantInfo::FillFromComponent(const CComponent* component, CBlockTra
     }
     WriteWidth(m_text[T_FWHM], width, position, block);
 
-    component->GetFieldText(1, m_text[T_RSF], transform);
+    component->GetFieldText(CComponent::ROW_RSF, m_text[T_RSF], transform);
     m_text[T_UNCORRECTED_RSF] = G(component->GetUncorrectedRsf());
     if (block != nullptr) {
         m_text[T_EFFECTIVE_RSF] = G(block->GetEffectiveRSF());
         m_text[T_COMPONENT_AREA_RSF] = G(block->GetComponentAreaRSF());
     }
-    component->GetFieldText(3, m_text[T_AREA], transform);
-    component->GetFieldText(2, m_text[T_LINE_SHAPE], transform);
-    component->GetFieldText(9, m_text[T_TRANSITION_TAG], transform);
+    component->GetFieldText(CComponent::ROW_AREA, m_text[T_AREA], transform);
+    component->GetFieldText(CComponent::ROW_LINE_SHAPE, m_text[T_LINE_SHAPE], transform);
+    component->GetFieldText(CComponent::ROW_TAG, m_text[T_TRANSITION_TAG], transform);
 
     m_rsf = component->GetRsf();
     const double s = component->GetCorrection();
@@ -189,9 +189,9 @@ void CBrowserQuantInfo::FillFromComponent(const CComponent* component, CBlockTra
         m_peak_to_peak = 0.0;
     }
 
-    component->GetFieldText(8, m_text[T_POSITION_CONST], transform);
-    component->GetFieldText(6, m_text[T_FWHM_CONST], transform);
-    component->GetFieldText(4, m_text[T_AREA_CONST], transform);
+    component->GetFieldText(CComponent::ROW_POSITION_CONSTRAINT, m_text[T_POSITION_CONST], transform);
+    component->GetFieldText(CComponent::ROW_FWHM_CONSTRAINT, m_text[T_FWHM_CONST], transform);
+    component->GetFieldText(CComponent::ROW_AREA_CONSTRAINT, m_text[T_AREA_CONST], transform);
 
     m_sims_counts = (block != nullptr && block->GetTechnique() == kTechniqueSims)
                         ? GetComponentCounts(*block, *component)

@@ -126,10 +126,10 @@ int CreatePeaksFromSecondDerivative(CVamasBlock& block, double threshold, int wi
             const double w = std::min(1.1 * (xu - xl), 0.01);
             const double height = centre >= 0 && centre < n ? a[static_cast<std::size_t>(centre)] / dwell : 1.0;
             CComponent& component = block.m_components[static_cast<std::size_t>(i)];
-            component.SetFieldText(0, qx::Format("C%.4d:%d: ", vamas_rounding::RoundToInt(x), i + 1) +
-                                          block.m_block_identifier,
-                                   0, transform, true);
-            component.SetFieldText(2, shape, 0, transform, true);
+            const std::string name =
+                qx::Format("C%.4d:%d: ", vamas_rounding::RoundToInt(x), i + 1) + block.m_block_identifier;
+            component.SetFieldText(CComponent::ROW_NAME, name, 0, transform, true);
+            component.SetFieldText(CComponent::ROW_LINE_SHAPE, shape, 0, transform, true);
             component.SetParameter(CComponent::PARAM_POSITION, x, 0.0);
             component.SetParameter(CComponent::PARAM_POSITION_LIMITS, xl, xu);
             component.SetParameter(CComponent::PARAM_FWHM, w, 0.0);

@@ -58,11 +58,11 @@ int CAnnotate::GetConstraintColourIndex(const CVamasBlock* block, int code, int 
     if (!c)
         return number;
     int linked = 0;
-    if (code == 4)
+    if (code == CComponent::ROW_AREA_CONSTRAINT)
         linked = c->GetAreaLinkIndex();
-    else if (code == 6)
+    else if (code == CComponent::ROW_FWHM_CONSTRAINT)
         linked = c->GetFwhmLinkIndex();
-    else if (code == 8)
+    else if (code == CComponent::ROW_POSITION_CONSTRAINT)
         linked = c->GetPositionLinkIndex();
     else
         return number;
@@ -109,11 +109,11 @@ int CAnnotate::DrawComponentRows(const CVamasBlock* block, const CTransform& tra
         }
         name_colours.push_back(PaletteEntry(palette, index));
     }
-    table.NameColumn(cells.Field(tags ? 9 : 0, false), !tags, &name_colours);
+    table.NameColumn(cells.Field(tags ? CComponent::ROW_TAG : CComponent::ROW_NAME, false), !tags, &name_colours);
 
     const CComponent* first = rows.empty() ? nullptr : block->GetComponent(rows.front());
     if (table.Shows("ExPosition"))
-        table.Column("Pos.", false, cells.Field(7, true));
+        table.Column("Pos.", false, cells.Field(CComponent::ROW_POSITION, true));
     if (table.Shows("InOffset")) {
         const int n = CAnnotationTable::Decimals(&CDecimalSettings::GetPositionOutputDecimalPlaces);
         const double reference = first ? bt.ToDataX(first->GetPosition()) : 0.0;
@@ -126,11 +126,11 @@ int CAnnotate::DrawComponentRows(const CVamasBlock* block, const CTransform& tra
                                           true));
     }
     if (table.Shows("ExFWHM"))
-        table.Column("FWHM", true, cells.Field(5, true));
+        table.Column("FWHM", true, cells.Field(CComponent::ROW_FWHM, true));
     if (table.Shows("ExLineShape"))
-        table.Column("L.Sh.", false, cells.Field(2, false));
+        table.Column("L.Sh.", false, cells.Field(CComponent::ROW_LINE_SHAPE, false));
     if (table.Shows("InRSF"))
-        table.Column("RSF", false, cells.Field(1, true));
+        table.Column("RSF", false, cells.Field(CComponent::ROW_RSF, true));
     if (table.Shows("InTFMFP"))
         table.Column("T*MFP", false, cells.Of(
                                          [](const CComponent& c, int) {
@@ -141,9 +141,9 @@ int CAnnotate::DrawComponentRows(const CVamasBlock* block, const CTransform& tra
                                          },
                                          true));
     if (table.Shows("ExArea"))
-        table.Column("Area", false, cells.Field(3, true));
+        table.Column("Area", false, cells.Field(CComponent::ROW_AREA, true));
     if (table.Shows("ExConcentration"))
-        table.Column("%Area", false, cells.Field(12, false));
+        table.Column("%Area", false, cells.Field(CComponent::ROW_PERCENT_CONC, false));
     if (table.Shows("InAtomStDev"))
         table.Column("%StDev", true, cells.Of(
                                          [](const CComponent& c, int) {
@@ -164,7 +164,10 @@ int CAnnotate::DrawComponentRows(const CVamasBlock* block, const CTransform& tra
                                          true));
     }
     if (table.Has("Constr")) {
-        const std::pair<const char*, int> constraints[] = {{"Pos Const", 8}, {"FWHM Const", 6}, {"Area Const", 4}};
+        const std::pair<const char*, int> constraints[] = {
+            {"Pos Const", CComponent::ROW_POSITION_CONSTRAINT},
+            {"FWHM Const", CComponent::ROW_FWHM_CONSTRAINT},
+            {"Area Const", CComponent::ROW_AREA_CONSTRAINT}};
         for (const auto& [header, code] : constraints) {
             std::vector<qx::COLORREF> colours;
             for (const int number : rows) {
@@ -236,17 +239,17 @@ int CAnnotate::DrawIndexCompsTable(const CVamasBlock* block, const CTransform& t
     table.NameColumn(cells.Of(
                          [&](const CComponent& c, int) {
                              std::string text;
-                             c.GetFieldTextForReport(tags ? 9 : 0, text, bt);
+                             c.GetFieldTextForReport(tags ? CComponent::ROW_TAG : CComponent::ROW_NAME, text, bt);
                              return tags ? text : qx::Format("[%d]", c.GetCompIndex()) + text;
                          },
                          false),
                      !tags, &colours);
     if (table.Shows("InPosition"))
-        table.Column("Pos.", false, cells.Field(7, true), &colours);
+        table.Column("Pos.", false, cells.Field(CComponent::ROW_POSITION, true), &colours);
     if (table.Shows("InFWHM"))
-        table.Column("FWHM", true, cells.Field(5, true), &colours);
+        table.Column("FWHM", true, cells.Field(CComponent::ROW_FWHM, true), &colours);
     if (table.Shows("InLineShape"))
-        table.Column("L.Sh.", false, cells.Field(2, false), &colours);
+        table.Column("L.Sh.", false, cells.Field(CComponent::ROW_LINE_SHAPE, false), &colours);
     const int n = CAnnotationTable::Decimals(&CDecimalSettings::GetConcentrationDecimalPlaces);
     const bool numbers = n >= 0 && n <= 8;
     const double base = sum[lowest];

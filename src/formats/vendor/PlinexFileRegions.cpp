@@ -138,7 +138,7 @@ void CPlinexFile::ReadComponents(CPlinexStream& in, CVamasBlock& block, double e
             }
         } else if (qx::Contains(line, "comp_name")) {
             if (FieldValue(line, value))
-                set_text(0, qx::Trim(value));
+                set_text(CComponent::ROW_NAME, qx::Trim(value));
             else
                 error = true;
         } else if (qx::Contains(line, "model_name")) {
@@ -148,7 +148,7 @@ void CPlinexFile::ReadComponents(CPlinexStream& in, CVamasBlock& block, double e
                     shape = "GL(0)";
                 else if (qx::Contains(shape, "LOREN"))
                     shape = "GL(100)";
-                set_text(2, shape);
+                set_text(CComponent::ROW_LINE_SHAPE, shape);
             } else {
                 error = true;
             }
@@ -210,7 +210,7 @@ void CPlinexFile::ReadComponents(CPlinexStream& in, CVamasBlock& block, double e
             }
         } else if (qx::Contains(line, "qfactor")) {
             if (FieldValue(line, value))
-                set_text(1, value);
+                set_text(CComponent::ROW_RSF, value);
         } else if (qx::Contains(line, "amass")) {
             if (ReadDouble(line, v))
                 component.SetMass(v);

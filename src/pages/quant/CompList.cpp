@@ -244,7 +244,7 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
     CVamasBlock* block = GetActiveBlock();
     const bool label = !cell && m_current_column >= 1 && m_editor_open;
     // Ctrl goes on to the constraints whatever the click did before.
-    if (!cell && m_current_column < 1 && hit.row == 0) {
+    if (!cell && m_current_column < 1 && hit.row == CComponent::ROW_NAME) {
         ShowAllNameLabels(block);
         if (ctrl)
             SetComponentConstraints(hit.row);
@@ -257,12 +257,12 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
         return;
     }
     LoadEditorText();
-    if ((label || ctrl) && m_current_row == 2 && m_editor_open) {
+    if ((label || ctrl) && m_current_row == CComponent::ROW_LINE_SHAPE && m_editor_open) {
         CLineshapeListDlg dlg;
         dlg.on_select_blocks = SelectLineShapeBlocks;
         if (dlg.DoModal() == qx::IDOK)
             SetEditorText(dlg.GetResultText());
-    } else if ((label || ctrl) && m_current_row == 10 && m_editor_open) {
+    } else if ((label || ctrl) && m_current_row == CComponent::ROW_COMP_INDEX && m_editor_open) {
         CCompIndexSelectionDlg dlg;
         int preset = 0;
         if (qx::Scan(GetEditor()->GetText().c_str(), "%d", &preset) != 1)
@@ -286,9 +286,9 @@ void CCompList::OnRButtonDown(qx::CPoint point, bool shift)
     }
     const qx::ListHit hit = m_list->HitTest(point);
     CTileDisplay* tile = m_context ? m_context->GetActiveTileDisplay() : nullptr;
-    if (hit.on_header || !tile || (hit.row != 0 && hit.row != 10))
+    if (hit.on_header || !tile || (hit.row != CComponent::ROW_NAME && hit.row != CComponent::ROW_COMP_INDEX))
         return;
-    if (hit.row == 0) {
+    if (hit.row == CComponent::ROW_NAME) {
         // Name: colour by Comp Index, combined and filled, or none of it.
         tile->ToggleCombinedComponents();
     } else {
@@ -359,13 +359,13 @@ void CCompList::SetComponentConstraints(int row)
     block->StorePeakModel();
     const CComponent* current = block->GetComponent(m_current_column - 1);
     const int comp_index = current ? current->GetCompIndex() : -2;
-    if (row == 4 || row == 6 || row == 8) {
+    if (IsLinkRow(row)) {
         double w = 0.0;
         if (current) {
-            if (row == 4)
+            if (row == CComponent::ROW_AREA_CONSTRAINT)
                 w = 0.5 * std::min(std::fabs(current->GetArea() - current->m_area_min),
                                    std::fabs(current->m_area_max - current->GetArea()));
-            else if (row == 6)
+            else if (row == CComponent::ROW_FWHM_CONSTRAINT)
                 w = 0.5 * std::fabs(current->m_fwhm_max - current->m_fwhm_min);
             else {
                 w = 0.5 * std::fabs(current->m_position_max - current->m_position_min);
@@ -389,9 +389,12 @@ void CCompList::SetComponentConstraints(int row)
             };
             if (dlg.m_scope == 0) {
                 const int n = block->GetNumberOfComponents();
-                if (target < n && (row != 8 || target == -1)) {
+                if (target < n && (row != CComponent::ROW_POSITION_CONSTRAINT || target == -1)) {
                     if (target >= 0)
-                        block->GetComponent(target)->SetLinkIndex(row == 4 ? 3 : 5, -1);
+                        block->GetComponent(target)->SetLinkIndex(row == CComponent::ROW_AREA_CONSTRAINT
+                                                                      ? CComponent::PARAM_AREA
+                                                                      : CComponent::PARAM_FWHM,
+                                                                  -1);
                     for (int i = 0; i < n; ++i) {
                         CComponent& c = *block->GetComponent(i);
                         if (i == target || (dlg.m_match_comp_index && c.GetCompIndex() != comp_index))
@@ -409,7 +412,7 @@ void CCompList::SetComponentConstraints(int row)
                                 apply(*b->GetComponent(i));
                 }
             }
-            if (row != 8) {
+            if (row != CComponent::ROW_POSITION_CONSTRAINT) {
                 int failing = -1;
                 block->FlattenComponentLinks(failing);
                 ApplyComponentConstraints(*block, failing);
@@ -434,7 +437,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
 
     const qx::CRect label = CellRect(row, 0);
-    if (row == 0 || IsConstraintRow(row)) {
+    if (row == CComponent::ROW_NAME || IsConstraintRow(row)) {
         PaintCell(dc, label, highlight, window);
         dc.SetTextColor(highlight_text);
     } else {
@@ -464,10 +467,11 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         qx::COLORREF text_colour = window_text;
         int link = -1;
         if (component)
-            link = row == 4 ? component->GetAreaLinkIndex()
-                            : row == 6 ? component->GetFwhmLinkIndex()
-                                       : row == 8 ? component->GetPositionLinkIndex() : -1;
-        if (row == 0 || row == 10) {
+            link = row == CComponent::ROW_AREA_CONSTRAINT       ? component->GetAreaLinkIndex()
+                   : row == CComponent::ROW_FWHM_CONSTRAINT     ? component->GetFwhmLinkIndex()
+                   : row == CComponent::ROW_POSITION_CONSTRAINT ? component->GetPositionLinkIndex()
+                                                                : -1;
+        if (row == CComponent::ROW_NAME || row == CComponent::ROW_COMP_INDEX) {
             if (tile) {
                 PaintCell(dc, r, colour_of(c - 1, false), highlight);
                 text_colour = background;
@@ -477,7 +481,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
             } else {
                 PaintCell(dc, r, window, highlight);
             }
-        } else if (row == 4 || row == 6 || row == 8) {
+        } else if (IsLinkRow(row)) {
             if (!block)
                 continue;
             if (link >= 0 && tile) {
@@ -506,7 +510,11 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
             text_colour = qx::RGB(255, 0, 0);
         }
         text = qx::TrimLeft(text.substr(text.empty() || text[0] != '\r' ? 0 : 1));
-        if (current && (row == 1 || (row >= 3 && row <= 8)) && !text.empty())
+        // The current component's RSF, area, FWHM and position rows and their
+        // constraints show the row's label first.
+        const bool labelled = row == CComponent::ROW_RSF ||
+                              (row >= CComponent::ROW_AREA && row <= CComponent::ROW_POSITION_CONSTRAINT);
+        if (current && labelled && !text.empty())
             text = m_list->GetItemText(row, 0) + " = " + text;
         dc.SetTextColor(text_colour);
         DrawCellText(dc, text, r, 6, 12, true);

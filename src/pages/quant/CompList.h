@@ -21,8 +21,8 @@ class CVamasBlock;
 class CCompList : public CQuantTable {
 public:
     static constexpr int kEditorId = 102;
-    static constexpr int kRowCount = 13;
-    static constexpr int kEditableRowCount = 11;
+    static constexpr int kRowCount = CComponent::ROW_COUNT;
+    static constexpr int kEditableRowCount = CComponent::ROW_ASYMMETRY;
 
     CCompList() : CQuantTable(kEditorId, CEditFloat::kComponentTable, kRowCount, kEditableRowCount) {}
 
@@ -37,7 +37,17 @@ public:
     int GetCurrentComponent(std::string& name, std::string& position, int& comp_index);
     void LoadEditorText() override;
     void ScrollToCurrentColumn();
-    static bool IsConstraintRow(int row) { return row == 2 || row == 4 || row == 6 || row == 8 || row == 10; }
+    // The rows whose label opens a chooser: the constraints, the line shape and the Comp Index.
+    static bool IsConstraintRow(int row)
+    {
+        return row == CComponent::ROW_LINE_SHAPE || IsLinkRow(row) || row == CComponent::ROW_COMP_INDEX;
+    }
+    // The area, FWHM and position constraint rows, which may link to another component.
+    static bool IsLinkRow(int row)
+    {
+        return row == CComponent::ROW_AREA_CONSTRAINT || row == CComponent::ROW_FWHM_CONSTRAINT ||
+               row == CComponent::ROW_POSITION_CONSTRAINT;
+    }
     // The block identifier and the fit statistics of the block.
     static std::string BuildCaption(CVamasBlock& block);
     // Selects the cell under `point` on `row`; true when a component cell was hit.
@@ -45,7 +55,7 @@ public:
 
     // ---- Commit and the constraint language.
     void CommitCell();
-    // Rewrites a constraint text of rows 4, 6 and 8 (blanks, area-sum factors, a lone letter).
+    // Rewrites a constraint text of a link row (blanks, area-sum factors, a lone letter).
     static void NormaliseConstraintText(CVamasBlock& block, int component, int row, std::string& text,
                                         const CBlockTransform& transform);
     // The component a constraint text names, or -1.

@@ -114,12 +114,12 @@ int CCompList::ConstraintTargetIndex(const std::string& text)
 void CCompList::NormaliseConstraintText(CVamasBlock& block, int component, int row, std::string& text,
                                         const CBlockTransform& transform)
 {
-    if (text.size() > 1024 || (row != 4 && row != 6 && row != 8))
+    if (text.size() > 1024 || !IsLinkRow(row))
         return;
     const CComponent* self = block.GetComponent(component);
     if (!self)
         return;
-    if (row == 4) {
+    if (row == CComponent::ROW_AREA_CONSTRAINT) {
         text = SpacedOperator(SpacedOperator(quant_pages::Without(text), '*'), '+');
         const std::size_t star = text.find('*');
         const std::string first = qx::Trim(text.substr(0, std::min(star, text.size())));
@@ -153,11 +153,11 @@ void CCompList::NormaliseConstraintText(CVamasBlock& block, int component, int r
     const CComponent* other = target >= 0 ? block.GetComponent(target) : nullptr;
     if (!other)
         return;
-    if (row == 4 && std::fabs(other->GetArea()) > 1e-300)
+    if (row == CComponent::ROW_AREA_CONSTRAINT && std::fabs(other->GetArea()) > 1e-300)
         text = qx::Format("%s * %lg", word.c_str(), self->GetArea() / other->GetArea());
-    else if (row == 6 && other->GetFwhm() > 1e-300)
+    else if (row == CComponent::ROW_FWHM_CONSTRAINT && other->GetFwhm() > 1e-300)
         text = qx::Format("%s * %lg", word.c_str(), self->GetFwhm() / other->GetFwhm());
-    else if (row == 8)
+    else if (row == CComponent::ROW_POSITION_CONSTRAINT)
         text = qx::Format("%s + %lg", word.c_str(), transform.OrientDeltaX(self->GetPosition() - other->GetPosition()));
 }
 
@@ -181,7 +181,7 @@ void CCompList::CommitCell()
     NormaliseConstraintText(*block, index, row, text, transform);
     CComponent& component = *block->GetComponent(index);
     if (!component.SetFieldText(row, text, static_cast<int>(text.size()), transform, true)) {
-        if (row == 2)
+        if (row == CComponent::ROW_LINE_SHAPE)
             quant_pages::ShowInputError(" Invalid Parameter:" + text + "\n\nSuggested change = " +
                                         component.GetParsedLineShapeText());
         else
@@ -229,7 +229,7 @@ bool CCompList::PropagateLineShape(CVamasBlock& block, int index, const std::str
              (present.find("TB") != std::string::npos && normal.find("TB") == std::string::npos)) &&
             close != std::string::npos && close > 0)
             shared = present.substr(0, close + 1) + normal;
-        target.SetFieldText(2, shared, 0, transform, true);
+        target.SetFieldText(CComponent::ROW_LINE_SHAPE, shared, 0, transform, true);
         if (i == index)
             text = shared;
     }
@@ -248,7 +248,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
 {
     CComponent& component = *block.GetComponent(index);
     const std::string t = qx::TrimLeft(text);
-    if (row == 0) {
+    if (row == CComponent::ROW_NAME) {
         if (qx::StartsWith(t, "#")) {
             text = qx::Trim(t.substr(1));
             const int entry = FindAppLibraryEntry(text);
@@ -268,7 +268,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
                 quant_pages::AskYesNo("Update Component Name for all components WITH THE SAME Comp Index?\n\n Name = " +
                                       text)) {
                 for (int i : GroupOf(block, index))
-                    block.GetComponent(i)->SetFieldText(0, text, 0, transform, true);
+                    block.GetComponent(i)->SetFieldText(CComponent::ROW_NAME, text, 0, transform, true);
             }
         } else if (qx::StartsWith(t, ">")) {
             text = t.substr(1);
@@ -279,19 +279,19 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
                 const std::string base = text;
                 for (int i : GroupOf(block, index)) {
                     const std::string name = base + " " + LowerLetters(i);
-                    block.GetComponent(i)->SetFieldText(0, name, 0, transform, true);
+                    block.GetComponent(i)->SetFieldText(CComponent::ROW_NAME, name, 0, transform, true);
                     if (i == index)
                         text = name;
                 }
             }
         }
-    } else if (row == 1) {
+    } else if (row == CComponent::ROW_RSF) {
         if (qx::StartsWith(t, "#")) {
             text = t.substr(1);
             const int entry = FindAppLibraryEntry(qx::Trim(component.m_name));
             if (entry >= 0) {
                 GetAppElementLibrary()->SetComponentFromEntry(entry, &component, false, false);
-                text = CellText(component, 1, transform);
+                text = CellText(component, CComponent::ROW_RSF, transform);
             }
         } else if (qx::StartsWith(t, "@")) {
             // "@-" takes the larger spin-orbit partner's share, any other "@" the smaller's.
@@ -299,7 +299,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
             text = t.substr(larger ? 2 : 1);
             const int entry = FindAppLibraryEntry(qx::Trim(component.m_name));
             if (entry >= 0 && GetAppElementLibrary()->SetComponentAtFileEnergy(entry, &component, !larger))
-                text = CellText(component, 1, transform);
+                text = CellText(component, CComponent::ROW_RSF, transform);
         } else if (qx::StartsWith(t, "==")) {
             text = t.substr(2);
             double rsf = 0.0;
@@ -310,7 +310,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
                     block.GetComponent(i)->m_rsf = rsf;
             }
         }
-    } else if (row == 2) {
+    } else if (row == CComponent::ROW_LINE_SHAPE) {
         const std::string lower = qx::ToLower(t);
         if (lower.find('#') != std::string::npos) {
             text = quant_pages::Without(t, '#');
@@ -338,20 +338,20 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
             component.SetParameter(CComponent::PARAM_FWHM_LIMITS, 1.0, 2000.0);
             component.SetParameter(CComponent::PARAM_FWHM, 100.0, 0.0);
             component.SetParameter(CComponent::PARAM_POSITION_LIMITS, 1.0, 1.0);
-            for (int r = 3; r <= 8; ++r)
+            for (int r = CComponent::ROW_AREA; r <= CComponent::ROW_POSITION_CONSTRAINT; ++r)
                 RefreshRow(r);
         } else if (qx::StartsWith(lower, "sb(") && !qx::StartsWith(qx::ToLower(component.GetLineShapeText()), "sb(")) {
             component.SetParameter(CComponent::PARAM_AREA_LIMITS, 1.0, 1e9);
-            RefreshRow(3);
-            RefreshRow(4);
+            RefreshRow(CComponent::ROW_AREA);
+            RefreshRow(CComponent::ROW_AREA_CONSTRAINT);
         }
-    } else if (row == 4) {
+    } else if (row == CComponent::ROW_AREA_CONSTRAINT) {
         if (qx::StartsWith(t, "*-")) {
             ReverseMinAreaInListedBlocks();
-            text = CellText(component, 4, transform);
+            text = CellText(component, CComponent::ROW_AREA_CONSTRAINT, transform);
         } else if (qx::StartsWith(qx::ToLower(t), "-")) {
             component.NegateArea();
-            text = CellText(component, 4, transform);
+            text = CellText(component, CComponent::ROW_AREA_CONSTRAINT, transform);
         }
     }
     return true;
@@ -363,7 +363,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
     const std::string word = qx::ToLower(qx::Trim(text));
     int failing = -1;
     switch (row) {
-    case 4:
+    case CComponent::ROW_AREA_CONSTRAINT:
         if (word == "lock" || word == "link")
             LockAreaRatios(block, index, 0);
         else if (word == "lockall" || word == "linkall")
@@ -374,7 +374,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
                 SpreadAreaFactors(block, index, f);
         }
         break;
-    case 6:
+    case CComponent::ROW_FWHM_CONSTRAINT:
         if (word == "link")
             LinkFwhmToComponent(block, index, 0);
         else if (word == "link all")
@@ -384,7 +384,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         else if (word == "lock all")
             LockFwhmRatios(block, index, 1);
         [[fallthrough]];
-    case 5:
+    case CComponent::ROW_FWHM:
         if (!block.FlattenFwhmLinks(failing)) {
             // A loop fails the resolution too; a chain of both kinds only the flattening.
             int loop = -1;
@@ -393,7 +393,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
             return false;
         }
         break;
-    case 8:
+    case CComponent::ROW_POSITION_CONSTRAINT:
         if (word == "link" || word == "lock")
             LockPositionOffsets(block, index, 0, 0);
         else if (word == "link all" || word == "lock all")
@@ -408,16 +408,16 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
                 SpreadPositionOffsets(block, index, d);
         }
         break;
-    case 9: {
+    case CComponent::ROW_TAG: {
         const std::string compact = quant_pages::Without(word);
         if (qx::StartsWith(compact, "set=")) {
             std::string tag = qx::Trim(text.substr(text.find('=') + 1));
             SetComponentTags(block, index, tag.empty() ? "NoTag" : tag, 1);
-            RefreshRow(9);
+            RefreshRow(CComponent::ROW_TAG);
         }
         return true;
     }
-    case 10: {
+    case CComponent::ROW_COMP_INDEX: {
         const std::string compact = quant_pages::Without(word);
         int n = 0;
         if (qx::StartsWith(compact, "set=") && qx::Scan(compact.c_str(), "set=%d", &n) == 1)
@@ -434,22 +434,24 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
             LockAreaRatios(block, index, 0);
             LockPositionOffsets(block, index, 0, 0);
             LockFwhmRatios(block, index, 0);
-            block.GetComponent(index)->SetFieldText(10, old_text, 0, transform, true);
-            for (int r : {3, 4, 7, 8, 5, 6})
+            block.GetComponent(index)->SetFieldText(CComponent::ROW_COMP_INDEX, old_text, 0, transform, true);
+            for (int r : {CComponent::ROW_AREA, CComponent::ROW_AREA_CONSTRAINT, CComponent::ROW_POSITION,
+                          CComponent::ROW_POSITION_CONSTRAINT, CComponent::ROW_FWHM, CComponent::ROW_FWHM_CONSTRAINT})
                 RefreshRow(r);
         }
-        RefreshRow(10);
+        RefreshRow(CComponent::ROW_COMP_INDEX);
         return true;
     }
     default:
         break;
     }
-    if (row >= 3 && row <= 8) {
+    if (row >= CComponent::ROW_AREA && row <= CComponent::ROW_POSITION_CONSTRAINT) {
         if (!ApplyComponentConstraints(block, failing)) {
             quant_pages::ShowInputError("Error: Failed to calculate constraints!");
             return false;
         }
-        const int first = row % 2 == 1 ? row : row - 1;
+        // The value row and its constraint row after it.
+        const int first = IsLinkRow(row) ? row - 1 : row;
         RefreshRow(first);
         RefreshRow(first + 1);
     }

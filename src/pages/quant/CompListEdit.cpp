@@ -97,9 +97,10 @@ void CCompList::CopyCurrent()
     for (std::size_t i = 0; i < m_copy_buffer.size(); ++i) {
         CComponent& c = m_copy_buffer[i];
         const bool is_current = static_cast<int>(i) == m_copy_current_index;
-        for (int code : {3, 5, 7}) {
-            const int link = code == 3 ? c.GetAreaLinkIndex() : code == 5 ? c.GetFwhmLinkIndex()
-                                                                          : c.GetPositionLinkIndex();
+        for (int code : {CComponent::PARAM_AREA, CComponent::PARAM_FWHM, CComponent::PARAM_POSITION}) {
+            const int link = code == CComponent::PARAM_AREA   ? c.GetAreaLinkIndex()
+                             : code == CComponent::PARAM_FWHM ? c.GetFwhmLinkIndex()
+                                                              : c.GetPositionLinkIndex();
             c.SetLinkIndex(code, !is_current && link == k ? m_copy_current_index : -1);
         }
     }
@@ -156,9 +157,10 @@ void CCompList::PasteAppend()
     const int total = block->GetNumberOfComponents();
     for (int i = 0; i < b; ++i) {
         CComponent& c = *block->GetComponent(n + i);
-        for (int code : {3, 5, 7}) {
-            const int link = code == 3 ? c.GetAreaLinkIndex() : code == 5 ? c.GetFwhmLinkIndex()
-                                                                          : c.GetPositionLinkIndex();
+        for (int code : {CComponent::PARAM_AREA, CComponent::PARAM_FWHM, CComponent::PARAM_POSITION}) {
+            const int link = code == CComponent::PARAM_AREA   ? c.GetAreaLinkIndex()
+                             : code == CComponent::PARAM_FWHM ? c.GetFwhmLinkIndex()
+                                                              : c.GetPositionLinkIndex();
             if (link >= 0 && n + link < total)
                 c.SetLinkIndex(code, n + link);
         }
@@ -216,7 +218,7 @@ void CCompList::NudgePositionAndRefit(qx::CPoint point, double step)
     if (!block)
         return;
     CComponent* c = block->GetComponent(m_current_column - 1);
-    if (hit.row >= 0 && hit.row <= 10 && c) {
+    if (hit.row >= 0 && hit.row < kEditableRowCount && c) {
         const double p = c->GetPosition() + step;
         c->SetPositionLinkIndex(-1);
         c->SetParameter(CComponent::PARAM_POSITION_LIMITS, p, p);
@@ -299,7 +301,7 @@ void CCompList::CreateComponents(int count, int library_flag)
                 c.SetParameter(CComponent::PARAM_FWHM, w, 0.0);
                 c.SetParameter(CComponent::PARAM_POSITION, p, 0.0);
                 c.SetShift(z);
-                c.SetFieldText(0, name, 0, transform, true);
+                c.SetFieldText(CComponent::ROW_NAME, name, 0, transform, true);
                 if (entry >= 0 && library)
                     library->SetComponentFromEntry(entry, &c, library_flag != 0, true);
             }

@@ -33,13 +33,13 @@ enum class TestMode { MonteCarlo, LineShape, Area, Fwhm, Position };
 TestMode ModeOfRow(int row)
 {
     switch (row) {
-    case 2: return TestMode::LineShape;
-    case 3:
-    case 4: return TestMode::Area;
-    case 5:
-    case 6: return TestMode::Fwhm;
-    case 7:
-    case 8: return TestMode::Position;
+    case CComponent::ROW_LINE_SHAPE: return TestMode::LineShape;
+    case CComponent::ROW_AREA:
+    case CComponent::ROW_AREA_CONSTRAINT: return TestMode::Area;
+    case CComponent::ROW_FWHM:
+    case CComponent::ROW_FWHM_CONSTRAINT: return TestMode::Fwhm;
+    case CComponent::ROW_POSITION:
+    case CComponent::ROW_POSITION_CONSTRAINT: return TestMode::Position;
     default: return TestMode::MonteCarlo;
     }
 }
@@ -75,7 +75,7 @@ void ShareScannedLineShape(CVamasBlock& copy, int scanned, const std::string& te
             if (close != std::string::npos)
                 shared = own.substr(0, close + 1) + text;
         }
-        other->SetFieldText(2, shared, 0, transform, false);
+        other->SetFieldText(CComponent::ROW_LINE_SHAPE, shared, 0, transform, false);
     }
 }
 
@@ -233,10 +233,11 @@ bool CCompList::TestPeakModel(int row, int component_index)
         } else if (mode == TestMode::LineShape && c) {
             const std::string text = prefix + qx::Format("%lg", value) + suffix;
             CBlockTransform transform;
-            if (c->SetFieldText(2, text, 0, transform, false))
+            if (c->SetFieldText(CComponent::ROW_LINE_SHAPE, text, 0, transform, false))
                 last_good = c->GetLineShapeText();
-            else if (!c->SetFieldText(2, c->m_rejected_lineshape_report, 0, transform, false)) {
-                c->SetFieldText(2, last_good, 0, transform, false);
+            else if (!c->SetFieldText(CComponent::ROW_LINE_SHAPE, c->m_rejected_lineshape_report, 0, transform,
+                                      false)) {
+                c->SetFieldText(CComponent::ROW_LINE_SHAPE, last_good, 0, transform, false);
                 copy.SetBlockIdentifier("Invalid Lineshape:" + scan_text);
             }
             if (update_all)

@@ -46,15 +46,15 @@ void CConstraintAdjustDlg::AdjustTileConstraints(IQuantContext& context)
     const int result = dlg.DoModal();
     s_half_width = dlg.m_half_width;
     const int n = static_cast<int>(blocks.size());
-    int row = 0;
+    int row = -1;
     if (result == IDC_FWHM &&
         quant_pages::AskYesNo(qx::Format("Update FWHM Constraints (+/- %lg) for %d VAMAS Blocks?", s_half_width, n)))
-        row = 6;
+        row = CComponent::ROW_FWHM_CONSTRAINT;
     else if (result == IDC_POSITION &&
              quant_pages::AskYesNo(
                  qx::Format("Update Position Constraints (+/- %lg) for %d VAMAS Blocks?", s_half_width, n)))
-        row = 8;
-    if (row == 0)
+        row = CComponent::ROW_POSITION_CONSTRAINT;
+    if (row < 0)
         return;
     CBlockTransform transform;
     context.GetActiveTransform(transform);
