@@ -102,12 +102,12 @@ void PlainReplicas(const CVamasFile& file, CVamasBlock& block, CRandom& random, 
     const CVamasExp& header = file.GetExperiment();
     CVamasBlock p, q;
     p.CopyFrom(block, header, 0, 0, 1, 0);
-    PropagateFrom(p, &block, 1, 1, 0, 1, 1, 1);
+    PropagateFrom(p, &block, {.processing = true, .regions = true, .fit = true, .iterate = true, .prefit = true});
     q.CopyFrom(p, header, 0, 0, 1, 0);
-    PropagateFrom(q, &p, 1, 1, 0, 1, 1, 1);
+    PropagateFrom(q, &p, {.processing = true, .regions = true, .fit = true, .iterate = true, .prefit = true});
     CProcessing smoothing;
     smoothing.SmoothSavitzkyGolay(&q, 2, 5, 1);
-    PropagateFrom(q, &q, 0, 1, 0, 1, 1, 1);
+    PropagateFrom(q, &q, {.regions = true, .fit = true, .iterate = true, .prefit = true});
     const double* reference = nullptr;
     int n = 0;
     q.GetOrdinateArray(0, n, reference);
@@ -122,7 +122,7 @@ void PlainReplicas(const CVamasFile& file, CVamasBlock& block, CRandom& random, 
             v[i] += std::sqrt(std::fabs(v[i])) * random.GaussianDeviate(0);
         // The regions taken and computed, and computed once more as the
         // step optimiser does before it looks for adjustable regions.
-        PropagateFrom(p, &q, 0, 1, 0, 1, 1, 1);
+        PropagateFrom(p, &q, {.regions = true, .fit = true, .iterate = true, .prefit = true});
         OptimiseRegionBackgrounds(p, 200, 0);
         areas.push_back(p.GetRegion(0)->GetArea());
     }

@@ -68,7 +68,13 @@ bool CopyInto(CVamasFile& target, int first, const std::vector<CQuorXPSApp::Sele
                 t->CopyFrom(*s, header, first + copied, 1, 0, 1);
             } else {
                 t->CopyFrom(*s, header, first + copied, 0, 1, 1);
-                PropagateFrom(*t, s, 1, 1, 1, 0, 1, 1, &libraries);
+                PropagateFrom(*t, s,
+                              {.processing = true,
+                               .regions = true,
+                               .components = true,
+                               .iterate = true,
+                               .prefit = true},
+                              &libraries);
                 PropagateAnnotationsFrom(*t, s);
             }
             if (increment) {

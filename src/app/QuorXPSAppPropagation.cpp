@@ -43,11 +43,17 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
         return;
     const CElementLibraries libraries = GetAppElementLibraries();
     if (!options[kPropagateMatch] || block->Matches(source, 0)) {
-        const int take_regions = m_propagate_components_only
-                                     ? options[kPropagateRegions]
-                                     : (options[kPropagateRegions] || options[kPropagateComponents]);
-        PropagateFrom(*block, source, options[kPropagateProcessing], take_regions, options[kPropagateComponents],
-                             options[kPropagateAutoFit], 1, 1, &libraries);
+        const bool take_regions = m_propagate_components_only
+                                      ? options[kPropagateRegions] != 0
+                                      : (options[kPropagateRegions] || options[kPropagateComponents]);
+        PropagateFrom(*block, source,
+                      {.processing = options[kPropagateProcessing] != 0,
+                       .regions = take_regions,
+                       .components = options[kPropagateComponents] != 0,
+                       .fit = options[kPropagateAutoFit] != 0,
+                       .iterate = true,
+                       .prefit = true},
+                      &libraries);
         // The copied regions and components follow the copied calibration.
         if (options[kPropagateProcessing] && (options[kPropagateRegions] || options[kPropagateComponents]))
             RebaseOnCalibrationShift(*block, options[kPropagateRegions], options[kPropagateComponents]);

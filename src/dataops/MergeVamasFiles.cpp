@@ -196,7 +196,9 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(std::size_t count, const Sou
             if (!target || !block)
                 return nullptr;
             target->CopyFrom(*block, header, merged_count, 0, 1, 1);
-            PropagateFrom(*target, block, 1, 1, 1, 0, 1, 1, m_libraries.get());
+            PropagateFrom(*target, block,
+                          {.processing = true, .regions = true, .components = true, .iterate = true, .prefit = true},
+                          m_libraries.get());
             PropagateAnnotationsFrom(*target, block);
             target->SetNumberOfExperimentalVariables(variables);
             const int held = block->GetNumberOfExperimentalVariableValues();

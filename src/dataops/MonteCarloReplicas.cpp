@@ -193,7 +193,14 @@ CNewFileResult MonteCarloReplicas(const CVamasFile& file, const CVamasBlock& act
         } catch (const CVamasException&) {
             return result;
         }
-        PropagateFrom(block, source, 1, 1, 1, kind == EReplicaDocument::Sim ? 1 : 0, 1, 1, &file.GetLibraries());
+        PropagateFrom(block, source,
+                      {.processing = true,
+                       .regions = true,
+                       .components = true,
+                       .fit = kind == EReplicaDocument::Sim,
+                       .iterate = true,
+                       .prefit = true},
+                      &file.GetLibraries());
         block.SetExperimentalVariableValue(value);
         const bool made = kind == EReplicaDocument::PoissonData
                               ? SimulatePoissonData(block, random)
@@ -227,7 +234,9 @@ CNewFileResult DiffSyntheticEnvelope(const CVamasFile& file, const std::vector<i
         } catch (const CVamasException&) {
             return result;
         }
-        PropagateFrom(block, const_cast<CVamasBlock*>(source), 1, 1, 1, 0, 0, 1, &file.GetLibraries());
+        PropagateFrom(block, const_cast<CVamasBlock*>(source),
+                      {.processing = true, .regions = true, .components = true, .prefit = true},
+                      &file.GetLibraries());
         block.SetExperimentalVariableValue(static_cast<double>(i + 1));
         if (!SimulateFitData(block, 0))
             return result;

@@ -139,7 +139,7 @@ CVamasBlock* CopyPeak(const CVamasFile& source, CVamasFile& result, int i, int p
     if (from == nullptr || block == nullptr)
         return nullptr;
     block->CopyFrom(*from, source.GetExperiment(), i, 0, 0, 0);
-    PropagateFrom(*block, from, 0, 1, 0, 0, 0, 0);
+    PropagateFrom(*block, from, {.regions = true});
     return block;
 }
 

@@ -184,7 +184,7 @@ std::unique_ptr<CVamasFile> CopyImagesToResult(const CImageSource& source, const
         if (from == nullptr || block == nullptr)
             return nullptr;
         block->CopyFrom(*from, source.file->GetExperiment(), static_cast<int>(i), 0, 0, 0);
-        PropagateFrom(*block, from, 0, 1, 0, 0, 0, 0);
+        PropagateFrom(*block, from, {.regions = true});
         double label = 0.0;
         if (source.file->GetBlockLabelVariableValue(blocks[i], &label)) {
             if (label_by_file)

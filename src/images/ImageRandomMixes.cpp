@@ -37,7 +37,7 @@ std::unique_ptr<CVamasFile> PrepareMixResult(const CImageSource& source, const s
         const int j = static_cast<int>(i);
         CVamasBlock& block = *result->GetBlock(j);
         block.CopyFrom(*from, source.file->GetExperiment(), j, 0, 0, 0);
-        PropagateFrom(block, from, 0, 1, 0, 0, 0, 0);
+        PropagateFrom(block, from, {.regions = true});
         double label = 0.0;
         if (source.file->GetBlockLabelVariableValue(blocks[i], &label))
             result->SetBlockLabelVariableValue(j, label);

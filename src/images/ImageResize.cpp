@@ -54,7 +54,7 @@ int ReduceImages(const CImageSource& source, const std::vector<int>& blocks)
         HalfSize,
         [](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out, const CResultPlan& p) {
             // The regions travel with the reduced image.
-            PropagateFrom(block, const_cast<CVamasBlock*>(&from), 0, 1, 0, 0, 0, 1);
+            PropagateFrom(block, const_cast<CVamasBlock*>(&from), {.regions = true, .prefit = true});
             block.SetNumberOfScans(4 * from.GetNumberOfScans());
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x)

@@ -108,7 +108,9 @@ std::unique_ptr<CVamasFile> NormalisedCopy(CVamasFile& file)
         if (to == nullptr || from == nullptr)
             return nullptr;
         to->CopyFrom(*from, file.GetExperiment(), i, 0, 1, 1);
-        PropagateFrom(*to, from, 1, 1, 1, 0, 1, 1, &file.GetLibraries());
+        PropagateFrom(*to, from,
+                      {.processing = true, .regions = true, .components = true, .iterate = true, .prefit = true},
+                      &file.GetLibraries());
         PropagateAnnotationsFrom(*to, from);
     }
     return result;

@@ -385,7 +385,7 @@ bool CPeakModelImages::ProcessRow(int row, const std::function<bool()>& stopped)
                 ok = false;
                 break;
             }
-            PropagateFrom(*block, model, 0, 1, 1, 1, 0, 1);
+            PropagateFrom(*block, model, {.regions = true, .components = true, .fit = true, .prefit = true});
             RecordComponents(*block, *model0, n);
         } else {
             ProcessPixel(*block, n);

@@ -93,7 +93,8 @@ int ImageSetRegionsToImagesByColumn(const CRegionImagesRequest& request, std::st
         CVamasBlock* representative = file.GetBlock(column.front());
         if (representative != nullptr && spectra->GetNumberOfBlocks() > 0) {
             for (int b = 0; b < spectra->GetNumberOfBlocks(); ++b)
-                PropagateFrom(*spectra->GetBlock(b), representative, 0, 1, 1, 0, 0, 1);
+                PropagateFrom(*spectra->GetBlock(b), representative,
+                              {.regions = true, .components = true, .prefit = true});
             std::unique_ptr<CVamasFile> region_images =
                 request.maker->MakeRegionImages(*spectra->GetBlock(0), *spectra, AllBlocks(*spectra));
             if (region_images != nullptr)

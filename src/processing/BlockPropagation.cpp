@@ -69,14 +69,14 @@ bool RecomputeTakenRegions(CVamasBlock& block)
     return background;
 }
 
-// One fit of the components (fit flag 1, no covariance, the pre-fit mode);
+// One fit of the components (fit flag 1, no covariance, pre-fit mode 1 with `prefit`);
 // the measure of its result: the chi-square, or the square root of its
 // magnitude in weighting mode 1.
-double FitOnce(CVamasBlock& block, int prefit_mode)
+double FitOnce(CVamasBlock& block, bool prefit)
 {
     int failing = -1;
     block.FlattenComponentLinks(failing);
-    FitComponents(block, 1, nullptr, 0, prefit_mode);
+    FitComponents(block, 1, nullptr, 0, prefit ? 1 : 0);
     const double chi = block.GetFitChiSquare();
     return block.GetFitStatisticType() == 1 ? std::sqrt(std::fabs(chi)) : chi;
 }
@@ -103,14 +103,17 @@ void CutMarks(std::vector<std::string>& history, const char* word, const char* m
 
 }  // namespace
 
-int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing, int take_regions,
-                  int take_components, int fit, int iterate, int prefit_mode,
+int PropagateFrom(CVamasBlock& block, CVamasBlock* source, const PropagationOptions& options,
                   const CElementLibraries* libraries)
 {
     if (source == nullptr)
         return 0;
-    if (source == &block)
-        apply_processing = take_regions = take_components = 0;
+    // A block takes nothing from itself; it may still be fitted.
+    const bool itself = source == &block;
+    const bool apply_processing = options.processing && !itself;
+    const bool take_regions = options.regions && !itself;
+    const bool take_components = options.components && !itself;
+    const bool fit = options.fit;
     block.SetModified(true);
     if (take_regions || take_components) {
         if (block.HasAbscissaVariable() != 1) {
@@ -187,12 +190,12 @@ int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing,
         if (limit < 0 || limit > 3000)
             limit = 30;
         block.m_weighting_mode = source->m_weighting_mode;
-        double r0 = FitOnce(block, prefit_mode);
+        double r0 = FitOnce(block, options.prefit);
         block.m_propagation_converged = 1;
-        if (iterate) {
+        if (options.iterate) {
             bool converged = false;
             for (int k = 1; k < limit && !converged; ++k) {
-                const double r1 = FitOnce(block, prefit_mode);
+                const double r1 = FitOnce(block, options.prefit);
                 converged = std::fabs(r0 - r1) < tolerance * r1;
                 r0 = r1;
             }
@@ -421,7 +424,7 @@ void CopyWithAnalysis(CVamasBlock& target, CVamasBlock& source, const CVamasExp&
                       const CElementLibraries& libraries)
 {
     target.CopyFrom(source, header, index, 0, 1, 1);
-    PropagateFrom(target, &source, 1, 1, 1, 0, 0, 0, &libraries);
+    PropagateFrom(target, &source, {.processing = true, .regions = true, .components = true}, &libraries);
     PropagateAnnotationsFrom(target, &source);
 }
 

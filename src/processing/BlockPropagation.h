@@ -16,10 +16,22 @@ namespace qx {
 struct LogFont;
 }
 
-// With `apply_processing` the source's history is replayed with `libraries`
-// (none loaded when null).
-int PropagateFrom(CVamasBlock& block, CVamasBlock* source, int apply_processing, int take_regions,
-                  int take_components, int fit, int iterate, int prefit_mode,
+// What PropagateFrom carries over and does after.
+struct PropagationOptions {
+    // Replays the source's history on the unprocessed data.
+    bool processing = false;
+    bool regions = false;
+    bool components = false;
+    // Fits the components once, or until the statistic settles with
+    // `iterate`; with `prefit` a simplex pre-fit comes before each fit.
+    bool fit = false;
+    bool iterate = false;
+    bool prefit = false;
+};
+
+// With `options.processing` the source's history is replayed with
+// `libraries` (none loaded when null).
+int PropagateFrom(CVamasBlock& block, CVamasBlock* source, const PropagationOptions& options,
                   const CElementLibraries* libraries = nullptr);
 int PropagateAnnotationsFrom(CVamasBlock& block, const CVamasBlock* source);
 int PropagateReferencedCalibrations(CVamasBlock* target, const CVamasBlock* source, const CVamasFile* source_file,

@@ -258,7 +258,7 @@ bool CCalculatorSpectra::Simulate(const CVamasFile& source, const Tiles& tiles, 
         CVamasBlock work;
         work.CopyFrom(*from, source.GetExperiment(), 0, 0, 0, 1);
         // Propagation only reads its source.
-        PropagateFrom(work, const_cast<CVamasBlock*>(from), 0, 1, 1, 0, 0, 0);
+        PropagateFrom(work, const_cast<CVamasBlock*>(from), {.regions = true, .components = true});
         work.ResetCalibrationShifts();
         if (!(irregular ? engine.ReplaceByEnvelopeIrregular(&work) : engine.ReplaceByEnvelope(&work)))
             return false;

@@ -69,20 +69,22 @@ bool CProcessing::BeginMonteCarlo(const CVamasFile* file, const CVamasBlock* blo
     CVamasBlock& q = run->reference;
     p.CopyFrom(*block, header, 0, 0, 1, 0);
     if (regions) {
-        PropagateFrom(p, source, 1, 1, 0, 1, 1, 1, &m_libraries);
+        PropagateFrom(p, source, {.processing = true, .regions = true, .fit = true, .iterate = true, .prefit = true},
+                      &m_libraries);
         q.CopyFrom(p, header, 0, 0, 1, 0);
-        PropagateFrom(q, &p, 1, 1, 0, 1, 1, 1, &m_libraries);
+        PropagateFrom(q, &p, {.processing = true, .regions = true, .fit = true, .iterate = true, .prefit = true},
+                      &m_libraries);
         SmoothSavitzkyGolay(&q, 2, 5, 1);
-        PropagateFrom(q, &q, 0, 1, 0, 1, 1, 1, &m_libraries);
+        PropagateFrom(q, &q, {.regions = true, .fit = true, .iterate = true, .prefit = true}, &m_libraries);
         const double* values = nullptr;
         int n = 0;
         if (!q.GetOrdinateArray(p.GetActiveVariableIndex(), n, values) || n < 2)
             return false;
         run->model.assign(values, values + n);
     } else {
-        PropagateFrom(p, source, 1, 1, 1, 1, 0, 0, &m_libraries);
+        PropagateFrom(p, source, {.processing = true, .regions = true, .components = true, .fit = true}, &m_libraries);
         q.CopyFrom(p, header, 0, 0, 1, 0);
-        PropagateFrom(q, &p, 1, 1, 1, 1, 0, 0, &m_libraries);
+        PropagateFrom(q, &p, {.processing = true, .regions = true, .components = true, .fit = true}, &m_libraries);
         if (header.GetScanMode() == 1)
             ReplaceByEnvelopeIrregular(&p);
         else
@@ -145,10 +147,10 @@ void CProcessing::ComponentReplica(MonteCarloRun& run, double* row)
         AddPoissonNoise(&p);
     const int columns = m_mc_columns;
     row[columns - 2] = 0.0;
-    PropagateFrom(p, &q, 0, 1, 0, 1, 0, 0, &m_libraries);
+    PropagateFrom(p, &q, {.regions = true, .fit = true}, &m_libraries);
     CalculateComponentConcentrations(p);
     row[columns - 2] = Statistic(p, run.statistic_type);
-    PropagateFrom(p, &q, 0, 1, 1, 1, 0, 0, &m_libraries);
+    PropagateFrom(p, &q, {.regions = true, .components = true, .fit = true}, &m_libraries);
     double sum = 0.0, reference_sum = 0.0;
     for (int c = 0; c < run.components; ++c) {
         const CComponent* a = p.GetComponent(c);
@@ -181,7 +183,7 @@ void CProcessing::RegionReplica(MonteCarloRun& run, double* row)
     AddPoissonNoise(&p);
     const int columns = m_mc_columns;
     row[columns - 2] = 0.0;
-    PropagateFrom(p, &q, 0, 1, 0, 1, 1, 1, &m_libraries);
+    PropagateFrom(p, &q, {.regions = true, .fit = true, .iterate = true, .prefit = true}, &m_libraries);
     for (int r = 0; r < run.region_count; ++r) {
         const CQuantRegion* a = p.GetRegion(r);
         const CQuantRegion* b = q.GetRegion(r);

@@ -319,7 +319,8 @@ bool CTransmissionCurve::FromReferenceRegions(const CVamasFile& source, int refe
         auto copy = std::make_unique<CVamasBlock>();
         copy->CopyFrom(*block, source.GetExperiment(), static_cast<int>(i), 0, 1, 0);
         // Propagation only reads its source.
-        PropagateFrom(*copy, const_cast<CVamasBlock*>(reference_block), 0, 1, 0, 1, 1, 1);
+        PropagateFrom(*copy, const_cast<CVamasBlock*>(reference_block),
+                      {.regions = true, .fit = true, .iterate = true, .prefit = true});
         if (copy->GetNumberOfRegions() != regions)
             return result.Fail("A selected block does not carry the reference block's regions");
         selected.push_back(copy.get());

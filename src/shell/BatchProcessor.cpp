@@ -108,9 +108,9 @@ bool CBatchProcessor::Apply(CVamasFile& templ, const std::string& template_path,
         CVamasBlock* s = templ.GetBlock(i);
         if (t == nullptr || s == nullptr)
             continue;
-        PropagateFrom(*t, s, 1, 0, 0, 0, 1, 1, &libraries);
+        PropagateFrom(*t, s, {.processing = true, .iterate = true, .prefit = true}, &libraries);
         PropagateReferencedCalibrations(t, s, &templ, &target);
-        PropagateFrom(*t, s, 0, 1, 1, 1, 1, 1);
+        PropagateFrom(*t, s, {.regions = true, .components = true, .fit = true, .iterate = true, .prefit = true});
         PropagateAnnotationsFrom(*t, s);
         t->AddCommentLine(comment);
     }

@@ -78,8 +78,13 @@ int CQuorXPSView::StartPropagationThread(CVamasBlock* source)
                 return;
             if (options[kOptMatch] && !target->Matches(source, kMatchSpeciesAndTransition))
                 return;
-            PropagateFrom(*target, source, options[kOptProcessing], options[kOptRegions], options[kOptComponents],
-                                  options[kOptAutoFit], 0, 1, &libraries);
+            PropagateFrom(*target, source,
+                          {.processing = options[kOptProcessing] != 0,
+                           .regions = options[kOptRegions] != 0,
+                           .components = options[kOptComponents] != 0,
+                           .fit = options[kOptAutoFit] != 0,
+                           .prefit = true},
+                          &libraries);
             if (options[kOptAnnotation])
                 PropagateAnnotationsFrom(*target, source);
         });

@@ -334,7 +334,8 @@ TEST_F(ProfileReport, GoodnessOfFitAndShortSpectra)
             if (first->GetBlock(b)->GetBlockIdentifier() == fitted[static_cast<std::size_t>(k)]->GetBlockIdentifier())
                 block = first->GetBlock(b);
         ASSERT_NE(block, nullptr);
-        PropagateFrom(*block, fitted[static_cast<std::size_t>(k)], 0, 1, 1, 1, 1, 1);
+        PropagateFrom(*block, fitted[static_cast<std::size_t>(k)],
+                      {.regions = true, .components = true, .fit = true, .iterate = true, .prefit = true});
         const double chi = block->GetFitChiSquare();
         const double dof = block->GetFitDegreesOfFreedom();
         const double expected = k == 0 ? std::sqrt(std::fabs(chi)) : chi / dof;

@@ -207,7 +207,7 @@ TEST_F(PeakRegionSurvey, ReplaysTakeTheLibrariesTheyAreHanded)
         const std::vector<std::string> expected = handed ? marked : std::vector<std::string>();
         CVamasBlock target;
         target.CopyFrom(source, saved.GetExperiment(), 0, 0, 1, 1);
-        ASSERT_EQ(PropagateFrom(target, &source, 1, 0, 0, 0, 0, 0, handed ? &m_libraries : nullptr), 1);
+        ASSERT_EQ(PropagateFrom(target, &source, {.processing = true}, handed ? &m_libraries : nullptr), 1);
         EXPECT_EQ(target.m_element_markers, expected);
         EXPECT_TRUE(target.m_background);
 

@@ -211,7 +211,7 @@ TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
     CProcessing().ApplyHistoryEntry(own, &target);
     target.InsertHistoryEntry(-1, own);
     target.AddRegion(RegionAt(10, 20, "NoTag"));
-    ASSERT_EQ(PropagateFrom(target, &source, 1, 0, 0, 0, 1, 1), 1);
+    ASSERT_EQ(PropagateFrom(target, &source, {.processing = true, .iterate = true, .prefit = true}), 1);
     ASSERT_EQ(target.GetNumberOfHistoryEntries(), 2);
     std::string line;
     target.GetHistoryEntry(0, line);
@@ -224,7 +224,13 @@ TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
     EXPECT_DOUBLE_EQ(target.GetCalibrationShift(), -1.0);
     EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 9.0);  // moved with the calibration
     EXPECT_TRUE(target.IsModified());
-    EXPECT_EQ(PropagateFrom(target, nullptr, 1, 1, 1, 1, 1, 1), 0);
+    EXPECT_EQ(PropagateFrom(target, nullptr,
+                            {.processing = true,
+                             .regions = true,
+                             .components = true,
+                             .fit = true,
+                             .iterate = true,
+                             .prefit = true}), 0);
 }
 
 TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
@@ -256,7 +262,7 @@ TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
         source.SetMfpExponent(0.7, 1);
         target.InsertHistoryEntry(-1, "Calib M = 1 A = 2 Regions Comps");
         target.AddRegion(RegionAt(1, 2, "NoTag"));
-        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 0, 0, 1), 1);
+        ASSERT_EQ(PropagateFrom(target, &source, {.regions = true, .components = true, .prefit = true}), 1);
         ASSERT_EQ(target.GetNumberOfRegions(), 2);
         EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 1200.0 + c.shift);
         EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetShift(), 0.0);
@@ -280,7 +286,13 @@ TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
     block.SetNumberOfComponents(1);
     block.InsertHistoryEntry(-1, "Sm SG D(2) P(5)");
     settings.m_chisq_loop_limit = 1;  // one fit only: not known to have converged
-    ASSERT_EQ(PropagateFrom(block, &block, 1, 1, 1, 1, 1, 1), 1);
+    ASSERT_EQ(PropagateFrom(block, &block,
+                            {.processing = true,
+                             .regions = true,
+                             .components = true,
+                             .fit = true,
+                             .iterate = true,
+                             .prefit = true}), 1);
     EXPECT_EQ(block.GetNumberOfComponents(), 1);
     EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
     e_units units = kUnitsEV;
@@ -334,7 +346,12 @@ TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
         source.AddRegion(region);
         source.m_components = {FreePeak(285.0)};
         source.SetFitStatisticType(weighting);
-        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 1, 1, 1), 1);
+        ASSERT_EQ(PropagateFrom(target, &source,
+                                {.regions = true,
+                                 .components = true,
+                                 .fit = true,
+                                 .iterate = true,
+                                 .prefit = true}), 1);
         EXPECT_EQ(target.GetFitStatisticType(), weighting);
         ASSERT_EQ(target.GetNumberOfComponents(), 1);
         EXPECT_NEAR(target.GetComponent(0)->GetPosition(), 285.4, 0.01) << weighting;
@@ -372,8 +389,10 @@ TEST(VamasBlockPropagationFrom, TakenRegionsEndAsAFreshComputationGivesThem)
         second.SetParameter(CQuantRegion::PARAM_END, 160.0);
         source.AddRegion(first);
         source.AddRegion(second);
-        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 0, 1, 1, 1), 1) << type;
-        ASSERT_EQ(PropagateFrom(fresh, &source, 0, 1, 0, 1, 1, 1), 1) << type;
+        ASSERT_EQ(PropagateFrom(target, &source,
+                                {.regions = true, .fit = true, .iterate = true, .prefit = true}), 1) << type;
+        ASSERT_EQ(PropagateFrom(fresh, &source,
+                                {.regions = true, .fit = true, .iterate = true, .prefit = true}), 1) << type;
         CalculateBackground(fresh, 0);
         CalculateRegionAreas(fresh);
         const double* b = nullptr;
@@ -435,7 +454,7 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         // The first fit (no iteration) and a second one on a copy.
         CVamasBlock probe_source, probe;
         make(probe_source, probe, 0);
-        ASSERT_EQ(PropagateFrom(probe, &probe_source, 0, 1, 1, 1, 0, 0), 1);
+        ASSERT_EQ(PropagateFrom(probe, &probe_source, {.regions = true, .components = true, .fit = true}), 1);
         const double chi0 = probe.GetFitChiSquare();
         int failing = -1;
         probe.FlattenComponentLinks(failing);
@@ -448,7 +467,8 @@ TEST(VamasBlockPropagationFrom, ConvergenceInWeightingZeroIsJudgedOnTheChiSquare
         settings.m_chisq_tolerance = c.factor * change;
         CVamasBlock source, target;
         make(source, target, 0);
-        ASSERT_EQ(PropagateFrom(target, &source, 0, 1, 1, 1, 1, 0), 1);
+        ASSERT_EQ(PropagateFrom(target, &source,
+                                {.regions = true, .components = true, .fit = true, .iterate = true}), 1);
         // The same two fits; the loop reports the chi-square evaluated anew
         // in the data's units, the fit its own, scaled back: equal to rounding.
         EXPECT_NEAR(target.GetFitChiSquare(), chi1, 1e-12 * chi1) << "the same two fits";

@@ -492,7 +492,7 @@ CNewFileResult CBlockCalculator::CalculateImageExpression(CVamasFile& file, cons
             } catch (const CVamasException&) {
                 return result;
             }
-            PropagateFrom(*target, source, 0, 1, 0, 0, 0, 0);
+            PropagateFrom(*target, source, {.regions = true});
             double* y = nullptr;
             int n = 0;
             if (!CVamasFile::GetActiveOrdinate(target, n, y) || y == nullptr || n != count)

@@ -303,7 +303,7 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
                     if (copy == nullptr || curve == nullptr)
                         return result;
                     copy->CopyFrom(*target, header, next, 1, 0, 1);
-                    PropagateFrom(*copy, target, 0, 1, 0, 0, 1, 1);
+                    PropagateFrom(*copy, target, {.regions = true, .iterate = true, .prefit = true});
                     copy->SetSampleIdentifier(sample);
                     curve->CopyFrom(*target, header, next + 1, 1, 0, 1);
                     curve->SetBlockIdentifier("LLS Curve");
@@ -320,7 +320,8 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
                     if (first_variable) {
                         CVamasBlock* source = file.GetBlock(basis[static_cast<std::size_t>(b)]);
                         block->CopyFrom(*target, header, index, 1, 0, 1);
-                        PropagateFrom(*block, source, 0, 1, simple ? 1 : 0, 0, 1, 1);
+                        PropagateFrom(*block, source,
+                                      {.regions = true, .components = simple, .iterate = true, .prefit = true});
                         block->SetBlockIdentifier(names[static_cast<std::size_t>(b)]);
                         block->SetSpeciesLabel(Trimmed(species));
                         const std::string trimmed = Trimmed(transition);

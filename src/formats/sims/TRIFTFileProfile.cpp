@@ -90,7 +90,7 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
         if (!(xyt ? LoadXytBlock(file, header, blocks, 0) : LoadSpcBlock(file, header, blocks, 0)))
             continue;
         CVamasBlock& block = blocks[0];
-        PropagateFrom(block, model, 0, 1, 0, 1, 1, 1);
+        PropagateFrom(block, model, {.regions = true, .fit = true, .iterate = true, .prefit = true});
         CalibrateToFMassFromRegions(block, 0);
         if (profile) {
             std::vector<int> centres, lower, upper;

@@ -204,7 +204,8 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
         }
         if (kind != ReportKind::kComponents) {
             for (std::size_t j = 0; j < paired; ++j) {
-                PropagateFrom(*blocks[j], sources[j], 0, 1, 1, 1, 1, 1);
+                PropagateFrom(*blocks[j], sources[j],
+                              {.regions = true, .components = true, .fit = true, .iterate = true, .prefit = true});
                 propagated += blocks[j]->GetNumberOfComponents();
                 if (convert) {
                     blocks[j]->SetNumberOfExperimentalVariables(2);

@@ -106,7 +106,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
         CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(i)];
         copy.CopyFrom(*block, file->GetExperiment(), i, 0, 1, 1);
         if (i < n) {
-            PropagateFrom(copy, block, 1, 1, 1, 0, 0, 0, &libraries);
+            PropagateFrom(copy, block, {.processing = true, .regions = true, .components = true}, &libraries);
             PropagateAnnotationsFrom(copy, block);
             copy.SetFitStatisticType(kind);
         } else {
@@ -261,7 +261,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
         }
         int failing = -1;
         copy.FlattenComponentLinks(failing);
-        PropagateFrom(copy, &copy, 0, 0, 0, 1, 1, 1);
+        PropagateFrom(copy, &copy, {.fit = true, .iterate = true, .prefit = true});
         CalculateBackground(copy, 0);
         CalculateRegionAreas(copy);
         CalculateComponentConcentrations(copy);

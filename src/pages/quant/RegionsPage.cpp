@@ -326,7 +326,7 @@ void CRegionsPage::OnCopyAndPaste()
     for (std::size_t i = 1; i < leads.size(); ++i) {
         CVamasBlock* target = file->GetBlock(leads[i]);
         if (target && target != source && target->Matches(source, 0))
-            PropagateFrom(*target, source, 0, 1, 0, 0, 1, 1);
+            PropagateFrom(*target, source, {.regions = true, .iterate = true, .prefit = true});
     }
     // The blocks that took the regions changed: the document is modified.
     m_context->SetModified();
