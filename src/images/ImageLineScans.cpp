@@ -1,6 +1,7 @@
 #include "images/ImageLineScans.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/ImageLines.h"
 
 namespace images {
 
@@ -19,15 +20,11 @@ struct Zone {
 std::vector<Zone> ReadZones(const CVamasBlock& block)
 {
     std::vector<Zone> zones;
-    CVamasBlock::ResetImageZoneIterator();
-    qx::CPoint first;
-    qx::CPoint second;
-    while (block.GetNextImageZone(first, second)) {
-        zones.push_back({first.x, first.y, second.x, second.y});
+    for (const image_lines::Zone& zone : image_lines::Zones(block, false)) {
+        zones.push_back({zone.first.x, zone.first.y, zone.second.x, zone.second.y});
         if (static_cast<int>(zones.size()) > kMaxLineScanZones)
             break;
     }
-    CVamasBlock::ResetImageZoneIterator();
     return zones;
 }
 

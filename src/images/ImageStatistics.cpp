@@ -2,6 +2,7 @@
 
 #include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
+#include "vamas/ImageLines.h"
 
 #include <algorithm>
 #include <array>
@@ -104,16 +105,18 @@ bool CalculateLutStatistics(const CVamasFile* file, int block, std::vector<std::
     // The pixels inside any zone whose corners lie inside the image.
     std::vector<unsigned char> in_zone(static_cast<std::size_t>(n), 0);
     bool zoned = false;
-    qx::CPoint a, c;
-    CVamasBlock::ResetImageZoneIterator();
-    while (b->GetNextImageZone(a, c))
+    for (const image_lines::Zone& zone : image_lines::Zones(*b, false)) {
+        const qx::CPoint& a = zone.first;
+        const qx::CPoint& c = zone.second;
         if (CImageZoneMap::BoxInside(a.x, a.y, c.x, c.y, image.width, image.height)) {
             zoned = true;
             for (int y = a.y; y <= c.y; ++y)
                 std::fill_n(in_zone.begin() + static_cast<std::ptrdiff_t>(y) * image.width + a.x, c.x - a.x + 1, 1);
         }
-    CVamasBlock::ResetImageZoneIterator();
-    while (b->GetNextImageCZone(a, c))
+    }
+    for (const image_lines::Zone& zone : image_lines::Zones(*b, true)) {
+        const qx::CPoint& a = zone.first;
+        const qx::CPoint& c = zone.second;
         if (CImageZoneMap::BoxInside(a.x, a.y, c.x, c.y, image.width, image.height)) {
             zoned = true;
             const int cx = (a.x + c.x) / 2, cy = (a.y + c.y) / 2;
@@ -125,6 +128,7 @@ bool CalculateLutStatistics(const CVamasFile* file, int block, std::vector<std::
                                 right - left + 1, 1);
             }
         }
+    }
 
     // Range t of the history covers the levels of its bounds; a later range
     // takes over the levels it shares with an earlier one.
@@ -133,15 +137,14 @@ bool CalculateLutStatistics(const CVamasFile* file, int block, std::vector<std::
     std::array<qx::COLORREF, 256> colour_of{};
     for (int l = 0; l < 256; ++l)
         colour_of[static_cast<std::size_t>(l)] = qx::RGB(l, l, l);
-    int ranges = 0;
-    double lower = 0.0, upper = 0.0;
-    qx::COLORREF colour = 0;
-    CVamasBlock::ResetImageLutIterator();
-    for (; b->GetNextImageLut(lower, upper, colour); ++ranges) {
-        const int l1 = level(lower), l2 = level(upper);
+    const std::vector<image_lines::LutBand> bands = image_lines::LutBands(*b);
+    const int ranges = static_cast<int>(bands.size());
+    for (int t = 0; t < ranges; ++t) {
+        const image_lines::LutBand& band = bands[static_cast<std::size_t>(t)];
+        const int l1 = level(band.lower), l2 = level(band.upper);
         for (int l = std::min(l1, l2); l <= std::max(l1, l2); ++l) {
-            range_of[static_cast<std::size_t>(l)] = ranges;
-            colour_of[static_cast<std::size_t>(l)] = colour;
+            range_of[static_cast<std::size_t>(l)] = t;
+            colour_of[static_cast<std::size_t>(l)] = band.colour;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "images/ImageViewLut.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/ImageLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ int AddImageLutRanges(CVamasBlock& block, const CLutRequest& request, const std:
         }
     }
     if (scale == kLutSpectrum)
-        block.RecolourImageLuts();
+        image_lines::RecolourLuts(block);
     return added;
 }
 

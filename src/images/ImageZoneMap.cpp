@@ -1,7 +1,7 @@
 #include "images/ImageZoneMap.h"
 
 #include "platform/Geometry.h"
-#include "vamas/VamasBlock.h"
+#include "vamas/ImageLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,9 +94,9 @@ int CImageZoneMap::DefineFromZones(const CVamasBlock& block)
         return 0;
     FillLabels(-1);
     int n = 0;
-    qx::CPoint a, b;
-    CVamasBlock::ResetImageZoneIterator();
-    while (block.GetNextImageZone(a, b)) {
+    for (const image_lines::Zone& zone : image_lines::Zones(block, false)) {
+        const qx::CPoint& a = zone.first;
+        const qx::CPoint& b = zone.second;
         if (BoxInside(a.x, a.y, b.x, b.y, m_width, m_height)) {
             for (int y = a.y; y <= b.y; ++y)
                 std::fill_n(m_labels.begin() + static_cast<std::ptrdiff_t>(y) * m_width + a.x, b.x - a.x + 1, n);
@@ -115,10 +115,9 @@ void CImageZoneMap::MarkCircularZones(const CVamasBlock& block, bool reset, int&
     }
     if (!Matches(m_width, m_height))
         return;
-    qx::CPoint a, b;
-    // The zone position is shared by both kinds of line: start again.
-    CVamasBlock::ResetImageZoneIterator();
-    while (block.GetNextImageCZone(a, b)) {
+    for (const image_lines::Zone& zone : image_lines::Zones(block, true)) {
+        const qx::CPoint& a = zone.first;
+        const qx::CPoint& b = zone.second;
         if (BoxInside(a.x, a.y, b.x, b.y, m_width, m_height)) {
             const double cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
             const double rx = (b.x - a.x + 1) / 2, ry = (b.y - a.y + 1) / 2;

@@ -13,6 +13,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/MainWindow.h"
 #include "tiles/TileDisplay.h"
+#include "vamas/ImageLines.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -159,7 +160,7 @@ int CSpectrumPane::GetScanMode() const
 int CSpectrumPane::GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const
 {
     CVamasBlock* block = nullptr;
-    return GetActiveBlock(block) && block ? block->GetImageLutColours(colours, count) : 0;
+    return GetActiveBlock(block) && block ? image_lines::LutColours(*block, colours, count) : 0;
 }
 
 void CSpectrumPane::TilesChanged()

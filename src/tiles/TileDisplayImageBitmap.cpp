@@ -7,6 +7,7 @@
 #include "images/ImageZoneMap.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ImageLines.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -29,13 +30,10 @@ struct ImageZoneBox {
 std::vector<ImageZoneBox> ReadImageZones(const CVamasBlock& block, int w, int h)
 {
     std::vector<ImageZoneBox> zones;
-    qx::CPoint a, b;
-    CVamasBlock::ResetImageZoneIterator();
-    while (block.GetNextImageZone(a, b))
-        zones.push_back({a, b, false, CImageZoneMap::BoxInside(a.x, a.y, b.x, b.y, w, h)});
-    CVamasBlock::ResetImageZoneIterator();
-    while (block.GetNextImageCZone(a, b))
-        zones.push_back({a, b, true, CImageZoneMap::BoxInside(a.x, a.y, b.x, b.y, w, h)});
+    for (const bool circular : {false, true})
+        for (const image_lines::Zone& z : image_lines::Zones(block, circular))
+            zones.push_back({z.first, z.second, circular,
+                             CImageZoneMap::BoxInside(z.first.x, z.first.y, z.second.x, z.second.y, w, h)});
     return zones;
 }
 
@@ -247,19 +245,18 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
             }
         }
         // LUT bands: palette entries between the two bounds take the band's colour.
-        double lower = 0.0, upper = 0.0;
-        qx::COLORREF colour = 0;
-        CVamasBlock::ResetImageLutIterator();
-        for (int k = 0; block->GetNextImageLut(lower, upper, colour); ++k) {
+        const std::vector<image_lines::LutBand> bands = image_lines::LutBands(*block);
+        for (int k = 0; k < static_cast<int>(bands.size()); ++k) {
+            const image_lines::LutBand& band = bands[static_cast<std::size_t>(k)];
             auto index = [&](double value) {
                 const int p = ScaleToPaletteIndex((value - scale_min) / scale_width);
                 return p < lo ? 0 : (p > hi ? hi : p);
             };
-            int i1 = index(lower), i2 = index(upper);
+            int i1 = index(band.lower), i2 = index(band.upper);
             if (i1 > i2)
                 std::swap(i1, i2);
             for (int i = i1; i <= i2; ++i) {
-                primary[static_cast<std::size_t>(i)] = colour;
+                primary[static_cast<std::size_t>(i)] = band.colour;
                 band_of[static_cast<std::size_t>(i)] = k;
             }
         }

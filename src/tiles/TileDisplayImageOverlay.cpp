@@ -7,6 +7,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ImageLines.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -236,9 +237,9 @@ int CTileDisplay::BuildOverlayBitmap(CVamasFile* file)
         small.height = -4;
     int number = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        qx::CPoint a, c;
-        CVamasBlock::ResetImageZoneIterator();
-        while (pass == 0 ? ch[0].block->GetNextImageZone(a, c) : ch[0].block->GetNextImageCZone(a, c)) {
+        for (const image_lines::Zone& box : image_lines::Zones(*ch[0].block, pass == 1)) {
+            const qx::CPoint& a = box.first;
+            const qx::CPoint& c = box.second;
             const int zone = number++;
             if (!(a.x >= 0 && a.x <= c.x && c.x < W && a.y >= 0 && a.y <= c.y && c.y < H))
                 continue;

@@ -10,7 +10,6 @@
 //   VamasBlockHistory.cpp           history and annotations
 //   VamasBlockExpVariables.cpp      experimental-variable values, additional
 //                                   parameters, escape depth, MFP exponent
-//   VamasBlockImageLines.cpp        image colour tables and zones
 //   VamasBlockRegionList.cpp        region list and stored peak models
 //   VamasBlockBackgrounds.cpp       background array
 //   VamasBlockQuantification.cpp    region quantities
@@ -26,7 +25,8 @@
 //   VamasBlockWrite.cpp             VAMAS text: writing a block
 //   VamasBlockOwnSection.cpp        VAMAS text: the program's own comment section
 //   VamasBlockRegionBlocks.cpp      regions written as blocks
-//   VamasBlockR.cpp                 R export
+// Topics that only read the record keep their own files: the image lines of
+// the history (vamas/ImageLines.h) and the R export (exports/RExport.h).
 #pragma once
 
 #include "quant/PeakModelEntry.h"
@@ -309,14 +309,6 @@ public:
     int GetNumberOfAdditionalParameters() const { return m_number_of_additional_parameters; }
     // Entry by position, for the writers; 0 for an index outside the lists.
     int GetAdditionalParameterAt(int index, std::string& label, e_units& units, double& value) const;
-
-    static void ResetImageLutIterator();
-    int GetNextImageLut(double& lower, double& upper, qx::COLORREF& colour) const;
-    int GetImageLutColours(qx::COLORREF* colours, int count) const;
-    void RecolourImageLuts();
-    static void ResetImageZoneIterator();
-    int GetNextImageZone(qx::CPoint& first, qx::CPoint& second) const;
-    int GetNextImageCZone(qx::CPoint& first, qx::CPoint& second) const;
 
     int GetRegionIndex(const CQuantRegion* region) const;
     int InsertRegionSlot(int index);

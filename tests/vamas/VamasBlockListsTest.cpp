@@ -1,6 +1,7 @@
 #include "annotations/Annotate.h"
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
+#include "vamas/ImageLines.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -178,48 +179,75 @@ TEST(VamasBlockLists, EscapeDepthType)
     EXPECT_EQ(text, "Escape D.C.: TPP2M");
 }
 
-TEST(VamasBlockLists, ImageLutIterator)
+TEST(VamasBlockLists, ImageLutBands)
 {
     CVamasBlock b;
     b.InsertHistoryEntry(-1, "Image LUT 0 , 10 RGB(300,2,3)");
     b.InsertHistoryEntry(-1, "Image ZONE ( 1 , 2 ) ( 3 , 4 )");
     b.InsertHistoryEntry(-1, "Image LUT broken");
     b.InsertHistoryEntry(-1, "Image LUT 10 , 20 RGB(4,5,6)");
-    double lo = 0.0, hi = 0.0;
-    qx::COLORREF colour = 0;
-    CVamasBlock::ResetImageLutIterator();
-    EXPECT_EQ(b.GetNextImageLut(lo, hi, colour), 1);
-    EXPECT_EQ(lo, 0.0);
-    EXPECT_EQ(hi, 10.0);
-    EXPECT_EQ(colour, qx::RGB(255, 2, 3));
-    EXPECT_EQ(b.GetNextImageLut(lo, hi, colour), 1);
-    EXPECT_EQ(hi, 20.0);
-    EXPECT_EQ(colour, qx::RGB(4, 5, 6));
-    EXPECT_EQ(b.GetNextImageLut(lo, hi, colour), 0);
+    const std::vector<image_lines::LutBand> bands = image_lines::LutBands(b);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].lower, 0.0);
+    EXPECT_EQ(bands[0].upper, 10.0);
+    EXPECT_EQ(bands[0].colour, qx::RGB(255, 2, 3));
+    EXPECT_EQ(bands[1].upper, 20.0);
+    EXPECT_EQ(bands[1].colour, qx::RGB(4, 5, 6));
 
     qx::COLORREF colours[16] = {};
-    EXPECT_EQ(b.GetImageLutColours(colours, 16), 2);
+    EXPECT_EQ(image_lines::LutColours(b, colours, 16), 2);
     EXPECT_EQ(colours[0], qx::RGB(300 & 0xFF, 2, 3));
     EXPECT_EQ(colours[2], qx::RGB(128, 5, 128));
     EXPECT_EQ(colours[15], qx::RGB(128, 5, 128));
-    EXPECT_EQ(b.GetImageLutColours(colours, 1), 1);
+    EXPECT_EQ(image_lines::LutColours(b, colours, 1), 1);
 }
 
-TEST(VamasBlockLists, ImageZonesShareOnePosition)
+TEST(VamasBlockLists, ImageZonesOfEachKind)
 {
     CVamasBlock b;
     b.InsertHistoryEntry(-1, "Image CZONE ( 5 , 6 ) ( 1 , 2 )");
     b.InsertHistoryEntry(-1, "Image ZONE ( 9 , 1 ) ( 3 , 4 )");
-    qx::CPoint p, q;
-    CVamasBlock::ResetImageZoneIterator();
-    EXPECT_EQ(b.GetNextImageZone(p, q), 1);
-    EXPECT_EQ(p, qx::CPoint(3, 1));
-    EXPECT_EQ(q, qx::CPoint(9, 4));
-    EXPECT_EQ(b.GetNextImageCZone(p, q), 0);
-    CVamasBlock::ResetImageZoneIterator();
-    EXPECT_EQ(b.GetNextImageCZone(p, q), 1);
-    EXPECT_EQ(p, qx::CPoint(1, 2));
-    EXPECT_EQ(q, qx::CPoint(5, 6));
+    b.InsertHistoryEntry(-1, "Image ZONE ( 9 , 1 )");
+    const std::vector<image_lines::Zone> zones = image_lines::Zones(b, false);
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].first, qx::CPoint(3, 1));
+    EXPECT_EQ(zones[0].second, qx::CPoint(9, 4));
+    EXPECT_EQ(zones[1].first, qx::CPoint(-1, -1));
+    EXPECT_EQ(zones[1].second, qx::CPoint(-1, -1));
+    const std::vector<image_lines::Zone> circles = image_lines::Zones(b, true);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].first, qx::CPoint(1, 2));
+    EXPECT_EQ(circles[0].second, qx::CPoint(5, 6));
+}
+
+// Two blocks' image lines read in turn, as two tiles drawn one inside the
+// other read them: each reading gives its own block's lines in full.
+TEST(VamasBlockLists, ImageLinesOfTwoBlocksReadInTurn)
+{
+    CVamasBlock a, b;
+    a.InsertHistoryEntry(-1, "Image LUT 0 , 10 RGB(1,2,3)");
+    a.InsertHistoryEntry(-1, "Image ZONE ( 0 , 0 ) ( 2 , 2 )");
+    a.InsertHistoryEntry(-1, "Image LUT 10 , 20 RGB(4,5,6)");
+    a.InsertHistoryEntry(-1, "Image ZONE ( 3 , 3 ) ( 5 , 5 )");
+    b.InsertHistoryEntry(-1, "Image ZONE ( 7 , 7 ) ( 8 , 8 )");
+    b.InsertHistoryEntry(-1, "Image LUT 5 , 6 RGB(7,8,9)");
+
+    std::vector<double> a_uppers, b_uppers;
+    std::vector<int> a_zone_x, b_zone_x;
+    for (const image_lines::LutBand& band : image_lines::LutBands(a)) {
+        a_uppers.push_back(band.upper);
+        for (const image_lines::LutBand& other : image_lines::LutBands(b))
+            b_uppers.push_back(other.upper);
+        for (const image_lines::Zone& zone : image_lines::Zones(a, false)) {
+            a_zone_x.push_back(zone.first.x);
+            for (const image_lines::Zone& other : image_lines::Zones(b, false))
+                b_zone_x.push_back(other.first.x);
+        }
+    }
+    EXPECT_EQ(a_uppers, (std::vector<double>{10.0, 20.0}));
+    EXPECT_EQ(b_uppers, (std::vector<double>{6.0, 6.0}));
+    EXPECT_EQ(a_zone_x, (std::vector<int>{0, 3, 0, 3}));
+    EXPECT_EQ(b_zone_x, (std::vector<int>{7, 7, 7, 7}));
 }
 
 TEST(VamasBlockLists, RecolourImageLutsSortsByUpperBound)
@@ -230,7 +258,7 @@ TEST(VamasBlockLists, RecolourImageLutsSortsByUpperBound)
     b.InsertHistoryEntry(-1, "Smooth");
     b.InsertHistoryEntry(-1, "Image LUT 0 , 10 RGB(1,1,1)");
     b.InsertHistoryEntry(-1, "Image LUT 0 , 20 RGB(1,1,1)");
-    b.RecolourImageLuts();
+    image_lines::RecolourLuts(b);
     const qx::COLORREF c0 = settings.m_spectra_colours[0], c1 = settings.m_spectra_colours[1], c2 = settings.m_spectra_colours[2];
     auto line = [](double hi, qx::COLORREF c) {
         return "Image LUT 0 , " + std::to_string(static_cast<int>(hi)) + " RGB(" + std::to_string(qx::GetRValue(c)) + "," +
@@ -240,7 +268,7 @@ TEST(VamasBlockLists, RecolourImageLutsSortsByUpperBound)
 
     CVamasBlock one;
     one.InsertHistoryEntry(-1, "Image LUT 0 , 30 RGB(1,1,1)");
-    one.RecolourImageLuts();
+    image_lines::RecolourLuts(one);
     EXPECT_EQ(one.m_history[0], "Image LUT 0 , 30 RGB(1,1,1)");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/StringUtil.h"
 #include "platform/DataExchange.h"
 #include "tiles/TileDisplay.h"
+#include "vamas/ImageLines.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -225,7 +226,7 @@ void CImageScales::OnOrderFalseColours()
     CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
     if (!block)
         return;
-    block->RecolourImageLuts();
+    image_lines::RecolourLuts(*block);
     m_context->RescaleAllTiles();
     m_context->UpdateProcessingSheet();
 }
