@@ -1,6 +1,7 @@
 #include "shell/BrowserPane.h"
 
 #include "commands/CommandIds.h"
+#include "exports/RExport.h"
 #include "platform/DesktopServices.h"
 #include "reports/export/BlockFileExports.h"
 #include "reports/export/TabExportCommands.h"
@@ -36,7 +37,7 @@ void CBrowserPane::SaveRFormat()
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
     if (!path || path->empty())
         return;
-    if (!file->WriteR(*path, blocks))
+    if (!r_export::WriteFile(*file, *path, blocks))
         qx::Desktop().Message("Failed to write the R format file\n" + *path, qx::MsgButtons::Ok,
                               qx::MsgIcon::Warning);
 }

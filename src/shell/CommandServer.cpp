@@ -4,6 +4,7 @@
 #include "app/ApplicationLinks.h"
 #include "app/QuorXPSApp.h"
 #include "app/ServerKeyLine.h"
+#include "exports/RExport.h"
 #include "platform/DesktopReporter.h"
 #include "processing/ReadVamasFile.h"
 #include "settings/DecimalSettings.h"
@@ -730,5 +731,5 @@ std::string CCommandServer::ExportR(const std::string& line)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));
     std::iota(blocks.begin(), blocks.end(), 0);
-    return file->WriteR(output, blocks) ? "OK" : Error("FailedToExportFile", line);
+    return r_export::WriteFile(*file, output, blocks) ? "OK" : Error("FailedToExportFile", line);
 }

@@ -492,10 +492,12 @@ public:
     int WriteRegionData(int region, CVamasTextWriter& out, const CVamasExp& header, double scale);
     int WriteRegionDataFromAbscissaVariable(int region, CVamasTextWriter& out, const CVamasExp& header);
 
-    // --- R export ------------------------------------------------------
-    int WriteR(std::ostream& out, const CVamasExp& header) const;
-    static std::string MakeRName(const std::string& text);
-    static std::string MakeRText(const std::string& text);
+    // --- Values as the writers read them (VAMAS text, R export) ---
+    // Points per variable of the stored ordinates; raises when the counts disagree.
+    int GetCheckedPointsPerVariable() const;
+    // The values a file keeps for variable k: the unprocessed ones when the
+    // block has them, else the current ones; null when there are none.
+    const OrdinateArray* GetSavedOrdinateArray(int k) const;
 
     // ===== The record, in declaration order =====
     // ISO 14976 block items.
@@ -633,11 +635,6 @@ private:
     void WriteVariableAndSignalItems(CVamasTextWriter& out) const;
     void WriteItemsFromSputterSource(CVamasTextWriter& out, const CVamasExp& header) const;
     void WriteOrdinates(CVamasTextWriter& out) const;
-    // Points per variable of the stored ordinates; raises when the counts disagree.
-    int GetCheckedPointsPerVariable() const;
-    // The values a file keeps for variable k: the unprocessed ones when the
-    // block has them, else the current ones; null when there are none.
-    const OrdinateArray* GetSavedOrdinateArray(int k) const;
     void WriteRegionOrdinates(CVamasTextWriter& out, int first, int last, double step, double scale) const;
     int CountElementMarkerLines() const;
     int GetRegionChannels(int region, int& first, int& last) const;

@@ -162,7 +162,6 @@ public:
     // The regions of every block as blocks of a new file (see
     // CVamasExp::WriteRegionsFile); GetLastError gives a failure's words.
     [[nodiscard]] qx::CFileResult SaveRegionsAsBlocks(const std::string& path, double scale);
-    [[nodiscard]] bool WriteR(const std::string& path, const std::vector<int>& block_indices) const;
 
     // --- Label variable and block queries ---------------------------
     int GetBlockLabelVariableValue(int block, double* value) const;

@@ -1,6 +1,7 @@
 // The R export, checked by R itself: the file must source, with the lists,
 // names and lengths the export promises, and texts from files stay texts.
 #include "settings/Settings.h"
+#include "exports/RExport.h"
 #include "processing/ReadVamasFile.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
@@ -47,7 +48,7 @@ TEST_F(VamasFileR, SpectraBecomeNamedListsThatRSources)
     b.m_ordinates[0]->at(0) = 99;  // processed: the export writes the unprocessed values
 
     const std::string path = m_dir / "out_r.txt";
-    ASSERT_TRUE(file.WriteR(path, {1, 5, 0}));
+    ASSERT_TRUE(r_export::WriteFile(file, path, {1, 5, 0}));
     const std::string out = RunR(path, R"(
 cat(paste(names(region_0001), collapse='|'), '\n')
 cat(region_0001$sample_identifier, '\n')
@@ -93,7 +94,7 @@ TEST_F(VamasFileR, ImagesBecomeStructuresWithTheirDimensions)
     b.m_ordinates[0]->at(2047) = 7;
     b.SetBlockIndex(7);
     const std::string path = m_dir / "image_r.txt";
-    ASSERT_TRUE(file.WriteR(path, {0}));
+    ASSERT_TRUE(r_export::WriteFile(file, path, {0}));
     const std::string out = RunR(path, "cat(dim(region_0007$Image), region_0007$Image[64, 32], "
                                        "region_0007$first_linescan_finish_x_coordinate, '\\n')");
     EXPECT_NE(out.find("64 32 7 63 \n"), std::string::npos) << out;
@@ -107,11 +108,11 @@ TEST(VamasFileRStop, AStoppedExportKeepsWhatWasWrittenButNeverReplacesAFile)
     CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(ReadVamasFile(file, Fixture("vamas/minimal.vms")), 1);
-    EXPECT_FALSE(file.WriteR(dir / "empty.txt", {}));
+    EXPECT_FALSE(r_export::WriteFile(file, dir / "empty.txt", {}));
     EXPECT_FALSE(std::filesystem::exists(dir / "empty.txt"));
 
     file.GetBlock(1)->SetTechnique(14);
-    EXPECT_FALSE(file.WriteR(dir / "bad.txt", {0, 1}));
+    EXPECT_FALSE(r_export::WriteFile(file, dir / "bad.txt", {0, 1}));
     const std::string text = ReadText(dir / "bad.txt");
     EXPECT_NE(text.find("region_0000=list(\r\n"), std::string::npos);
     EXPECT_NE(text.find("Spectrum=c(\r\n"), std::string::npos) << "block 0 is written whole";
@@ -123,6 +124,6 @@ TEST(VamasFileRStop, AStoppedExportKeepsWhatWasWrittenButNeverReplacesAFile)
     EXPECT_EQ(tail.find("technique"), std::string::npos) << tail;
 
     WriteText(dir / "kept.txt", "earlier export\n");
-    EXPECT_FALSE(file.WriteR(dir / "kept.txt", {0, 1}));
+    EXPECT_FALSE(r_export::WriteFile(file, dir / "kept.txt", {0, 1}));
     EXPECT_EQ(ReadText(dir / "kept.txt"), "earlier export\n");
 }
