@@ -1,6 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/AcquisitionTexts.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -121,7 +122,7 @@ int CBrowserView::SetElapseTimePerRow()
     if (file == nullptr)
         return 0;
     const std::vector<GridRow> rows = GridRows(*this, *file);
-    const auto time = [file](int b, double& t) { return file->GetBlock(b)->GetAcquisitionTimeInMinutes(t) != 0; };
+    const auto time = [file](int b, double& t) { return acquisition_texts::AcquisitionTimeInMinutes(*file->GetBlock(b), t) != 0; };
     bool have_base = false;
     double base = 0.0;
     for (const GridRow& row : rows)
@@ -167,7 +168,7 @@ int CBrowserView::SetTiltAndDateStamp()
         CVamasBlock& block = *file->GetBlock(b);
         block.SetNumberOfExperimentalVariables(variables);
         double t = 0.0;
-        if (block.GetAcquisitionTimeInMinutes(t)) {
+        if (acquisition_texts::AcquisitionTimeInMinutes(block, t)) {
             if (!have_first) {
                 first = t;
                 have_first = true;

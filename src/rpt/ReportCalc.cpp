@@ -4,6 +4,7 @@
 #include "platform/StringUtil.h"
 #include "rpt/RptEvaluator.h"
 #include "quant/QuantRegion.h"
+#include "vamas/AcquisitionTexts.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -159,7 +160,7 @@ std::string FileItem(const CVamasFile& file, const std::string& item)
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         const CVamasBlock* block = file.GetBlock(0);
         int year = 0, month = 0, day = 0;
-        if (block == nullptr || !block->FormatAcquisitionDate(text) ||
+        if (block == nullptr || !acquisition_texts::AcquisitionDate(*block, text) ||
             qx::Scan(text.c_str(), "%d %d %d", &year, &month, &day) != 3 || month < 1 || month > 12)
             return "Undefined";
         return qx::Format("%d-%s-%d", day, kMonths[month - 1], year);

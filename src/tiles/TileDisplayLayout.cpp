@@ -9,6 +9,7 @@
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 #include "settings/DisplaySettings.h"
+#include "vamas/AcquisitionTexts.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -368,11 +369,11 @@ void CTileDisplay::BuildAcquisitionLines(CVamasFile* file, int index)
     if (!file->FormatBlockLabelVariableText(index, variable) || variable.find("None") != std::string::npos)
         variable.clear();
     std::string date, source, analyser, total, lens, neutraliser;
-    const bool has_date = block->FormatAcquiredOn(date) != 0;
-    const bool has_source = block->FormatSourceText(source) != 0;
-    const bool has_analyser = block->FormatAnalyserSettings(analyser, file) != 0;
-    const bool has_total = block->FormatTotalAcquisitionTime(total, file) != 0;
-    block->FormatCommentSettings(lens, neutraliser);
+    const bool has_date = acquisition_texts::AcquiredOn(*block, date) != 0;
+    const bool has_source = acquisition_texts::SourceDescription(*block, source) != 0;
+    const bool has_analyser = acquisition_texts::AnalyserSettings(*block, file, analyser) != 0;
+    const bool has_total = acquisition_texts::TotalAcquisitionTime(*block, file, total) != 0;
+    acquisition_texts::InstrumentCommentSettings(*block, lens, neutraliser);
     const CVamasExp& exp = file->GetExperiment();
     std::string model, op, institution, experiment;
     exp.GetInstrumentModelIdentifier(model);

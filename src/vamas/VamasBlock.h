@@ -19,14 +19,15 @@
 //   VamasBlockToFMass.cpp           ToF mass calibration: coefficients, conversions
 //   VamasBlockISS.cpp               ISS kinematics
 //   VamasBlockSims.cpp              dynamic SIMS profile variables
-//   VamasBlockAcquisition.cpp       acquisition texts
+//   VamasBlockAcquisition.cpp       default source label
 //   VamasBlockTransmission.cpp      transmission variable
 //   VamasBlockRead.cpp              VAMAS text: reading a block
 //   VamasBlockWrite.cpp             VAMAS text: writing a block
 //   VamasBlockOwnSection.cpp        VAMAS text: the program's own comment section
 //   VamasBlockRegionBlocks.cpp      regions written as blocks
 // Topics that only read the record keep their own files: the image lines of
-// the history (vamas/ImageLines.h) and the R export (exports/RExport.h).
+// the history (vamas/ImageLines.h), the acquisition texts
+// (vamas/AcquisitionTexts.h) and the R export (exports/RExport.h).
 #pragma once
 
 #include "quant/PeakModelEntry.h"
@@ -414,7 +415,7 @@ public:
     // The energy itself when the mass cannot be computed.
     double ISSMassForEnergy(double energy) const;
 
-    // --- ToF mass calibration points, acquisition texts, dynamic SIMS
+    // --- ToF mass calibration points, the default source label, dynamic SIMS
     // (VamasBlockToFMass.cpp, VamasBlockAcquisition.cpp, VamasBlockSims.cpp) --
     // dm/dt at the time bin t.
     double MassCalibrationSlope(double t) const;
@@ -426,22 +427,7 @@ public:
     // That whole line, or "Not Calibrated".
     void GetToFMassCalibrationPoints(std::string& text) const;
 
-    // Acquisition texts for tile headers, reports and exports; 0 (text
-    // unchanged) when the block lacks what the text needs.
-    int FormatTotalAcquisitionTime(std::string& text, const CVamasFile* file) const;
-    int FormatAnalyserSettings(std::string& text, const CVamasFile* file) const;
-    int FormatAcquiredOn(std::string& text) const;
-    int FormatAcquisitionDate(std::string& text) const;
-    // Minutes since 1968, for elapsed times between blocks.
-    int GetAcquisitionTimeInMinutes(double& minutes) const;
-    int FormatSourceDescription(std::string& text) const;
-    int GetInstrumentCommentSettings(std::string& lens, std::string& neutraliser) const;
-    // Names the tile header uses for the two texts above.
-    int FormatSourceText(std::string& text) const { return FormatSourceDescription(text); }
-    int FormatCommentSettings(std::string& first, std::string& second) const
-    {
-        return GetInstrumentCommentSettings(first, second);
-    }
+    // "Al" or "Mg" for an XPS block without a source label, by the source energy.
     int SetDefaultSourceLabel();
 
     // Dynamic SIMS depth profiles: variable 1 counts, 2 etch time, 3 RSF,

@@ -13,6 +13,7 @@
 #include "quant/QuantRegion.h"
 #include "settings/Settings.h"
 #include "sims/BlockToFPeaks.h"
+#include "vamas/AcquisitionTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -183,10 +184,10 @@ TEST(TileLayout, AcquisitionLinesFromTheBlockTexts)
     file->GetExperiment().SetInstrumentModelIdentifier("Not Specified");
 
     std::string date, source, analyser, total;
-    ASSERT_EQ(block.FormatAcquiredOn(date), 1);
-    ASSERT_EQ(block.FormatSourceText(source), 1);
-    ASSERT_EQ(block.FormatAnalyserSettings(analyser, file.get()), 1);
-    ASSERT_EQ(block.FormatTotalAcquisitionTime(total, file.get()), 1);
+    ASSERT_EQ(acquisition_texts::AcquiredOn(block, date), 1);
+    ASSERT_EQ(acquisition_texts::SourceDescription(block, source), 1);
+    ASSERT_EQ(acquisition_texts::AnalyserSettings(block, file.get(), analyser), 1);
+    ASSERT_EQ(acquisition_texts::TotalAcquisitionTime(block, file.get(), total), 1);
     EXPECT_EQ(source, "Source: Al (150 W)");
     EXPECT_EQ(total.rfind("Total Acqu Time ", 0), 0u);
 

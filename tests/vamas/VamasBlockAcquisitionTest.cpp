@@ -1,5 +1,6 @@
 // Acquisition texts of a block, and the source labels chosen by energy
 // (line energies from tests/tools/source_lines_reference.py).
+#include "vamas/AcquisitionTexts.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -43,15 +44,15 @@ TEST(VamasBlockAcquisition, TotalAcquisitionTimeTexts)
         b.SetSignalCollectionTime(c.collection);
         b.SetNumberOfScans(c.scans);
         std::string text = "old";
-        EXPECT_EQ(b.FormatTotalAcquisitionTime(text, &file), 1);
+        EXPECT_EQ(acquisition_texts::TotalAcquisitionTime(b, &file, text), 1);
         EXPECT_EQ(text, c.text);
     }
     CVamasFile file;
     CVamasBlock unset = CountsBlock(10);
     std::string text = "kept";
-    EXPECT_EQ(unset.FormatTotalAcquisitionTime(text, &file), 0);
+    EXPECT_EQ(acquisition_texts::TotalAcquisitionTime(unset, &file, text), 0);
     unset.SetSignalCollectionTime(1.0);
-    EXPECT_EQ(unset.FormatTotalAcquisitionTime(text, nullptr), 0);
+    EXPECT_EQ(acquisition_texts::TotalAcquisitionTime(unset, nullptr, text), 0);
     EXPECT_EQ(text, "kept");
 }
 
@@ -91,7 +92,7 @@ TEST(VamasBlockAcquisition, AnalyserSettingsTexts)
             b.SetToFMassCalibration(1e-6, -1e-3, 0.25);
         }
         std::string text = "old";
-        EXPECT_EQ(b.FormatAnalyserSettings(text, &file), c.result) << c.text;
+        EXPECT_EQ(acquisition_texts::AnalyserSettings(b, &file, text), c.result) << c.text;
         EXPECT_EQ(text, c.text);
     }
     // An image file prints no step.
@@ -100,7 +101,7 @@ TEST(VamasBlockAcquisition, AnalyserSettingsTexts)
     CVamasBlock b = CountsBlock(16);
     b.SetAnalyserPassEnergy(50.0);
     std::string text;
-    EXPECT_EQ(b.FormatAnalyserSettings(text, &image), 1);
+    EXPECT_EQ(acquisition_texts::AnalyserSettings(b, &image, text), 1);
     EXPECT_EQ(text, "Pass Energy: 50");
 }
 
@@ -109,9 +110,9 @@ TEST(VamasBlockAcquisition, DatesAndMinutesSince1968)
     CVamasBlock b;
     std::string on = "kept", date = "kept";
     double minutes = -1.0;
-    EXPECT_EQ(b.FormatAcquiredOn(on), 0);
-    EXPECT_EQ(b.FormatAcquisitionDate(date), 0);
-    EXPECT_EQ(b.GetAcquisitionTimeInMinutes(minutes), 0);
+    EXPECT_EQ(acquisition_texts::AcquiredOn(b, on), 0);
+    EXPECT_EQ(acquisition_texts::AcquisitionDate(b, date), 0);
+    EXPECT_EQ(acquisition_texts::AcquisitionTimeInMinutes(b, minutes), 0);
     EXPECT_EQ(on, "kept");
     EXPECT_EQ(minutes, -1.0);
 
@@ -130,11 +131,11 @@ TEST(VamasBlockAcquisition, DatesAndMinutesSince1968)
     };
     for (const Case& c : cases) {
         b.SetDateTime(c.year, c.month, c.day, c.hours, c.mins, c.secs);
-        ASSERT_EQ(b.GetAcquisitionTimeInMinutes(minutes), 1);
+        ASSERT_EQ(acquisition_texts::AcquisitionTimeInMinutes(b, minutes), 1);
         EXPECT_DOUBLE_EQ(minutes, c.minutes) << c.on;
-        EXPECT_EQ(b.FormatAcquiredOn(on), 1);
+        EXPECT_EQ(acquisition_texts::AcquiredOn(b, on), 1);
         EXPECT_EQ(on, c.on);
-        EXPECT_EQ(b.FormatAcquisitionDate(date), 1);
+        EXPECT_EQ(acquisition_texts::AcquisitionDate(b, date), 1);
         EXPECT_EQ(date, c.date);
     }
 }
@@ -147,20 +148,20 @@ TEST(VamasBlockAcquisition, SourceDescriptionAndInstrumentCommentLines)
     xps.m_source_beam_width_x = 400.0;
     xps.m_source_beam_width_y = 400.0;
     std::string text;
-    EXPECT_EQ(xps.FormatSourceDescription(text), 1);
+    EXPECT_EQ(acquisition_texts::SourceDescription(xps, text), 1);
     EXPECT_EQ(text, "Source: Al (15 W) (Width (400 , 400) um)");
 
     CVamasBlock sims;
     sims.SetTechnique(kTechniqueSIMS);
     sims.SetAnalysisSourceLabel("Ga");
     sims.SetSourceStrength(2.5);
-    EXPECT_EQ(sims.FormatSourceDescription(text), 1);
+    EXPECT_EQ(acquisition_texts::SourceDescription(sims, text), 1);
     EXPECT_EQ(text, "Source: Ga (2.5 nA)");
 
     CVamasBlock sync;
     sync.SetAnalysisSourceLabel("Synchrotron");
     sync.SetSourceEnergy(650.0);
-    EXPECT_EQ(sync.FormatSourceDescription(text), 1);
+    EXPECT_EQ(acquisition_texts::SourceDescription(sync, text), 1);
     EXPECT_EQ(text, "Source: Synchrotron(650 eV) ");
 
     CVamasBlock b;
@@ -169,7 +170,7 @@ TEST(VamasBlockAcquisition, SourceDescriptionAndInstrumentCommentLines)
     b.AddCommentLine("lens : lower case");
     b.AddCommentLine("Filament Bias : 2 V Charge Balance : 1");
     std::string lens = "old", neutraliser = "old";
-    EXPECT_EQ(b.GetInstrumentCommentSettings(lens, neutraliser), 1);
+    EXPECT_EQ(acquisition_texts::InstrumentCommentSettings(b, lens, neutraliser), 1);
     EXPECT_EQ(lens, "Lens : Large Area; Tilt : 0; Lens : Large Area; Tilt : 0; ");
     EXPECT_EQ(neutraliser, "Charge Neutraliser : On; Filament Bias : 2 V Charge Balance : 1; "
                            "Filament Bias : 2 V Charge Balance : 1; ");

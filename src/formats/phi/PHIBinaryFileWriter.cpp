@@ -6,6 +6,7 @@
 #include "formats/ByteReader.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/StringUtil.h"
+#include "vamas/AcquisitionTexts.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -22,7 +23,7 @@ constexpr const char* kTransmissionLine =
 std::string DateText(const CVamasBlock& block)
 {
     std::string text;
-    return block.FormatAcquisitionDate(text) ? text : std::string(" 0 0 0 ");
+    return acquisition_texts::AcquisitionDate(block, text) ? text : std::string(" 0 0 0 ");
 }
 
 std::string WithoutBlanks(std::string text)
