@@ -13,6 +13,7 @@
 // near 1 when a command draws the view once).
 #include "LargeVamasFile.h"
 
+#include "ProgramBench.h"
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserView.h"
 #include "commands/CommandIds.h"
@@ -89,12 +90,7 @@ struct CProgram {
 
     CProgram()
     {
-        CQuorXPSShell::StartupOptions options;
-        // $QUORXPS_DATA_DIR, else the source tree's data folder (bench/ is two below the build root).
-        const char* data = std::getenv("QUORXPS_DATA_DIR");
-        options.data_directory =
-            data ? std::string(data) : (QApplication::applicationDirPath() + "/../../../data").toStdString();
-        options.profile_path = (std::filesystem::temp_directory_path() / "quorxps-view-bench.ini").string();
+        CQuorXPSShell::StartupOptions options = BenchStartupOptions("quorxps-view-bench.ini");
         options.when_ready = [this] { ready = true; };
         if (!file.ok || !shell.InitInstance(options))
             return;
@@ -205,15 +201,5 @@ BENCHMARK(BM_ViewCommands)->Arg(100)->Arg(1000)->Iterations(7)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("QuorXPS");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program.reset();
-    return 0;
+    return RunProgramBenchmarks(argc, argv, [] { g_program.reset(); });
 }

@@ -11,6 +11,7 @@
 //   (counter "change_over_budget").
 // Each time is the median of the iterations (counter "*_ms"). The files are
 // written once into the temporary folder and kept there for the next run.
+#include "ProgramBench.h"
 #include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
 #include "shell/MainFrame.h"
@@ -119,12 +120,7 @@ struct CProgram {
 
     CProgram()
     {
-        CQuorXPSShell::StartupOptions options;
-        // $QUORXPS_DATA_DIR, else the source tree's data folder (bench/ is two below the build root).
-        const char* data = std::getenv("QUORXPS_DATA_DIR");
-        options.data_directory =
-            data ? std::string(data) : (QApplication::applicationDirPath() + "/../../../data").toStdString();
-        options.profile_path = (std::filesystem::temp_directory_path() / "quorxps-interaction-bench.ini").string();
+        CQuorXPSShell::StartupOptions options = BenchStartupOptions("quorxps-interaction-bench.ini");
         options.when_ready = [this] { ready = true; };
         ok = shell.InitInstance(options);
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -289,13 +285,5 @@ BENCHMARK(BM_RegionChange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("QuorXPS");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program.reset();
-    return 0;
+    return RunProgramBenchmarks(argc, argv, [] { g_program.reset(); });
 }

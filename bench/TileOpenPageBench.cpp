@@ -6,6 +6,7 @@
 // 1.3x the bare read (counter "open_over_read" of BM_OpenAgainstRead; also
 // "open_over_vamas_read", against the VAMAS reader alone; the three take
 // turns in every iteration, so a busy machine slows all).
+#include "ProgramBench.h"
 #include "app/QuorXPSApp.h"
 #include "processing/ReadVamasFile.h"
 #include "shell/MainFrame.h"
@@ -117,12 +118,7 @@ struct CProgram {
 
     CProgram()
     {
-        CQuorXPSShell::StartupOptions options;
-        // $QUORXPS_DATA_DIR, else the source tree's data folder (bench/ is two below the build root).
-        const char* data = std::getenv("QUORXPS_DATA_DIR");
-        options.data_directory =
-            data ? std::string(data) : (QApplication::applicationDirPath() + "/../../../data").toStdString();
-        options.profile_path = (std::filesystem::temp_directory_path() / "quorxps-open-bench.ini").string();
+        CQuorXPSShell::StartupOptions options = BenchStartupOptions("quorxps-open-bench.ini");
         options.when_ready = [this] { ready = true; };
         ok = shell.InitInstance(options);
         // The first paint, then the new document and the libraries.
@@ -224,13 +220,5 @@ BENCHMARK(BM_OpenAgainstRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("QuorXPS");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program.reset();
-    return 0;
+    return RunProgramBenchmarks(argc, argv, [] { g_program.reset(); });
 }

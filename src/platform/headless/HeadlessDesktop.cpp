@@ -34,23 +34,6 @@ MsgAnswer FirstButton(MsgButtons buttons)
     return MsgAnswer::Ok;
 }
 
-MsgAnswer DecliningButton(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::YesNo:
-        return MsgAnswer::No;
-    case MsgButtons::Ok:
-        return MsgAnswer::Ok;
-    case MsgButtons::AbortRetryIgnore:
-        return MsgAnswer::Abort;
-    case MsgButtons::YesNoCancel:
-    case MsgButtons::OkCancel:
-    case MsgButtons::RetryCancel:
-        break;
-    }
-    return MsgAnswer::Cancel;
-}
-
 class CHeadlessProgress : public IProgress {
 public:
     CHeadlessProgress(CHeadlessDesktop& desktop, int id) : m_desktop(desktop), m_id(id) {}
@@ -138,7 +121,7 @@ MsgAnswer CHeadlessDesktop::MessageBox(const std::string& text, const std::strin
         std::lock_guard lock(m_mutex);
         m_calls.push_back({"MessageBox", text, caption, buttons, icon, 0, 0});
         if (m_answers.empty())
-            return m_decline ? DecliningButton(buttons) : FirstButton(buttons);
+            return m_decline ? LeastHarmfulAnswer(buttons) : FirstButton(buttons);
         next = std::move(m_answers.front());
         m_answers.pop_front();
     }
