@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace qx {
+class IReporter;
+}
+
 class CElementLib;
 class CVamasBlock;
 class CVamasFile;
@@ -105,9 +109,10 @@ public:
     [[nodiscard]] static int WriteFile(const std::string& path, const CVamasExp& header, int count,
                                        std::vector<CVamasBlock>& blocks, int spectral_regions,
                                        std::string* error = nullptr);
-    // The same, with a message box for a failed stream or library call.
+    // The same, telling `reporter` of a failed stream or library call.
     [[nodiscard]] static int WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
-                                                std::vector<CVamasBlock>& blocks, int spectral_regions);
+                                                std::vector<CVamasBlock>& blocks, int spectral_regions,
+                                                qx::IReporter& reporter);
     // The regions of the blocks as blocks. No path or no region writes
     // nothing (kNothingWritten, no reason). A failure's reason is what to
     // show: for a failed stream or library call the short message of its

@@ -2,7 +2,7 @@
 // without a file object.
 #include "vamas/VamasExp.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasSave.h"
@@ -28,12 +28,11 @@ const char* ShortFailureText(EVamasSaveFailure failure)
     }
 }
 
-// A failed save told in a message box: the stream's and the library's
-// failures by their kind.
-int ReportSaveResult(const CVamasSaveResult& result)
+// A failed save told: the stream's and the library's failures by their kind.
+int ReportSaveResult(const CVamasSaveResult& result, qx::IReporter& reporter)
 {
     if (const char* shown = ShortFailureText(result.failure))
-        qx::Desktop().Message(shown);
+        reporter.Warn(shown);
     return result.Ok() ? 1 : 0;
 }
 
@@ -87,12 +86,12 @@ int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int c
 }
 
 int CVamasExp::WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
-                                  std::vector<CVamasBlock>& blocks, int spectral_regions)
+                                  std::vector<CVamasBlock>& blocks, int spectral_regions, qx::IReporter& reporter)
 {
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
     return ReportSaveResult(
-        Guarded([&] { return SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions); }));
+        Guarded([&] { return SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions); }), reporter);
 }
 
 qx::CFileResult CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,

@@ -644,14 +644,14 @@ TEST(PlinexFile, WritingFailuresLeaveNoFile)
     std::vector<CVamasBlock> blocks(1);
     blocks[0].SetNumberOfCorrespondingVariables(1);
     blocks[0].AllocateOrdinates(2);
-    EXPECT_EQ(CPlinexFile::WriteVamasFile(dir.Path("absent/x.vms"), header, 1, blocks), 0);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).WriteVamasFile(dir.Path("absent/x.vms"), header, 1, blocks), 0);
     EXPECT_FALSE(fs::exists(dir.Path("absent")));
-    EXPECT_EQ(CPlinexFile::WriteVamasFile(dir.Path("ok.vms"), header, 1, blocks), 1);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).WriteVamasFile(dir.Path("ok.vms"), header, 1, blocks), 1);
     EXPECT_TRUE(desktop->Messages().empty());
     // Two variables announced, one held.
     blocks[0].m_number_of_variables = 2;
     const std::string old = dir.Write("bad.vms", "earlier");
-    EXPECT_EQ(CPlinexFile::WriteVamasFile(old, header, 1, blocks), 0);
+    EXPECT_EQ(CPlinexFile(ShownReporter()).WriteVamasFile(old, header, 1, blocks), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"File : Output format error"});
     EXPECT_EQ(labtest::Bytes(old), "earlier");
     // Through a conversion: the reason, then the conversion's own message.

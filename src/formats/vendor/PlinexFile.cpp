@@ -30,7 +30,7 @@ int CPlinexFile::WriteVamasFile(const std::string& path, const CVamasExp& header
 {
     if (path.empty() || count < 1)
         return 0;
-    return CVamasExp::WriteFileReporting(path, header, count, blocks, -1);
+    return CVamasExp::WriteFileReporting(path, header, count, blocks, -1, m_reporter);
 }
 
 void CPlinexFile::SetSpeciesFromName(CVamasBlock& block, const std::string& v)

@@ -55,7 +55,7 @@ public:
     // of fewer than two pairs.
     static double InterpolateTransmission(const double* energies, const double* transmissions, int n, double energy);
     // Writes blocks 0 to count - 1; 1 on success.
-    static int WriteVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks);
+    int WriteVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks);
     // Every block with regions and components: its component areas scaled so
     // that the components inside each region add up to the region's area.
     static bool ScaleComponentAreas(std::vector<CVamasBlock>& blocks, int count);
