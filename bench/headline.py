@@ -426,27 +426,35 @@ def comparisons(build, work):
     return rows
 
 
-def interaction_rows(build, work):
-    """What a person waits for in the program's window, against its budget:
-    one run of bench_TileInteractionBench a round measures all three rows."""
-    binary = os.path.join(build, "bench", "bench_TileInteractionBench")
+def program_bench_round(build, work, name, key_of):
+    """One run of the program benchmark `name` serves a round of its rows:
+    take(row) gives that run's results by key_of(benchmark name), and a row
+    asked for again starts the next round's run."""
+    binary = os.path.join(build, "bench", name)
     # Its files are written once into the temporary folder: the work folder here.
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUORXPS_DATA_DIR=os.path.join(ROOT, "data"),
                TMPDIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
     state = {}
 
-    def counters():
-        _, out = run([binary, "--benchmark_format=json"], env)
-        out = out[out.index("{"):out.rindex("}") + 1]
-        return {b["name"].split("/")[0]: b for b in json.loads(out)["benchmarks"]}
+    def take(row):
+        if "round" not in state or row in state["served"]:
+            _, out = run([binary, "--benchmark_format=json"], env)
+            out = out[out.index("{"):out.rindex("}") + 1]
+            state["round"] = {key_of(b["name"]): b for b in json.loads(out)["benchmarks"]}
+            state["served"] = set()
+        state["served"].add(row)
+        return state["round"]
+    return take
+
+
+def interaction_rows(build, work):
+    """What a person waits for in the program's window, against its budget:
+    one run of bench_TileInteractionBench a round measures all three rows."""
+    take = program_bench_round(build, work, "bench_TileInteractionBench", lambda name: name.split("/")[0])
 
     def row(benchmark, time_counter, ratio_counter):
         def measure():
-            # A row measured already from this run starts the next round's run.
-            if "round" not in state or benchmark in state["served"]:
-                state["round"], state["served"] = counters(), set()
-            state["served"].add(benchmark)
-            b = state["round"][benchmark]
+            b = take(benchmark)[benchmark]
             if "error_message" in b:
                 raise RuntimeError(f"{benchmark}: {b['error_message']}")
             ours, ratio = b[time_counter] / 1e3, b[ratio_counter]
@@ -467,25 +475,11 @@ def view_command_rows(build, work):
     """The spectrum view's commands over 100 and 1,000 overlaid spectra,
     against their budgets: one run of bench_TileCommandsBench a round
     measures all five rows."""
-    binary = os.path.join(build, "bench", "bench_TileCommandsBench")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUORXPS_DATA_DIR=os.path.join(ROOT, "data"),
-               TMPDIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
-    state = {}
-
-    def counters():
-        _, out = run([binary, "--benchmark_format=json"], env)
-        out = out[out.index("{"):out.rindex("}") + 1]
-        return {b["name"].split("/")[1]: b for b in json.loads(out)["benchmarks"]}
+    take = program_bench_round(build, work, "bench_TileCommandsBench", lambda name: name.split("/")[1])
 
     def row(blocks, counter, budget_ms):
-        key = (blocks, counter)
-
         def measure():
-            # A row measured already from this run starts the next round's run.
-            if "round" not in state or key in state["served"]:
-                state["round"], state["served"] = counters(), set()
-            state["served"].add(key)
-            b = state["round"][str(blocks)]
+            b = take((blocks, counter))[str(blocks)]
             if "error_message" in b:
                 raise RuntimeError(f"BM_ViewCommands/{blocks}: {b['error_message']}")
             ours, budget = b[counter] / 1e3, budget_ms / 1e3
