@@ -699,9 +699,10 @@ TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
                                         "3), after 7 bytes"}));
 }
 
-// A little-endian version-5 wave of `points` float values i + 1, with its
-// x scaling (point i at x_start + i * x_delta) and its note.
-std::vector<unsigned char> Wave5(const std::string& note, int points, double x_start, double x_delta)
+// A little-endian version-5 wave of `points` float values i + 1 in
+// `slices` slices, with its x scaling (point i at x_start + i * x_delta)
+// and its note.
+std::vector<unsigned char> Wave5(const std::string& note, int points, double x_start, double x_delta, int slices = 1)
 {
     std::vector<unsigned char> wave(64 + 320);
     const auto put_double = [&](std::size_t at, double v) {
@@ -716,7 +717,9 @@ std::vector<unsigned char> Wave5(const std::string& note, int points, double x_s
     Put32(wave, 64 + 12, static_cast<std::uint32_t>(points));
     wave[64 + 16] = 2;  // 32-bit floats
     wave[64 + 26] = 1;
-    Put32(wave, 64 + 68, static_cast<std::uint32_t>(points));
+    Put32(wave, 64 + 68, static_cast<std::uint32_t>(points / slices));
+    if (slices > 1)
+        Put32(wave, 64 + 72, static_cast<std::uint32_t>(slices));
     put_double(64 + 84, x_delta);
     put_double(64 + 116, x_start);
     Reseal(wave);
@@ -755,6 +758,37 @@ std::string BeamlineNote(double photon_energy, const std::string& extra = "")
            "Number of Slices=1\r";
 }
 
+// A packed file whose slices come to more blocks than one VAMAS file holds
+// is refused with that reason, whether a wave passes the limit or follows a
+// wave that reached it, and nothing is written.
+TEST(IgorWave, MoreSlicesThanAFileHoldsAreRefusedWithTheReason)
+{
+    qxtest::CTempDir dir;
+    const auto half = Packed(Wave5(BeamlineNote(100), 20000, 0, 1, 20000));
+    const auto one = Packed(Wave5(BeamlineNote(100), 8, 0, 1));
+    const auto over = Packed(Wave5(BeamlineNote(100), 20001, 0, 1, 20001));
+    const struct {
+        const char* name;
+        std::vector<std::vector<unsigned char>> records;
+    } cases[] = {{"a wave after the limit", {half, half, one}}, {"a wave past the limit", {half, over}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes;
+        for (const auto& r : c.records)
+            bytes.insert(bytes.end(), r.begin(), r.end());
+        const std::string path = dir.Write("many.pxt", Text(bytes));
+        const std::string last_wave = std::to_string(bytes.size() - c.records.back().size() + 8);
+        qx::CRecordingReporter told;
+        std::string output = "unchanged";
+        EXPECT_EQ(CScientaIgor(told).ConvertPxt(path.c_str(), output), 0);
+        EXPECT_EQ(told.Texts(), std::vector<std::string>{"many.pxt: the wave at byte " + last_wave +
+                                                         " brings the slices to more than the 40000 blocks one "
+                                                         "VAMAS file holds"});
+        EXPECT_EQ(output, "unchanged");
+        EXPECT_FALSE(fs::exists(path + ".vms"));
+    }
+}
+
 std::vector<std::string> WarningLines(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
@@ -765,7 +799,7 @@ std::vector<std::string> WarningLines(const CVamasBlock& block)
 }
 
 // "Energy Scale=Binding" without "Energy Unit=": the low energy is taken as
-// the Part's binding energy unless that would put kinetic energies below
+// a binding energy unless that would put kinetic energies below
 // 0, and the wave's own x scaling (in the energy of its scale) settles the
 // reading; where note and wave disagree, the reading taken is said.
 TEST(IgorWave, EnergyAxisFromTheNoteAndTheWavesScalingTogether)

@@ -96,6 +96,7 @@ private:
     double DoubleAt(std::size_t at) const;
     // Records why the input is refused; returns `result`.
     int Refuse(int result, std::string why);
+    std::string TooManyBlocks() const;
     void ResetConversion();
     int WriteResult(const char* path, std::string& output);
     int Convert(const char* path, std::string& output, bool packed);

@@ -380,6 +380,12 @@ void CScientaIgor::SetInput(std::vector<unsigned char> bytes)
     m_error.clear();
 }
 
+std::string CScientaIgor::TooManyBlocks() const
+{
+    return "the wave at byte " + std::to_string(m_wave_pos) + " brings the slices to more than the " +
+           std::to_string(kMaxBlocks) + " blocks one VAMAS file holds";
+}
+
 int CScientaIgor::Refuse(int result, std::string why)
 {
     m_error = std::move(why);
@@ -677,8 +683,7 @@ int CScientaIgor::ParseSesNote()
     const std::size_t element = IgorElementSize(m_data_type);
     const int layer_count = static_cast<int>(layers);
     if (slices > kMaxBlocks - m_block_count)
-        return Refuse(0, "the wave at byte " + std::to_string(m_wave_pos) + " brings the slices to more than the " +
-                             std::to_string(kMaxBlocks) + " blocks one VAMAS file holds");
+        return Refuse(0, TooManyBlocks());
     m_blocks.reserve(static_cast<std::size_t>(m_block_count + slices));
     // The wave's arrays taken together from one piece of memory.
     const std::size_t variables = static_cast<std::size_t>(layer_count + (transmission_column ? 1 : 0));
@@ -831,7 +836,7 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
             return refused();
         }
         if (m_block_count >= kMaxBlocks)
-            return 0;  // more slices than one VAMAS file holds
+            return refused(TooManyBlocks());
         if (ReadWaveData() == 0 || ParseSesNote() == 0)
             return refused();
         if (!packed)
