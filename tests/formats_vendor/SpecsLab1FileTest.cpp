@@ -266,6 +266,34 @@ TEST(SpecsLab1File, LineEndsAndBadInput)
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"run.exp: it cannot be opened"});
 }
 
+// A line longer than 2047 characters ends the reading: the data sections
+// before it are written and the person is told the rest is not; a line of
+// 2047 characters is read.
+TEST(SpecsLab1File, OverlongLineEndsTheReadingAndIsTold)
+{
+    const struct {
+        const char* name;
+        std::size_t length;
+        int blocks;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"long.exp", 2048, 1,
+         {"long.exp: line 11 is longer than 2047 characters: the data sections before it are converted, the rest of "
+          "the file is not"}},
+        {"edge.exp", 2047, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        const auto file = ConvertText(dir, c.name, Region(1, "C1s", 1) + std::string(c.length, 'x') + "\n" +
+                                                       Region(2, "O1s", 1));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->GetNumberOfBlocks(), c.blocks);
+        EXPECT_EQ(desktop->Messages(), c.messages);
+    }
+}
+
 }  // namespace
 
 namespace {

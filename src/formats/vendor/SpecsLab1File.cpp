@@ -220,6 +220,11 @@ int CSpecsLab1File::Convert(const std::string& path)
         m_reporter.Warn("System : Unknown error");
         return 0;
     }
+    if (in.LongLine() > 0)
+        TellConversionNote(m_reporter, path,
+                           "line " + std::to_string(in.LongLine()) +
+                               " is longer than 2047 characters: the data sections before it are converted, the "
+                               "rest of the file is not");
     return 1;
 }
 

@@ -34,6 +34,7 @@ void CVendorText::SetText(std::string text)
     m_pos = 0;
     m_counted_to = 0;
     m_line_feeds = 0;
+    m_long_line = 0;
 }
 
 bool CVendorText::Line(std::string& line)
@@ -45,6 +46,7 @@ bool CVendorText::Line(std::string& line)
     if (end == std::string::npos)
         end = m_text.size();
     if (end - m_pos > kMaxLine) {
+        m_long_line = LineNumber();
         m_pos = m_text.size();
         return false;
     }

@@ -25,6 +25,9 @@ public:
     bool AtLineStart() const;
     // The number of the line the next read starts on, from 1.
     long long LineNumber() const;
+    // The number of the line longer than 2047 characters that ended the
+    // reading, 0 when none did.
+    long long LongLine() const { return m_long_line; }
 
     static constexpr std::size_t kMaxLine = 2047;
 
@@ -34,4 +37,5 @@ private:
     // The line feeds before m_counted_to, kept for LineNumber.
     mutable std::size_t m_counted_to = 0;
     mutable long long m_line_feeds = 0;
+    long long m_long_line = 0;
 };
