@@ -216,6 +216,19 @@ TEST(ScientaASCII, SciRegionsReadShortAreSaid)
             EXPECT_EQ(ScientaASCIIValues(*owner->GetBlock(static_cast<int>(b))).size(), c.points[b]);
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"short.sci: " + c.note});
     }
+    // A line longer than 2047 characters ends the reading: the regions
+    // before it are written and the person is told.
+    desktop->Clear();
+    const std::string first = SciRegion("a", "C", 1486.6, 290, 5);
+    const std::string overlong =
+        dir.Write("long.sci", first + std::string(2048, 'x') + "\n" + SciRegion("b", "N", 1486.6, 400, 3));
+    ASSERT_EQ(CScientaASCII(ShownReporter()).ConvertSci(overlong), 1);
+    EXPECT_EQ(ScientaASCIIReadBack(overlong + ".vms")->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"long.sci: line " +
+                                       std::to_string(std::count(first.begin(), first.end(), '\n') + 1) +
+                                       " is longer than 2047 characters: the regions before it are converted, the "
+                                       "rest of the file is not"});
     // Whole regions, ended by their end energy or by the next region, say nothing.
     desktop->Clear();
     const std::string whole = dir.Write("whole.sci", limited + SciRegion("b", "N", 1486.6, 400, 3));
@@ -274,8 +287,8 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
 }
 
 // A folder file that cannot be opened (its full path is longer than the
-// system takes) gives no block; the rest of the folder is written. An
-// output that cannot be written fails with a message.
+// system takes) gives no block and is named; the rest of the folder is
+// written. An output that cannot be written fails with a message.
 TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
 {
     qxtest::CTempDir dir;
@@ -291,7 +304,9 @@ TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
     std::string path = folder.Path() + "/a.rhw";
     EXPECT_EQ(CScientaASCII(ShownReporter()).ConvertRhw(path), 1);
     EXPECT_EQ(path, folder.Path() + "/a.rhw.vms");
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"a.rhw: " + far + ": it cannot be opened: the folder is converted without it"});
+    desktop->Clear();
     CVamasFile file;
     ASSERT_NE(ReadVamasFile(file, path), 0);
     ASSERT_EQ(file.GetNumberOfBlocks(), 2);
@@ -304,7 +319,9 @@ TEST(ScientaASCII, FolderFilesThatCannotBeOpenedOrWritten)
     path = folder.Path() + "/a.rhw";
     EXPECT_EQ(CScientaASCII(ShownReporter()).ConvertRhw(path), 0);
     EXPECT_EQ(path, folder.Path() + "/a.rhw");
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    EXPECT_EQ(desktop->Messages(),
+              (std::vector<std::string>{"a.rhw: " + far + ": it cannot be opened: the folder is converted without it",
+                                        "Failed to write VAMAS file"}));
 }
 
 std::string Nus(bool flux, int points)

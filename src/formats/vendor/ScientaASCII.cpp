@@ -153,6 +153,10 @@ int CScientaASCII::ConvertSci(const std::string& path)
             TellConversionFailure(m_reporter, path, m_failure);
         return 0;
     }
+    if (in.LongLine() > 0)
+        m_notes.push_back("line " + std::to_string(in.LongLine()) +
+                          " is longer than 2047 characters: the regions before it are converted, the rest of the file "
+                          "is not");
     if (!m_notes.empty()) {
         std::string told;
         for (const std::string& note : m_notes)
@@ -354,9 +358,11 @@ int CScientaASCII::ReadRhwFile(const std::string& path, CVamasBlock& block)
     if (path.empty())
         return 0;
     CVendorText in;
-    if (!in.Open(path))
-        return 1;  // not read: the block keeps what the folder set
     m_failure.clear();
+    if (!in.Open(path)) {
+        m_failure = "it cannot be opened";
+        return 1;  // not read: the block keeps what the folder set
+    }
     return ParseRhw(in, block) == 1 ? 1 : 0;
 }
 
@@ -460,8 +466,11 @@ int CScientaASCII::ReadNusFile(const std::string& path, CVamasBlock& spectrum, C
     if (path.empty())
         return 0;
     CVendorText in;
-    if (!in.Open(path))
+    m_failure.clear();
+    if (!in.Open(path)) {
+        m_failure = "it cannot be opened";
         return 1;  // not read: the blocks keep what the folder set
+    }
     // Has the file a flux line: "Flux" and then a number?
     bool has_flux = false;
     std::string line;
@@ -472,9 +481,10 @@ int CScientaASCII::ReadNusFile(const std::string& path, CVamasBlock& spectrum, C
             break;
         }
     }
-    if (!in.Open(path))
+    if (!in.Open(path)) {
+        m_failure = "it cannot be opened";
         return 1;
-    m_failure.clear();
+    }
     return ParseNus(in, spectrum, flux, !has_flux) == 0 ? 0 : 1;
 }
 
@@ -538,9 +548,15 @@ int CScientaASCII::ConvertFolder(std::string& path, bool nus)
                                   name == fs::path(path).filename().string() ? m_failure : name + ": " + m_failure);
             return 0;
         }
+        if (blocks[k * per_file].GetPointsPerOrdinate() < 1)
+            TellConversionNote(m_reporter, path,
+                               fs::path(file).filename().string() + ": " +
+                                   (m_failure.empty() ? std::string("it gives no values") : m_failure) +
+                                   ": the folder is converted without it");
     }
-    // A file that could not be opened left its blocks without points, which
-    // no VAMAS file holds: the conversion goes on without them.
+    // A file that could not be opened, or whose data never matched its step,
+    // left its blocks without points, which no VAMAS file holds: the
+    // conversion goes on without them.
     std::erase_if(blocks, [](const CVamasBlock& block) { return block.GetPointsPerOrdinate() < 1; });
     if (blocks.empty()) {
         TellConversionFailure(m_reporter, path,
