@@ -17,8 +17,9 @@ void CFactorCommands::RestoreBlocks(CVamasFile& file, const std::vector<int>& bl
             block->RestoreOriginalData();
 }
 
-int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks,
-                                  images::IImageDocuments* documents, CVamasBlock* reference)
+int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CVamasFile* file,
+                                  const std::vector<int>& blocks, images::IImageDocuments* documents,
+                                  CVamasBlock* reference)
 {
     if (file == nullptr)
         return 0;
@@ -150,7 +151,7 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
     }
     if (qx::StartsWith(work, "Centre Data") || qx::StartsWith(work, "Mean Centre") ||
         qx::StartsWith(work, "divsqrt"))
-        return finish(CSpectrumCentring::RunCommand(*file, blocks, work));
+        return finish(CSpectrumCentring(reporter).RunCommand(*file, blocks, work));
     if (qx::StartsWith(work, "calc scale"))
         return RunScale(work, *file, blocks, false);
     if (qx::StartsWith(work, "calc areascale"))

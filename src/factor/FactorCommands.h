@@ -11,7 +11,8 @@
 // are not restored on failure: blocks done before the failing one keep
 // their new data. Ordering processes that write factor copies open their
 // abstract-factor images through the documents given; the calculator texts
-// read "vb-1" as the reference block given (nothing without one).
+// read "vb-1" as the reference block given (nothing without one). Why an
+// operation stopped is told through the reporter given.
 #pragma once
 
 #include <ctime>
@@ -23,13 +24,17 @@ class CVamasFile;
 namespace images {
 class IImageDocuments;
 }
+namespace qx {
+class IReporter;
+}
 
 class CFactorCommands {
 public:
     // TRUE when the text was applied (and for texts outside the language
     // that do not begin with "PCA"); FALSE otherwise.
-    static int CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks,
-                            images::IImageDocuments* documents = nullptr, CVamasBlock* reference = nullptr);
+    static int CalculatePCA(qx::IReporter& reporter, std::string& text, CVamasFile* file,
+                            const std::vector<int>& blocks, images::IImageDocuments* documents = nullptr,
+                            CVamasBlock* reference = nullptr);
     // RestoreOriginalData on every listed block that exists.
     static void RestoreBlocks(CVamasFile& file, const std::vector<int>& blocks);
     // "[ Saturday December 12 2026 18h02m38s ]" for the local time given.

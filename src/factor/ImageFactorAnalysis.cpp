@@ -18,14 +18,14 @@ std::string FactorAnalysisText(int code, const CFactorSettings& settings)
            (settings.use_svd ? " SVD" : " NPL");
 }
 
-bool FactorAnalyseBlocks(CVamasFile* file, const std::vector<int>& blocks, int code,
+bool FactorAnalyseBlocks(qx::IReporter& reporter, CVamasFile* file, const std::vector<int>& blocks, int code,
                          const CFactorSettings& settings, IImageDocuments* documents)
 {
     if (file == nullptr || blocks.empty())
         return false;
     const std::string text = FactorAnalysisText(code, settings);
     std::string work = text;
-    if (!CFactorCommands::CalculatePCA(work, file, blocks, documents))
+    if (!CFactorCommands::CalculatePCA(reporter, work, file, blocks, documents))
         return false;
     for (int index : blocks)
         if (CVamasBlock* block = file->GetBlock(index))

@@ -5,6 +5,10 @@
 
 #include "images/ImageFrame.h"
 
+namespace qx {
+class IReporter;
+}
+
 namespace images {
 
 // The page's settings ("No AFs:", "No Scans:", "Use SVD"), kept for the run
@@ -23,9 +27,10 @@ std::string FactorAnalysisText(int code, const CFactorSettings& settings);
 
 // Runs the analysis of `code` on the blocks and, when it succeeds, appends
 // its text to the history of every block; abstract-factor images open
-// through `documents`. Returns whether the views should be refreshed (false
-// on failure or an empty set, with no history line).
-bool FactorAnalyseBlocks(CVamasFile* file, const std::vector<int>& blocks, int code,
+// through `documents`, refusals are told through `reporter`. Returns whether
+// the views should be refreshed (false on failure or an empty set, with no
+// history line).
+bool FactorAnalyseBlocks(qx::IReporter& reporter, CVamasFile* file, const std::vector<int>& blocks, int code,
                          const CFactorSettings& settings, IImageDocuments* documents = nullptr);
 
 // Sweep schedule of the iterative SVD and the block size and letter of its

@@ -1,6 +1,6 @@
 #include "factor/SpectrumCentring.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -14,34 +14,36 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// Reads the block's active ordinate; shows message (when given) and gives
+// Reads the block's active ordinate; tells message (when given) and gives
 // false when it cannot be read.
-bool ReadActive(CVamasFile& file, int index, int& count, double*& values, const char* message)
+bool ReadActive(qx::IReporter& reporter, CVamasFile& file, int index, int& count, double*& values,
+                const char* message)
 {
     count = 0;
     values = nullptr;
     if (file.GetBlockActiveOrdinate(index, count, values) && (values != nullptr || count <= 0))
         return true;
     if (message != nullptr)
-        qx::Desktop().Message(message);
+        reporter.Warn(message);
     return false;
 }
 
 const char kCollecting[] = "Error in collecting data.";
 
 // Reads the active ordinate, saves the block's data and reads the ordinate
-// again (saving may move it); missing_block is shown for a missing block.
-bool SaveAndRead(CVamasFile& file, int index, int& count, double*& values, const char* missing_block)
+// again (saving may move it); missing_block is told for a missing block.
+bool SaveAndRead(qx::IReporter& reporter, CVamasFile& file, int index, int& count, double*& values,
+                 const char* missing_block)
 {
-    if (!ReadActive(file, index, count, values, kCollecting))
+    if (!ReadActive(reporter, file, index, count, values, kCollecting))
         return false;
     CVamasBlock* block = file.GetBlock(index);
     if (block == nullptr) {
-        qx::Desktop().Message(missing_block);
+        reporter.Warn(missing_block);
         return false;
     }
     block->SaveOriginalData();
-    return ReadActive(file, index, count, values, kCollecting);
+    return ReadActive(reporter, file, index, count, values, kCollecting);
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ int CSpectrumCentring::MeanCentre(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!SaveAndRead(file, index, count, values, "Error in calculating data for PCA."))
+        if (!SaveAndRead(m_reporter, file, index, count, values, "Error in calculating data for PCA."))
             return 0;
         if (count <= 0)
             continue;
@@ -88,7 +90,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!ReadActive(file, index, count, values, kCollecting))
+        if (!ReadActive(m_reporter, file, index, count, values, kCollecting))
             return 0;
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
@@ -97,7 +99,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
         if (points < 0)
             points = count;
         else if (count != points) {
-            qx::Desktop().Message("All data must have the same number of coordinates.");
+            m_reporter.Warn("All data must have the same number of coordinates.");
             return 0;
         }
     }
@@ -105,7 +107,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!ReadActive(file, index, count, values, nullptr) || count != points)
+        if (!ReadActive(m_reporter, file, index, count, values, nullptr) || count != points)
             return 0;
         for (int i = 0; i < points; ++i)
             mean[i] += values[i];
@@ -115,7 +117,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!ReadActive(file, index, count, values, nullptr) || count != points)
+        if (!ReadActive(m_reporter, file, index, count, values, nullptr) || count != points)
             return 0;
         for (int i = 0; i < points; ++i)
             values[i] -= mean[i];
@@ -124,7 +126,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
         for (int index : blocks) {
             int count = 0;
             double* values = nullptr;
-            if (!ReadActive(file, index, count, values, kCollecting))
+            if (!ReadActive(m_reporter, file, index, count, values, kCollecting))
                 return 0;
             double ss = 0.0;
             for (int i = 0; i < count; ++i)
@@ -172,7 +174,7 @@ int CSpectrumCentring::SubtractGrandMean(CVamasFile& file, const std::vector<int
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!SaveAndRead(file, index, count, values, "Error in calculating centre of data."))
+        if (!SaveAndRead(m_reporter, file, index, count, values, "Error in calculating centre of data."))
             return 0;
         if (count > 0) {
             double s = 0.0;
@@ -185,7 +187,7 @@ int CSpectrumCentring::SubtractGrandMean(CVamasFile& file, const std::vector<int
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!ReadActive(file, index, count, values, nullptr))
+        if (!ReadActive(m_reporter, file, index, count, values, nullptr))
             return 0;
         for (int i = 0; i < count; ++i)
             values[i] -= grand;

@@ -93,7 +93,7 @@ int CCalculatorLink::ApplyToBrowserSelection(std::string& text)
     const std::vector<int> blocks = GetSelectedBlocks();
     if (file == nullptr || blocks.empty())
         return 0;
-    const int result = CFactorCommands::CalculatePCA(text, file, blocks, nullptr, GetOperand());
+    const int result = CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, file, blocks, nullptr, GetOperand());
     if (result == 0)
         return 0;
     for (int index : blocks)

@@ -4,6 +4,7 @@
 #include "factor/FactorCommands.h"
 #include "factor/ImageFactorAnalysis.h"
 #include "pages/processing/ProcessingPrSh.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -31,7 +32,8 @@ bool CFactorWindowOperations::ApplyMultiBlockProcessing(std::string& text)
         std::vector<int> blocks;
         if (file == nullptr || !m_window.GetActiveTileBlocks(blocks))
             return false;
-        if (!CFactorCommands::CalculatePCA(text, file, blocks, m_window.GetImageDocuments(), GetAppReferenceBlock()))
+        if (!CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, file, blocks, m_window.GetImageDocuments(),
+                                          GetAppReferenceBlock()))
             return false;
         const bool recompute = !qx::Contains(text, "PCA");
         for (int index : blocks)
@@ -111,7 +113,8 @@ void CFactorWindowOperations::RunOrderingProcess(int type, int kept)
     bool done = false;
     {
         qx::WaitCursor cursor;
-        done = images::FactorAnalyseBlocks(file, blocks, type, settings, m_window.GetImageDocuments());
+        done = images::FactorAnalyseBlocks(qx::DesktopReporter(), file, blocks, type, settings,
+                                           m_window.GetImageDocuments());
     }
     if (!done)
         return;

@@ -9,6 +9,7 @@
 #include "pages/dataops/TestDataPage.h"
 #include "pages/multivariate/PCAPage.h"
 #include "pages/processing/ProcessingPrSh.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 
 void CMainFrame::AddProcessingCommands()
@@ -42,7 +43,8 @@ int CMainFrame::OpenProcessingSheet()
         calculator_page->SetOperandFromView(x1, x2, y1, y2);
     };
     m_processing->multi_block_engine = [this](std::string& text, CVamasFile* file, const std::vector<int>& blocks) {
-        return CFactorCommands::CalculatePCA(text, file, blocks, &m_multivariate_link, GetAppReferenceBlock());
+        return CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, file, blocks, &m_multivariate_link,
+                                             GetAppReferenceBlock());
     };
     CProcessingPrSh* sheet = m_processing.get();
     // The sheet's own window code is still running when it reports closing:

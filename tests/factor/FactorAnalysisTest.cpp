@@ -4,6 +4,7 @@
 #include "multivariate/FactorIndicators.h"
 
 #include "PCAReferenceData.h"
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "quant/blocks/BlockBackgrounds.h"
@@ -318,6 +319,7 @@ TEST(CFactorAnalysisEigen, ASecondRunAddsASecondCoefficientLine)
 
 TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     // Raw flag clear: -9 is analysed as 3 and comes back squared.
     auto file = FactorAnalysisMakeFile({{-9, 4, 1}, {-16, 1, 4}});
@@ -341,7 +343,7 @@ TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
     single->GetBlock(0)->RestoreOriginalData();
     EXPECT_EQ(FactorAnalysisValues(*single, 0), (Vec{16, 25}));
     std::string text = "PCA Eigenanalysis 2 2 0 0";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, uneven.get(), {0, 1}));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, uneven.get(), {0, 1}));
     EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 4, 9}));
 }
 
@@ -485,6 +487,7 @@ namespace {
 
 TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
 {
+    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         int result;
@@ -507,7 +510,8 @@ TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
         qx::CHeadlessDesktopScope desktop;
         auto file = FactorAnalysisMixtureFile();
         std::string text = c.text;
-        EXPECT_EQ(CFactorCommands::CalculatePCA(text, file.get(), FactorAnalysisRange(0, pca_ref::kSpectra)), c.result);
+        EXPECT_EQ(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorAnalysisRange(0, pca_ref::kSpectra)),
+                  c.result);
         if (c.after == nullptr) {
             EXPECT_EQ(text, c.text);
         } else {
@@ -516,7 +520,7 @@ TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
         EXPECT_EQ(FactorAnalysisValues(*file, 0) != pca_ref::Spectrum(0), c.changed);
     }
     std::string text = "PCA Image 0 0";
-    EXPECT_EQ(CFactorCommands::CalculatePCA(text, nullptr, {0}), 0);
+    EXPECT_EQ(CFactorCommands::CalculatePCA(reporter, text, nullptr, {0}), 0);
 }
 
 }  // namespace
@@ -584,6 +588,7 @@ double Energy(CVamasFile& file, int blocks)
 
 TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     // Pair, mode 0: minima subtracted, then a plane rotation.
     auto pair = FactorAnalysisMixtureFile();
@@ -599,7 +604,7 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
         shifted.push_back(y);
     }
     std::string text = "PCA Vector 0 3";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, pair.get(), FactorAnalysisRange(0, 2)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, pair.get(), FactorAnalysisRange(0, 2)));
     FactorAnalysisExpectRelative(Energy(*pair, 2), before, 1e-12);
     EXPECT_NE(FactorAnalysisValues(*pair, 0), shifted[0]);
     int bg = -1, mode = -1;
@@ -618,14 +623,14 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
     auto five = FactorAnalysisMixtureFile();
     const double energy = Energy(*five, 5);
     text = "PCA Vector 0 3";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, five.get(), FactorAnalysisRange(0, 5)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, five.get(), FactorAnalysisRange(0, 5)));
     FactorAnalysisExpectRelative(Energy(*five, 5), energy, 1e-12);
 
     // Full mode with coefficients: factors in blocks 0..1, every block
     // rebuilt from them with a two-value coefficient line.
     auto full = FactorAnalysisMixtureFile();
     text = "PCA Vector 1 -2";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, full.get(), FactorAnalysisRange(0, pca_ref::kSpectra)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, full.get(), FactorAnalysisRange(0, pca_ref::kSpectra)));
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         std::vector<std::string> lines;
         full->GetBlock(j)->GetCommentLines(lines);
@@ -638,6 +643,7 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
 
 TEST(CFactorAnalysisRotate, SpectraBeyondTwoThousandAreRotatedToo)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     std::vector<Vec> spectra;
     for (int j = 0; j < 2005; ++j)
@@ -645,7 +651,7 @@ TEST(CFactorAnalysisRotate, SpectraBeyondTwoThousandAreRotatedToo)
     auto file = FactorAnalysisMakeFile(spectra);
     const double energy = Energy(*file, 2005);
     std::string text = "PCA Vector 0 3";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorAnalysisRange(0, 2005)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorAnalysisRange(0, 2005)));
     FactorAnalysisExpectRelative(Energy(*file, 2005), energy, 1e-10);
     EXPECT_NE(FactorAnalysisValues(*file, 2004), spectra[2004]);
     EXPECT_NE(FactorAnalysisValues(*file, 2001), spectra[2001]);
@@ -653,18 +659,19 @@ TEST(CFactorAnalysisRotate, SpectraBeyondTwoThousandAreRotatedToo)
 
 TEST(CFactorAnalysisRotate, ShortOrUnevenSpectraAreRefusedUnchanged)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     auto file = FactorAnalysisMakeFile({{3, 1}, {4, 2}});
     std::string text = "PCA Vector 0 2";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorAnalysisRange(0, 2)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorAnalysisRange(0, 2)));
     EXPECT_EQ(desktop->Messages().back(), "Too many vectors for number of data channels.");
     EXPECT_EQ(FactorAnalysisValues(*file, 0), (Vec{3, 1}));
     auto uneven = FactorAnalysisMakeFile({{1, 2, 3}, {1, 2}, {4, 5, 6}});
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, uneven.get(), FactorAnalysisRange(0, 3)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, uneven.get(), FactorAnalysisRange(0, 3)));
     EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
     EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 2, 3}));
     // One block: nothing to rotate.
-    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, uneven.get(), FactorAnalysisRange(0, 1)));
+    EXPECT_TRUE(CFactorCommands::CalculatePCA(reporter, text, uneven.get(), FactorAnalysisRange(0, 1)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // arithmetic through the data calculator and the transmission copy.
 #include "factor/FactorCommands.h"
 
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -59,6 +60,7 @@ std::vector<std::string> History(const CVamasFile& file, int block)
 
 TEST(CFactorCommandsCalc, BlockArithmeticWithAnOperandBlock)
 {
+    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         double (*expected)(double x, double operand);
@@ -73,7 +75,7 @@ TEST(CFactorCommandsCalc, BlockArithmeticWithAnOperandBlock)
         SCOPED_TRACE(c.text);
         auto file = FactorCommandsCalcMakeFile(4);
         std::string text = c.text;
-        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2, 3}));
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1, 2, 3}));
         const Vec operand = Spectrum(2);
         for (int j : {0, 1, 3}) {
             const Vec y = FactorCommandsCalcValues(*file, j), x = Spectrum(j);
@@ -92,11 +94,12 @@ TEST(CFactorCommandsCalc, BlockArithmeticWithAnOperandBlock)
 
 TEST(CFactorCommandsCalc, BadArithmeticChangesNothing)
 {
+    qx::CRecordingReporter reporter;
     auto file = FactorCommandsCalcMakeFile(3);
     for (const char* bad : {"calc vb 2", "calc * vb 7", "calc * vbx"}) {
         SCOPED_TRACE(bad);
         std::string text = bad;
-        EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2}));
+        EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1, 2}));
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(FactorCommandsCalcValues(*file, j), Spectrum(j));
             EXPECT_TRUE(History(*file, j).empty());
@@ -106,13 +109,14 @@ TEST(CFactorCommandsCalc, BadArithmeticChangesNothing)
 
 TEST(CFactorCommandsCalc, Scaling)
 {
+    qx::CRecordingReporter reporter;
     auto file = FactorCommandsCalcMakeFile(2);
     std::string text = "calc scale 2";
-    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
+    EXPECT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1}));
     EXPECT_EQ(FactorCommandsCalcValues(*file, 0), Spectrum(0));
     EXPECT_TRUE(History(*file, 0).empty());
     text = "calc scale 2 3 image";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1}));
     for (int j = 0; j < 2; ++j) {
         const Vec y = FactorCommandsCalcValues(*file, j), x = Spectrum(j);
         for (std::size_t i = 0; i < x.size(); ++i)
@@ -122,19 +126,20 @@ TEST(CFactorCommandsCalc, Scaling)
     // A missing block stops the scaling there; earlier blocks stay scaled.
     file = FactorCommandsCalcMakeFile(2);
     text = "calc scale 2 0 image";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 9, 1}));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 9, 1}));
     EXPECT_NE(FactorCommandsCalcValues(*file, 0), Spectrum(0));
     EXPECT_EQ(FactorCommandsCalcValues(*file, 1), Spectrum(1));
 }
 
 TEST(CFactorCommandsCalc, TransmissionNeedsTheReferenceSpectrum)
 {
+    qx::CRecordingReporter reporter;
     // Without an application there is no reference spectrum: nothing changes.
     auto file = FactorCommandsCalcMakeFile(2);
     std::string text = "Transmission Raw Data";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1}));
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfCorrespondingVariables(), 1);
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {}));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {}));
     std::tm time{};
     time.tm_year = 126;
     time.tm_mon = 11;

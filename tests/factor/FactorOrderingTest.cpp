@@ -6,6 +6,7 @@
 #include "PCAReferenceData.h"
 #include "factor/FactorImages.h"
 #include "images/ImageFrame.h"
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
@@ -65,6 +66,7 @@ Vec FactorOrderingValues(CVamasFile& file, int block)
 
 TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
 {
+    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         const double* expected;
@@ -77,7 +79,7 @@ TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
         qx::CHeadlessDesktopScope desktop;
         auto file = FactorOrderingMixtureFile();
         std::string text = c.text;
-        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
         EXPECT_EQ(text, c.text);
         const int channels[] = {0, 10, 20, 30};
         for (int k = 0; k < 8; ++k) {
@@ -144,11 +146,12 @@ std::unique_ptr<CVamasFile> FactorOrderingVariablesFile()
 
 TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     FactorOrderingDocuments documents;
     auto file = FactorOrderingVariablesFile();
     std::string text = "PCA data NIPALS 5 2 0 NPL";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2}, &documents));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1, 2}, &documents));
     ASSERT_EQ(documents.titles.size(), 1u);
     EXPECT_TRUE(std::regex_match(documents.titles[0], std::regex("Abstract Factors [1-9][0-9]*_image")))
         << documents.titles[0];
@@ -178,7 +181,7 @@ TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
     for (const auto& [other, list] : others) {
         auto source = FactorOrderingVariablesFile();
         text = other;
-        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, source.get(), list, &documents));
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, source.get(), list, &documents));
     }
     EXPECT_EQ(documents.files.size(), 1u);
     EXPECT_TRUE(desktop->Messages().empty());
@@ -186,13 +189,14 @@ TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
 
 TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     for (const char* text_in : {"PCA data NIPALS 1 6 6 NPL", "PCA data NIPALS 13 6 6 NPL", "PCA data NIPALS 12 6 6",
                                 "PCA data NIPALS 1 6 6 SVD"}) {
         SCOPED_TRACE(text_in);
         auto file = FactorOrderingMixtureFile();
         std::string text = text_in;
-        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
         for (int j = 0; j < 6; ++j) {
             const Vec expected = pca_ref::Spectrum(j);
             const Vec y = FactorOrderingValues(*file, j);
@@ -258,6 +262,7 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
 
 TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
 {
+    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         const char* message;
@@ -274,7 +279,7 @@ TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
         longer.push_back(5.0);
         auto file = FactorOrderingMakeFile({pca_ref::Spectrum(0), longer});
         std::string text = c.text;
-        EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
+        EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1}));
         ASSERT_EQ(desktop->Messages().size(), 1u);
         EXPECT_NE(desktop->Messages()[0].find(c.message), std::string::npos);
         EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
@@ -296,19 +301,20 @@ TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
         qx::CHeadlessDesktopScope desktop;
         auto file = FactorOrderingMixtureFile();
         std::string text = "PCA data NIPALS 1 2";
-        EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
         text = "PCA CV=0 NIPALS 1";
-        EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        EXPECT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
         EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
     }
 }
 
 TEST(CFactorOrdering, OrthoSortRebuildsAndFindsTheLeadingFactor)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     auto file = FactorOrderingMixtureFile();
     std::string text = "PCA data ORTHOSORT 1 6 6";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
     for (int j = 0; j < 6; ++j) {
         const Vec expected = pca_ref::Spectrum(j);
         const Vec y = FactorOrderingValues(*file, j);

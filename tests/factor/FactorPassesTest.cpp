@@ -5,6 +5,7 @@
 #include "factor/FactorCommands.h"
 
 #include "PCAReferenceData.h"
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -152,6 +153,7 @@ TEST(CFactorAnalysisIterative, RefusalsLeaveTheDataAlone)
 
 TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     struct Case {
         const char* text;
@@ -169,7 +171,7 @@ TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
         SCOPED_TRACE(c.text);
         auto file = FactorPassesMixtureFile();
         std::string text = c.text;
-        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
         EXPECT_EQ(text.rfind(c.report, 0), 0u) << text;
         EXPECT_NE(text.find(" Secs]"), std::string::npos) << text;
         ExpectFactors(*file, 3, c.eigenvalues, 1e-8);
@@ -183,19 +185,19 @@ TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
     // Pivot limit 1 for the full form; its report is no command.
     auto file = FactorPassesMixtureFile();
     std::string text = "PCA full 2x2 5 9";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     EXPECT_EQ(text.rfind("PCA full 3x3 5 ", 0), 0u) << text;
     ExpectFactors(*file, 1, pca_ref::kEigenvalues, 1e-8);
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     // A pivot limit of 0 is 1.
     file = FactorPassesMixtureFile();
     text = "PCA data 2x2 1 0";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     EXPECT_EQ(text.rfind("PCA 4x4 1 Factors = 0 4x4 Iterations = ", 0), 0u) << text;
     ExpectFactors(*file, 1, pca_ref::kEigenvalues, 1e-8);
     // Too few blocks: restored and refused, the text kept.
     text = "PCA 2x2 0 3";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0}));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0}));
     EXPECT_EQ(text, "PCA 2x2 0 3");
     EXPECT_TRUE(desktop->Messages().empty());
 }
@@ -260,18 +262,19 @@ TEST(CFactorAnalysisWindows, SlidingWindowStarts)
 
 TEST(CFactorAnalysisWindows, PCAOrderMatchesNumpy)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     auto file = FactorPassesMixtureFile();
     std::string text = "  PCA Order 3 0";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     for (int j = 0; j < 6; ++j)
         FactorPassesExpectRelative(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), pca_ref::kOrderNorms[j], 1e-7);
     // A window above 200 is refused after the saves; the dispatcher restores.
     text = "PCA Order 201 0";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     EXPECT_TRUE(Unchanged(*file, 6));
     text = "PCA Order 7";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -387,17 +390,18 @@ TEST(CFactorAnalysisDeflate, GramSchmidtByTargetsMatchesQR)
 
 TEST(CFactorAnalysisDeflate, SummedGramSchmidtThroughTheTestCode)
 {
+    qx::CRecordingReporter reporter;
     qx::CHeadlessDesktopScope desktop;
     auto file = FactorPassesMixtureFile();
     std::string text = "PCA data TEST CODE 2 ";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kSummedGS, 1e-10);
     ExpectChannels(FactorPassesValues(*file, 1), pca_ref::kSummedGS + 4, 1e-9);
     ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSummedGS + 8, 1e-9);
     // No number: nothing done, still TRUE.
     file = FactorPassesMixtureFile();
     text = "PCA data TEST CODE";
-    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    EXPECT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
     EXPECT_TRUE(Unchanged(*file, 6));
 }
 

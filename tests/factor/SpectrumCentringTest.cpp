@@ -1,7 +1,7 @@
 // Centring and scaling of block lists before a factor analysis.
 #include "factor/SpectrumCentring.h"
 
-#include "platform/headless/HeadlessDesktop.h"
+#include "platform/RecordingReporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -65,15 +65,15 @@ TEST(CSpectrumCentring, CommandsCentreAndScale)
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.command);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         auto file = SpectrumCentringMakeFile(c.input);
         std::vector<int> blocks;
         for (int i = 0; i < static_cast<int>(c.input.size()); ++i)
             blocks.push_back(i);
-        ASSERT_TRUE(CSpectrumCentring::RunCommand(*file, blocks, c.command));
+        ASSERT_TRUE(CSpectrumCentring(reporter).RunCommand(*file, blocks, c.command));
         for (int i = 0; i < static_cast<int>(c.expected.size()); ++i)
             ExpectNear(SpectrumCentringValues(*file, i), c.expected[i]);
-        EXPECT_TRUE(desktop->Messages().empty());
+        EXPECT_TRUE(reporter.Texts().empty());
         // The data were saved first, so the caller can restore them.
         file->GetBlock(0)->RestoreOriginalData();
         ExpectNear(SpectrumCentringValues(*file, 0), c.input[0]);
@@ -82,17 +82,19 @@ TEST(CSpectrumCentring, CommandsCentreAndScale)
 
 TEST(CSpectrumCentring, GrandMean)
 {
+    qx::CRecordingReporter reporter;
     auto file = SpectrumCentringMakeFile({{1, 3}, {5, 7}});
-    ASSERT_TRUE(CSpectrumCentring::SubtractGrandMean(*file, {0, 1}));
+    ASSERT_TRUE(CSpectrumCentring(reporter).SubtractGrandMean(*file, {0, 1}));
     ExpectNear(SpectrumCentringValues(*file, 0), {-3, -1});
     ExpectNear(SpectrumCentringValues(*file, 1), {1, 3});
 }
 
 TEST(CSpectrumCentring, DivideBySquareRootUsesTheSavedCopy)
 {
+    qx::CRecordingReporter reporter;
     auto file = SpectrumCentringMakeFile({{10, 10, 9}});
     // Never saved: nothing changes.
-    ASSERT_TRUE(CSpectrumCentring::RunCommand(*file, {0}, "divsqrt"));
+    ASSERT_TRUE(CSpectrumCentring(reporter).RunCommand(*file, {0}, "divsqrt"));
     ExpectNear(SpectrumCentringValues(*file, 0), {10, 10, 9});
 
     file->GetBlock(0)->SaveOriginalData();
@@ -108,18 +110,19 @@ TEST(CSpectrumCentring, DivideBySquareRootUsesTheSavedCopy)
 
 TEST(CSpectrumCentring, BadInputIsRefused)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CSpectrumCentring centring(reporter);
     auto file = SpectrumCentringMakeFile({{1, 2, 3}, {1, 2}});
-    EXPECT_FALSE(CSpectrumCentring::RunCommand(*file, {}, "Mean Centre"));
-    EXPECT_FALSE(CSpectrumCentring::RunCommand(*file, {0}, "Rotate"));
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_FALSE(centring.RunCommand(*file, {}, "Mean Centre"));
+    EXPECT_FALSE(centring.RunCommand(*file, {0}, "Rotate"));
+    EXPECT_TRUE(reporter.Texts().empty());
 
-    EXPECT_FALSE(CSpectrumCentring::CentreData(*file, {0, 1}, 0));
-    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"All data must have the same number of coordinates."}));
+    EXPECT_FALSE(centring.CentreData(*file, {0, 1}, 0));
+    EXPECT_EQ(reporter.Texts(), (std::vector<std::string>{"All data must have the same number of coordinates."}));
     ExpectNear(SpectrumCentringValues(*file, 0), {1, 2, 3});
 
-    EXPECT_FALSE(CSpectrumCentring::MeanCentre(*file, {5}, 0, 0));
-    EXPECT_EQ(desktop->Messages().back(), "Error in collecting data.");
+    EXPECT_FALSE(centring.MeanCentre(*file, {5}, 0, 0));
+    EXPECT_EQ(reporter.Texts().back(), "Error in collecting data.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "factor/ImageFactorAnalysis.h"
 
 #include "ImageTestSupport.h"
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ TEST(ImageFactorAnalysis, IterativeSVDRefusals)
 
 TEST(ImageFactorAnalysis, AnalysisAppendsItsTextOnlyOnSuccess)
 {
+    qx::CRecordingReporter reporter;
     auto file = MakeImageFile({Img(6, 5), Img(6, 5), Img(6, 5), Img(6, 5)});
     for (int b = 1; b < 4; ++b) {
         std::vector<double> v = TestImage(6, 5);
@@ -114,9 +116,9 @@ TEST(ImageFactorAnalysis, AnalysisAppendsItsTextOnlyOnSuccess)
             v[i] = v[i] * (1.0 + 0.3 * b) + std::sin(0.7 * i * b);
         vamas_test::FillCounts(*file->GetBlock(b), 0.0, 1.0, v);
     }
-    EXPECT_TRUE(images::FactorAnalyseBlocks(file.get(), {0, 1, 2, 3}, -1, {2, 12, false}));
+    EXPECT_TRUE(images::FactorAnalyseBlocks(reporter, file.get(), {0, 1, 2, 3}, -1, {2, 12, false}));
     EXPECT_EQ(History(*file->GetBlock(3)), std::vector<std::string>{"PCA data NIPALS 0 12 2 NPL"});
-    EXPECT_FALSE(images::FactorAnalyseBlocks(file.get(), {}, -1, {}));
+    EXPECT_FALSE(images::FactorAnalyseBlocks(reporter, file.get(), {}, -1, {}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pages/calculator/CalculatorContext.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages_processing/ProcessingPagesTestSupport.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/BlockNoise.h"
@@ -55,7 +56,7 @@ public:
     void SetCurrentFilePath(const std::string& path) override { current_path = path; }
     int ApplyToBrowserSelection(std::string& text) override
     {
-        return CFactorCommands::CalculatePCA(text, &file, selected, nullptr, GetOperand());
+        return CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, &file, selected, nullptr, GetOperand());
     }
     // Two open files with selections: this one and `other`; the second
     // fails when `other_fails`.

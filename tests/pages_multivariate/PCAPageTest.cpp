@@ -2,6 +2,7 @@
 #include "pages/multivariate/PCAPage.h"
 
 #include "factor/FactorCommands.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -54,7 +55,7 @@ public:
     bool ApplyToActiveTile(std::string& text) override
     {
         applied.push_back(text);
-        if (!CFactorCommands::CalculatePCA(text, &file, tile))
+        if (!CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, &file, tile))
             return false;
         for (int index : tile)
             file.GetBlock(index)->InsertHistoryEntry(-1, text);

@@ -20,6 +20,7 @@
 #include "images/ui/ImageThresholdLimit.h"
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorCommands.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
@@ -37,7 +38,8 @@ void CImageProcessing::FactorAnalyseImageSet(int code)
     bool refresh = false;
     {
         qx::WaitCursor wait;
-        refresh = images::FactorAnalyseBlocks(source.file, blocks, code, s_factors, source.documents);
+        refresh =
+            images::FactorAnalyseBlocks(qx::DesktopReporter(), source.file, blocks, code, s_factors, source.documents);
     }
     if (refresh)
         Refresh(IsImageFile(source.file));
@@ -196,7 +198,7 @@ void CImageProcessing::OnPcaText(bool order)
     const std::string history = text;
     {
         qx::WaitCursor wait;
-        if (!CFactorCommands::CalculatePCA(text, source.file, blocks))
+        if (!CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, source.file, blocks))
             return;
     }
     for (int index : blocks)
@@ -267,7 +269,9 @@ void CImageProcessing::OnPredictOpSByColumn()
     bool refresh = false;
     for (const std::vector<int>& column : columns) {
         qx::WaitCursor wait;
-        refresh = images::FactorAnalyseBlocks(source.file, column, -9, s_factors, source.documents) || refresh;
+        refresh = images::FactorAnalyseBlocks(qx::DesktopReporter(), source.file, column, -9, s_factors,
+                                              source.documents) ||
+                  refresh;
     }
     if (refresh)
         Refresh(IsImageFile(source.file));

@@ -4,6 +4,7 @@
 #include "factor/FactorCommands.h"
 #include "factor/MicroFactorAnalysis.h"
 #include "platform/DataExchange.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
@@ -232,7 +233,7 @@ bool CPCAPropPage::ApplyNIPALS(int type)
     if (file == nullptr || !m_context->GetActiveTileBlocks(blocks))
         return false;
     qx::WaitCursor cursor;
-    if (!CFactorCommands::CalculatePCA(text, file, blocks))
+    if (!CFactorCommands::CalculatePCA(qx::DesktopReporter(), text, file, blocks))
         return false;
     for (int index : blocks)
         if (CVamasBlock* block = file->GetBlock(index))
