@@ -157,6 +157,27 @@ TEST(SSIFiles, SingleFileSectionsAndSources)
     EXPECT_EQ(standardtest::Values(third), (std::vector<double>{10, 11, 12}));
 }
 
+// A section whose values stop short keeps 0 for the rest, and a section
+// that fails is left out; both are told with the file written.
+TEST(SSIFiles, SectionsReadShortOrNotAtAllAreTold)
+{
+    const std::string text = "file_version= 1\ntype= 0\nregions= 2\n!\n"
+                             "file_version= 2\ntype= 14\nlo_be= 0\nup_be= 2\narray_size= 3\ndata=Data Array\n!\n1 x 3\n"
+                             "file_version= 3\ntype= 14\n";
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    std::string path = dir.Write("short.mrs", text);
+    ASSERT_EQ(CSSIFiles(ShownReporter()).ConvertMrs(path, 0), 1);
+    const auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(standardtest::Values(*file->GetBlock(0)), (std::vector<double>{1, 0, 0}));
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"short.mrs: line 11: the values that follow end after 1 of the region's 3 "
+                                       "points: the rest are 0; region 2 was not converted: line 13: a region's "
+                                       "\"file_version=\" is not 2, at the start of the line"});
+}
+
 TEST(SSIFiles, BadInput)
 {
     const struct {

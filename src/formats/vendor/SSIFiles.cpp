@@ -711,6 +711,10 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
         double value = 0.0;
         while (static_cast<int>(text_values.size()) < points && in.Number(value))
             text_values.push_back(value);
+        if (static_cast<int>(text_values.size()) < points)
+            m_notes.push_back(in.Where() + "the values that follow end after " +
+                              std::to_string(text_values.size()) + " of the region's " + std::to_string(points) +
+                              " points: the rest are 0");
     }
     block.AllocateOrdinates(points);
     int n0 = 0, n1 = 0;
@@ -848,6 +852,7 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
     CSsiStream in(std::move(bytes));
     std::vector<CVamasBlock> read;
     m_first_failure.clear();
+    m_notes.clear();
     if (depth_profile != 0) {
         if (ReadDepthProfile(in, header, read) == 0) {
             TellConversionFailure(m_reporter, path, m_failure);
@@ -861,11 +866,14 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
         }
         // Sections that fail keep no block; the next section reads on from
         // where the failed one stopped.
-        for (auto& block : blocks) {
-            if (ParseRegion(in, block, true) != 0)
-                read.push_back(std::move(block));
-            else if (m_first_failure.empty())
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            if (ParseRegion(in, blocks[k], true) != 0) {
+                read.push_back(std::move(blocks[k]));
+                continue;
+            }
+            if (m_first_failure.empty())
                 m_first_failure = m_failure;
+            m_notes.push_back("region " + std::to_string(k + 1) + " was not converted: " + m_failure);
             if (m_line_too_long) {
                 TellConversionFailure(m_reporter, path, m_failure);
                 return 0;
@@ -883,6 +891,12 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
     if (CVamasExp::WriteFile(output, header, static_cast<int>(read.size()), read, -1) == 0) {
         m_reporter.Warn("Failed to write VAMAS file");
         return 0;
+    }
+    if (!m_notes.empty()) {
+        std::string told;
+        for (const std::string& note : m_notes)
+            told += (told.empty() ? "" : "; ") + note;
+        TellConversionNote(m_reporter, path, told);
     }
     path = output;
     return 1;

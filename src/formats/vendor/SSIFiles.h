@@ -78,6 +78,8 @@ private:
     // region of a file that failed.
     std::string m_failure;
     std::string m_first_failure;
+    // What a conversion that writes its file could not read, told after it.
+    std::vector<std::string> m_notes;
 
 private:
     qx::IReporter& m_reporter;  // tells and asks the person
