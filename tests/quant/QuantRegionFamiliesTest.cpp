@@ -591,6 +591,45 @@ TEST(QuantRegionPolynomials, PolyRegressionQuadraticAndExtrapolation)
     EXPECT_TRUE(both.ExtrapPolynomialBackground(-2, e.data(), line.data(), 60, 1.0, 1, 4));
 }
 
+// On an irregular scan the extrapolated line runs T0 abscissa units past the
+// region: below it for T0 >= 0, above it for T0 < 0, past both ends for T0 < 0
+// with D = 0.
+TEST(QuantRegionPolynomials, IrregularExtrapolationSideFollowsT0AndD)
+{
+    const std::vector<double> abscissa = {0.0, 1.0, 2.0, 3.5, 4.0, 5.0, 6.5, 7.0, 8.0, 10.0};
+    const std::vector<int> channels = {3, 4, 5, 6, 7};
+    const auto line = [](double a) { return 10.0 + 2.0 * a; };
+    std::vector<double> x, v;
+    for (int c : channels) {
+        x.push_back(abscissa[At(c)]);
+        v.push_back(line(abscissa[At(c)]));
+    }
+    struct Case {
+        double d, t0;
+        std::vector<int> beyond;  // channels written outside the region
+        const char* what;
+    };
+    const Case cases[] = {
+        {0.0, 2.0, {2}, "T0 2: up to 2 below the region"},
+        {5.0, -2.0, {8}, "T0 -2, D 5: up to 2 above the region"},
+        {1.0, -2.0, {8}, "T0 -2, D 1: up to 2 above the region"},
+        {0.0, -2.0, {2, 8}, "T0 -2, D 0: up to 2 beyond both ends"},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_EXTRAP_LINEAR, 3.5, 7.0);
+        r.SetCrossSection(0.0, 0.0, c.d, c.t0);
+        std::vector<double> b(abscissa.size(), -1.0);
+        ASSERT_TRUE(r.ExtrapPolynomialBackgroundIrregular(1, b.data(), abscissa.data(), 0.0, 10, x, v, channels));
+        for (int i = 0; i < 10; ++i) {
+            const bool written = (i >= 3 && i <= 7) || std::count(c.beyond.begin(), c.beyond.end(), i) > 0;
+            if (written)
+                EXPECT_NEAR(b[At(i)], line(abscissa[At(i)]), 1e-9) << c.what << ", channel " << i;
+            else
+                EXPECT_EQ(b[At(i)], -1.0) << c.what << ", channel " << i;
+        }
+    }
+}
+
 TEST(QuantRegionLossSeries, AmplitudesAndWriteModes)
 {
     // A peak with its first-order loss tail on a level of 50, 200 channels.
