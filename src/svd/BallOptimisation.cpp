@@ -56,7 +56,6 @@ CBallOptimisation::CBallOptimisation()
     : m_triple_warm(0), m_quad_warm(0), m_quint_warm(0), m_quad_scale(0.0), m_n(0), m_m(0), m_k(0), m_L(0)
 {
     std::fill(std::begin(m_eigenvalues), std::end(m_eigenvalues), 0.0);
-    std::fill(std::begin(m_eigenvectors), std::end(m_eigenvectors), 0.0);
     std::fill(std::begin(m_triple_gram), std::end(m_triple_gram), 0.0);
     std::fill(std::begin(m_gram3), std::end(m_gram3), 0.0);
     std::fill(std::begin(m_gram4), std::end(m_gram4), 0.0);

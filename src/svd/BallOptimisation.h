@@ -129,7 +129,6 @@ public:
     // ---- State of the group steps; callers clear a warm-start flag before
     // a run of steps that may read it. ---------------------------------------
     double m_eigenvalues[3];      // last pair step: [0], [1]; last triple: all, largest first
-    double m_eigenvectors[9];     // rows of the last triple step's rotation
     int m_triple_warm;            // 1: m_triple_gram describes the next triple's first two vectors
     double m_triple_gram[3];      // |x1|^2, |x2|^2, x1.x2 after the last triple step
     double m_gram3[9];            // work matrix of RotateTripleByGramRows

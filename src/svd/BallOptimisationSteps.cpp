@@ -584,8 +584,6 @@ double CBallOptimisation::RotateTriple(double* x1, double* x2, double* x3, int n
         m_eigenvalues[0] = s * a11;
         m_eigenvalues[1] = s * a22;
         m_eigenvalues[2] = s * a33;
-        for (int i = 0; i < 9; ++i)
-            m_eigenvectors[i] = i % 4 == 0 ? 1.0 : 0.0;
         m_triple_warm = 1;
         m_triple_gram[0] = G[0];
         m_triple_gram[1] = G[1];
@@ -669,8 +667,6 @@ double CBallOptimisation::RotateTriple(double* x1, double* x2, double* x3, int n
     m_eigenvalues[0] = s * L1;
     m_eigenvalues[1] = s * L2;
     m_eigenvalues[2] = s * L3;
-    for (int i = 0; i < 9; ++i)
-        m_eigenvectors[i] = e[i];
     m_triple_warm = 1;
     const bool identity = e[0] == 1.0 && e[4] == 1.0 && e[8] == 1.0 && e[1] == 0.0 && e[2] == 0.0 && e[3] == 0.0 &&
                           e[5] == 0.0 && e[6] == 0.0 && e[7] == 0.0;
@@ -1021,8 +1017,6 @@ double CBallOptimisation::RotateTriplePairFirst(double* x1, double* x2, double* 
     }
     for (int i = 0; i < 3; ++i)
         m_eigenvalues[i] = L[i];
-    for (int i = 0; i < 9; ++i)
-        m_eigenvectors[i] = vec[i];
     m_triple_warm = 1;
     double g11, g22, g12;
     RotateThree(x1, x2, x3, n, vec, g11, g22, g12);
