@@ -11,6 +11,10 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -189,6 +193,57 @@ TEST(ImageTile, LutBandsZonesAndRecordingIntoTheZoneMap)
     ASSERT_EQ(tile.BuildImageBitmap(file.get(), 1, nullptr, 0, 0, 0), 1);
     EXPECT_EQ(map.m_lut_description, "None Defined: Please use False Colour Image.");
     map.Forget();
+}
+
+// A desktop whose image contexts hand the texts drawn on them to the test.
+class ImageTextDesktop : public qx::CHeadlessDesktop {
+public:
+    std::vector<std::string> texts;
+    std::unique_ptr<qx::CDrawContext> CreateImageContext(qx::CImageBuffer& image, double dpi) override
+    {
+        class Context : public qx::CRecordingDrawContext {
+        public:
+            Context(const qx::DeviceCaps& caps, qx::CImageBuffer* image, std::vector<std::string>& out)
+                : qx::CRecordingDrawContext(caps, image), m_out(out)
+            {
+            }
+            using qx::CRecordingDrawContext::TextOut;
+            void TextOut(qx::CPoint p, std::string_view text) override
+            {
+                m_out.emplace_back(text);
+                qx::CRecordingDrawContext::TextOut(p, text);
+            }
+
+        private:
+            std::vector<std::string>& m_out;
+        };
+        qx::DeviceCaps caps;
+        caps.dpi_x = caps.dpi_y = dpi;
+        caps.size = qx::CSize(image.Width(), image.Height());
+        return std::make_unique<Context>(caps, &image, texts);
+    }
+};
+
+// Zones are numbered in the order of the block's lines, boxes before
+// circles; a line outside the image keeps its number but draws nothing.
+TEST(ImageTile, ZonesAreNumberedInTheirLinesOrderInvalidOnesCounted)
+{
+    auto file = MakeImageFile(20, 20, {[](int x, int y) { return 1.0 * x + y; }});
+    CVamasBlock& block = file->m_blocks[0];
+    block.InsertHistoryEntry(-1, "Image CZONE ( 12 , 12 ) ( 18 , 18 )");
+    block.InsertHistoryEntry(-1, "Image ZONE ( 0 , 0 ) ( 5 , 5 )");
+    block.InsertHistoryEntry(-1, "Image ZONE ( 10 , 10 ) ( 40 , 40 )");
+    block.InsertHistoryEntry(-1, "Image ZONE ( 0 , 12 ) ( 6 , 18 )");
+    CTileDisplay tile = ImageTile(1);
+    ImageTextDesktop desktop;
+    qx::IDesktopServices* previous = qx::InstalledDesktop();
+    qx::SetDesktop(&desktop);
+    const int built = tile.BuildImageBitmap(file.get(), 0, nullptr, 0, 0, 0);
+    qx::SetDesktop(previous);
+    ASSERT_EQ(built, 1);
+    EXPECT_EQ(desktop.texts, (std::vector<std::string>{"0", "2", "3"}));
+    EXPECT_EQ(Word(tile.m_image_bitmap.GetPixel(0, 0)), 0x00FF00u) << "box outline";
+    EXPECT_EQ(Word(tile.m_image_bitmap.GetPixel(12, 12)), 0xFF0000u) << "circle outline";
 }
 
 // Texts drawn on a recording context.
