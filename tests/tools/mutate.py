@@ -40,8 +40,10 @@ sites against the suites meant to catch them; a full run uses all.
 
 --equivalents FILE names the sites a judge found equivalent (a change no
 behaviour can show): JSON lines as the --record file holds them, with a
-"reason" beside; "#" lines are comments. They leave the score; the summary
-prints each other survivor with its line for that file.
+"reason" beside; "#" lines are comments. A line that also gives "line"
+marks only the site drawn at that line number, for a change whose text the
+file holds more than once. They leave the score; the summary prints each
+other survivor with its line for that file.
 
 The tree is left as it was found: every file is put back after its run, also
 on SIGINT and SIGTERM; the run refuses to start when a file it would change
@@ -668,6 +670,13 @@ def site_key(site):
     return (site["file"], site["original"].strip(), site["mutant"].strip())
 
 
+def is_equivalent(site, equivalents):
+    """Whether a judged site marks this one: by its text, or by its text and
+    line where the judge gave one."""
+    key = site_key(site)
+    return key in equivalents or key + (site.get("line"),) in equivalents
+
+
 def read_equivalents(path):
     """The sites judged equivalent: a file of JSON lines as --record writes
     them (file, original, mutant; a "reason" beside them is kept)."""
@@ -678,7 +687,8 @@ def read_equivalents(path):
                 continue
             try:
                 site = json.loads(line)
-                judged[site_key(site)] = site.get("reason", "")
+                key = site_key(site) + ((int(site["line"]),) if "line" in site else ())
+                judged[key] = site.get("reason", "")
             except (ValueError, KeyError, AttributeError):
                 sys.exit(f"mutate: {path}:{number}: not a site (a JSON object with file, original and mutant)")
     return judged
@@ -690,8 +700,8 @@ def score(totals, equivalents):
     out = []
     open_survivors = []
     for layer, t in totals.items():
-        equivalent = [s for s in t["survivors"] if site_key(s) in equivalents]
-        others = [s for s in t["survivors"] if site_key(s) not in equivalents]
+        equivalent = [s for s in t["survivors"] if is_equivalent(s, equivalents)]
+        others = [s for s in t["survivors"] if not is_equivalent(s, equivalents)]
         n = t["killed"] + len(others)
         share = f"{100 * t['killed'] / n:.0f} %" if n else "-"
         out.append(f"{layer:20} killed {t['killed']}/{n} non-equivalent ({share}); equivalent {len(equivalent)}; "
@@ -852,7 +862,7 @@ def main():
                     tally["killed"] += 1
                 else:
                     tally["survivors"].append(site)
-                if site_key(site) in equivalents:
+                if is_equivalent(site, equivalents):
                     verdict += ", judged equivalent"
                 log(f"[{layer} {judged}/{want}] {head}: {verdict.upper()} ({time.time() - t0:.0f} s)\n{diff}")
                 for t in result["tests"][:6]:

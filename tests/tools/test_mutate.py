@@ -154,6 +154,13 @@ class Score(unittest.TestCase):
             make_tree(root, {"judged.jsonl": '# judged by hand\n{"file": "src/a.cpp", "original": "x = 1;", '
                                              '"mutant": "x = 2;", "reason": "x unused"}\n\n'})
             self.assertEqual(mutate.read_equivalents(path), {("src/a.cpp", "x = 1;", "x = 2;"): "x unused"})
+            # A change whose text the file holds twice is judged at its line only.
+            make_tree(root, {"judged.jsonl": '{"file": "src/a.cpp", "line": 7, "original": "return 0;", '
+                                             '"mutant": "return 1;", "reason": "unreachable"}\n'})
+            judged = mutate.read_equivalents(path)
+            site = {"file": "src/a.cpp", "original": "    return 0;", "mutant": "    return 1;"}
+            self.assertTrue(mutate.is_equivalent(dict(site, line=7), judged))
+            self.assertFalse(mutate.is_equivalent(dict(site, line=12), judged))
             make_tree(root, {"judged.jsonl": "src/a.cpp:3\n"})
             with self.assertRaises(SystemExit):
                 mutate.read_equivalents(path)
