@@ -57,6 +57,15 @@ std::vector<std::string> Names(const qxtest::CTempDir& dir)
 }
 
 // The id of a process that has ended.
+// The descriptors this process holds open.
+int OpenDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
 pid_t DeadProcess()
 {
     const pid_t child = fork();
@@ -188,6 +197,7 @@ TEST(AtomicFileWriter, TemporaryFilesOfEndedWritersGoOnTheNextSave)
     }
 
     // While a save runs its own temporary file carries the mark.
+    const int descriptors = OpenDescriptors();
     CAtomicFileWriter writer(dir.Path("data.vms"));
     ASSERT_TRUE(writer.Open());
     const std::string own = ".data.vms.qxsave-" + std::to_string(getpid()) + "-";
@@ -212,6 +222,7 @@ TEST(AtomicFileWriter, TemporaryFilesOfEndedWritersGoOnTheNextSave)
     EXPECT_EQ(Names(dir), left);
     EXPECT_LT(getxattr(dir.Path("data.vms").c_str(), "user.quorxps.temporary", mark, sizeof mark), 0)
         << "the file written keeps no mark";
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the files looked at are closed again";
 }
 
 TEST(AtomicFileWriter, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode)
