@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // One record: eight or seven header numbers, a name, `n` values from v0.
@@ -85,6 +87,35 @@ TEST_F(Quesh, BadFilesWriteNothingAndSayWhereAndWhy)
         EXPECT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kXPS), 0);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.rwf.vms")));
         EXPECT_EQ(desktop->Messages().back(), std::string("bad.rwf: ") + c.why + ", so no VAMAS file was written");
+    }
+}
+
+// Every value of the last record read: the record is kept when the file
+// ends after a blank without its line feed, in each kind of record.
+TEST_F(Quesh, LastRecordWithoutItsLineFeedIsKept)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int technique;
+    } cases[] = {
+        {"spectrum", "d\n" + Record("A", 3, 1) + "280 0 1 1 1 2 20\nB\n7 8 ", CQueshFile::kXPS},
+        {"SIMS spectrum", "d\n280 0 1 1 1 3 1\nA\n1 2 3\n280 0 1 1 1 2 1\nB\n7 8\t", CQueshFile::kSIMS},
+        {"depth profile", "d\n28 0 0 1 1 90003 0\nA\n1 2 3\n28 0 0 1 1 90002 0\nB\n7 8 ", CQueshFile::kSIMS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("end.rwf", c.text);
+        ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, c.technique), 1);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+        const int counts = file->GetBlock(1)->GetNumberOfCorrespondingVariables() > 1 ? 1 : 0;
+        // Binding energies are read back in the opposite order.
+        std::vector<double> values = labtest::Values(*file->GetBlock(1), counts);
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<double>{7, 8}));
+        EXPECT_TRUE(desktop->Messages().empty());
     }
 }
 

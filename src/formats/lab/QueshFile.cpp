@@ -53,11 +53,15 @@ bool QueshNameLine(CLabStream& in, std::string& name, bool& names)
     return true;
 }
 
-// The rest of the last value's line: 2 when read, 1 at the end.
+// The rest of the last value's line, dropped: 2, since every value of the
+// record was read, also when the file ends there without a line feed (the
+// next header then meets the end). A line too long fails.
 int QueshRecordEnd(CLabStream& in)
 {
     std::string rest;
-    return in.TryNext(rest) == Status::kLine ? 2 : 1;
+    if (in.TryNext(rest) == Status::kTooLong)
+        throw CLabStreamError();
+    return 2;
 }
 
 void SetDwell(CVamasBlock& block, const QueshHeader& h)
