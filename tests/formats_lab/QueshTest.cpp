@@ -80,6 +80,11 @@ TEST_F(Quesh, BadFilesWriteNothingAndSayWhereAndWhy)
         {"a value that is not a number", "d\n280 0 1 1 1 3 20\nname\n1 x 3\n", "line 4: a value is not a number"},
         {"the last value ends the file", "d\n280 0 1 1 1 3 20\nname\n1 2 3", "line 4: the file ends inside its values"},
         {"only a description", "d\n", "it holds no region record"},
+        // A line too long ends nothing quietly: the records after it are not lost unseen.
+        {"header line too long", "d\n" + Record("A", 3, 1) + std::string(2100, '1') + "\nB\n1\n",
+         "line 5: the line is longer than 2047 characters"},
+        {"name line too long", "d\n" + Record("A", 3, 1) + "280 0 1 1 1 1 20\n" + std::string(2100, 'n') + "\n1\n",
+         "line 6: the line is longer than 2047 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,11 +24,14 @@ struct QueshHeader {
 };
 
 // Reads the record's header line; 1 at the end of the file, 0 when it
-// holds fewer than seven numbers, 2 when read.
+// holds fewer than seven numbers, 2 when read. A line too long fails.
 int QueshHeaderLine(CLabStream& in, CVamasBlock& block, QueshHeader& h)
 {
     std::string line;
-    if (in.TryNext(line) != Status::kLine)
+    const Status status = in.TryNext(line);
+    if (status == Status::kTooLong)
+        throw CLabStreamError();
+    if (status != Status::kLine)
         return 1;
     line = qx::Trim(line);
     if (!line.empty())
@@ -41,12 +44,16 @@ int QueshHeaderLine(CLabStream& in, CVamasBlock& block, QueshHeader& h)
     return 2;
 }
 
-// The name line; false at the end of the file. `names` tells whether it
-// names something (not empty, not starting with the escape character).
+// The name line; false at the end of the file, and a line too long fails.
+// `names` tells whether it names something (not empty, not starting with
+// the escape character).
 bool QueshNameLine(CLabStream& in, std::string& name, bool& names)
 {
     std::string line;
-    if (in.TryNext(line) != Status::kLine)
+    const Status status = in.TryNext(line);
+    if (status == Status::kTooLong)
+        throw CLabStreamError();
+    if (status != Status::kLine)
         return false;
     name = qx::Trim(line);
     names = !name.empty() && name[0] != 27;
