@@ -129,6 +129,26 @@ TEST_F(Montreal_, SourcesNanAndFailures)
     }
 }
 
+// A file that ends before the data sections its header announces writes
+// those it holds and says that the others are missing.
+TEST_F(Montreal_, CutBeforeItsLastSetsSaysSo)
+{
+    std::string path = dir.Write("cut.mtl", CutBefore(Montreal(2, 50), "Data of window", 4));
+    CMontrealFile reader(ShownReporter());
+    ASSERT_EQ(reader.Convert(path), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"cut.mtl: the file ends after 3 of the 100 data sections its header announces "
+                                       "(2 windows in 50 sets), so only those are written"});
+    // A whole file says nothing.
+    desktop->Clear();
+    path = dir.Write("whole.mtl", Montreal(2, 3));
+    ASSERT_EQ(CMontrealFile(ShownReporter()).Convert(path), 1);
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
 // A file that only lacks its last line feed converts whole, and the
 // person is told that its last value may be cut.
 TEST_F(Montreal_, LastLineWithoutItsLineFeed)

@@ -67,6 +67,14 @@ int CMontrealFile::Convert(std::string& path)
         return 0;
     if (!m_note.empty())
         TellConversionNote(m_reporter, path, m_note);
+    // A file cut before its last data sections: the windows of the sets it
+    // announces but does not hold are said to be missing.
+    const long long announced = static_cast<long long>(m_set_count) * m_window_count;
+    if (m_filled < announced)
+        TellConversionNote(m_reporter, path,
+                           qx::Format("the file ends after %d of the %lld data sections its header announces (%d "
+                                      "windows in %d sets), so only those are written",
+                                      m_filled, announced, m_window_count, m_set_count));
     path = output;
     return 1;
 }
