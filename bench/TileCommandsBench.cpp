@@ -3,7 +3,8 @@
 // points), each from the command to the painted window, with 100 and with
 // 1,000 blocks selected in the browser:
 // - Overlay (F2): the selected blocks into the active tile;
-// - zoom in to a box over the middle of the data area, and back (reset zoom);
+// - zoom in to a box over the middle of the data area (a unit further right
+//   each time, a view not drawn before), and back (reset zoom);
 // - a repaint of the view as it stands (the overlaid spectra drawn again).
 // BM_ViewCommands/<blocks> takes them in turn, 7 rounds; its counters are the
 // medians in ms ("f2_ms", "zoom_in_ms", "zoom_back_ms", "repaint_ms"), each
@@ -87,6 +88,7 @@ struct CProgram {
     CSpectrumPane* pane = nullptr;
     CBrowserPane* browser = nullptr;
     bool ready = false;
+    int zooms = 0;  // zoom boxes drawn so far
 
     CProgram()
     {
@@ -135,9 +137,12 @@ struct CProgram {
         CTileDisplay* tile = pane->GetActiveTile();
         if (!tile)
             return 0.0;
+        // A box one unit further right each time: a new zoom, not one the
+        // view has drawn before.
         const qx::CRect area = tile->m_data_area_rect;
-        const qx::CRect box(area.left + area.Width() / 4, area.top + area.Height() / 4,
-                            area.right - area.Width() / 4, area.bottom - area.Height() / 4);
+        const int shift = zooms++ % std::max(1, area.Width() / 8);
+        const qx::CRect box(area.left + area.Width() / 4 + shift, area.top + area.Height() / 4,
+                            area.right - area.Width() / 4 + shift, area.bottom - area.Height() / 4);
         tile->SetZoomBox(box, box.TopLeft(), box.BottomRight());
         return Painted([&] { pane->OnCmdMsg(cmd::kZoomIn); });
     }

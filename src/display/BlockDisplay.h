@@ -294,9 +294,9 @@ private:
     void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                            const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;
 
-    // The extremes of each pixel column of the curve last thinned, kept for
-    // the next draw while its values and x mapping stay
-    // (BlockDisplaySpectrum.cpp); a copy of the display starts without them.
+    // The extremes of each pixel column of the curve under the last two x
+    // mappings it was thinned with, kept for later draws while its values
+    // stay (BlockDisplaySpectrum.cpp); a copy of the display starts without them.
     struct ColumnExtremesSlot {
         ColumnExtremesSlot() = default;
         ColumnExtremesSlot(const ColumnExtremesSlot&) {}

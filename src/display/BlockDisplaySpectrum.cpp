@@ -262,8 +262,8 @@ template <class Lanes>
 // NaN: the indices are then of no use). Runs of up to four vectors take a
 // fixed sequence of vector steps; longer runs up to 64 values find the
 // extremes in one pass and then mark where they occur as bits (no branch to
-// mispredict on noisy data); the longest, and those shorter than a vector,
-// are searched from the front.
+// mispredict on noisy data); the longest are searched from the front, and
+// those shorter than a vector compared in turn.
 template <class Lanes>
 [[gnu::always_inline]] inline void RunExtremesIn(const double* v, int first, int last, int& i_mn, int& i_mx,
                                                  double& zero)
@@ -272,7 +272,25 @@ template <class Lanes>
     constexpr int kShort = 64;
     const int count = last - first + 1;
     const double* const r = v + first;
-    if (count > kShort || count < kWidth) {
+    if (count < kWidth) {
+        // One to three values: compared in turn, with selects; the first
+        // position of each extreme, as the search from the front finds it.
+        double lo = r[0], hi = r[0], z = r[0] * 0.0;
+        int at_lo = 0, at_hi = 0;
+        for (int k = 1; k < count; ++k) {
+            const double e = r[k];
+            z += e * 0.0;
+            at_lo = e < lo ? k : at_lo;
+            lo = e < lo ? e : lo;
+            at_hi = e > hi ? k : at_hi;
+            hi = e > hi ? e : hi;
+        }
+        zero += z;
+        i_mn = first + at_lo;
+        i_mx = first + at_hi;
+        return;
+    }
+    if (count > kShort) {
         const auto [lo, hi] = SpectrumExtremesIn<Lanes, true>(r, count, zero);
         // Not found only when the run is all NaN, which `zero` reports.
         const auto at = [&](double value) {
@@ -348,6 +366,7 @@ struct ColumnCut {
     bool valid = false;     // key holds a computed cut
     bool dense = false;     // the curve is denser than the columns
     int first = 0, last = 0;
+    int longest = 0;            // the most indices in one run
     std::vector<int> ends;      // the last index of each run, in order
     std::vector<int> client_x;  // the client x of each index from first to last
 };
@@ -377,6 +396,7 @@ void ComputeColumnCut(const qx::CDrawContext& dc, const CTransform& t, ColumnCut
     const double start = cut.key.start, step = cut.key.step;
     cut.valid = true;
     cut.dense = false;
+    cut.longest = 0;
     cut.ends.clear();
     const double width = t.GetDataXMax() - t.GetDataXMin();
     const double tolerance = std::fabs(step);
@@ -440,13 +460,69 @@ void ComputeColumnCut(const qx::CDrawContext& dc, const CTransform& t, ColumnCut
             next = column(j + 1);
         }
         cut.ends.push_back(j);
+        cut.longest = std::max(cut.longest, j - k + 1);
         k = j + 1;
         c = next;
     }
 }
 
+// A 64-bit fingerprint of the bits of a run of values, taken four at a time
+// (four lanes of multiply-rotate rounds), the rest at the end, then merged
+// and mixed. Every step is one to one in the state, so a change of any one
+// value always changes it; changes of several leave it as it was by a chance
+// of about 2^-64. Fed in groups as a pass reads the values, or all at once.
+class ValuesFingerprint {
+public:
+    [[gnu::always_inline]] void AddGroup(const double* v)
+    {
+        m_h0 = Round(m_h0, Bits(v));
+        m_h1 = Round(m_h1, Bits(v + 1));
+        m_h2 = Round(m_h2, Bits(v + 2));
+        m_h3 = Round(m_h3, Bits(v + 3));
+    }
+    // The fingerprint of `count` values whose whole groups were added; `rest`
+    // holds the count % 4 values after them.
+    std::uint64_t Finish(const double* rest, int count) const
+    {
+        std::uint64_t h = std::rotl(m_h0, 1) + std::rotl(m_h1, 7) + std::rotl(m_h2, 12) + std::rotl(m_h3, 18) +
+                          static_cast<std::uint64_t>(count) * k3;
+        for (int i = 0; i < count % 4; ++i)
+            h = Round(h, Bits(rest + i));
+        h ^= h >> 33;
+        h *= k2;
+        h ^= h >> 29;
+        h *= k3;
+        h ^= h >> 32;
+        return h;
+    }
+    static std::uint64_t Of(const double* v, int count)
+    {
+        ValuesFingerprint f;
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            f.AddGroup(v + i);
+        return f.Finish(v + i, count);
+    }
+
+private:
+    static constexpr std::uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full,
+                                   k3 = 0x165667B19E3779F9ull;
+    [[gnu::always_inline]] static std::uint64_t Bits(const double* v)
+    {
+        std::uint64_t b;
+        std::memcpy(&b, v, sizeof b);
+        return b;
+    }
+    [[gnu::always_inline]] static std::uint64_t Round(std::uint64_t state, std::uint64_t bits)
+    {
+        return std::rotl(state + bits * k2, 31) * k1;
+    }
+    std::uint64_t m_h0 = k1 + k2, m_h1 = k2, m_h2 = 0, m_h3 = 0 - k1;
+};
+
 // One pass over the runs of a column cut: each run's first point, its
-// extremes in order and its last point, written to `out`.
+// extremes in order and its last point, written to `out`, and the
+// fingerprint of the values from the first index to the last.
 struct SpectrumThinPass {
     const double* y = nullptr;
     const int* client_x = nullptr;  // the client x of each index
@@ -455,9 +531,13 @@ struct SpectrumThinPass {
     int first = 0;                  // the first index of the first run
     double cy = 0.0, dy = 0.0, sy = 0.0;  // the ordinate's mapping
     CPoint* out = nullptr;
-    int* extremes = nullptr;  // each run's two extreme indices in order, written by the pass
-    // Results: the smallest and largest ordinate, and the ordinates times zero.
+    // Where the pass writes each run's two extremes in order, as offsets
+    // from the run's first index; none when a run is too long for them.
+    std::uint16_t* extremes = nullptr;
+    // Results: the smallest and largest ordinate, the ordinates times zero
+    // and the fingerprint.
     double y_min = 0.0, y_max = 0.0, zero = 0.0;
+    std::uint64_t fingerprint = 0;
 };
 
 // Writes the points of the pass's indices to its `out`.
@@ -506,6 +586,8 @@ template <class Lanes>
 {
     const double* const y = pass.y;
     SpectrumThinWriter out(pass);
+    ValuesFingerprint fingerprint;
+    int hashed = pass.first;  // the values before it are in the fingerprint
     double y_min = y[pass.first], y_max = y_min, zero = 0.0;
     int k = pass.first;
     for (int r = 0; r < pass.runs; ++r) {
@@ -515,80 +597,61 @@ template <class Lanes>
         y_min = y[i_mn] < y_min ? y[i_mn] : y_min;
         y_max = y[i_mx] > y_max ? y[i_mx] : y_max;
         const int a = std::min(i_mn, i_mx), b = std::max(i_mn, i_mx);
-        pass.extremes[2 * r] = a;
-        pass.extremes[2 * r + 1] = b;
+        if (pass.extremes) {
+            pass.extremes[2 * r] = static_cast<std::uint16_t>(a - k);
+            pass.extremes[2 * r + 1] = static_cast<std::uint16_t>(b - k);
+        }
         out.Add(k);
         out.Add(a);
         out.Add(b);
         out.Add(j);
+        // The run's values are in the cache now.
+        for (; hashed + 4 <= j + 1; hashed += 4)
+            fingerprint.AddGroup(y + hashed);
         k = j + 1;
     }
     pass.y_min = y_min;
     pass.y_max = y_max;
     pass.zero = zero;
+    pass.fingerprint = fingerprint.Finish(y + hashed, k - pass.first);
     return out.Written();
 }
 
 // The points of a pass whose extremes a pass over the same values and runs
 // found before; the number written.
-int SpectrumThinKnownColumns(const SpectrumThinPass& pass, const int* extremes)
+int SpectrumThinKnownColumns(const SpectrumThinPass& pass, const std::uint16_t* extremes)
 {
     SpectrumThinWriter out(pass);
     int k = pass.first;
     for (int r = 0; r < pass.runs; ++r) {
         const int j = pass.ends[r];
         out.Add(k);
-        out.Add(extremes[2 * r]);
-        out.Add(extremes[2 * r + 1]);
+        out.Add(k + extremes[2 * r]);
+        out.Add(k + extremes[2 * r + 1]);
         out.Add(j);
         k = j + 1;
     }
     return out.Written();
 }
 
-// A 64-bit fingerprint of the bits of v[0..count): four lanes of
-// multiply-rotate rounds, then merged and mixed. Every step is one to one in
-// the state, so a change of any one value always changes it; changes of
-// several leave it as it was by a chance of about 2^-64.
-std::uint64_t ValuesFingerprint(const double* v, int count)
-{
-    constexpr std::uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full, k3 = 0x165667B19E3779F9ull;
-    const auto round = [](std::uint64_t state, std::uint64_t bits) { return std::rotl(state + bits * k2, 31) * k1; };
-    const auto bits_at = [v](int i) {
-        std::uint64_t b;
-        std::memcpy(&b, v + i, sizeof b);
-        return b;
-    };
-    std::uint64_t h0 = k1 + k2, h1 = k2, h2 = 0, h3 = 0 - k1;
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        h0 = round(h0, bits_at(i));
-        h1 = round(h1, bits_at(i + 1));
-        h2 = round(h2, bits_at(i + 2));
-        h3 = round(h3, bits_at(i + 3));
-    }
-    std::uint64_t h = std::rotl(h0, 1) + std::rotl(h1, 7) + std::rotl(h2, 12) + std::rotl(h3, 18) +
-                      static_cast<std::uint64_t>(count) * k3;
-    for (; i < count; ++i)
-        h = round(h, bits_at(i));
-    h ^= h >> 33;
-    h *= k2;
-    h ^= h >> 29;
-    h *= k3;
-    h ^= h >> 32;
-    return h;
-}
-
-// The extremes of each column of a block's curve under one cut, and what
-// they were found from: the values (their place, count and fingerprint over
-// the cut's indices) and the cut.
+// The extremes of each column of a block's curve under the last two cuts it
+// was drawn with (a zoom and the view it came from), and what each was found
+// from: the values (their place, count and fingerprint over the cut's
+// indices) and the cut.
 struct KnownColumnExtremes {
-    ColumnCut::Key key;
-    const double* y = nullptr;
-    int n = 0;
-    std::uint64_t fingerprint = 0;
-    std::vector<int> extremes;
-    double y_min = 0.0, y_max = 0.0, zero = 0.0;
+    struct Entry {
+        ColumnCut::Key key;
+        const double* y = nullptr;  // none: the entry holds nothing
+        int n = 0;
+        std::uint64_t fingerprint = 0;
+        std::vector<std::uint16_t> extremes;  // each run's two, as offsets from its first index
+        double y_min = 0.0, y_max = 0.0, zero = 0.0;
+        bool Of(const ColumnCut& cut, const double* values, int count) const
+        {
+            return y && y == values && n == count && key == cut.key && extremes.size() == 2 * cut.ends.size();
+        }
+    };
+    Entry entries[2];  // the one used last first
 };
 
 #ifdef QX_SPECTRUM_WIDE_LANES
@@ -643,31 +706,37 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     pass.dy = t.m_data1.m_y;
     pass.sy = t.m_y_scale;
     pass.out = out.data();
-    // The extremes found at the last draw serve while the cut and the values
-    // over its indices are the same.
+    // The extremes found at an earlier draw serve while the cut and the
+    // values over its indices are the same: the entry of this cut, if any,
+    // comes first, else the older entry gives way.
     if (!known_slot)
         known_slot = std::make_shared<KnownColumnExtremes>();
-    KnownColumnExtremes& known = *static_cast<KnownColumnExtremes*>(known_slot.get());
-    const std::uint64_t fingerprint = ValuesFingerprint(y + cut.first, cut.last - cut.first + 1);
+    KnownColumnExtremes::Entry* const entries = static_cast<KnownColumnExtremes*>(known_slot.get())->entries;
+    if (!entries[0].Of(cut, y, n))
+        std::swap(entries[0], entries[1]);
+    KnownColumnExtremes::Entry& known = entries[0];
     int written = 0;
-    if (known.key == cut.key && known.y == y && known.n == n && known.fingerprint == fingerprint &&
-        known.extremes.size() == 2 * cut.ends.size()) {
+    if (known.Of(cut, y, n) &&
+        ValuesFingerprint::Of(y + cut.first, cut.last - cut.first + 1) == known.fingerprint) {
         written = SpectrumThinKnownColumns(pass, known.extremes.data());
         pass.y_min = known.y_min;
         pass.y_max = known.y_max;
         pass.zero = known.zero;
     } else {
         known.y = nullptr;  // not valid until the pass is through
-        known.extremes.resize(2 * cut.ends.size());
-        pass.extremes = known.extremes.data();
+        const bool keep = cut.longest <= std::numeric_limits<std::uint16_t>::max() + 1;
+        known.extremes.resize(keep ? 2 * cut.ends.size() : 0);
+        pass.extremes = keep ? known.extremes.data() : nullptr;
         written = SpectrumThinColumns(pass);
-        known.key = cut.key;
-        known.y = y;
-        known.n = n;
-        known.fingerprint = fingerprint;
-        known.y_min = pass.y_min;
-        known.y_max = pass.y_max;
-        known.zero = pass.zero;
+        if (keep) {
+            known.key = cut.key;
+            known.y = y;
+            known.n = n;
+            known.fingerprint = pass.fingerprint;
+            known.y_min = pass.y_min;
+            known.y_max = pass.y_max;
+            known.zero = pass.zero;
+        }
     }
     // Values not finite or far outside the data rectangle: the general path decides.
     const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());

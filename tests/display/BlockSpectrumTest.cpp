@@ -417,3 +417,94 @@ TEST(BlockSpectrum, ADenseCurveDrawnAgainShowsEveryChangeOfItsValuesOrMapping)
         before = after;
     }
 }
+
+// A dense curve keeps the extremes of the last two views it was drawn in (a
+// zoom and the view it came from), each checked against the values when it
+// is drawn again: a value changed while the other view shows, in or out of
+// the zoomed range, is drawn on return as a fresh display draws it; a third
+// view leaves the first to be found afresh. Runs too long to keep
+// (a column of more than 65,536 values) are found at every draw.
+TEST(BlockSpectrum, ADenseCurveBackFromAZoomShowsTheChangesMadeWhileZoomed)
+{
+    std::vector<double> y;
+    for (int i = 0; i < 4000; ++i)
+        y.push_back(std::round(8.0 * (0.5 + 0.5 * std::sin(i * 0.731) * std::cos(i * 0.017))) / 8.0 * 90.0 + 5.0);
+    BlockScene s(y, 0.0, 0.25, CDataPoint(0, 999.0), CDataPoint(0, 100));
+    const auto values = [&]() -> double* {
+        int n = 0;
+        double* v = nullptr;
+        s.Block().GetOrdinateArray(0, n, v);
+        return v;
+    };
+    // Data x ranges: the whole curve, a zoom over indices 800-2800, another over 2000-3600.
+    const auto show = [&](double x1, double x2) {
+        s.display.SetTransform(nullptr, qx::CPoint(0, 0), qx::CPoint(1000, 500), CDataPoint(x1, 0),
+                               CDataPoint(x2, 100));
+    };
+    const auto draw = [&](CBlockDisplay& display) {
+        qx::CRecordingDrawContext dc;
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        EXPECT_EQ(display.DrawSpectrum(&s.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+        const auto lines = dc.CallsOf("Polyline");
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? std::vector<qx::CPoint>() : lines[0].points;
+    };
+    // Drawn as a fresh display draws it, twice.
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        CBlockDisplay fresh = s.display;
+        const std::vector<qx::CPoint> expected = draw(fresh);
+        EXPECT_EQ(draw(s.display), expected);
+        EXPECT_EQ(draw(s.display), expected) << "drawn again unchanged";
+        return expected;
+    };
+    show(0, 999);
+    const std::vector<qx::CPoint> whole = check("whole");
+    {
+        qx::CRecordingDrawContext dc;
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        EXPECT_EQ(whole, ReferenceThin(dc, s.display.m_transform, y, 0.0, 0.25));
+    }
+    show(200, 700);
+    const std::vector<qx::CPoint> zoomed = check("zoomed");
+    values()[100] += 40.0;  // outside the zoom
+    EXPECT_EQ(check("zoomed, a value outside changed"), zoomed);
+    show(0, 999);
+    EXPECT_NE(check("back, the change outside the zoom"), whole);
+    values()[1500] -= 40.0;  // inside the zoom, changed while the whole curve shows
+    const std::vector<qx::CPoint> changed = check("whole, a value inside the zoom changed");
+    show(200, 700);
+    EXPECT_NE(check("zoomed again"), zoomed);
+    show(500, 900);
+    check("a third view");
+    std::swap(values()[0], values()[3999]);
+    show(200, 700);
+    check("the zoom again after the third view");
+    show(0, 999);
+    EXPECT_NE(check("whole, its ends swapped"), changed);
+
+    // 400,000 values over about four pixel columns: runs of over 65,536,
+    // drawn twice unchanged, then after a change in a run and at its start.
+    std::vector<double> tall;
+    for (int i = 0; i < 400000; ++i)
+        tall.push_back(5.0 + i * 0.0002 + (i % 7) * 0.01);  // each run's highest near its end
+    BlockScene t(tall, 0.0, 0.01, CDataPoint(0, 3999.99), CDataPoint(0, 100));
+    t.display.SetTransform(nullptr, qx::CPoint(0, 0), qx::CPoint(10, 500), CDataPoint(0, 0),
+                           CDataPoint(3999.99, 100));
+    for (const int at : {-1, -1, 200000, 3}) {
+        SCOPED_TRACE(at);
+        if (at >= 0) {
+            int n = 0;
+            double* v = nullptr;
+            t.Block().GetOrdinateArray(0, n, v);
+            v[at] = at == 3 ? 99.0 : -40.0;
+            tall[static_cast<std::size_t>(at)] = v[at];
+        }
+        qx::CRecordingDrawContext dc;
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        EXPECT_EQ(t.display.DrawSpectrum(&t.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+        const auto lines = dc.CallsOf("Polyline");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].points, ReferenceThin(dc, t.display.m_transform, tall, 0.0, 0.01));
+    }
+}
