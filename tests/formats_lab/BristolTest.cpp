@@ -180,6 +180,32 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     EXPECT_EQ(labtest::Bytes(dir.Path("set.vms")), earlier);
 }
 
+// A data file that gives no block is left out of the written file, and
+// the conversion names it.
+TEST_F(Bristol, FilesWithoutValuesAreNamed)
+{
+    std::filesystem::create_directories(dir.Path("f"));
+    dir.Write("f/a.SP_", Keywords("C 1s", 4, 10));
+    std::string no_label = Keywords("O 1s", 4, 20);
+    no_label.erase(no_label.find("Y_AXIS_LABEL Counts\n"), 20);
+    dir.Write("f/b.SP_", no_label);
+    dir.Write("f/c.SP_", no_label);
+    std::string path = dir.Path("f/set.bri");
+    ASSERT_EQ(CBristolFile(ShownReporter()).ConvertBri(path), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"set.bri: 2 data files (b.SP_, c.SP_) cannot be opened or "
+                                                            "give no values under a \"Y_AXIS_LABEL\", so they have no "
+                                                            "block"});
+    desktop->Clear();
+    path = dir.Write("f/depth.seq", "-Next in Sequence 60\nC:\\missing.sp_\nC:\\a.sp_\n");
+    ASSERT_EQ(CBristolFile(ShownReporter()).ConvertSeq(path), 1);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"depth.seq: 1 data file (missing.sp_) cannot be opened or "
+                                                            "gives no values under a \"Y_AXIS_LABEL\", so it has no "
+                                                            "block"});
+}
+
 // At most 400 files become blocks, the first in name order, and the
 // conversion says so.
 TEST_F(Bristol, FourHundredFilesAtMost)

@@ -34,12 +34,27 @@ int FailWith(qx::IReporter& reporter, const std::string& message)
 
 // A keyword file that cannot be opened, or that gives no values, leaves its
 // block without data, which no VAMAS file holds: the others go on without
-// it. False when none is left.
-bool KeepBlocksWithData(std::vector<CVamasBlock>& blocks)
+// it. `note` says which files were left out (`files[i]` read block i), to
+// be told with the written file. False when none is left.
+bool KeepBlocksWithData(std::vector<CVamasBlock>& blocks, const std::vector<std::string>& files, std::string& note)
 {
-    std::erase_if(blocks, [](const CVamasBlock& block) {
-        return block.GetNumberOfCorrespondingVariables() < 1 || block.GetPointsPerOrdinate() < 1;
-    });
+    std::vector<CVamasBlock> kept;
+    std::string left_out;
+    int count = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].GetNumberOfCorrespondingVariables() >= 1 && blocks[i].GetPointsPerOrdinate() >= 1) {
+            kept.push_back(std::move(blocks[i]));
+        } else {
+            left_out += (count++ > 0 ? ", " : "") + qx::FileNamePart(i < files.size() ? files[i] : std::string());
+        }
+    }
+    blocks = std::move(kept);
+    note.clear();
+    if (count > 0)
+        note = qx::Format("%d data file%s (%s) cannot be opened or give%s no values under a \"Y_AXIS_LABEL\", "
+                          "so %s no block",
+                          count, count > 1 ? "s" : "", left_out.c_str(), count > 1 ? "" : "s",
+                          count > 1 ? "they have" : "it has");
     return !blocks.empty();
 }
 
@@ -237,12 +252,15 @@ int CBristolFile::ConvertBri(std::string& path)
         if (ReadKeywordFile(m_files[i].c_str(), exp, block) == 0)
             return lab::TellFailure(m_reporter, file, m_files[i], m_failure);
     }
-    if (!KeepBlocksWithData(blocks))
+    std::string left_out;
+    if (!KeepBlocksWithData(blocks, m_files, left_out))
         return lab::NothingWritten(m_reporter, "No .SP_ file in " + folder + " holds data");
     const std::size_t bri = qx::ToLower(file).find(".bri", qx::NameStart(file));
     const std::string output = (bri != std::string::npos ? file.substr(0, bri) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
+    if (!left_out.empty())
+        TellConversionNote(m_reporter, file, left_out);
     // More files than a file holds: the cut is said.
     if (m_files.size() > count)
         TellConversionNote(m_reporter, file,
@@ -334,11 +352,14 @@ int CBristolFile::ConvertSeq(std::string& path)
             return lab::TellFailure(m_reporter, path, file, m_failure);
         blocks[i].AddCommentLine(path);
     }
-    if (!KeepBlocksWithData(blocks))
+    std::string left_out;
+    if (!KeepBlocksWithData(blocks, m_files, left_out))
         return lab::NothingWritten(m_reporter, "No data file that " + path + " names holds data");
     const std::string output = lab::Join(folder, stem + ".vms");
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return FailWith(m_reporter, "Error : Failed to write VAMAS File");
+    if (!left_out.empty())
+        TellConversionNote(m_reporter, path, left_out);
     path = output;
     return 1;
 }
