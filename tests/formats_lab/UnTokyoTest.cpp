@@ -106,6 +106,24 @@ TEST_F(UnTokyo, AsdFolder)
     }
 }
 
+// At most 400 ASD files become blocks, the first in name order, and the
+// conversion says how many were not read.
+TEST_F(UnTokyo, FourHundredAsdFilesAtMost)
+{
+    std::filesystem::create_directories(dir.Path("many"));
+    for (int i = 0; i < 402; ++i)
+        dir.Write("many/f" + std::to_string(1000 + i) + ".asd", Asd(1486.6, 2, i));
+    std::string path = dir.Path("many/f1000.asd");
+    ASSERT_EQ(CUnTokyoFile(ShownReporter()).ConvertAsd(path), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 400);
+    EXPECT_EQ(file->GetBlock(399)->GetBlockIdentifier(), qx::ToLower(dir.Path("many/f1399.asd")));
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"f1000.asd: 2 of the 402 \".asd\" files listed in its "
+                                                            "folder, the last in name order, were not converted: a "
+                                                            "file holds at most 400"});
+}
+
 TEST_F(UnTokyo, SpFileNewAndOldLayouts)
 {
     const bool little = true;

@@ -1,5 +1,6 @@
 #include "formats/lab/UnTokyoFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
 #include "formats/lab/LabFolders.h"
@@ -212,15 +213,26 @@ int CUnTokyoFile::ConvertAsd(std::string& path)
         m_files.push_back(entry.path);
     std::vector<CVamasBlock> blocks(kBlocks);
     int last = -1;
-    for (int i = 0; i < static_cast<int>(m_files.size()); ++i)
+    std::size_t unread = 0;
+    for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
+        // Once the blocks are all filled, the files left are not read.
+        if (last + 1 >= kBlocks)
+            ++unread;
         if (ReadAsdFile(exp, blocks, i, last) == 0)
             return lab::TellFailure(m_reporter, file, m_files[static_cast<std::size_t>(i)], m_failure);
+    }
     if (last < 0)
         return lab::NothingWritten(m_reporter, "No .asd file in " + folder + " could be read");
     const std::size_t asd = qx::ToLower(path).find(".asd", qx::NameStart(path));
     const std::string output = (asd != std::string::npos && asd > qx::NameStart(path) ? path.substr(0, asd) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, last + 1, blocks, -1) == 0)
         return 0;
+    if (unread > 0)
+        TellConversionNote(m_reporter, file,
+                           qx::Format("%zu of the %s%zu \".asd\" files listed in its folder, the last in name order, "
+                                      "were not converted: a file holds at most %d",
+                                      unread, m_files.size() >= static_cast<std::size_t>(kMaxFiles) ? "first " : "",
+                                      m_files.size(), kBlocks));
     path = output;
     return 1;
 }
