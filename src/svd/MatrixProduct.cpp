@@ -238,35 +238,47 @@ void KernelPlain(int kc, const double* a, const double* b, double* c, std::ptrdi
 }
 
 #ifdef SVDMAT_HAVE_WIDE
-__attribute__((target("avx2,fma"))) void KernelWide(int kc, const double* a, const double* b, double* c,
-                                                    std::ptrdiff_t ldc, double alpha, double beta, int rows,
-                                                    int cols)
+// The tile over a packed panel of B (ldb 0: value p of column j at b[p * kNr
+// + j]) or over B's columns where they are stored (b[p + j * ldb]); the
+// same products are summed in the same order either way.
+__attribute__((target("avx2,fma"))) void KernelWideTile(int kc, const double* a, const double* b,
+                                                        std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
+                                                        double alpha, double beta, int rows, int cols)
 {
     __m256d c00 = _mm256_setzero_pd(), c01 = c00, c10 = c00, c11 = c00, c20 = c00, c21 = c00;
     __m256d c30 = c00, c31 = c00, c40 = c00, c41 = c00, c50 = c00, c51 = c00;
+    // Column j's value p at b + p * step + offset[j].
+    const std::ptrdiff_t step = ldb == 0 ? kNr : 1;
+    const std::ptrdiff_t o1 = ldb == 0 ? 1 : ldb;
+    const double *b0 = b, *b1 = b + o1, *b2 = b + 2 * o1, *b3 = b + 3 * o1, *b4 = b + 4 * o1, *b5 = b + 5 * o1;
     for (int p = 0; p < kc; ++p) {
         const __m256d a0 = _mm256_loadu_pd(a);
         const __m256d a1 = _mm256_loadu_pd(a + 4);
-        __m256d bj = _mm256_broadcast_sd(b);
+        __m256d bj = _mm256_broadcast_sd(b0);
         c00 = _mm256_fmadd_pd(a0, bj, c00);
         c01 = _mm256_fmadd_pd(a1, bj, c01);
-        bj = _mm256_broadcast_sd(b + 1);
+        bj = _mm256_broadcast_sd(b1);
         c10 = _mm256_fmadd_pd(a0, bj, c10);
         c11 = _mm256_fmadd_pd(a1, bj, c11);
-        bj = _mm256_broadcast_sd(b + 2);
+        bj = _mm256_broadcast_sd(b2);
         c20 = _mm256_fmadd_pd(a0, bj, c20);
         c21 = _mm256_fmadd_pd(a1, bj, c21);
-        bj = _mm256_broadcast_sd(b + 3);
+        bj = _mm256_broadcast_sd(b3);
         c30 = _mm256_fmadd_pd(a0, bj, c30);
         c31 = _mm256_fmadd_pd(a1, bj, c31);
-        bj = _mm256_broadcast_sd(b + 4);
+        bj = _mm256_broadcast_sd(b4);
         c40 = _mm256_fmadd_pd(a0, bj, c40);
         c41 = _mm256_fmadd_pd(a1, bj, c41);
-        bj = _mm256_broadcast_sd(b + 5);
+        bj = _mm256_broadcast_sd(b5);
         c50 = _mm256_fmadd_pd(a0, bj, c50);
         c51 = _mm256_fmadd_pd(a1, bj, c51);
         a += kMr;
-        b += kNr;
+        b0 += step;
+        b1 += step;
+        b2 += step;
+        b3 += step;
+        b4 += step;
+        b5 += step;
     }
     const __m256d acc[kNr][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}, {c40, c41}, {c50, c51}};
     if (rows == kMr && cols == kNr) {
@@ -291,6 +303,12 @@ __attribute__((target("avx2,fma"))) void KernelWide(int kc, const double* a, con
         _mm256_storeu_pd(tile + j * kMr + 4, acc[j][1]);
     }
     StoreTile(tile, rows, cols, alpha, beta, c, ldc);
+}
+
+void KernelWide(int kc, const double* a, const double* b, double* c, std::ptrdiff_t ldc, double alpha, double beta,
+                int rows, int cols)
+{
+    KernelWideTile(kc, a, b, 0, c, ldc, alpha, beta, rows, cols);
 }
 #endif
 
@@ -331,6 +349,15 @@ void Multiply(int m, int n, int k, double alpha, const Operand& A, const Operand
         return;
     }
     static const Kernel kernel = ChooseKernel();
+    // With at most one block of rows of op(A), each panel of B serves only
+    // that block's few row panels: a stored, untransposed B is then read in
+    // place by the wide kernel rather than packed (the partial last panel
+    // still is).
+#ifdef SVDMAT_HAVE_WIDE
+    const bool direct = kernel == KernelWide && m <= kMc && !B.transposed && B.cols == nullptr && B.ld > 0;
+#else
+    const bool direct = false;
+#endif
     PackBuffers& buffers = Buffers();
     const int kc_max = std::min(k, kKc);
     const int mc_max = (std::min(m, kMc) + kMr - 1) / kMr * kMr;
@@ -346,17 +373,27 @@ void Multiply(int m, int n, int k, double alpha, const Operand& A, const Operand
         for (int p0 = 0; p0 < k; p0 += kKc) {
             const int kc = std::min(kKc, k - p0);
             const double b_now = p0 == 0 ? beta : 1.0;
-            PackB(B, p0, kc, j0, nc, pb);
+            const int full = direct ? nc / kNr * kNr : 0;
+            if (full < nc)
+                PackB(B, p0, kc, j0 + full, nc - full, pb + static_cast<std::ptrdiff_t>(full) * kc);
             for (int i0 = 0; i0 < m; i0 += kMc) {
                 const int mc = std::min(kMc, m - i0);
                 PackA(A, i0, mc, p0, kc, pa);
                 for (int jr = 0; jr < nc; jr += kNr) {
                     const int cols = std::min(kNr, nc - jr);
                     const double* bpanel = pb + static_cast<std::ptrdiff_t>(jr) * kc;
+                    double* cpanel = C + i0 + (j0 + jr) * ldc;
                     for (int ir = 0; ir < mc; ir += kMr) {
                         const int rows = std::min(kMr, mc - ir);
-                        kernel(kc, pa + static_cast<std::ptrdiff_t>(ir) * kc, bpanel,
-                               C + (i0 + ir) + (j0 + jr) * ldc, ldc, alpha, b_now, rows, cols);
+                        const double* apanel = pa + static_cast<std::ptrdiff_t>(ir) * kc;
+#ifdef SVDMAT_HAVE_WIDE
+                        if (jr < full) {
+                            KernelWideTile(kc, apanel, B.base + p0 + (j0 + jr) * B.ld, B.ld, cpanel + ir, ldc, alpha,
+                                           b_now, rows, cols);
+                            continue;
+                        }
+#endif
+                        kernel(kc, apanel, bpanel, cpanel + ir, ldc, alpha, b_now, rows, cols);
                     }
                 }
             }

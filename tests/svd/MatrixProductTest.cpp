@@ -79,6 +79,32 @@ TEST(MatrixProduct, MultiplyAgreesWithPlainLoops)
     }
 }
 
+TEST(MatrixProduct, StoredColumnsReadInPlaceSumAsPackedOnes)
+{
+    // A few rows of op(A) (one row block) with a stored B is read in place,
+    // given by column pointers it is packed: the same sums, bit for bit, over
+    // whole and partial panels of B and more than one block of inner values.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (const auto& [m, n, k] : {std::tuple{32, 200, 700}, std::tuple{8, 13, 5}, std::tuple{96, 37, 300}}) {
+        const int ldb = k + 5;
+        std::vector<double> A(static_cast<std::size_t>(k) * m), B(static_cast<std::size_t>(ldb) * n);
+        for (double& x : A)
+            x = u(random);
+        for (double& x : B)
+            x = u(random);
+        std::vector<const double*> columns;
+        for (int j = 0; j < n; ++j)
+            columns.push_back(B.data() + static_cast<std::size_t>(j) * ldb);
+        std::vector<double> in_place(static_cast<std::size_t>(m) * n, 1.0), packed = in_place;
+        svdmat::Multiply(m, n, k, -1.0, Operand::Transposed(A.data(), k), Operand::Plain(B.data(), ldb), 0.5,
+                         in_place.data(), m);
+        svdmat::Multiply(m, n, k, -1.0, Operand::Transposed(A.data(), k), Operand::Columns(columns.data()), 0.5,
+                         packed.data(), m);
+        EXPECT_EQ(in_place, packed) << m << "x" << n << "x" << k;
+    }
+}
+
 // Q C one reflector at a time, for Q = H_0 ... H_{count-1} (or Q^T).
 std::vector<double> ReflectOneByOne(int rows, int count, int shift, const std::vector<double>& Y,
                                     const std::vector<double>& tau, std::vector<double> C, int cols,

@@ -1,7 +1,9 @@
 // The SVD wrapper keeps its arrays and the engine's between decompositions:
 // a repeated decomposition and a Levenberg-Marquardt iteration allocate
 // nothing once the first has run, give the results of a fresh object, and a
-// failed allocation is reported as a failure.
+// failed allocation is reported as a failure. A principal component analysis
+// of a shape done before allocates only its results.
+#include "multivariate/PrincipalComponents.h"
 #include "multivariate/SVDecom.h"
 #include "svd/BallOptimisation.h"
 
@@ -347,6 +349,36 @@ TEST(SVDecomReuse, LevenbergMarquardtIterationsAllocateNothingAfterTheFirst)
     });
     EXPECT_GT(iterations, 2);
     EXPECT_EQ(count, 0) << "over " << iterations - 1 << " iterations";
+}
+
+TEST(SVDecomReuse, RepeatedPrincipalComponentsAllocateOnlyTheirResults)
+{
+    // Tall sets through the QR road: the triangular factor by the QR
+    // iteration and by divide and conquer.
+    for (const auto& [m, n] : {std::pair{90, 40}, std::pair{160, 70}}) {
+        const std::vector<double> a = ReuseTestMatrix(m, n, 8);
+        const auto analyse = [&, m = m, n = n](std::vector<double>& data, CPrincipalComponents& pca) {
+            data = a;
+            std::vector<double*> columns;
+            columns.reserve(static_cast<std::size_t>(n));
+            for (int j = 0; j < n; ++j)
+                columns.push_back(data.data() + static_cast<std::size_t>(j) * m);
+            EXPECT_TRUE(pca.Analyse(columns, m, false));
+        };
+        std::vector<double> first, again;
+        CPrincipalComponents pca_first, pca_again;
+        const long long count_first = Allocations([&] { analyse(first, pca_first); });
+        const long long count_again = Allocations([&] { analyse(again, pca_again); });
+        // Each loading vector, the eigenvalues, the list of loadings, the
+        // column list and the sort's buffer; the data copy and its column
+        // pointers.
+        EXPECT_LE(count_again, n + 4 + 2) << m << "x" << n;
+        EXPECT_GT(count_first, count_again) << m << "x" << n;
+        EXPECT_EQ(first, again) << m << "x" << n << ": factors bit for bit";
+        EXPECT_EQ(pca_first.GetEigenvalues(), pca_again.GetEigenvalues());
+        for (int j = 0; j < n; ++j)
+            EXPECT_EQ(pca_first.GetLoadings(j), pca_again.GetLoadings(j));
+    }
 }
 
 }  // namespace
