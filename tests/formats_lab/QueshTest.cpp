@@ -124,6 +124,46 @@ TEST_F(Quesh, LastRecordWithoutItsLineFeedIsKept)
     }
 }
 
+// At most 399 records become blocks; records past them are said to be
+// left out, from the file where the cut falls.
+TEST_F(Quesh, RecordsPastTheBlocksAreSaidToBeLeftOut)
+{
+    const auto records = [](int n) {
+        std::string t = "d\n";
+        for (int i = 0; i < n; ++i)
+            t += Record("R", 1, i);
+        return t;
+    };
+    std::filesystem::create_directories(dir.Path("full"));
+    std::filesystem::create_directories(dir.Path("next"));
+    dir.Write("full/a.1", records(399));
+    dir.Write("next/a.1", records(399));
+    dir.Write("next/a.2", records(1));
+    const struct {
+        std::string path;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {dir.Write("fits.rwf", records(399)), {}},
+        {dir.Path("full/a.qsh"), {}},
+        {dir.Write("over.rwf", records(400)),
+         {"over.rwf: only the first 399 region records were converted, as a file holds at most 399 blocks here: the "
+          "records from over.rwf on are left out"}},
+        {dir.Path("next/a.qsh"),
+         {"a.qsh: only the first 399 region records were converted, as a file holds at most 399 blocks here: the "
+          "records from a.2 on are left out"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        desktop->Clear();
+        std::string path = c.path;
+        ASSERT_EQ(CQueshFile(ShownReporter()).Convert(path, CQueshFile::kXPS), 1);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetNumberOfBlocks(), 399);
+        EXPECT_EQ(desktop->Messages(), c.messages);
+    }
+}
+
 TEST_F(Quesh, SimsSpectraAndDepthProfiles)
 {
     std::string path = dir.Write("neg.rwf", "desc\n280 0 1 4 0.5 3 -1\nSi\n1 2 3\n");

@@ -1,5 +1,6 @@
 #include "formats/lab/QueshFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
@@ -314,8 +315,13 @@ int CQueshFile::ReadFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int i
             m_source_energy = energy;
         for (int region = 1;; ++region) {
             const int b = last + 1;
-            if (b >= static_cast<int>(blocks.size()))
+            if (b >= static_cast<int>(blocks.size())) {
+                // No block is left for a record that follows.
+                double ignored = 0.0;
+                if (m_full_at.empty() && in.TryNumber(ignored) != Status::kEnd)
+                    m_full_at = path;
                 break;
+            }
             CVamasBlock& block = blocks[static_cast<std::size_t>(b)];
             block = CVamasBlock();
             if (!description.empty())
@@ -332,6 +338,8 @@ int CQueshFile::ReadFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int i
             // The block taken last is given back: empty at the end of the
             // file, or the last of the array.
             if (result == 1 || b + 1 >= static_cast<int>(blocks.size())) {
+                if (result == 2 && m_full_at.empty())
+                    m_full_at = path;
                 block = CVamasBlock();
                 break;
             }
@@ -419,6 +427,7 @@ int CQueshFile::Convert(std::string& path, int technique)
     std::vector<CVamasBlock> blocks(kBlocks);
     int last = -1;
     int first_mode = -1;
+    m_full_at.clear();
     bool mixed = false;
     for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
         if (ReadFile(exp, blocks, i, last, technique) == 0)
@@ -435,5 +444,11 @@ int CQueshFile::Convert(std::string& path, int technique)
         return lab::TellFailure(m_reporter, selected, selected,
                                 rwf != std::string::npos ? "it holds no region record"
                                                          : "no numbered file of its folder holds a region record");
-    return CVamasExp::WriteFile(output, exp, last + 1, blocks, -1);
+    const int written = CVamasExp::WriteFile(output, exp, last + 1, blocks, -1);
+    if (written != 0 && !m_full_at.empty())
+        TellConversionNote(m_reporter, selected,
+                           qx::Format("only the first %d region records were converted, as a file holds at most %d "
+                                      "blocks here: the records from %s on are left out",
+                                      last + 1, last + 1, qx::FileNamePart(m_full_at).c_str()));
+    return written;
 }

@@ -38,6 +38,9 @@ public:
     std::vector<std::string> m_files;
     // Why the last file failed, and where.
     std::string m_failure;
+    // The first file with a region record left out once the blocks were
+    // all filled; empty while none is.
+    std::string m_full_at;
 
 private:
     qx::IReporter& m_reporter;  // tells and asks the person
