@@ -63,6 +63,24 @@ TEST_F(Dovrent, RunFileWithRegionFiles)
     labtest::ExpectXyconvAgrees(path + ".vms", *file);
 }
 
+// A region data file holding more values than a block takes converts its
+// first 132000 and says where the rest begins.
+TEST_F(Dovrent, ValuesPastTheMostABlockHoldsAreSaidToBeLeftOut)
+{
+    const std::string path = dir.Write("big.run", RunText());
+    dir.Write("big.1", Data(10, CDovrentFile::kMaxValues + 2));
+    dir.Write("big.2", Data(20, CDovrentFile::kMaxValues));
+    ASSERT_EQ(CDovrentFile(ShownReporter()).Convert(path), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->GetPointsPerOrdinate(), CDovrentFile::kMaxValues);
+    EXPECT_EQ(file->GetBlock(1)->GetPointsPerOrdinate(), CDovrentFile::kMaxValues);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"big.run: big.1, only its first 132000 values were converted, as a block "
+                                       "holds at most 132000: the values from line 132002 on are left out"});
+}
+
 TEST_F(Dovrent, RunFileTable)
 {
     struct Case {

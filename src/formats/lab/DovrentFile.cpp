@@ -1,5 +1,6 @@
 #include "formats/lab/DovrentFile.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
@@ -381,6 +382,7 @@ int CDovrentFile::ParseSp0File(CLabStream& in, CVamasExp& /*exp*/, std::vector<C
 int CDovrentFile::ParseRegionData(CLabStream& in, CVamasExp& /*exp*/, CVamasBlock& block)
 {
     std::string line;
+    m_note.clear();
     if (in.TryNext(line) != Status::kLine)
         throw CLabStreamError();
     block.SetNumberOfCorrespondingVariables(1);
@@ -414,6 +416,13 @@ int CDovrentFile::ParseRegionData(CLabStream& in, CVamasExp& /*exp*/, CVamasBloc
         }
         values.push_back(y);
     }
+    // Values past the most a block holds are left out, and said to be.
+    double more = 0.0;
+    m_note.clear();
+    if (static_cast<int>(values.size()) >= kMaxValues && in.TryNumber(more) != Status::kEnd)
+        m_note = qx::Format("only its first %d values were converted, as a block holds at most %d: the values from "
+                            "line %d on are left out",
+                            kMaxValues, kMaxValues, in.LineNumber());
     block.AllocateOrdinates(static_cast<int>(values.size()));
     int count = 0;
     double* out = nullptr;
@@ -480,6 +489,7 @@ int CDovrentFile::Convert(const std::string& path)
     }
     if (assigned != total)
         return DovrentMessage(m_reporter, "Error : Number of files does not match the number of regions.");
+    std::vector<std::string> notes;
     for (int k = 0; k < total; ++k) {
         CVamasBlock& block = blocks[static_cast<std::size_t>(k)];
         block.SetNumberOfExperimentalVariables(1);
@@ -490,8 +500,12 @@ int CDovrentFile::Convert(const std::string& path)
             return lab::TellFailure(m_reporter, path, m_files[static_cast<std::size_t>(k)], m_failure);
         if (block.GetPointsPerOrdinate() < 1)
             return lab::TellFailure(m_reporter, path, m_files[static_cast<std::size_t>(k)], "it cannot be opened");
+        if (!m_note.empty())
+            notes.push_back(qx::FileNamePart(m_files[static_cast<std::size_t>(k)]) + ", " + m_note);
     }
     if (CVamasExp::WriteFile(path + ".vms", exp, total, blocks, -1) == 0)
         return DovrentMessage(m_reporter, "Error : Failed to write VAMAS File");
+    for (const std::string& note : notes)
+        TellConversionNote(m_reporter, path, note);
     return 1;
 }

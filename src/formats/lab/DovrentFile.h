@@ -35,6 +35,8 @@ public:
     std::vector<std::string> m_files;
     // Why the last file read failed, and where.
     std::string m_failure;
+    // What the last region data file read held beyond what a block takes.
+    std::string m_note;
 
 private:
     // Tells and asks the person through the reporter handed in, and keeps
