@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -173,6 +174,31 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("z.vms")));
     std::string huge = dir.Write("h.sp", "### DATA\n1\na\nb\nc\nd\n999999999\ns\nt\nn\n" + std::string(30, '\n'));
     EXPECT_EQ(one.ConvertSpFile(huge), 0);
+}
+
+// An SP file that stops inside a section keeps what it wrote before, and
+// the conversion says where and why it stopped; a file that simply ends
+// says nothing.
+TEST_F(UnTokyo, SpFileStoppedInsideASectionSaysWhere)
+{
+    std::filesystem::create_directories(dir.Path("p"));
+    const std::string old = "### DATA\n1\na\nb\nc\nd\n" + SpRegion("xs line", "C", {280, 280.5}, {4, 5}, true);
+    dir.Write("p/a.sp", old + "### DATA\n2001\n");
+    dir.Write("p/b.sp", "### ESCA TABLE\n1\nC 1s\n1486.6\nx\n");
+    dir.Write("p/c.sp", old);
+    std::string selector = dir.Path("p/x.scp");
+    ASSERT_EQ(CUnTokyoFile(ShownReporter()).ConvertScp(selector), 1);
+    for (const char* written : {"p/a.vms", "p/c.vms"}) {
+        auto file = convtest::ReadVamas(dir.Path(written));
+        ASSERT_NE(file, nullptr) << written;
+        EXPECT_EQ(file->GetNumberOfBlocks(), 1);
+    }
+    std::vector<std::string> messages = desktop->Messages();
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "a.sp: line 28: the data give 2001 regions, where they hold 1 to 2000, so its sections "
+                            "after that are not converted",
+                            "b.sp: line 5: the line is not a number, so it is not converted"}));
 }
 
 TEST_F(UnTokyo, ScpWithoutSpectraLeavesThePathAndSaysWhy)

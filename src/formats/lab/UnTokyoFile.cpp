@@ -21,9 +21,10 @@ namespace {
 
 using Status = CLabStream::Status;
 
-// Thrown where an SP section ends the parse of its file.
+// Thrown where an SP section ends the parse of its file: why, or empty
+// when the stream itself failed (it then tells why).
 struct SpStop : std::runtime_error {
-    SpStop() : std::runtime_error("SP file stopped") {}
+    explicit SpStop(const std::string& why = std::string()) : std::runtime_error(why) {}
 };
 
 std::string SpLine(CLabStream& in)
@@ -38,7 +39,7 @@ int SpNumber(CLabStream& in)
 {
     int n = 0;
     if (qx::Scan(SpLine(in).c_str(), " %d ", &n) != 1)
-        throw SpStop();
+        throw SpStop("the line is not a whole number");
     return n;
 }
 
@@ -46,7 +47,7 @@ double SpValue(CLabStream& in)
 {
     double v = 0.0;
     if (qx::Scan(SpLine(in).c_str(), " %lg ", &v) != 1)
-        throw SpStop();
+        throw SpStop("the line is not a number");
     return v;
 }
 
@@ -56,7 +57,7 @@ std::vector<double> SpFloats(CLabStream& in, long long count, bool big_endian)
     std::string bytes;
     if (count < 0 || count > static_cast<long long>(in.Remaining()) / 4 ||
         !in.NextBytes(static_cast<std::size_t>(count) * 4, bytes))
-        throw SpStop();
+        throw SpStop(qx::Format("a region gives %lld points, more than the rest of the file holds", count));
     std::vector<double> out(static_cast<std::size_t>(count));
     auto* b = reinterpret_cast<unsigned char*>(bytes.data());
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -245,9 +246,16 @@ int CUnTokyoFile::ParseSpFile(CLabStream& in, std::string& entry)
     bool little = false;
     int analyser = 1;
     const std::string input = entry;
+    m_failure.clear();
     try {
         for (;;) {
-            const std::string line = SpLine(in);
+            // The end of the file ends the parse; only a stop within a
+            // section is a failure.
+            std::string line;
+            if (in.TryNext(line) == Status::kEnd)
+                return 0;
+            if (in.Failed())
+                throw SpStop();
             if (qx::Contains(line, "### MAGICNUMBER")) {
                 std::string mark;
                 if (!in.NextBytes(4, mark))
@@ -278,7 +286,7 @@ int CUnTokyoFile::ParseSpFile(CLabStream& in, std::string& entry)
             } else if (qx::Contains(line, "### ESCA TABLE")) {
                 const int n = SpNumber(in);
                 if (n < 1 || n > kMaxRegions)
-                    return 0;
+                    throw SpStop(qx::Format("the table gives %d regions, where it holds 1 to 2000", n));
                 table.assign(static_cast<std::size_t>(n), SpRegion());
                 for (SpRegion& r : table) {
                     r.name = qx::Trim(SpLine(in));
@@ -292,16 +300,19 @@ int CUnTokyoFile::ParseSpFile(CLabStream& in, std::string& entry)
             } else if (qx::Contains(line, "### ESCA REGION TIMES")) {
                 const int n = SpNumber(in);
                 if (n < 1 || n > kMaxRegions)
-                    return 0;
+                    throw SpStop(qx::Format("the region times are %d, where they are 1 to 2000", n));
                 times.assign(static_cast<std::size_t>(n), 0.0);
                 for (double& t : times)
                     t = SpValue(in);
             } else if (qx::Contains(line, "### DATA")) {
                 const bool fresh = qx::Contains(line, "### DATA(NEW)");
                 const int r = SpNumber(in);
-                if (r < 1 || r > kMaxRegions ||
-                    (fresh && (r > static_cast<int>(table.size()) || r > static_cast<int>(times.size()))))
-                    return 0;
+                if (r < 1 || r > kMaxRegions)
+                    throw SpStop(qx::Format("the data give %d regions, where they hold 1 to 2000", r));
+                if (fresh && (r > static_cast<int>(table.size()) || r > static_cast<int>(times.size())))
+                    throw SpStop(qx::Format("the data give %d regions, more than the table (%zu) or the region "
+                                            "times (%zu) before them",
+                                            r, table.size(), times.size()));
                 exp.SetExperimentalVariable("Data set", kUnitsDimensionless);
                 SkipLines(in, 4);
                 std::vector<CVamasBlock> blocks(static_cast<std::size_t>(r));
@@ -392,7 +403,8 @@ int CUnTokyoFile::ParseSpFile(CLabStream& in, std::string& entry)
                     entry = output;
             }
         }
-    } catch (const SpStop&) {
+    } catch (const SpStop& stop) {
+        m_failure = in.Failure(in.Failed() ? std::string() : stop.what());
         return 0;
     }
 }
@@ -444,8 +456,16 @@ int CUnTokyoFile::ConvertScp(std::string& path)
     std::vector<bool> written(m_files.size());
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         const std::string input = m_files[i];
+        m_failure.clear();
         ConvertSpFile(m_files[i]);
         written[i] = m_files[i] != input;
+        // A file that stops inside a section is converted no further; what
+        // it wrote before stays.
+        if (!m_failure.empty())
+            TellConversionNote(m_reporter, std::string(),
+                               qx::FileNamePart(input) + ": " + m_failure +
+                                   (written[i] ? ", so its sections after that are not converted"
+                                               : ", so it is not converted"));
     }
     // The first file written is opened.
     for (std::size_t i = 0; i < m_files.size(); ++i)
