@@ -145,6 +145,33 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
         << short_row.m_error_text;
 }
 
+// The step between the first two rows is taken to the nearest thousandth
+// below 0.5, so that a step printed as 0.09999999 spans the same energies
+// as 0.1; larger steps stay as they are.
+TEST(CatcherPlot, SmallStepsAreTakenToTheNearestThousandth)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    settings.FilterExcitationEnergy = 0.0;
+    const struct {
+        const char* second;
+        double step;
+    } cases[] = {{"280.09999999", 0.1}, {"280.1004", 0.1}, {"280.0996", 0.1}, {"280.75", 0.75}, {"282", 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        std::string text = CatcherFile("4xps:energyCalcRBV.C", 2, 15);
+        const std::size_t row1 = text.rfind("\n1 ") + 3;
+        text.replace(row1, text.find(' ', row1) - row1, c.second);
+        std::string path = dir.Write("step.txt", text);
+        ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertCatcherFile(path), CInputFilter::kConverted);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file);
+        EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetAbscissaStart(), 280.0);
+        EXPECT_NEAR(file->GetBlock(0)->GetAbscissaIncrement(), c.step, 1e-12);
+    }
+}
+
 std::string MdaFile(const std::vector<std::string>& columns, int rows, double first = 200, double step = 0.5)
 {
     std::string t = "# MDA File Version = 1.3\n# PV: name\n# Scan number = 17\n"
