@@ -302,14 +302,14 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
     const auto M = static_cast<std::size_t>(m);
     const auto N = static_cast<std::size_t>(n);
     if (!m_work_qr.Reserve(M * N) || !Allocate(m_work_tau, N) || !Allocate(m_work_factor, N * N) ||
-        !Allocate(m_work_products, N * N))
+        !Allocate(m_work_products, N * N) || !m_work_reflector_factors.Reserve(svdmat::ReflectorFactorSize(n)))
         return false;
     double* a = m_work_qr.data();
     for (int j = 0; j < n; ++j)
         std::copy(vectors[j], vectors[j] + m, a + j * M);
     // The reflectors' block work array may grow here and below.
     try {
-        svdmat::HouseholderQR(m, n, a, m, m_work_tau.data(), m_work_blocks);
+        svdmat::HouseholderQR(m, n, a, m, m_work_tau.data(), m_work_blocks, m_work_reflector_factors.data());
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -337,7 +337,8 @@ bool CBallOptimisation::DecomposeTallDense(ConstVectorSet vectors, int m)
     for (int j = 0; j < n; ++j)
         std::copy(ur + j * N, ur + (j + 1) * N, U + j * M);
     try {
-        svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks);
+        svdmat::ApplyReflectors(m, n, 0, a, 1, m, m_work_tau.data(), U, n, m, m_work_blocks, false,
+                                m_work_reflector_factors.data());
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -233,6 +233,7 @@ private:
     std::vector<const double*> m_work_columns;
     std::vector<int> m_work_order;  // rows by descending singular value
     CWorkArray<double> m_work_qr;   // the reflectors of a tall set's QR
+    CWorkArray<double> m_work_reflector_factors;  // and their blocks' T factors
     std::vector<double> m_work_tau;
     std::vector<double> m_work_blocks;
     CBidiagonalSVD m_bidiagonal;    // dense road of larger square-ish sets

@@ -408,15 +408,96 @@ Operand Flipped(const Operand& x) { return {x.base, x.ld, nullptr, !x.transposed
 
 }  // namespace
 
+namespace {
+
+// The block of `used` reflectors starting at reflector j0 (row r0 = j0 +
+// shift) over the `len` rows below r0: a unit lower triangle (used x used,
+// copied side by side: the stored values above its diagonal are not the
+// vectors') over the rest (rest x used, read where stored when one of the
+// steps is 1, else copied).
+struct ReflectorBlock {
+    int used = 0;
+    int rest = 0;
+    Operand top;
+    Operand bottom;
+};
+
+ReflectorBlock GatherBlock(int len, int used, int r0, int j0, const double* Y, std::ptrdiff_t row_step,
+                           std::ptrdiff_t vector_step, double* Yt, double* Yb)
+{
+    ReflectorBlock block;
+    block.used = used;
+    block.rest = len - used;
+    auto y = [&](int r, int l) { return Y[(r0 + r) * row_step + (j0 + l) * vector_step]; };
+    for (int l = 0; l < used; ++l) {
+        double* yl = Yt + static_cast<std::size_t>(l) * used;
+        std::fill(yl, yl + l, 0.0);
+        yl[l] = 1.0;
+        for (int r = l + 1; r < used; ++r)
+            yl[r] = y(r, l);
+    }
+    block.top = Operand::Plain(Yt, used);
+    if (row_step == 1) {
+        block.bottom = Operand::Plain(Y + (r0 + used) + j0 * vector_step, vector_step);
+    } else if (vector_step == 1) {
+        block.bottom = Operand::Transposed(Y + (r0 + used) * row_step + j0, row_step);
+    } else {
+        for (int l = 0; l < used; ++l)
+            for (int r = 0; r < block.rest; ++r)
+                Yb[static_cast<std::size_t>(l) * block.rest + r] = y(used + r, l);
+        block.bottom = Operand::Plain(Yb, block.rest);
+    }
+    return block;
+}
+
+// Forward accumulation: H_j0 ... H_{j0+used-1} = I - Y T Y^T, with T (upper,
+// leading dimension ldt) from G = Y^T Y: T[0:i, i] = -tau_i T[0:i, 0:i]
+// G[0:i, i].
+void FormBlockFactor(const ReflectorBlock& b, const double* tau, double* G, double* T, int ldt)
+{
+    const int used = b.used;
+    Multiply(used, used, used, 1.0, Flipped(b.top), b.top, 0.0, G, used);
+    Multiply(used, used, b.rest, 1.0, Flipped(b.bottom), b.bottom, 1.0, G, used);
+    for (int i = 0; i < used; ++i) {
+        const double ti = tau[i];
+        double* Ti = T + static_cast<std::size_t>(i) * ldt;
+        for (int l = 0; l < i; ++l) {
+            double s = 0.0;
+            for (int q = l; q < i; ++q)
+                s += T[l + static_cast<std::size_t>(q) * ldt] * G[q + static_cast<std::size_t>(i) * used];
+            Ti[l] = -ti * s;
+        }
+        Ti[i] = ti;
+        for (int l = i + 1; l < used; ++l)
+            Ti[l] = 0.0;
+    }
+}
+
+// C (the block's len rows, cols columns) -= Y op(T) Y^T C, the rows of the
+// triangle and of the rest apart; W and TW hold used x cols values each.
+void ApplyBlock(const ReflectorBlock& b, const double* T, int ldt, double* C, int cols, std::ptrdiff_t ldc,
+                bool transposed, double* W, double* TW)
+{
+    const int used = b.used;
+    double* Ct = C;
+    double* Cb = Ct + used;
+    Multiply(used, cols, used, 1.0, Flipped(b.top), Operand::Plain(Ct, ldc), 0.0, W, used);
+    Multiply(used, cols, b.rest, 1.0, Flipped(b.bottom), Operand::Plain(Cb, ldc), 1.0, W, used);
+    Multiply(used, cols, used, 1.0, transposed ? Operand::Transposed(T, ldt) : Operand::Plain(T, ldt),
+             Operand::Plain(W, used), 0.0, TW, used);
+    Multiply(used, cols, used, -1.0, b.top, Operand::Plain(TW, used), 1.0, Ct, ldc);
+    Multiply(b.rest, cols, used, -1.0, b.bottom, Operand::Plain(TW, used), 1.0, Cb, ldc);
+}
+
+}  // namespace
+
 void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdiff_t row_step,
                      std::ptrdiff_t vector_step, const double* tau, double* C, int cols, std::ptrdiff_t ldc,
-                     std::vector<double>& work, bool transposed)
+                     std::vector<double>& work, bool transposed, const double* factors)
 {
-    constexpr int kBlock = 32;
+    constexpr int kBlock = kReflectorBlock;
     if (rows <= 0 || cols <= 0 || count <= 0)
         return;
-    // The vectors are read where they are stored when one of the steps is 1;
-    // otherwise a block's vectors are copied side by side.
     const bool in_place = row_step == 1 || vector_step == 1;
     // Q C takes the last block first, Q^T C the first.
     const int last = (count - 1) / kBlock * kBlock;
@@ -430,9 +511,6 @@ void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdi
         const int used = std::min(nb, len);
         if (std::all_of(tau + j0, tau + j0 + used, [](double t) { return t == 0.0; }))
             continue;
-        // The block Y (len x used) is a unit lower triangle (used x used,
-        // copied: the stored values above its diagonal are not the vector's)
-        // over the rest (rest x used).
         const int rest = len - used;
         const auto u2 = static_cast<std::size_t>(used) * used;
         const std::size_t need = 3 * u2 + 2 * static_cast<std::size_t>(used) * cols +
@@ -444,53 +522,17 @@ void ApplyReflectors(int rows, int count, int shift, const double* Y, std::ptrdi
         double* G = T + u2;        // Y^T Y
         double* W = G + u2;        // used x cols
         double* TW = W + static_cast<std::size_t>(used) * cols;
-        auto y = [&](int r, int l) { return Y[(r0 + r) * row_step + (j0 + l) * vector_step]; };
-        for (int l = 0; l < used; ++l) {
-            double* yl = Yt + static_cast<std::size_t>(l) * used;
-            std::fill(yl, yl + l, 0.0);
-            yl[l] = 1.0;
-            for (int r = l + 1; r < used; ++r)
-                yl[r] = y(r, l);
-        }
-        Operand bottom;
-        if (row_step == 1) {
-            bottom = Operand::Plain(Y + (r0 + used) + j0 * vector_step, vector_step);
-        } else if (vector_step == 1) {
-            bottom = Operand::Transposed(Y + (r0 + used) * row_step + j0, row_step);
+        const ReflectorBlock block = GatherBlock(len, used, r0, j0, Y, row_step, vector_step, Yt,
+                                                 TW + static_cast<std::size_t>(used) * cols);
+        const double* factor = T;
+        int ldt = used;
+        if (factors != nullptr && used == nb) {
+            factor = factors + static_cast<std::size_t>(j0 / kBlock) * kBlock * kBlock;
+            ldt = kBlock;
         } else {
-            double* Yb = TW + static_cast<std::size_t>(used) * cols;
-            for (int l = 0; l < used; ++l)
-                for (int r = 0; r < rest; ++r)
-                    Yb[static_cast<std::size_t>(l) * rest + r] = y(used + r, l);
-            bottom = Operand::Plain(Yb, rest);
+            FormBlockFactor(block, tau + j0, G, T, used);
         }
-        const Operand top = Operand::Plain(Yt, used);
-        // Forward accumulation: H_j0 ... H_{j0+used-1} = I - Y T Y^T, with
-        // T[0:i, i] = -tau_i T[0:i, 0:i] (Y^T y_i)[0:i].
-        Multiply(used, used, used, 1.0, Flipped(top), top, 0.0, G, used);
-        Multiply(used, used, rest, 1.0, Flipped(bottom), bottom, 1.0, G, used);
-        for (int i = 0; i < used; ++i) {
-            const double ti = tau[j0 + i];
-            double* Ti = T + static_cast<std::size_t>(i) * used;
-            for (int l = 0; l < i; ++l) {
-                double s = 0.0;
-                for (int q = l; q < i; ++q)
-                    s += T[l + static_cast<std::size_t>(q) * used] * G[q + static_cast<std::size_t>(i) * used];
-                Ti[l] = -ti * s;
-            }
-            Ti[i] = ti;
-            for (int l = i + 1; l < used; ++l)
-                Ti[l] = 0.0;
-        }
-        // C -= Y op(T) Y^T C, the rows of the triangle and of the rest apart.
-        double* Ct = C + r0;
-        double* Cb = Ct + used;
-        Multiply(used, cols, used, 1.0, Flipped(top), Operand::Plain(Ct, ldc), 0.0, W, used);
-        Multiply(used, cols, rest, 1.0, Flipped(bottom), Operand::Plain(Cb, ldc), 1.0, W, used);
-        Multiply(used, cols, used, 1.0, transposed ? Operand::Transposed(T, used) : Operand::Plain(T, used),
-                 Operand::Plain(W, used), 0.0, TW, used);
-        Multiply(used, cols, used, -1.0, top, Operand::Plain(TW, used), 1.0, Ct, ldc);
-        Multiply(rest, cols, used, -1.0, bottom, Operand::Plain(TW, used), 1.0, Cb, ldc);
+        ApplyBlock(block, factor, ldt, C + r0, cols, ldc, transposed, W, TW);
     }
 }
 
@@ -538,11 +580,14 @@ void PanelQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau)
 
 }  // namespace
 
-void HouseholderQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std::vector<double>& work)
+namespace {
+
+// Householder QR of the m x n panel A (n at most a reflector block):
+// recursively, the left half reduced, its reflectors applied to the right
+// half by products, then the right half's lower rows reduced. Panels of this
+// many columns are reduced column by column, in cache.
+void PanelQRBlocked(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std::vector<double>& work)
 {
-    // Recursively: the left half reduced, its reflectors applied to the right
-    // half by products, then the right half's lower rows reduced. Panels of
-    // this many columns are reduced column by column, in cache.
     constexpr int kPanel = 8;
     if (n <= kPanel) {
         PanelQR(m, n, A, lda, tau);
@@ -550,9 +595,44 @@ void HouseholderQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std
     }
     // The halves in whole panels, so that the products' tiles are full.
     const int left = (n / 2 + kPanel - 1) / kPanel * kPanel;
-    HouseholderQR(m, left, A, lda, tau, work);
+    PanelQRBlocked(m, left, A, lda, tau, work);
     ApplyReflectors(m, left, 0, A, 1, lda, tau, A + left * lda, n - left, lda, work, true);
-    HouseholderQR(m - left, n - left, A + left + left * lda, lda, tau + left, work);
+    PanelQRBlocked(m - left, n - left, A + left + left * lda, lda, tau + left, work);
+}
+
+}  // namespace
+
+void HouseholderQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau, std::vector<double>& work,
+                   double* factors)
+{
+    // Reflector blocks in turn: each block's columns reduced, its factor T
+    // formed once, then the block applied to the columns after it.
+    constexpr int kBlock = kReflectorBlock;
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        const int nb = std::min(kBlock, n - j0);
+        const int len = m - j0;
+        double* Aj = A + j0 + j0 * lda;
+        PanelQRBlocked(len, nb, Aj, lda, tau + j0, work);
+        const int after = n - j0 - nb;
+        if (factors == nullptr && after == 0)
+            break;
+        const int used = std::min(nb, len);
+        if (used <= 0)
+            break;
+        const auto u2 = static_cast<std::size_t>(kBlock) * kBlock;
+        const std::size_t need = 3 * u2 + 2 * static_cast<std::size_t>(used) * std::max(after, 0);
+        if (work.size() < need)
+            work.resize(need);
+        double* Yt = work.data();
+        double* T = factors != nullptr ? factors + static_cast<std::size_t>(j0 / kBlock) * u2 : Yt + u2;
+        double* G = Yt + 2 * u2;
+        double* W = G + u2;
+        double* TW = W + static_cast<std::size_t>(used) * after;
+        const ReflectorBlock block = GatherBlock(len, used, 0, 0, Aj, 1, lda, Yt, nullptr);
+        FormBlockFactor(block, tau + j0, G, T, kBlock);
+        if (after > 0)
+            ApplyBlock(block, T, kBlock, Aj + nb * lda, after, lda, true, W, TW);
+    }
 }
 
 }  // namespace svdmat

@@ -212,6 +212,21 @@ TEST(MatrixProduct, HouseholderQRRebuildsTheMatrixWithAnOrthogonalQ)
                 orthogonality = std::max(orthogonality, std::fabs(s - (a == b ? 1.0 : 0.0)));
             }
         EXPECT_LE(orthogonality, 1e-14 * std::sqrt(m)) << m << "x" << n;
+
+        // The blocks' T factors kept by the QR serve its reflectors as the
+        // ones formed afresh do, bit for bit, and keeping them changes
+        // nothing in the factorisation.
+        std::vector<double> B = original, tau_b(n), factors(svdmat::ReflectorFactorSize(n));
+        svdmat::HouseholderQR(m, n, B.data(), m, tau_b.data(), work, factors.data());
+        EXPECT_EQ(B, A) << m << "x" << n;
+        EXPECT_EQ(tau_b, tau) << m << "x" << n;
+        for (bool transposed : {false, true}) {
+            std::vector<double> formed = original, kept = original;
+            svdmat::ApplyReflectors(m, n, 0, A.data(), 1, m, tau.data(), formed.data(), n, m, work, transposed);
+            svdmat::ApplyReflectors(m, n, 0, A.data(), 1, m, tau.data(), kept.data(), n, m, work, transposed,
+                                    factors.data());
+            EXPECT_EQ(kept, formed) << m << "x" << n << ", transposed " << transposed;
+        }
     }
 }
 
