@@ -8,7 +8,7 @@
 // BM_PCAAgainstBDCSVD alternates the two on one core and reports the ratio
 // of the medians ("pca_over_bdcsvd"; goal: at most 2).
 #include "factor/FactorAnalysis.h"
-#include "platform/headless/HeadlessDesktop.h"
+#include "platform/RecordingReporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "EigenOracle.h"
@@ -80,7 +80,7 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     const Matrix a = Mixtures(rows, cols);
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = MakeFile(a);
     std::vector<int> blocks(static_cast<std::size_t>(cols));
     for (int j = 0; j < cols; ++j)
@@ -97,7 +97,7 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
             file->GetBlock(j)->RestoreOriginalData();
         std::optional<Eigen::BDCSVD<Eigen::MatrixXd>> bdc;
         int ok = 0;
-        const double t0 = seconds([&] { ok = CFactorAnalysis::PCAImage(*file, blocks, 0, 0); });
+        const double t0 = seconds([&] { ok = CFactorAnalysis(reporter).PCAImage(*file, blocks, 0, 0); });
         const double t1 = seconds([&] {
             bdc.emplace(Eigen::Map<const Eigen::MatrixXd>(a.data(), rows, cols),
                         Eigen::ComputeThinU | Eigen::ComputeThinV);

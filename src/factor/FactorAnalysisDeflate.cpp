@@ -19,8 +19,8 @@ using svdrows::Dot;
 
 // The active arrays of all blocks (n values each), every block's data
 // saved first. False after the message when a block cannot be read again.
-bool SaveAndCollect(CVamasFile& file, const std::vector<int>& blocks, int n, std::vector<double*>& vectors,
-                    const char* message)
+bool SaveAndCollect(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks, int n,
+                    std::vector<double*>& vectors, const char* message)
 {
     vectors.clear();
     for (int index : blocks) {
@@ -28,7 +28,7 @@ bool SaveAndCollect(CVamasFile& file, const std::vector<int>& blocks, int n, std
         double* values = nullptr;
         CVamasBlock* block = nullptr;
         if (!CFactorBlocks::ReadActive(file, index, count, values, block) || count != n || values == nullptr)
-            return CFactorBlocks::Fail(message) != 0;
+            return CFactorBlocks::Fail(reporter, message) != 0;
         block->SaveOriginalData();
         vectors.push_back(values);
     }
@@ -37,7 +37,8 @@ bool SaveAndCollect(CVamasFile& file, const std::vector<int>& blocks, int n, std
 
 // The pair rotations' checks: every block present with readable data of the
 // previous block's non-zero length, saved on the way. n < 0 on failure.
-int SaveRotationList(CVamasFile& file, const std::vector<int>& blocks, std::vector<double*>& vectors)
+int SaveRotationList(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks,
+                     std::vector<double*>& vectors)
 {
     int n = -1;
     vectors.clear();
@@ -51,7 +52,7 @@ int SaveRotationList(CVamasFile& file, const std::vector<int>& blocks, std::vect
         if (!CFactorBlocks::ReadActive(file, index, count, values, block) || values == nullptr)
             return -1;
         if (n >= 0 && (count != n || count == 0)) {
-            CFactorBlocks::Fail(CFactorBlocks::kSameChannels);
+            CFactorBlocks::Fail(reporter, CFactorBlocks::kSameChannels);
             return -1;
         }
         n = count;
@@ -68,7 +69,7 @@ int CFactorAnalysis::DeflateByTargets(CVamasFile& file, const std::vector<int>& 
     const int count = static_cast<int>(blocks.size());
     if (count > kMaxImageBlocks || count < 2)
         return 0;
-    const int n = CFactorBlocks::CommonLength(file, blocks, false, nullptr);
+    const int n = CFactorBlocks::CommonLength(m_reporter, file, blocks, false, nullptr);
     if (n < 0)
         return 0;
     std::vector<double*> vectors, backgrounds;
@@ -111,11 +112,11 @@ int CFactorAnalysis::SummedGramSchmidt(CVamasFile& file, const std::vector<int>&
     const int count = static_cast<int>(blocks.size());
     if (count > kMaxImageBlocks || count < 1)
         return 0;
-    const int n = CFactorBlocks::CommonLength(file, blocks, false);
+    const int n = CFactorBlocks::CommonLength(m_reporter, file, blocks, false);
     if (n < 0)
         return 0;
     std::vector<double*> vectors;
-    if (!SaveAndCollect(file, blocks, n, vectors, "Error in calculating data for PCA."))
+    if (!SaveAndCollect(m_reporter, file, blocks, n, vectors, "Error in calculating data for PCA."))
         return 0;
     if (count >= n)
         return 1;
@@ -137,7 +138,8 @@ int CFactorAnalysis::SummedVectorDeflation(CVamasFile& file, const std::vector<i
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (blocks.empty() || !CFactorBlocks::GatherVariables(file, blocks, false, false, vectors, unprocessed, n))
+    if (blocks.empty() ||
+        !CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, false, vectors, unprocessed, n))
         return 0;
     const auto signed_sqrt = COrderingProcess::SignedSqrt;
     if (output == 3)
@@ -217,7 +219,7 @@ int CFactorAnalysis::RotateChannelPairs(CVamasFile& file, const std::vector<int>
     if (count < 2)
         return 0;
     std::vector<double*> rows;
-    const int n = SaveRotationList(file, blocks, rows);
+    const int n = SaveRotationList(m_reporter, file, blocks, rows);
     if (n < 0)
         return 0;
     // Columns past the last channel do not exist.
@@ -247,7 +249,7 @@ int CFactorAnalysis::RotateAdjacentPairs(CVamasFile& file, const std::vector<int
     if (count < 2)
         return 0;
     std::vector<double*> vectors;
-    const int n = SaveRotationList(file, blocks, vectors);
+    const int n = SaveRotationList(m_reporter, file, blocks, vectors);
     if (n < 0)
         return 0;
     CFactorVectors ops;

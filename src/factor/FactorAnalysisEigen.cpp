@@ -35,7 +35,7 @@ int CFactorAnalysis::PCAEigenanalysis(CVamasFile& file, const std::vector<int>& 
         if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0))
             return 0;
         if (n >= 0 && (count != n || count == 0))
-            return CFactorBlocks::Fail(CFactorBlocks::kSameChannels);
+            return CFactorBlocks::Fail(m_reporter, CFactorBlocks::kSameChannels);
         n = count;
         if (!raw)
             for (int j = 0; j < n; ++j)

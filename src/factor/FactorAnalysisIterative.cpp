@@ -42,7 +42,7 @@ int CFactorAnalysis::IterativeSVD(CVamasFile& file, const std::vector<int>& bloc
     sweeps = 0;
     const int count = static_cast<int>(blocks.size());
     if (count < 2)
-        return CFactorBlocks::Fail("More than one data vector is required to perform iSVD.");
+        return CFactorBlocks::Fail(m_reporter, "More than one data vector is required to perform iSVD.");
     int n = -1;
     for (int index : blocks) {
         int points = 0;
@@ -51,7 +51,7 @@ int CFactorAnalysis::IterativeSVD(CVamasFile& file, const std::vector<int>& bloc
         if (!CFactorBlocks::ReadActive(file, index, points, values, block))
             return 0;
         if (n >= 0 && points != n)
-            return CFactorBlocks::Fail("Data must have same number of data channels.");
+            return CFactorBlocks::Fail(m_reporter, "Data must have same number of data channels.");
         if (points < 2)
             return 0;
         n = points;
@@ -64,11 +64,11 @@ int CFactorAnalysis::IterativeSVD(CVamasFile& file, const std::vector<int>& bloc
         double* values = nullptr;
         CVamasBlock* block = nullptr;
         if (!CFactorBlocks::ReadActive(file, index, points, values, block) || points != n || values == nullptr)
-            return CFactorBlocks::Fail(kISVDError);
+            return CFactorBlocks::Fail(m_reporter, kISVDError);
         block->SaveOriginalData();
         double* saved = SavedActive(*block);
         if (saved == nullptr)
-            return CFactorBlocks::Fail(kISVDError);
+            return CFactorBlocks::Fail(m_reporter, kISVDError);
         vectors.push_back(values);
         second.push_back(saved);
     }
@@ -90,11 +90,11 @@ int CFactorAnalysis::PCAGroupRotation(CVamasFile& file, const std::vector<int>& 
     const int count = static_cast<int>(blocks.size());
     if (count < 2 || count > kMaxImageBlocks)
         return 0;
-    const int n = CFactorBlocks::CommonLength(file, blocks, false);
+    const int n = CFactorBlocks::CommonLength(m_reporter, file, blocks, false);
     if (n < 2)
         return 0;
     std::vector<double*> vectors, second;
-    if (!CFactorBlocks::PrepareScaled(file, blocks, n, mode, vectors, false))
+    if (!CFactorBlocks::PrepareScaled(m_reporter, file, blocks, n, mode, vectors, false))
         return 0;
     for (int index : blocks)
         second.push_back(SavedActive(*file.GetBlock(index)));
@@ -112,7 +112,7 @@ int CFactorAnalysis::PCADataGroupRotation(CVamasFile& file, const std::vector<in
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (!CFactorBlocks::GatherVariables(file, blocks, false, false, vectors, unprocessed, n))
+    if (!CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, false, vectors, unprocessed, n))
         return 0;
     // The engine never reads its second set; only filled entries are handed
     // over, so no rotation meets an empty one.

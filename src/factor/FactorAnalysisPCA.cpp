@@ -30,16 +30,16 @@ bool RegionRange(const CVamasBlock& block, double& start, double& step, int& fir
 }
 
 // Decomposes the columns and stores the factor data on every block.
-int StoreFactors(CVamasFile& file, const std::vector<int>& blocks, std::vector<double*>& columns, int rows,
-                 bool unit_factors)
+int StoreFactors(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks,
+                 std::vector<double*>& columns, int rows, bool unit_factors)
 {
     CPrincipalComponents pca;
     if (!pca.Analyse(columns, rows, unit_factors))
-        return CFactorBlocks::Fail(kPCAError);
+        return CFactorBlocks::Fail(reporter, kPCAError);
     for (std::size_t j = 0; j < blocks.size(); ++j) {
         CVamasBlock* block = file.GetBlock(blocks[j]);
         if (block == nullptr)
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(reporter, kPCAError);
         block->SetFactorLoadings(pca.GetEigenvalue(static_cast<int>(j)), blocks, pca.GetLoadings(static_cast<int>(j)));
     }
     return 1;
@@ -52,23 +52,23 @@ int CFactorAnalysis::PCAImage(CVamasFile& file, const std::vector<int>& blocks, 
     const int n = static_cast<int>(blocks.size());
     if (n < 1 || n > kMaxImageBlocks)
         return 0;
-    const int rows = CFactorBlocks::CommonLength(file, blocks, false);
+    const int rows = CFactorBlocks::CommonLength(m_reporter, file, blocks, false);
     if (rows < 0)
         return 0;
     // Refused before anything is changed, so the data stay as they were.
     if (rows < n)
-        return CFactorBlocks::Fail("Too many vectors for number of data channels.");
+        return CFactorBlocks::Fail(m_reporter, "Too many vectors for number of data channels.");
     std::vector<double*> columns;
     columns.reserve(blocks.size());
     for (int index : blocks) {
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
         block->SaveOriginalData();
         int count = 0;
         double* values = nullptr;
         if (!CFactorBlocks::ReadActive(file, index, count, values, block) || count != rows || values == nullptr)
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
         const double norm = CFactorBlocks::Norm(values, count);
         if (mode == 2)
             for (int i = 0; i < count; ++i)
@@ -81,7 +81,7 @@ int CFactorAnalysis::PCAImage(CVamasFile& file, const std::vector<int>& blocks, 
             block->SetPCAAbscissa(start, step);
         columns.push_back(values);
     }
-    return StoreFactors(file, blocks, columns, rows, false);
+    return StoreFactors(m_reporter, file, blocks, columns, rows, false);
 }
 
 int CFactorAnalysis::PCAFromRegions(CVamasFile& file, const std::vector<int>& blocks, int mode, int background,
@@ -98,34 +98,34 @@ int CFactorAnalysis::PCAFromRegions(CVamasFile& file, const std::vector<int>& bl
         if (!CFactorBlocks::ReadActive(file, index, count, values, block))
             return 0;
         if (block->GetNumberOfRegions() != 1)
-            return CFactorBlocks::Fail(kRegionMissing);
+            return CFactorBlocks::Fail(m_reporter, kRegionMissing);
         if (rows < 0)
             rows = count;
         else if (count != rows)
-            return CFactorBlocks::Fail(kSameChannels);
+            return CFactorBlocks::Fail(m_reporter, kSameChannels);
         if (background) {
             int bg_count = 0;
             const double* bg = nullptr;
             if (!block->GetBackgroundArray(bg_count, bg) || bg == nullptr)
-                return CFactorBlocks::Fail(kNoBackground);
+                return CFactorBlocks::Fail(m_reporter, kNoBackground);
             if (bg_count != rows)
                 return 0;
         }
         if (block->GetRegion(0) == nullptr)
-            return CFactorBlocks::Fail(kRegionMissing);
+            return CFactorBlocks::Fail(m_reporter, kRegionMissing);
         double start = 0.0, step = 0.0;
         int first = 0, last = 0;
         int points = 0;
         if (!block->GetAbscissa(start, step, points, 0))
             return 0;
         if (!RegionRange(*block, start, step, first, last))
-            return CFactorBlocks::Fail(kNoBackground);
+            return CFactorBlocks::Fail(m_reporter, kNoBackground);
         if (last - first < 1 || std::fabs((last - first) * step) < 1e-12 || first < 0 || last >= count)
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
     }
     // Refused before anything is changed, so the data stay as they were.
     if (rows <= n)
-        return CFactorBlocks::Fail("Error\nToo many spectra for number of acquisition steps.");
+        return CFactorBlocks::Fail(m_reporter, "Error\nToo many spectra for number of acquisition steps.");
     std::vector<double*> columns;
     columns.reserve(blocks.size());
     std::vector<double> resampled(static_cast<std::size_t>(rows));
@@ -134,28 +134,28 @@ int CFactorAnalysis::PCAFromRegions(CVamasFile& file, const std::vector<int>& bl
         double* values = nullptr;
         CVamasBlock* block = nullptr;
         if (!CFactorBlocks::ReadActive(file, index, count, values, block))
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
         block->SaveOriginalData();
         if (!CFactorBlocks::ReadActive(file, index, count, values, block) || count != rows || values == nullptr)
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
         if (background) {
             int bg_count = 0;
             const double* bg = nullptr;
             if (!block->GetBackgroundArray(bg_count, bg) || bg == nullptr || bg_count != rows)
-                return CFactorBlocks::Fail(kNoBackground);
+                return CFactorBlocks::Fail(m_reporter, kNoBackground);
             for (int i = 0; i < rows; ++i)
                 values[i] -= bg[i];
         }
         double start = 0.0, step = 0.0;
         int first = 0, last = 0;
         if (!RegionRange(*block, start, step, first, last) || first < 0 || last >= rows)
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
         const double x0 = start + first * step;
         const double x1 = start + last * step;
         const double h = (x1 - x0) / (rows - 1);
         CInterpolate table;
         if (!table.SetRegular(x0, x1, last - first + 1, values + first))
-            return CFactorBlocks::Fail(kPCAError);
+            return CFactorBlocks::Fail(m_reporter, kPCAError);
         for (int k = 0; k < rows; ++k)
             resampled[static_cast<std::size_t>(k)] = table.InterpolateClamped(x0 + k * h);
         std::copy(resampled.begin(), resampled.end(), values);
@@ -167,5 +167,5 @@ int CFactorAnalysis::PCAFromRegions(CVamasFile& file, const std::vector<int>& bl
         block->SetPCADataSettings(background, mode, norm);
         columns.push_back(values);
     }
-    return StoreFactors(file, blocks, columns, rows, unit_factors != 0);
+    return StoreFactors(m_reporter, file, blocks, columns, rows, unit_factors != 0);
 }

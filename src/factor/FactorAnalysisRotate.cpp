@@ -18,22 +18,22 @@ int CFactorAnalysis::RotateDataPair(CVamasFile& file, const std::vector<int>& bl
 {
     if (blocks.empty() || static_cast<int>(blocks.size()) > kMaxImageBlocks)
         return 0;
-    const int n = CFactorBlocks::CommonLength(file, blocks, true);
+    const int n = CFactorBlocks::CommonLength(m_reporter, file, blocks, true);
     if (n < 0)
         return 0;
     // Refused before anything is changed: a pair needs more than two points.
     if (blocks.size() == 2 && n <= 2)
-        return CFactorBlocks::Fail("Too many vectors for number of data channels.");
+        return CFactorBlocks::Fail(m_reporter, "Too many vectors for number of data channels.");
     std::vector<double*> columns;
     for (int index : blocks) {
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
-            return CFactorBlocks::Fail("Error in calculating data for PCA.");
+            return CFactorBlocks::Fail(m_reporter, "Error in calculating data for PCA.");
         block->SaveOriginalData();
         int count = 0;
         double* values = nullptr;
         if (!CFactorBlocks::ReadActive(file, index, count, values, block) || values == nullptr || count != n)
-            return CFactorBlocks::Fail("Error in calculating data for PCA.");
+            return CFactorBlocks::Fail(m_reporter, "Error in calculating data for PCA.");
         const double norm = CFactorBlocks::Norm(values, n);
         double mean = 0.0;
         for (int i = 0; i < n; ++i)
@@ -83,7 +83,7 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
     const int b = std::min(factors, count);
     const bool full = mode == 1 && b >= 2 && b <= kMaxImageBlocks;
     // Every block is checked before any is changed.
-    const int n = CFactorBlocks::CommonLength(file, blocks, true);
+    const int n = CFactorBlocks::CommonLength(m_reporter, file, blocks, true);
     if (n < 0)
         return 0;
     // Every listed block is rotated; the pair passes run below the image

@@ -3,7 +3,7 @@
 
 #include "factor/FactorBlocks.h"
 #include "multivariate/SVDecom.h"
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -40,9 +40,9 @@ int CFactorAnalysis::RunTargetFactorAnalysis(CVamasFile& file, const std::vector
 {
     const bool component = chosen != -1;
     if (targets.empty())
-        return CFactorBlocks::Fail("No Target Spectra Selected!");
+        return CFactorBlocks::Fail(m_reporter, "No Target Spectra Selected!");
     if (factor_blocks.empty())
-        return CFactorBlocks::Fail("No Abstract Factor Selected!");
+        return CFactorBlocks::Fail(m_reporter, "No Abstract Factor Selected!");
     if (factors < 1 || factors > kMaxTargetFactors)
         return 0;
     CVamasBlock* first = file.GetBlock(factor_blocks[0]);
@@ -54,8 +54,8 @@ int CFactorAnalysis::RunTargetFactorAnalysis(CVamasFile& file, const std::vector
     std::vector<int> list;
     if (!is_factor) {
         if (component)
-            return CFactorBlocks::Fail("First Block in Active Tile is not an Abstract Factor!");
-        qx::Desktop().Message(
+            return CFactorBlocks::Fail(m_reporter, "First Block in Active Tile is not an Abstract Factor!");
+        m_reporter.Warn(
             "First Block in Active Tile is not an PCA Abstract Factor\nContinuing with Blocks in the Active Tile.");
         list = factor_blocks;
     } else {
@@ -65,7 +65,7 @@ int CFactorAnalysis::RunTargetFactorAnalysis(CVamasFile& file, const std::vector
     }
     const int a = std::min<int>(factors, static_cast<int>(list.size()));
     if (a < 1)
-        return CFactorBlocks::Fail("Invalid number of abstract factors!");
+        return CFactorBlocks::Fail(m_reporter, "Invalid number of abstract factors!");
     std::vector<const double*> table;
     int n = -1;
     for (int k = 0; k < a; ++k) {
@@ -78,7 +78,7 @@ int CFactorAnalysis::RunTargetFactorAnalysis(CVamasFile& file, const std::vector
             return 0;
         // Factors of one analysis share their length; others are refused.
         if (n >= 0 && count != n)
-            return CFactorBlocks::Fail("Vectors must have same number of data channels.");
+            return CFactorBlocks::Fail(m_reporter, "Vectors must have same number of data channels.");
         n = count;
         table.push_back(values);
     }
@@ -164,12 +164,12 @@ int CFactorAnalysis::TargetFactorAngles(CVamasFile& file, const std::vector<int>
         double* values = nullptr;
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr || !file.GetBlockActiveOrdinate(index, count, values))
-            return CFactorBlocks::Fail(nullptr);
+            return CFactorBlocks::Fail(m_reporter, nullptr);
         if (n >= 0 && count != n)
-            return CFactorBlocks::Fail("Vectors must have same number of data channels.");
+            return CFactorBlocks::Fail(m_reporter, "Vectors must have same number of data channels.");
         n = count;
         if (block->GetNumberOfCorrespondingVariables() != 1)
-            return CFactorBlocks::Fail("VAMAS blocks must have one corresponding variables.");
+            return CFactorBlocks::Fail(m_reporter, "VAMAS blocks must have one corresponding variables.");
         return 1;
     };
     for (int index : targets)

@@ -49,17 +49,17 @@ enum class EPrepared { Refused, Done, Ready };
 // The three PCA members' shared start: the checks, then the saved, scaled
 // and recorded active data of every block. Done: at least as many vectors
 // as channels, so that there is nothing to decompose.
-EPrepared PrepareWindowed(CVamasFile& file, const std::vector<int>& blocks, int mode, bool factor_abscissa,
-                          std::vector<double*>& vectors, int& n)
+EPrepared PrepareWindowed(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks, int mode,
+                          bool factor_abscissa, std::vector<double*>& vectors, int& n)
 {
     const int count = static_cast<int>(blocks.size());
     if (count > CFactorAnalysis::kMaxImageBlocks)
         return EPrepared::Refused;
-    n = CFactorBlocks::CommonLength(file, blocks, false);
+    n = CFactorBlocks::CommonLength(reporter, file, blocks, false);
     // A window needs two vectors.
     if (n < 0 || count < 2)
         return EPrepared::Refused;
-    if (!CFactorBlocks::PrepareScaled(file, blocks, n, mode, vectors, factor_abscissa))
+    if (!CFactorBlocks::PrepareScaled(reporter, file, blocks, n, mode, vectors, factor_abscissa))
         return EPrepared::Refused;
     return count >= n ? EPrepared::Done : EPrepared::Ready;
 }
@@ -85,7 +85,7 @@ int CFactorAnalysis::PCAOrder(CVamasFile& file, const std::vector<int>& blocks, 
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (!CFactorBlocks::GatherVariables(file, blocks, false, false, vectors, unprocessed, n,
+    if (!CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, false, vectors, unprocessed, n,
                                         CFactorBlocks::kSameChannels))
         return 0;
     const int count = static_cast<int>(vectors.size());
@@ -114,8 +114,8 @@ int CFactorAnalysis::OrderWindowedSVD(CVamasFile& file, const std::vector<int>& 
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (blocks.empty() || !CFactorBlocks::GatherVariables(file, blocks, false, false, vectors, unprocessed, n,
-                                                          CFactorBlocks::kSameChannels))
+    if (blocks.empty() || !CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, false, vectors, unprocessed,
+                                                          n, CFactorBlocks::kSameChannels))
         return 0;
     const int count = static_cast<int>(vectors.size());
     // One vector has no partner to be ordered against.
@@ -133,7 +133,7 @@ int CFactorAnalysis::PCAWindowedSVD(CVamasFile& file, const std::vector<int>& bl
 {
     std::vector<double*> vectors;
     int n = 0;
-    if (const EPrepared prepared = PrepareWindowed(file, blocks, mode, false, vectors, n);
+    if (const EPrepared prepared = PrepareWindowed(m_reporter, file, blocks, mode, false, vectors, n);
         prepared != EPrepared::Ready)
         return prepared == EPrepared::Done ? 1 : 0;
     const int count = static_cast<int>(vectors.size());
@@ -148,7 +148,7 @@ int CFactorAnalysis::PCAWindowedSumAndDifference(CVamasFile& file, const std::ve
 {
     std::vector<double*> vectors;
     int n = 0;
-    if (const EPrepared prepared = PrepareWindowed(file, blocks, mode, false, vectors, n);
+    if (const EPrepared prepared = PrepareWindowed(m_reporter, file, blocks, mode, false, vectors, n);
         prepared != EPrepared::Ready)
         return prepared == EPrepared::Done ? 1 : 0;
     SlidingPasses(vectors, n, 2, 1, true);
@@ -159,7 +159,7 @@ int CFactorAnalysis::PCAGroupSort(CVamasFile& file, const std::vector<int>& bloc
 {
     std::vector<double*> vectors;
     int n = 0;
-    if (const EPrepared prepared = PrepareWindowed(file, blocks, mode, true, vectors, n);
+    if (const EPrepared prepared = PrepareWindowed(m_reporter, file, blocks, mode, true, vectors, n);
         prepared != EPrepared::Ready)
         return prepared == EPrepared::Done ? 1 : 0;
     const int count = static_cast<int>(vectors.size());

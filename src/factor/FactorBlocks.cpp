@@ -1,6 +1,6 @@
 #include "factor/FactorBlocks.h"
 
-#include "platform/DesktopServices.h"
+#include "platform/Reporter.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -14,10 +14,10 @@ namespace {
 constexpr const char* kGatherError = "Error in calculating data for Ordering Process.";
 }
 
-int CFactorBlocks::Fail(const char* message)
+int CFactorBlocks::Fail(qx::IReporter& reporter, const char* message)
 {
     if (message != nullptr)
-        qx::Desktop().Message(message);
+        reporter.Warn(message);
     return 0;
 }
 
@@ -37,8 +37,8 @@ bool CFactorBlocks::ReadActive(CVamasFile& file, int index, int& count, double*&
     return block != nullptr && file.GetBlockActiveOrdinate(index, count, values) && (values != nullptr || count == 0);
 }
 
-int CFactorBlocks::CommonLength(CVamasFile& file, const std::vector<int>& blocks, bool refuse_empty,
-                                const char* message)
+int CFactorBlocks::CommonLength(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks,
+                                bool refuse_empty, const char* message)
 {
     int n = -1;
     for (int index : blocks) {
@@ -48,7 +48,7 @@ int CFactorBlocks::CommonLength(CVamasFile& file, const std::vector<int>& blocks
         if (!ReadActive(file, index, count, values, block))
             return -1;
         if (n >= 0 && (count != n || (refuse_empty && count == 0))) {
-            Fail(message);
+            Fail(reporter, message);
             return -2;
         }
         n = count;
@@ -94,8 +94,8 @@ bool CFactorBlocks::RebuildFromFactors(CVamasBlock& block, const std::vector<con
     return true;
 }
 
-bool CFactorBlocks::GatherVariables(CVamasFile& file, const std::vector<int>& blocks, bool irregular_check,
-                                    bool first_variable, std::vector<double*>& vectors,
+bool CFactorBlocks::GatherVariables(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks,
+                                    bool irregular_check, bool first_variable, std::vector<double*>& vectors,
                                     std::vector<const double*>& unprocessed, int& n, const char* length_message)
 {
     vectors.clear();
@@ -111,9 +111,9 @@ bool CFactorBlocks::GatherVariables(CVamasFile& file, const std::vector<int>& bl
             return false;
         const int v = block->GetNumberOfCorrespondingVariables();
         if (!first && count != n)
-            return Fail(length_message);
+            return Fail(reporter, length_message);
         if (!first && v != variables)
-            return Fail("VAMAS blocks must have same number of corresponding variables.");
+            return Fail(reporter, "VAMAS blocks must have same number of corresponding variables.");
         n = count;
         variables = v;
         first = false;
@@ -131,20 +131,20 @@ bool CFactorBlocks::GatherVariables(CVamasFile& file, const std::vector<int>& bl
     for (int index : blocks) {
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
-            return Fail(kGatherError);
+            return Fail(reporter, kGatherError);
         block->SaveOriginalData();
     }
     for (int v = 0; v < variables; ++v) {
         for (int index : blocks) {
             CVamasBlock* block = file.GetBlock(index);
             if (block == nullptr)
-                return Fail(kGatherError);
+                return Fail(reporter, kGatherError);
             int count = 0;
             double* values = nullptr;
             // Every variable of a block has its point count; anything else
             // would be read past its end.
             if (!block->GetOrdinateArray(v, count, values) || values == nullptr || count != n)
-                return Fail(kGatherError);
+                return Fail(reporter, kGatherError);
             int o_count = 0;
             const double* original = nullptr;
             if (!static_cast<const CVamasBlock*>(block)->GetOriginalOrdinateArray(v, o_count, original) ||
@@ -158,8 +158,8 @@ bool CFactorBlocks::GatherVariables(CVamasFile& file, const std::vector<int>& bl
 }
 
 
-bool CFactorBlocks::PrepareScaled(CVamasFile& file, const std::vector<int>& blocks, int n, int mode,
-                                  std::vector<double*>& vectors, bool factor_abscissa)
+bool CFactorBlocks::PrepareScaled(qx::IReporter& reporter, CVamasFile& file, const std::vector<int>& blocks, int n,
+                                  int mode, std::vector<double*>& vectors, bool factor_abscissa)
 {
     vectors.clear();
     vectors.reserve(blocks.size());
@@ -168,11 +168,11 @@ bool CFactorBlocks::PrepareScaled(CVamasFile& file, const std::vector<int>& bloc
         double* values = nullptr;
         CVamasBlock* block = nullptr;
         if (!ReadActive(file, index, count, values, block) || count != n || values == nullptr)
-            return Fail("Error in calculating data for PCA.");
+            return Fail(reporter, "Error in calculating data for PCA.");
         block->SaveOriginalData();
         // Saving may have moved nothing, but read the array again to be sure.
         if (!ReadActive(file, index, count, values, block) || count != n || values == nullptr)
-            return Fail("Error in calculating data for PCA.");
+            return Fail(reporter, "Error in calculating data for PCA.");
         const double norm = Norm(values, n);
         if (mode == 2)
             for (int i = 0; i < n; ++i)

@@ -25,6 +25,7 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
         return 0;
     const std::string work = qx::TrimLeft(text);
     const char* w = work.c_str();
+    CFactorAnalysis analysis(reporter);
     const auto finish = [&](int ok) {
         if (!ok)
             RestoreBlocks(*file, blocks);
@@ -48,12 +49,12 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
         int a = 0, b = 0, c = 0, d = 0;
         if (qx::Scan(w, "PCA %d %d ", &a, &b) == 2) {
             const int unit = qx::Contains(work, "Unit AF") ? 1 : 0;
-            return finish(CFactorAnalysis::PCAFromRegions(*file, blocks, a, b, unit));
+            return finish(analysis.PCAFromRegions(*file, blocks, a, b, unit));
         }
         if (qx::StartsWith(work, "PCA Image")) {
             if (qx::Scan(w, "PCA Image %d %d ", &a, &b) < 2)
                 return 0;
-            return finish(CFactorAnalysis::PCAImage(*file, blocks, a, b));
+            return finish(analysis.PCAImage(*file, blocks, a, b));
         }
         if (qx::StartsWith(work, "PCA Vector")) {
             if (qx::Scan(w, "PCA Vector %d %d ", &a, &b) < 2)
@@ -62,8 +63,8 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
             if (blocks.size() < 2)
                 return 1;
             if (blocks.size() == 2)
-                return finish(CFactorAnalysis::RotateDataPair(*file, blocks, a));
-            return finish(CFactorAnalysis::RotateDataVectors(*file, blocks, a, std::abs(b), coefficients));
+                return finish(analysis.RotateDataPair(*file, blocks, a));
+            return finish(analysis.RotateDataVectors(*file, blocks, a, std::abs(b), coefficients));
         }
         if (qx::StartsWith(work, "PCA Eigenanalysis")) {
             if (qx::Scan(w, "PCA Eigenanalysis %d %d %d %d", &a, &b, &c, &d) < 4)
@@ -73,8 +74,8 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
             const int coefficients = b < 0 ? 1 : 0;
             int passes = 0;
             int sweeps = c != 0 ? -1 : 0;
-            const int found = CFactorAnalysis::PCAEigenanalysis(*file, blocks, passes, sweeps, std::abs(b),
-                                                                coefficients, a == 2 ? 1 : 0, d);
+            const int found = analysis.PCAEigenanalysis(*file, blocks, passes, sweeps, std::abs(b), coefficients,
+                                                        a == 2 ? 1 : 0, d);
             text = c != 0 ? qx::Format("PCA Eigenanalysis NIPALS Iter = %d  Factors = %d ", passes, found)
                           : qx::Format("PCA Eigenanalysis iSVD Iter = %d Factors = %d ", sweeps, found);
             return finish(found);
@@ -82,28 +83,28 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
         if (qx::StartsWith(work, "PCA Order")) {
             if (qx::Scan(w, "PCA Order %d %d ", &a, &b) < 2)
                 return 0;
-            return finish(CFactorAnalysis::PCAOrder(*file, blocks, a));
+            return finish(analysis.PCAOrder(*file, blocks, a));
         }
         if (qx::StartsWith(work, "PCA 2x2")) {
             if (qx::Scan(w, "PCA 2x2 %d %d ", &a, &b) < 2)
                 return 0;
-            return timed(a, b, [&](int& sweeps) { return CFactorAnalysis::PCAGroupRotation(*file, blocks, a, b, sweeps); });
+            return timed(a, b, [&](int& sweeps) { return analysis.PCAGroupRotation(*file, blocks, a, b, sweeps); });
         }
         if (qx::StartsWith(work, "PCA data TEST CODE")) {
             if (qx::Scan(w, "PCA data TEST CODE %d ", &a) == 1)
-                CFactorAnalysis::SummedGramSchmidt(*file, blocks, a);
+                analysis.SummedGramSchmidt(*file, blocks, a);
             return 1;
         }
         if (qx::StartsWith(work, "PCA data ORTHOSORT")) {
             if (qx::Scan(w, "PCA data ORTHOSORT %d %d %d ", &a, &b, &c) < 3)
                 return 0;
-            CFactorOrdering ordering(documents);
+            CFactorOrdering ordering(reporter, documents);
             return finish(ordering.OrderingProcessOrthoSort(*file, blocks, a, b, c));
         }
         if (qx::StartsWith(work, "PCA CV=0 NIPALS")) {
             if (qx::Scan(w, "PCA CV=0 NIPALS %d %d %d ", &a, &b, &c) < 3)
                 return 1;
-            CFactorOrdering ordering(documents);
+            CFactorOrdering ordering(reporter, documents);
             return finish(ordering.OrderingProcessFirstVariable(*file, blocks, a, b, c));
         }
         if (qx::StartsWith(work, "PCA data NIPALS")) {
@@ -112,7 +113,7 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
             const int engine = work.find("SVD", 1) != std::string::npos ? 1 : 0;
             // Types 12 to 14 weight a second pass, from restored data, by the
             // factors the first pass kept.
-            CFactorOrdering ordering(documents);
+            CFactorOrdering ordering(reporter, documents);
             int first[3] = {a, b, c};
             int second[3] = {-1, 0, 0};
             if (a == 12) {
@@ -135,14 +136,13 @@ int CFactorCommands::CalculatePCA(qx::IReporter& reporter, std::string& text, CV
         if (qx::StartsWith(work, "PCA data 2x2")) {
             if (qx::Scan(w, "PCA data 2x2 %d %d ", &a, &b) < 2)
                 return 0;
-            return timed(a, b,
-                         [&](int& sweeps) { return CFactorAnalysis::PCADataGroupRotation(*file, blocks, a, b, sweeps); });
+            return timed(a, b, [&](int& sweeps) { return analysis.PCADataGroupRotation(*file, blocks, a, b, sweeps); });
         }
         if (qx::StartsWith(work, "PCA full 2x2")) {
             if (qx::Scan(w, "PCA full 2x2 %d %d ", &a, &b) < 2)
                 return 0;
             int sweeps = 0;
-            if (!CFactorAnalysis::PCAGroupRotation(*file, blocks, a, 1, sweeps))
+            if (!analysis.PCAGroupRotation(*file, blocks, a, 1, sweeps))
                 return finish(0);
             text = qx::Format("PCA full 3x3 %d %d ", a, sweeps);
             return 1;

@@ -12,7 +12,8 @@ int CFactorOrdering::OrderingProcess(CVamasFile& file, const std::vector<int>& b
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (blocks.empty() || !CFactorBlocks::GatherVariables(file, blocks, true, false, vectors, unprocessed, n))
+    if (blocks.empty() ||
+        !CFactorBlocks::GatherVariables(m_reporter, file, blocks, true, false, vectors, unprocessed, n))
         return 0;
     if (!m_process.Run(vectors, unprocessed, n, type, factors, kept, use_engine != 0,
                        COrderingProcess::Variant::Full, m_kept))
@@ -35,7 +36,8 @@ int CFactorOrdering::OrderingProcessFirstVariable(CVamasFile& file, const std::v
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (blocks.size() < 2 || !CFactorBlocks::GatherVariables(file, blocks, false, true, vectors, unprocessed, n))
+    if (blocks.size() < 2 ||
+        !CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, true, vectors, unprocessed, n))
         return 0;
     return m_process.Run(vectors, unprocessed, n, type, factors, kept, false,
                          COrderingProcess::Variant::FirstVariable, m_kept);
@@ -47,7 +49,8 @@ int CFactorOrdering::OrderingProcessBasic(CVamasFile& file, const std::vector<in
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (blocks.empty() || !CFactorBlocks::GatherVariables(file, blocks, false, false, vectors, unprocessed, n))
+    if (blocks.empty() ||
+        !CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, false, vectors, unprocessed, n))
         return 0;
     return m_process.Run(vectors, unprocessed, n, type, factors, kept, false, COrderingProcess::Variant::Basic,
                          m_kept);
@@ -59,7 +62,8 @@ int CFactorOrdering::OrderingProcessOrthoSort(CVamasFile& file, const std::vecto
     std::vector<double*> vectors;
     std::vector<const double*> unprocessed;
     int n = 0;
-    if (blocks.empty() || !CFactorBlocks::GatherVariables(file, blocks, false, false, vectors, unprocessed, n))
+    if (blocks.empty() ||
+        !CFactorBlocks::GatherVariables(m_reporter, file, blocks, false, false, vectors, unprocessed, n))
         return 0;
     return m_process.RunOrthoSort(vectors, unprocessed, n, type, factors, rebuild);
 }

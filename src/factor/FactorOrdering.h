@@ -6,6 +6,7 @@
 // set kept by one pass can weight a later pass. On FALSE the caller
 // restores every listed block. The scores of an ordering process that
 // writes factor copies become abstract-factor images in a new document.
+// Why a list cannot be used is told through the reporter handed in.
 #pragma once
 
 #include "multivariate/FactorVectors.h"
@@ -17,11 +18,17 @@ class CVamasFile;
 namespace images {
 class IImageDocuments;
 }
+namespace qx {
+class IReporter;
+}
 
 class CFactorOrdering {
 public:
     // `documents` opens the abstract-factor images; none: no images.
-    explicit CFactorOrdering(images::IImageDocuments* documents = nullptr) : m_documents(documents) {}
+    explicit CFactorOrdering(qx::IReporter& reporter, images::IImageDocuments* documents = nullptr)
+        : m_reporter(reporter), m_documents(documents)
+    {
+    }
     virtual ~CFactorOrdering() = default;
 
     // All corresponding variables (an irregular scan's abscissa variable,
@@ -42,6 +49,7 @@ public:
     const COrderingProcess& Process() const { return m_process; }
 
 private:
+    qx::IReporter& m_reporter;
     images::IImageDocuments* m_documents;
     CFactorVectors m_kept;
     COrderingProcess m_process;

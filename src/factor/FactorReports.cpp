@@ -29,8 +29,8 @@ int CFactorReports::RegionChannels(const CVamasBlock& block, double& x0, double&
     return 1;
 }
 
-int CFactorReports::PrepareTarget(CVamasBlock& block, bool subtract_background, int r, std::vector<double>& work,
-                                  CTarget& target)
+int CFactorReports::PrepareTarget(qx::IReporter& reporter, CVamasBlock& block, bool subtract_background, int r,
+                                  std::vector<double>& work, CTarget& target)
 {
     target = CTarget();
     if (!block.GetOrdinateArray(block.GetActiveVariableIndex(), target.points, target.data) || target.data == nullptr)
@@ -46,7 +46,7 @@ int CFactorReports::PrepareTarget(CVamasBlock& block, bool subtract_background, 
     }
     const int found = RegionChannels(block, target.x0, target.dx, target.a, target.b);
     if (found == 0) {
-        CFactorBlocks::Fail(kRegionMissing);
+        CFactorBlocks::Fail(reporter, kRegionMissing);
         return 0;
     }
     target.xa = target.x0 + target.a * target.dx;

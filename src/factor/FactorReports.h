@@ -16,6 +16,9 @@
 
 class CVamasBlock;
 class CVamasFile;
+namespace qx {
+class IReporter;
+}
 
 // What the reports read of the window around them; a missing part stops the
 // report as it would without a view, browser or tile.
@@ -33,12 +36,12 @@ public:
     static constexpr const char* kRegionMissing = "A Region MUST be defined for each spectrum.";
 
     // True when the table is complete and its list is to be filled; false
-    // after an early stop (with its message, when it has one). Targets
-    // predicted before a stop keep their new data.
-    static bool FillTargetFactorReport(CResultsTable& table, const CFactorReportSource& source, int factor_count,
-                                       int predict);
-    static bool FillRegressionReport(CResultsTable& table, const CFactorReportSource& source, int normalise,
-                                     int subtract_background, int predict, int positive);
+    // after an early stop (with its message, told through `reporter`, when
+    // it has one). Targets predicted before a stop keep their new data.
+    static bool FillTargetFactorReport(qx::IReporter& reporter, CResultsTable& table,
+                                       const CFactorReportSource& source, int factor_count, int predict);
+    static bool FillRegressionReport(qx::IReporter& reporter, CResultsTable& table, const CFactorReportSource& source,
+                                     int normalise, int subtract_background, int predict, int positive);
 
     // The identifier of the block `index` as the file's region list gives
     // it; empty when it has none.
@@ -60,8 +63,8 @@ public:
     // The target's data, less its background with `subtract_background`,
     // resampled from its region 0 onto r points into `work`. 1 done; 0
     // without a region (after the message); -1 on another failure.
-    static int PrepareTarget(CVamasBlock& block, bool subtract_background, int r, std::vector<double>& work,
-                             CTarget& target);
+    static int PrepareTarget(qx::IReporter& reporter, CVamasBlock& block, bool subtract_background, int r,
+                             std::vector<double>& work, CTarget& target);
     // The Euclidean length s of `work`; with `normalise` and s above
     // `threshold` the values are divided by it, otherwise s is 1.
     static double ScaleToUnitLength(std::vector<double>& work, bool normalise, double threshold);

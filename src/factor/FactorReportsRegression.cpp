@@ -47,8 +47,9 @@ bool SolveCoefficients(CSVDecom& svd, const std::vector<std::vector<double>>& ba
 
 }  // namespace
 
-bool CFactorReports::FillRegressionReport(CResultsTable& table, const CFactorReportSource& source, int normalise,
-                                          int subtract_background, int predict, int positive)
+bool CFactorReports::FillRegressionReport(qx::IReporter& reporter, CResultsTable& table,
+                                          const CFactorReportSource& source, int normalise, int subtract_background,
+                                          int predict, int positive)
 {
     table = CResultsTable();
     table.m_titles = {"Name", "RMS"};
@@ -93,7 +94,7 @@ bool CFactorReports::FillRegressionReport(CResultsTable& table, const CFactorRep
             column.assign(values, values + r);
         } else {
             CTarget prepared_basis;
-            if (PrepareTarget(*block, subtract_background != 0, r, column, prepared_basis) < 1)
+            if (PrepareTarget(reporter, *block, subtract_background != 0, r, column, prepared_basis) < 1)
                 return false;
             ScaleToUnitLength(column, normalise != 0, 1e-20);
         }
@@ -128,7 +129,7 @@ bool CFactorReports::FillRegressionReport(CResultsTable& table, const CFactorRep
         }
         table.m_row_labels[static_cast<std::size_t>(t)] = BlockName(*file, index);
         CTarget target;
-        if (PrepareTarget(*block, subtract_background != 0, r, work, target) < 1)
+        if (PrepareTarget(reporter, *block, subtract_background != 0, r, work, target) < 1)
             return false;
         const double s = ScaleToUnitLength(work, normalise != 0, 1e-20);
         if (!SolveCoefficients(svd, columns, work.data(), r, positive != 0, z))

@@ -19,8 +19,8 @@ const char kNotAnAbstractFactor[] = "First Block in Active Tile is not an Abstra
 
 }  // namespace
 
-bool CFactorReports::FillTargetFactorReport(CResultsTable& table, const CFactorReportSource& source,
-                                            int factor_count, int predict)
+bool CFactorReports::FillTargetFactorReport(qx::IReporter& reporter, CResultsTable& table,
+                                            const CFactorReportSource& source, int factor_count, int predict)
 {
     table = CResultsTable();
     table.m_titles = {"Name", "AET", "REP", "RET", "SPOIL"};
@@ -43,11 +43,11 @@ bool CFactorReports::FillTargetFactorReport(CResultsTable& table, const CFactorR
         return false;
     const std::vector<int>& targets = *source.targets;
     if (targets.empty())
-        return CFactorBlocks::Fail("No Target Spectra Selected!") != 0;
+        return CFactorBlocks::Fail(reporter, "No Target Spectra Selected!") != 0;
     if (!source.tile)
         return false;
     if (source.tile->empty())
-        return CFactorBlocks::Fail("No Abstract Factor Selected!") != 0;
+        return CFactorBlocks::Fail(reporter, "No Abstract Factor Selected!") != 0;
     if (factor_count < 1 || factor_count > kMaxFactors)
         return false;
     const CVamasBlock* first = file->GetBlock(source.tile->front());
@@ -58,11 +58,11 @@ bool CFactorReports::FillTargetFactorReport(CResultsTable& table, const CFactorR
     std::vector<int> list;
     std::vector<double> coords;
     if (!first->GetPCADataSettings(background, mode, first_norm))
-        return CFactorBlocks::Fail(kNotAnAbstractFactor) != 0;
+        return CFactorBlocks::Fail(reporter, kNotAnAbstractFactor) != 0;
     first->GetFactorLoadings(eigenvalue, list, coords);
     const int n = std::min(factor_count, static_cast<int>(list.size()));
     if (n < 1)
-        return CFactorBlocks::Fail(kNotAnAbstractFactor) != 0;
+        return CFactorBlocks::Fail(reporter, kNotAnAbstractFactor) != 0;
 
     const int T = static_cast<int>(targets.size());
     std::vector<const double*> factors;
@@ -109,7 +109,7 @@ bool CFactorReports::FillTargetFactorReport(CResultsTable& table, const CFactorR
         }
         table.m_row_labels[static_cast<std::size_t>(t)] = BlockName(*file, index);
         CTarget target;
-        if (PrepareTarget(*block, background != 0, r, resampled, target) < 1)
+        if (PrepareTarget(reporter, *block, background != 0, r, resampled, target) < 1)
             return false;
         double* data = target.data;
         const int points = target.points;

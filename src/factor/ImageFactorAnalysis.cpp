@@ -62,7 +62,8 @@ CSweepSchedule QuickSVDSchedule(const CFactorSettings& settings)
     return s;
 }
 
-bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFactorSettings& settings)
+bool QuickSVDSort(qx::IReporter& reporter, CVamasFile* file, const std::vector<int>& blocks,
+                  const CFactorSettings& settings)
 {
     if (file == nullptr)
         return false;
@@ -74,7 +75,7 @@ bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFacto
     const CSweepSchedule s = QuickSVDSchedule(settings);
     const long long start = NowSeconds();
     int iterations = 0;
-    if (!CFactorAnalysis::IterativeSVD(*file, blocks, s.schedule, settings.scans, iterations))
+    if (!CFactorAnalysis(reporter).IterativeSVD(*file, blocks, s.schedule, settings.scans, iterations))
         return false;
     const int elapsed = static_cast<int>(NowSeconds() - start);
     const std::string line = qx::Format("iSVD %dx%d%c Iter = %d [%d Total Mins] [%d Total Secs]", s.block_size,

@@ -49,6 +49,7 @@ CSweepSchedule QuickSVDSchedule(const CFactorSettings& settings);
 // of factors, and the history line "iSVD %dx%d%c Iter = %d [%d Total Mins]
 // [%d Total Secs]" on every block. Returns whether the views should be
 // refreshed.
-bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFactorSettings& settings);
+bool QuickSVDSort(qx::IReporter& reporter, CVamasFile* file, const std::vector<int>& blocks,
+                  const CFactorSettings& settings);
 
 }  // namespace images

@@ -70,7 +70,8 @@ void CPCAResultsTables::SetResultsTitles(CResultsTable& table)
     table.m_row_labels.clear();
 }
 
-bool CPCAResultsTables::FillResults(CResultsTable& table, CVamasFile& file, const CVamasBlock& active)
+bool CPCAResultsTables::FillResults(qx::IReporter& reporter, CResultsTable& table, CVamasFile& file,
+                                    const CVamasBlock& active)
 {
     SetResultsTitles(table);
     int r = 0;
@@ -131,7 +132,7 @@ bool CPCAResultsTables::FillResults(CResultsTable& table, CVamasFile& file, cons
                 return false;
             const CQuantRegion* region = block->GetRegion(0);
             if (region == nullptr)
-                return CFactorBlocks::Fail("A Region MUST be defined for each spectrum.") != 0;
+                return CFactorBlocks::Fail(reporter, "A Region MUST be defined for each spectrum.") != 0;
             int a = 0, b = 0;
             if (!region->GetChannelRange(count, x0, dx, a, b) || b >= points || a < 0 || b <= a)
                 return false;

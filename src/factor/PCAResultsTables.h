@@ -9,13 +9,17 @@
 
 class CVamasBlock;
 class CVamasFile;
+namespace qx {
+class IReporter;
+}
 
 class CPCAResultsTables {
 public:
     // The analysis that `active` belongs to; a failure stops the filling
     // and leaves what was filled so far. A block without a region when the
-    // chi-square needs it: the message and false.
-    static bool FillResults(CResultsTable& table, CVamasFile& file, const CVamasBlock& active);
+    // chi-square needs it: the message, told through `reporter`, and false.
+    static bool FillResults(qx::IReporter& reporter, CResultsTable& table, CVamasFile& file,
+                            const CVamasBlock& active);
     // The eight titles and seven empty value columns of the results table.
     static void SetResultsTitles(CResultsTable& table);
     // The loadings of every spectrum of the analysis on every factor; false,

@@ -5,7 +5,6 @@
 
 #include "PCAReferenceData.h"
 #include "platform/RecordingReporter.h"
-#include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "support/TestPaths.h"
@@ -75,11 +74,12 @@ void AddRegion(CVamasBlock& block, double start, double end)
 
 TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorAnalysisMixtureFile();
     const auto blocks = FactorAnalysisRange(0, pca_ref::kSpectra);
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, blocks, 0, 1));
-    EXPECT_TRUE(desktop->Messages().empty());
+    ASSERT_TRUE(analysis.PCAImage(*file, blocks, 0, 1));
+    EXPECT_TRUE(reporter.Texts().empty());
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         const CVamasBlock& block = *file->GetBlock(j);
         double eigenvalue = 0.0;
@@ -136,9 +136,10 @@ TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
 
 TEST(CFactorAnalysisPCAImage, SquareRootModeMatchesNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorAnalysisMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 2, 0));
+    ASSERT_TRUE(analysis.PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 2, 0));
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         double eigenvalue = 0.0;
         std::vector<int> list;
@@ -161,31 +162,34 @@ TEST(CFactorAnalysisPCAImage, BadInputShowsMessageAndChangesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
+        CFactorAnalysis analysis(reporter);
         auto file = FactorAnalysisMakeFile(c.spectra);
         const auto blocks = FactorAnalysisRange(0, static_cast<int>(c.spectra.size()));
-        EXPECT_FALSE(CFactorAnalysis::PCAImage(*file, blocks, 2, 0));
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(analysis.PCAImage(*file, blocks, 2, 0));
+        EXPECT_EQ(reporter.Texts(), std::vector<std::string>{c.message});
         for (int j : blocks) {
             EXPECT_EQ(FactorAnalysisValues(*file, j), c.spectra[j]);
             EXPECT_FALSE(file->GetBlock(j)->HasPCAAbscissa());
         }
     }
     // As many points as spectra is analysed.
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto square = FactorAnalysisMakeFile({{1, 2}, {3, 5}});
-    EXPECT_TRUE(CFactorAnalysis::PCAImage(*square, FactorAnalysisRange(0, 2), 0, 0));
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(analysis.PCAImage(*square, FactorAnalysisRange(0, 2), 0, 0));
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisRegions, ResampledUnitLengthRegionsMatchNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorAnalysisMixtureFile();
     for (int j = 0; j < pca_ref::kSpectra; ++j)
         AddRegion(*file->GetBlock(j), 102.49, 117.01);  // channels 5 .. 34
-    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 2, 0, 0));
-    EXPECT_TRUE(desktop->Messages().empty());
+    ASSERT_TRUE(analysis.PCAFromRegions(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 2, 0, 0));
+    EXPECT_TRUE(reporter.Texts().empty());
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         const CVamasBlock& block = *file->GetBlock(j);
         double eigenvalue = 0.0;
@@ -207,8 +211,7 @@ TEST(CFactorAnalysisRegions, ResampledUnitLengthRegionsMatchNumpy)
     // what numpy.interp gives.
     file->GetBlock(0)->RestoreOriginalData();
     EXPECT_EQ(FactorAnalysisValues(*file, 0), pca_ref::Spectrum(0));
-    qx::CHeadlessDesktopScope again;
-    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, 1), 0, 0, 0));
+    ASSERT_TRUE(analysis.PCAFromRegions(*file, FactorAnalysisRange(0, 1), 0, 0, 0));
     // One spectrum: its single factor carries the whole resampled spectrum.
     const Vec f = FactorAnalysisValues(*file, 0);
     const double sign = f[13] * pca_ref::kRegionResampled0[1] > 0 ? 1.0 : -1.0;
@@ -235,7 +238,8 @@ TEST(CFactorAnalysisRegions, RefusalsLeaveTheDataAsTheyWere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
+        CFactorAnalysis analysis(reporter);
         std::vector<Vec> spectra;
         for (int j = 0; j < 3; ++j) {
             Vec s = pca_ref::Spectrum(j);
@@ -248,26 +252,28 @@ TEST(CFactorAnalysisRegions, RefusalsLeaveTheDataAsTheyWere)
             for (int r = 0; r < regions; ++r)
                 AddRegion(*file->GetBlock(j), 100.0, 101.0);
         }
-        EXPECT_FALSE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, 3), 2, c.background, 0));
-        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(analysis.PCAFromRegions(*file, FactorAnalysisRange(0, 3), 2, c.background, 0));
+        EXPECT_EQ(reporter.Texts(), std::vector<std::string>{c.message});
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(FactorAnalysisValues(*file, j), spectra[j]);
     }
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorAnalysisMixtureFile();
-    EXPECT_FALSE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, 201), 0, 0, 0));
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_FALSE(analysis.PCAFromRegions(*file, FactorAnalysisRange(0, 201), 0, 0, 0));
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisEigen, EngineAndNipalsGiveTheLeadingFactors)
 {
     for (int nipals : {0, 1}) {
         SCOPED_TRACE(nipals ? "NIPALS" : "engine");
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
+        CFactorAnalysis analysis(reporter);
         auto file = FactorAnalysisMixtureFile();
         int passes = 0;
         int sweeps = nipals ? -1 : 0;
-        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 0, 1, 1), 3);
+        ASSERT_EQ(analysis.PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 0, 1, 1), 3);
         EXPECT_EQ(nipals != 0, passes > 0);
         for (int f = 0; f < 3; ++f) {
             const Vec factor = FactorAnalysisValues(*file, f);
@@ -279,7 +285,7 @@ TEST(CFactorAnalysisEigen, EngineAndNipalsGiveTheLeadingFactors)
         for (int j = 0; j < pca_ref::kSpectra; ++j)
             file->GetBlock(j)->RestoreOriginalData();
         sweeps = nipals ? -1 : 0;
-        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
+        ASSERT_EQ(analysis.PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
         // Every block rebuilt from three factors: close to its data, off
         // by what the last three eigenvalues hold.
         for (int j = 0; j < pca_ref::kSpectra; ++j) {
@@ -301,11 +307,12 @@ TEST(CFactorAnalysisEigen, EngineAndNipalsGiveTheLeadingFactors)
 
 TEST(CFactorAnalysisEigen, ASecondRunAddsASecondCoefficientLine)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorAnalysisMixtureFile();
     for (int run = 1; run <= 2; ++run) {
         int passes = 0, sweeps = 0;
-        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
+        ASSERT_EQ(analysis.PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
         for (int j = 0; j < pca_ref::kSpectra; ++j) {
             std::vector<std::string> lines;
             file->GetBlock(j)->GetCommentLines(lines);
@@ -320,11 +327,11 @@ TEST(CFactorAnalysisEigen, ASecondRunAddsASecondCoefficientLine)
 TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
+    CFactorAnalysis analysis(reporter);
     // Raw flag clear: -9 is analysed as 3 and comes back squared.
     auto file = FactorAnalysisMakeFile({{-9, 4, 1}, {-16, 1, 4}});
     int passes = 0, sweeps = -1;
-    ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, 2), passes, sweeps, 5, 1, 1, 0), 2);
+    ASSERT_EQ(analysis.PCAEigenanalysis(*file, FactorAnalysisRange(0, 2), passes, sweeps, 5, 1, 1, 0), 2);
     const Vec rebuilt = FactorAnalysisValues(*file, 0);
     ASSERT_EQ(rebuilt.size(), 3u);
     EXPECT_NEAR(rebuilt[0], 9.0, 1e-9);
@@ -333,12 +340,12 @@ TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
     // A failing call has saved (and square-rooted) the blocks taken before
     // the failure; the caller restores them from those copies.
     auto uneven = FactorAnalysisMakeFile({{1, 4, 9}, {1, 2}});
-    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*uneven, FactorAnalysisRange(0, 2), passes, sweeps, 2, 0, 0, 0), 0);
-    EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
+    EXPECT_EQ(analysis.PCAEigenanalysis(*uneven, FactorAnalysisRange(0, 2), passes, sweeps, 2, 0, 0, 0), 0);
+    EXPECT_EQ(reporter.Texts().back(), "Spectra must have same number of data channels.");
     EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 2, 3}));
     EXPECT_EQ(FactorAnalysisValues(*uneven, 1), (Vec{1, 2}));
     auto single = FactorAnalysisMakeFile({{16, 25}});
-    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*single, FactorAnalysisRange(0, 1), passes, sweeps, 2, 0, 0, 0), 0);
+    EXPECT_EQ(analysis.PCAEigenanalysis(*single, FactorAnalysisRange(0, 1), passes, sweeps, 2, 0, 0, 0), 0);
     EXPECT_EQ(FactorAnalysisValues(*single, 0), (Vec{4, 5}));
     single->GetBlock(0)->RestoreOriginalData();
     EXPECT_EQ(FactorAnalysisValues(*single, 0), (Vec{16, 25}));
@@ -349,7 +356,8 @@ TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
 
 TEST(CFactorAnalysisTarget, RecoversPlantedComponents)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     // Blocks 0..5: clean mixtures analysed; 6..8: the pure components.
     std::vector<Vec> spectra;
     for (int j = 0; j < pca_ref::kSpectra; ++j)
@@ -357,10 +365,10 @@ TEST(CFactorAnalysisTarget, RecoversPlantedComponents)
     for (int k = 0; k < 3; ++k)
         spectra.push_back(pca_ref::Component(k));
     auto file = FactorAnalysisMakeFile(spectra);
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 0, 0));
+    ASSERT_TRUE(analysis.PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 0, 0));
     // A target off the span: replaced by its projection; then the planted ones.
-    ASSERT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 3, FactorAnalysisRange(6, 3)));
-    EXPECT_TRUE(desktop->Messages().empty());
+    ASSERT_TRUE(analysis.TargetFactorAnalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 3, FactorAnalysisRange(6, 3)));
+    EXPECT_TRUE(reporter.Texts().empty());
     for (int k = 0; k < 3; ++k) {
         const Vec predicted = FactorAnalysisValues(*file, 6 + k);
         const Vec planted = pca_ref::Component(k);
@@ -373,15 +381,16 @@ TEST(CFactorAnalysisTarget, RecoversPlantedComponents)
 
 TEST(CFactorAnalysisTarget, PredictionsOfNoisyMixturesMatchNumpyLstsq)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     std::vector<Vec> spectra;
     for (int j = 0; j < pca_ref::kSpectra; ++j)
         spectra.push_back(pca_ref::Spectrum(j));
     for (int k = 0; k < 3; ++k)
         spectra.push_back(pca_ref::Component(k));
     auto file = FactorAnalysisMakeFile(spectra);
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 0, 0));
-    ASSERT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 3, FactorAnalysisRange(6, 3)));
+    ASSERT_TRUE(analysis.PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 0, 0));
+    ASSERT_TRUE(analysis.TargetFactorAnalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 3, FactorAnalysisRange(6, 3)));
     const double* expected[] = {pca_ref::kTarget0Prediction, pca_ref::kTarget1Prediction,
                                 pca_ref::kTarget2Prediction};
     for (int k = 0; k < 3; ++k) {
@@ -392,7 +401,7 @@ TEST(CFactorAnalysisTarget, PredictionsOfNoisyMixturesMatchNumpyLstsq)
     }
     // The angle to the first factor: a target equal to it is at 0 degrees.
     std::vector<double> angles;
-    ASSERT_TRUE(CFactorAnalysis::TargetFactorAngles(*file, FactorAnalysisRange(0, 1), FactorAnalysisRange(0, 2), angles));
+    ASSERT_TRUE(analysis.TargetFactorAngles(*file, FactorAnalysisRange(0, 1), FactorAnalysisRange(0, 2), angles));
     ASSERT_EQ(angles.size(), 2u);
     EXPECT_NEAR(angles[0], 0.0, 1e-6);
     EXPECT_NEAR(angles[1], 90.0, 1e-6);
@@ -416,21 +425,23 @@ TEST(CFactorAnalysisTarget, RefusalsAndMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
+        CFactorAnalysis analysis(reporter);
         // Ordinary spectra of 3 channels: not abstract factors.
         auto file = FactorAnalysisMakeFile({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 5, 6}});
         // Refusals are told by their messages; the result is TRUE on every path.
-        EXPECT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, c.factors, c.count, c.targets));
+        EXPECT_TRUE(analysis.TargetFactorAnalysis(*file, c.factors, c.count, c.targets));
         if (c.message != nullptr) {
-            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(reporter.Texts(), std::vector<std::string>{c.message});
         }
         EXPECT_EQ(FactorAnalysisValues(*file, 3), (Vec{4, 5, 6}));
     }
     // Ordinary spectra as factors: the two-line notice, then the fit.
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorAnalysisMakeFile({{1, 0, 0}, {0, 1, 0}, {4, 5, 6}});
-    EXPECT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, {0, 1}, 5, {2}));
-    EXPECT_EQ(desktop->Messages(),
+    EXPECT_TRUE(analysis.TargetFactorAnalysis(*file, {0, 1}, 5, {2}));
+    EXPECT_EQ(reporter.Texts(),
               std::vector<std::string>{
                   "First Block in Active Tile is not an PCA Abstract Factor\nContinuing with Blocks in the Active Tile."});
     const Vec predicted = FactorAnalysisValues(*file, 2);
@@ -438,8 +449,8 @@ TEST(CFactorAnalysisTarget, RefusalsAndMessages)
     EXPECT_NEAR(predicted[1], 5.0, 1e-12);
     EXPECT_NEAR(predicted[2], 0.0, 1e-12);
     // The component form needs abstract factors.
-    EXPECT_TRUE(CFactorAnalysis::TargetFactorComponent(*file, {0, 1}, 2, {2}, 0));
-    EXPECT_EQ(desktop->Messages().back(), "First Block in Active Tile is not an Abstract Factor!");
+    EXPECT_TRUE(analysis.TargetFactorComponent(*file, {0, 1}, 2, {2}, 0));
+    EXPECT_EQ(reporter.Texts().back(), "First Block in Active Tile is not an Abstract Factor!");
 }
 
 }  // namespace
@@ -451,14 +462,15 @@ namespace {
 // factors: the indicator function has its minimum there.
 TEST(CFactorAnalysisExample, DepthProfileHoldsThreeChemicalStates)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     CVamasFile file;
     ASSERT_EQ(ReadVamasFile(file, std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms"), 1);
     const int blocks = file.GetNumberOfBlocks();
     ASSERT_EQ(blocks, 12);
     for (int j = 0; j < blocks; ++j)
         CalculateBackground(*file.GetBlock(j));
-    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(file, FactorAnalysisRange(0, blocks), 0, 1, 0));
+    ASSERT_TRUE(analysis.PCAFromRegions(file, FactorAnalysisRange(0, blocks), 0, 1, 0));
     std::vector<double> eigenvalues;
     for (int j = 0; j < blocks; ++j) {
         double e = 0.0;
@@ -487,7 +499,6 @@ namespace {
 
 TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
 {
-    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         int result;
@@ -507,7 +518,7 @@ TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         auto file = FactorAnalysisMixtureFile();
         std::string text = c.text;
         EXPECT_EQ(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorAnalysisRange(0, pca_ref::kSpectra)),
@@ -519,6 +530,7 @@ TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
         }
         EXPECT_EQ(FactorAnalysisValues(*file, 0) != pca_ref::Spectrum(0), c.changed);
     }
+    qx::CRecordingReporter reporter;
     std::string text = "PCA Image 0 0";
     EXPECT_EQ(CFactorCommands::CalculatePCA(reporter, text, nullptr, {0}), 0);
 }
@@ -589,7 +601,6 @@ double Energy(CVamasFile& file, int blocks)
 TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     // Pair, mode 0: minima subtracted, then a plane rotation.
     auto pair = FactorAnalysisMixtureFile();
     std::vector<Vec> shifted;
@@ -638,13 +649,12 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
         EXPECT_EQ(lines.back().rfind("PCA Coefs = ", 0), 0u);
         EXPECT_EQ(std::count(lines.back().begin(), lines.back().end(), ','), 2);
     }
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisRotate, SpectraBeyondTwoThousandAreRotatedToo)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     std::vector<Vec> spectra;
     for (int j = 0; j < 2005; ++j)
         spectra.push_back({2.0 + std::sin(0.37 * j), 2.0 + std::cos(0.11 * j), 1.0 + 0.001 * j, 3.0});
@@ -660,15 +670,14 @@ TEST(CFactorAnalysisRotate, SpectraBeyondTwoThousandAreRotatedToo)
 TEST(CFactorAnalysisRotate, ShortOrUnevenSpectraAreRefusedUnchanged)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     auto file = FactorAnalysisMakeFile({{3, 1}, {4, 2}});
     std::string text = "PCA Vector 0 2";
     EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorAnalysisRange(0, 2)));
-    EXPECT_EQ(desktop->Messages().back(), "Too many vectors for number of data channels.");
+    EXPECT_EQ(reporter.Texts().back(), "Too many vectors for number of data channels.");
     EXPECT_EQ(FactorAnalysisValues(*file, 0), (Vec{3, 1}));
     auto uneven = FactorAnalysisMakeFile({{1, 2, 3}, {1, 2}, {4, 5, 6}});
     EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, uneven.get(), FactorAnalysisRange(0, 3)));
-    EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
+    EXPECT_EQ(reporter.Texts().back(), "Spectra must have same number of data channels.");
     EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 2, 3}));
     // One block: nothing to rotate.
     EXPECT_TRUE(CFactorCommands::CalculatePCA(reporter, text, uneven.get(), FactorAnalysisRange(0, 1)));

@@ -7,7 +7,6 @@
 #include "factor/FactorImages.h"
 #include "images/ImageFrame.h"
 #include "platform/RecordingReporter.h"
-#include "platform/headless/HeadlessDesktop.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -66,7 +65,6 @@ Vec FactorOrderingValues(CVamasFile& file, int block)
 
 TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
 {
-    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         const double* expected;
@@ -76,7 +74,7 @@ TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
                           {"  PCA data NIPALS 4 3 2 NPL", kOrderRebuild4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         auto file = FactorOrderingMixtureFile();
         std::string text = c.text;
         ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
@@ -88,15 +86,15 @@ TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
             // not exactly, the singular directions.
             EXPECT_NEAR(y[static_cast<std::size_t>(channels[k % 4])], c.expected[k], 0.6);
         }
-        EXPECT_TRUE(desktop->Messages().empty());
+        EXPECT_TRUE(reporter.Texts().empty());
     }
 }
 
 TEST(CFactorOrdering, FactorCopiesCarryTheSingularValues)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = FactorOrderingMixtureFile();
-    CFactorOrdering ordering;
+    CFactorOrdering ordering(reporter);
     ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 5, 3, 0, 0));
     for (int f = 0; f < 3; ++f) {
         const Vec y = FactorOrderingValues(*file, f);
@@ -147,7 +145,6 @@ std::unique_ptr<CVamasFile> FactorOrderingVariablesFile()
 TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     FactorOrderingDocuments documents;
     auto file = FactorOrderingVariablesFile();
     std::string text = "PCA data NIPALS 5 2 0 NPL";
@@ -158,7 +155,7 @@ TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
     // The same analysis again gives the scores: 2 factors x 12 vectors,
     // vector v x 3 + k for variable v of block k.
     auto again = FactorOrderingVariablesFile();
-    CFactorOrdering ordering;
+    CFactorOrdering ordering(reporter);
     ASSERT_TRUE(ordering.OrderingProcess(*again, {0, 1, 2}, 5, 2, 0, 0));
     const Vec& scores = ordering.Process().Scores();
     ASSERT_EQ(scores.size(), 24u);
@@ -184,13 +181,12 @@ TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
         ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, source.get(), list, &documents));
     }
     EXPECT_EQ(documents.files.size(), 1u);
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     for (const char* text_in : {"PCA data NIPALS 1 6 6 NPL", "PCA data NIPALS 13 6 6 NPL", "PCA data NIPALS 12 6 6",
                                 "PCA data NIPALS 1 6 6 SVD"}) {
         SCOPED_TRACE(text_in);
@@ -206,7 +202,7 @@ TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
     }
     // Type 2 keeps the residuals: nothing is left after every factor.
     auto file = FactorOrderingMixtureFile();
-    CFactorOrdering ordering;
+    CFactorOrdering ordering(reporter);
     ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 2, 6, 0, 0));
     for (int j = 0; j < 6; ++j)
         for (double v : FactorOrderingValues(*file, j))
@@ -215,11 +211,11 @@ TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
 
 TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     {
         // One vector: b becomes 1 and type 1 writes the data back.
         auto file = FactorOrderingMakeFile({pca_ref::Spectrum(2)});
-        CFactorOrdering ordering;
+        CFactorOrdering ordering(reporter);
         ASSERT_TRUE(ordering.OrderingProcess(*file, {0}, 1, 4, 1, 0));
         const Vec expected = pca_ref::Spectrum(2);
         const Vec y = FactorOrderingValues(*file, 0);
@@ -231,7 +227,7 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
     {
         // c = 0 zeros every vector; b = 2, c = 5 on 6 vectors makes b 5.
         auto file = FactorOrderingMixtureFile();
-        CFactorOrdering ordering;
+        CFactorOrdering ordering(reporter);
         ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 1, 2, 0, 0));
         for (double v : FactorOrderingValues(*file, 3))
             EXPECT_EQ(v, 0.0);
@@ -243,7 +239,7 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
     {
         // Types 12 and 14 need a kept set; the first variable needs two blocks.
         auto file = FactorOrderingMixtureFile();
-        CFactorOrdering ordering;
+        CFactorOrdering ordering(reporter);
         EXPECT_FALSE(ordering.OrderingProcess(*file, kAll, 12, 2, 2, 0));
         EXPECT_FALSE(ordering.OrderingProcess(*file, kAll, 14, 2, 2, 0));
         EXPECT_FALSE(ordering.OrderingProcessFirstVariable(*file, {0}, 1, 2, 2));
@@ -253,7 +249,7 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
     {
         // Negative values go through the signed square root and back.
         auto file = FactorOrderingMakeFile({{-4.0, 1.0, 9.0, 2.0}, {3.0, -1.0, 0.5, 7.0}});
-        CFactorOrdering ordering;
+        CFactorOrdering ordering(reporter);
         ASSERT_TRUE(ordering.OrderingProcessOrthoSort(*file, {0, 1}, 3, 2, 2));
         EXPECT_NEAR(FactorOrderingValues(*file, 0)[0], -4.0, 1e-9);
         EXPECT_NEAR(FactorOrderingValues(*file, 1)[1], -1.0, 1e-9);
@@ -262,7 +258,6 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
 
 TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
 {
-    qx::CRecordingReporter reporter;
     struct Case {
         const char* text;
         const char* message;
@@ -274,31 +269,31 @@ TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         Vec longer = pca_ref::Spectrum(1);
         longer.push_back(5.0);
         auto file = FactorOrderingMakeFile({pca_ref::Spectrum(0), longer});
         std::string text = c.text;
         EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0, 1}));
-        ASSERT_EQ(desktop->Messages().size(), 1u);
-        EXPECT_NE(desktop->Messages()[0].find(c.message), std::string::npos);
+        ASSERT_EQ(reporter.Texts().size(), 1u);
+        EXPECT_NE(reporter.Texts()[0].find(c.message), std::string::npos);
         EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
         EXPECT_EQ(FactorOrderingValues(*file, 1), longer);
     }
     {
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         auto file = FactorOrderingMixtureFile();
         AddTransmissionVariable(*file->GetBlock(1), 1.0);
-        CFactorOrdering ordering;
+        CFactorOrdering ordering(reporter);
         EXPECT_FALSE(ordering.OrderingProcess(*file, {0, 1}, 1, 2, 2, 0));
-        ASSERT_EQ(desktop->Messages().size(), 1u);
-        EXPECT_NE(desktop->Messages()[0].find("VAMAS blocks must have same number of corresponding variables."),
+        ASSERT_EQ(reporter.Texts().size(), 1u);
+        EXPECT_NE(reporter.Texts()[0].find("VAMAS blocks must have same number of corresponding variables."),
                   std::string::npos);
         EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
     }
     {
         // Texts short of numbers.
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         auto file = FactorOrderingMixtureFile();
         std::string text = "PCA data NIPALS 1 2";
         EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
@@ -311,7 +306,6 @@ TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
 TEST(CFactorOrdering, OrthoSortRebuildsAndFindsTheLeadingFactor)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     auto file = FactorOrderingMixtureFile();
     std::string text = "PCA data ORTHOSORT 1 6 6";
     ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), kAll));
@@ -323,7 +317,7 @@ TEST(CFactorOrdering, OrthoSortRebuildsAndFindsTheLeadingFactor)
     }
     // Factor copies: the first factor is the leading singular direction.
     auto copies = FactorOrderingMixtureFile();
-    CFactorOrdering ordering;
+    CFactorOrdering ordering(reporter);
     ASSERT_TRUE(ordering.OrderingProcessOrthoSort(*copies, kAll, 0, 0, 3));
     EXPECT_EQ(ordering.Process().Factors().size(), 3u * 40u);
     double ss = 0.0;

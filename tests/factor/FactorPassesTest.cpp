@@ -6,7 +6,6 @@
 
 #include "PCAReferenceData.h"
 #include "platform/RecordingReporter.h"
-#include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -103,10 +102,11 @@ bool Unchanged(CVamasFile& file, int count)
 
 TEST(CFactorAnalysisIterative, EngineGivesTheLeadingFactorsAndATimingLine)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorPassesMixtureFile();
     int sweeps = -1;
-    ASSERT_TRUE(CFactorAnalysis::IterativeSVD(*file, FactorPassesRange(6), 3, 3, sweeps));
+    ASSERT_TRUE(analysis.IterativeSVD(*file, FactorPassesRange(6), 3, 3, sweeps));
     EXPECT_GT(sweeps, 0);
     ExpectFactors(*file, 3, pca_ref::kEigenvalues, 1e-8);
     for (int j = 0; j < 6; ++j) {
@@ -120,7 +120,7 @@ TEST(CFactorAnalysisIterative, EngineGivesTheLeadingFactorsAndATimingLine)
     }
     file->GetBlock(2)->RestoreOriginalData();
     EXPECT_EQ(FactorPassesValues(*file, 2), pca_ref::Spectrum(2));
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisIterative, CommentLines)
@@ -133,28 +133,28 @@ TEST(CFactorAnalysisIterative, CommentLines)
 
 TEST(CFactorAnalysisIterative, RefusalsLeaveTheDataAlone)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     int sweeps = 0;
     auto file = FactorPassesMixtureFile();
-    EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*file, {0}, 3, 1, sweeps));
-    EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*file, {0}, 0, 1, sweeps));
+    EXPECT_FALSE(analysis.IterativeSVD(*file, {0}, 3, 1, sweeps));
+    EXPECT_FALSE(analysis.PCAGroupRotation(*file, {0}, 0, 1, sweeps));
     vamas_test::FillCounts(*file->GetBlock(5), 100.0, 0.5, Vec(12, 1.0));
-    EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*file, FactorPassesRange(6), 3, 1, sweeps));
-    EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*file, FactorPassesRange(6), 0, 1, sweeps));
-    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"More than one data vector is required to perform iSVD.",
+    EXPECT_FALSE(analysis.IterativeSVD(*file, FactorPassesRange(6), 3, 1, sweeps));
+    EXPECT_FALSE(analysis.PCAGroupRotation(*file, FactorPassesRange(6), 0, 1, sweeps));
+    EXPECT_EQ(reporter.Texts(), (std::vector<std::string>{"More than one data vector is required to perform iSVD.",
                                                              "Data must have same number of data channels.",
                                                              "Spectra must have same number of data channels."}));
     EXPECT_TRUE(Unchanged(*file, 5));
     auto ones = FactorPassesMakeFile({Vec{1.0}, Vec{2.0}});
-    EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*ones, {0, 1}, 3, 1, sweeps));
-    EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*ones, {0, 1}, 0, 1, sweeps));
-    EXPECT_EQ(desktop->Messages().size(), 3u);
+    EXPECT_FALSE(analysis.IterativeSVD(*ones, {0, 1}, 3, 1, sweeps));
+    EXPECT_FALSE(analysis.PCAGroupRotation(*ones, {0, 1}, 0, 1, sweeps));
+    EXPECT_EQ(reporter.Texts().size(), 3u);
 }
 
 TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     struct Case {
         const char* text;
         const char* report;
@@ -199,12 +199,13 @@ TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
     text = "PCA 2x2 0 3";
     EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), {0}));
     EXPECT_EQ(text, "PCA 2x2 0 3");
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorCommandsGroupRotation, AllVariablesOfEveryBlock)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     // Three blocks of two variables: six vectors, variable 0 of every block
     // first; the set is the mixture set, so its factors are numpy's.
     auto file = std::make_unique<CVamasFile>();
@@ -222,7 +223,7 @@ TEST(CFactorCommandsGroupRotation, AllVariablesOfEveryBlock)
         }
     }
     int sweeps = 0;
-    ASSERT_TRUE(CFactorAnalysis::PCADataGroupRotation(*file, {0, 1, 2}, 0, 3, sweeps));
+    ASSERT_TRUE(analysis.PCADataGroupRotation(*file, {0, 1, 2}, 0, 3, sweeps));
     double ss = 0.0;
     for (int b = 0; b < 3; ++b)
         for (int v = 0; v < 2; ++v) {
@@ -244,8 +245,8 @@ TEST(CFactorCommandsGroupRotation, AllVariablesOfEveryBlock)
     auto mixed = FactorPassesMixtureFile(3);
     mixed->GetBlock(2)->SetNumberOfCorrespondingVariables(2);
     mixed->GetBlock(2)->InitialiseOrdinates(pca_ref::kChannels);
-    EXPECT_FALSE(CFactorAnalysis::PCADataGroupRotation(*mixed, {0, 1, 2}, 0, 3, sweeps));
-    EXPECT_EQ(desktop->Messages(),
+    EXPECT_FALSE(analysis.PCADataGroupRotation(*mixed, {0, 1, 2}, 0, 3, sweeps));
+    EXPECT_EQ(reporter.Texts(),
               std::vector<std::string>{"VAMAS blocks must have same number of corresponding variables."});
     EXPECT_TRUE(Unchanged(*mixed, 2));
 }
@@ -263,7 +264,6 @@ TEST(CFactorAnalysisWindows, SlidingWindowStarts)
 TEST(CFactorAnalysisWindows, PCAOrderMatchesNumpy)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     auto file = FactorPassesMixtureFile();
     std::string text = "  PCA Order 3 0";
     ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
@@ -275,15 +275,16 @@ TEST(CFactorAnalysisWindows, PCAOrderMatchesNumpy)
     EXPECT_TRUE(Unchanged(*file, 6));
     text = "PCA Order 7";
     EXPECT_FALSE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisWindows, WindowedDecompositionsMatchNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     // 25 spectra: windows of 10 from 15, 10, 5, 0 and 0, twice.
     auto file = FactorPassesMixtureFile(25);
-    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(25), 0));
+    ASSERT_TRUE(analysis.PCAWindowedSVD(*file, FactorPassesRange(25), 0));
     for (int j = 0; j < 6; ++j)
         FactorPassesExpectRelative(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), pca_ref::kWindowedNorms25[j], 1e-8);
     for (int j = 6; j < 25; ++j)
@@ -295,36 +296,38 @@ TEST(CFactorAnalysisWindows, WindowedDecompositionsMatchNumpy)
     FactorPassesExpectRelative(norm, std::sqrt(Dot(pca_ref::Spectrum(24), pca_ref::Spectrum(24))), 1e-12);
     // Fewer vectors than a window: one window over all, the exact factors.
     file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(6), 0));
+    ASSERT_TRUE(analysis.PCAWindowedSVD(*file, FactorPassesRange(6), 0));
     ExpectFactors(*file, 6, pca_ref::kEigenvalues, 1e-8);
     file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::OrderWindowedSVD(*file, FactorPassesRange(6), 15));
+    ASSERT_TRUE(analysis.OrderWindowedSVD(*file, FactorPassesRange(6), 15));
     ExpectFactors(*file, 6, pca_ref::kEigenvalues, 1e-8);
     file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSumAndDifference(*file, FactorPassesRange(6), 0));
+    ASSERT_TRUE(analysis.PCAWindowedSumAndDifference(*file, FactorPassesRange(6), 0));
     ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kSumDifference, 1e-10);
     ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSumDifference + 4, 1e-9);
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisWindows, GroupSortMatchesNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorPassesMixtureFile(13);
-    ASSERT_TRUE(CFactorAnalysis::PCAGroupSort(*file, FactorPassesRange(13), 2));
+    ASSERT_TRUE(analysis.PCAGroupSort(*file, FactorPassesRange(13), 2));
     for (int j = 0; j < 13; ++j) {
         SCOPED_TRACE(j);
         FactorPassesExpectRelative(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), pca_ref::kGroupSortNorms[j], 1e-6);
         EXPECT_TRUE(file->GetBlock(j)->HasPCAAbscissa());
     }
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisWindows, AtLeastAsManySpectraAsChannelsArePreparedOnly)
 {
     // 12 spectra of 10 channels: saved, scaled and recorded, nothing
     // decomposed, no message, TRUE. A single vector has no window.
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     std::vector<Vec> spectra;
     for (int j = 0; j < 12; ++j) {
         Vec s(10);
@@ -334,8 +337,8 @@ TEST(CFactorAnalysisWindows, AtLeastAsManySpectraAsChannelsArePreparedOnly)
     }
     for (int member = 0; member < 2; ++member) {
         auto file = FactorPassesMakeFile(spectra);
-        EXPECT_TRUE(member == 0 ? CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(12), 2)
-                                : CFactorAnalysis::PCAGroupSort(*file, FactorPassesRange(12), 2));
+        EXPECT_TRUE(member == 0 ? analysis.PCAWindowedSVD(*file, FactorPassesRange(12), 2)
+                                : analysis.PCAGroupSort(*file, FactorPassesRange(12), 2));
         for (int j = 0; j < 12; ++j) {
             Vec root = spectra[static_cast<std::size_t>(j)];
             for (double& v : root)
@@ -355,43 +358,43 @@ TEST(CFactorAnalysisWindows, AtLeastAsManySpectraAsChannelsArePreparedOnly)
         EXPECT_EQ(FactorPassesValues(*file, 3), spectra[3]);
     }
     auto file = FactorPassesMakeFile(spectra);
-    EXPECT_FALSE(CFactorAnalysis::PCAWindowedSumAndDifference(*file, {0}, 0));
-    EXPECT_FALSE(CFactorAnalysis::OrderWindowedSVD(*file, {0}, 2));
+    EXPECT_FALSE(analysis.PCAWindowedSumAndDifference(*file, {0}, 0));
+    EXPECT_FALSE(analysis.OrderWindowedSVD(*file, {0}, 2));
     EXPECT_EQ(FactorPassesValues(*file, 0), spectra[0]);
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisDeflate, GramSchmidtByTargetsMatchesQR)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, FactorPassesRange(6), 2, 1));
+    ASSERT_TRUE(analysis.DeflateByTargets(*file, FactorPassesRange(6), 2, 1));
     FactorPassesExpectRelative(Dot(FactorPassesValues(*file, 0), FactorPassesValues(*file, 0)), 1.0, 1e-12);
     ExpectChannels(FactorPassesValues(*file, 1), pca_ref::kDeflateGS, 1e-9);
     ExpectChannels(FactorPassesValues(*file, 4), pca_ref::kDeflateGS + 4, 1e-9);
     // No targets: only the saves.
     file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, FactorPassesRange(6), 0, 1));
+    ASSERT_TRUE(analysis.DeflateByTargets(*file, FactorPassesRange(6), 0, 1));
     EXPECT_TRUE(Unchanged(*file, 6));
     // A target of no length stops the deflation.
     auto zero = FactorPassesMakeFile({pca_ref::Spectrum(0), Vec(pca_ref::kChannels, 0.0), pca_ref::Spectrum(2)});
-    EXPECT_FALSE(CFactorAnalysis::DeflateByTargets(*zero, {0, 1, 2}, 2, 1));
+    EXPECT_FALSE(analysis.DeflateByTargets(*zero, {0, 1, 2}, 2, 1));
     // Projection: a later block without a background becomes its
     // projection onto the unit target.
     file = FactorPassesMixtureFile(3);
-    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, {0, 1, 2}, 1, 0));
+    ASSERT_TRUE(analysis.DeflateByTargets(*file, {0, 1, 2}, 1, 0));
     const Vec t = FactorPassesValues(*file, 0);
     const Vec p = FactorPassesValues(*file, 2);
     const double f = Dot(t, pca_ref::Spectrum(2));
     for (std::size_t i = 0; i < t.size(); ++i)
         EXPECT_NEAR(p[i], f * t[i], 1e-9);
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_TRUE(reporter.Texts().empty());
 }
 
 TEST(CFactorAnalysisDeflate, SummedGramSchmidtThroughTheTestCode)
 {
     qx::CRecordingReporter reporter;
-    qx::CHeadlessDesktopScope desktop;
     auto file = FactorPassesMixtureFile();
     std::string text = "PCA data TEST CODE 2 ";
     ASSERT_TRUE(CFactorCommands::CalculatePCA(reporter, text, file.get(), FactorPassesRange(6)));
@@ -407,24 +410,25 @@ TEST(CFactorAnalysisDeflate, SummedGramSchmidtThroughTheTestCode)
 
 TEST(CFactorAnalysisDeflate, SummedVectorDeflationMatchesNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, FactorPassesRange(6), 0, 3, 0));
+    ASSERT_TRUE(analysis.SummedVectorDeflation(*file, FactorPassesRange(6), 0, 3, 0));
     ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kSVDFactors, 1e-9);
     ExpectChannels(FactorPassesValues(*file, 2), pca_ref::kSVDFactors + 4, 1e-8);
     ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSVDFactors + 8, 1e-7);
     file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, FactorPassesRange(6), 2, 3, 0));
+    ASSERT_TRUE(analysis.SummedVectorDeflation(*file, FactorPassesRange(6), 2, 3, 0));
     ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSVDFactors + 8, 1e-7);
     file = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, FactorPassesRange(6), 1, 3, 2));
+    ASSERT_TRUE(analysis.SummedVectorDeflation(*file, FactorPassesRange(6), 1, 3, 2));
     ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSVDRebuild, 1e-9);
     // F = 0 with r = 2 extracts two factors: vector 1 is a factor, vector 2
     // a residual.
     auto two = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*two, FactorPassesRange(6), 0, 0, 2));
+    ASSERT_TRUE(analysis.SummedVectorDeflation(*two, FactorPassesRange(6), 0, 0, 2));
     auto three = FactorPassesMixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*three, FactorPassesRange(6), 0, 3, 0));
+    ASSERT_TRUE(analysis.SummedVectorDeflation(*three, FactorPassesRange(6), 0, 3, 0));
     for (int i = 0; i < pca_ref::kChannels; ++i)
         EXPECT_NEAR(FactorPassesValues(*two, 1)[static_cast<std::size_t>(i)], FactorPassesValues(*three, 1)[static_cast<std::size_t>(i)],
                     1e-9);
@@ -433,7 +437,8 @@ TEST(CFactorAnalysisDeflate, SummedVectorDeflationMatchesNumpy)
 
 TEST(CFactorAnalysisDeflate, PairRotations)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis analysis(reporter);
     auto file = FactorPassesMixtureFile(4);
     ASSERT_TRUE(CFactorAnalysis::CyclicRotation(*file, FactorPassesRange(4)));
     ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kCyclic, 1e-10);
@@ -448,7 +453,7 @@ TEST(CFactorAnalysisDeflate, PairRotations)
     // Adjacent pairs from the last back: the pair (0, 1) is turned last and
     // ends orthogonal; the total length is kept.
     file = FactorPassesMixtureFile(3);
-    ASSERT_TRUE(CFactorAnalysis::RotateAdjacentPairs(*file, FactorPassesRange(3)));
+    ASSERT_TRUE(analysis.RotateAdjacentPairs(*file, FactorPassesRange(3)));
     double before = 0.0, after = 0.0;
     for (int j = 0; j < 3; ++j) {
         before += Dot(pca_ref::Spectrum(j), pca_ref::Spectrum(j));
@@ -463,7 +468,7 @@ TEST(CFactorAnalysisDeflate, PairRotations)
     // also when a column count past the channels is lowered.
     for (int columns : {1, 1000}) {
         file = FactorPassesMixtureFile(3);
-        ASSERT_TRUE(CFactorAnalysis::RotateChannelPairs(*file, FactorPassesRange(3), columns));
+        ASSERT_TRUE(analysis.RotateChannelPairs(*file, FactorPassesRange(3), columns));
         after = 0.0;
         double cross = 0.0;
         for (int j = 0; j < 3; ++j) {
@@ -477,8 +482,8 @@ TEST(CFactorAnalysisDeflate, PairRotations)
         }
     }
     auto uneven = FactorPassesMakeFile({Vec(5, 1.0), Vec(6, 1.0)});
-    EXPECT_FALSE(CFactorAnalysis::RotateAdjacentPairs(*uneven, {0, 1}));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Spectra must have same number of data channels."});
+    EXPECT_FALSE(analysis.RotateAdjacentPairs(*uneven, {0, 1}));
+    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"Spectra must have same number of data channels."});
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorReports.h"
 #include "fit/Component.h"
+#include "platform/RecordingReporter.h"
 #include "processing/Processing.h"
 
-#include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
@@ -62,7 +62,8 @@ std::unique_ptr<CVamasFile> FactorReportsAnalysedFile()
     AddBlock(*file, Mixture(0.6, 0.4), "in span");
     AddBlock(*file, Mixture(0.6, 0.4, 1.0), "third state");
     file->BuildSpectralRegionList();
-    EXPECT_TRUE(CFactorAnalysis::PCAFromRegions(*file, {0, 1, 2, 3, 4}, 0, 0, 0));
+    qx::CRecordingReporter reporter;
+    EXPECT_TRUE(CFactorAnalysis(reporter).PCAFromRegions(*file, {0, 1, 2, 3, 4}, 0, 0, 0));
     return file;
 }
 
@@ -78,12 +79,12 @@ CFactorReportSource Source(CVamasFile& file, std::vector<int> targets, std::vect
 
 TEST(CFactorReports, TargetFactorReportSeparatesTargetsInAndOutOfTheFactorSpace)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = FactorReportsAnalysedFile();
     CResultsTable table;
     // Three factors span the baseline and the two states.
-    ASSERT_TRUE(CFactorReports::FillTargetFactorReport(table, Source(*file, {5, 6}, {0, 1, 2, 3, 4}), 3, 0));
-    EXPECT_TRUE(desktop->Messages().empty());
+    ASSERT_TRUE(CFactorReports::FillTargetFactorReport(reporter, table, Source(*file, {5, 6}, {0, 1, 2, 3, 4}), 3, 0));
+    EXPECT_TRUE(reporter.Texts().empty());
     ASSERT_TRUE(table.IsConsistent());
     ASSERT_EQ(table.GetRowCount(), 2);
     EXPECT_EQ(table.m_titles.size(), 8u);
@@ -107,16 +108,16 @@ TEST(CFactorReports, TargetFactorReportSeparatesTargetsInAndOutOfTheFactorSpace)
     EXPECT_FALSE(file->GetBlock(5)->HasPCAAbscissa());
 
     // A requested count above the analysis's spectra is cut to five factors.
-    ASSERT_TRUE(CFactorReports::FillTargetFactorReport(table, Source(*file, {5}, {0}), 9, 0));
+    ASSERT_TRUE(CFactorReports::FillTargetFactorReport(reporter, table, Source(*file, {5}, {0}), 9, 0));
     EXPECT_EQ(table.m_titles.size(), 10u);
 }
 
 TEST(CFactorReports, TargetFactorPredictionReplacesTheTargetByItsProjection)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = FactorReportsAnalysedFile();
     CResultsTable table;
-    ASSERT_TRUE(CFactorReports::FillTargetFactorReport(table, Source(*file, {6}, {0}), 2, 1));
+    ASSERT_TRUE(CFactorReports::FillTargetFactorReport(reporter, table, Source(*file, {6}, {0}), 2, 1));
     CVamasBlock& target = *file->GetBlock(6);
     EXPECT_TRUE(target.HasPCAAbscissa());
     int n = 0;
@@ -151,21 +152,22 @@ TEST(CFactorReports, TargetFactorReportRefusals)
         {{5}, {6}, 2, "First Block in Active Tile is not an Abstract Factor!"},
     };
     for (const Case& c : cases) {
-        qx::CHeadlessDesktopScope desktop;
+        qx::CRecordingReporter reporter;
         auto file = FactorReportsAnalysedFile();
         CResultsTable table;
-        EXPECT_FALSE(CFactorReports::FillTargetFactorReport(table, Source(*file, c.targets, c.tile), c.factors, 1));
-        EXPECT_EQ(desktop->Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_FALSE(
+            CFactorReports::FillTargetFactorReport(reporter, table, Source(*file, c.targets, c.tile), c.factors, 1));
+        EXPECT_EQ(reporter.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         EXPECT_EQ(table.GetRowCount(), 0);
         EXPECT_FALSE(file->GetBlock(5)->HasPCAAbscissa());
     }
     // A target without a region: the message, earlier targets keep their prediction.
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = FactorReportsAnalysedFile();
     file->GetBlock(6)->RemoveRegion(0);
     CResultsTable table;
-    EXPECT_FALSE(CFactorReports::FillTargetFactorReport(table, Source(*file, {5, 6}, {0}), 2, 1));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
+    EXPECT_FALSE(CFactorReports::FillTargetFactorReport(reporter, table, Source(*file, {5, 6}, {0}), 2, 1));
+    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
     EXPECT_TRUE(file->GetBlock(5)->HasPCAAbscissa());
 }
 
@@ -191,11 +193,11 @@ std::unique_ptr<CVamasFile> RegressionFile()
 
 TEST(CFactorReports, RegressionReportFitsTargetsOnTheBasis)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = RegressionFile();
     CResultsTable table;
-    ASSERT_TRUE(CFactorReports::FillRegressionReport(table, Source(*file, {2, 3}, {0, 1}), 0, 0, 0, 0));
-    EXPECT_TRUE(desktop->Messages().empty());
+    ASSERT_TRUE(CFactorReports::FillRegressionReport(reporter, table, Source(*file, {2, 3}, {0, 1}), 0, 0, 0, 0));
+    EXPECT_TRUE(reporter.Texts().empty());
     ASSERT_TRUE(table.IsConsistent());
     EXPECT_EQ(table.m_titles, (std::vector<std::string>{"Name", "RMS", "A", "B", "A / (RSF*T)", "B / (RSF*T)"}));
     ASSERT_EQ(table.GetRowCount(), 2);
@@ -213,7 +215,7 @@ TEST(CFactorReports, RegressionReportFitsTargetsOnTheBasis)
     EXPECT_EQ(table.m_values[4][0], 0.0);
 
     // Positive: B's negative coefficient drops B and A is fitted alone.
-    ASSERT_TRUE(CFactorReports::FillRegressionReport(table, Source(*file, {3}, {0, 1}), 0, 0, 0, 1));
+    ASSERT_TRUE(CFactorReports::FillRegressionReport(reporter, table, Source(*file, {3}, {0, 1}), 0, 0, 0, 1));
     EXPECT_EQ(table.m_values[2][0], 0.0);
     int n = 0;
     const double *ya = nullptr, *yt = nullptr;
@@ -238,19 +240,19 @@ TEST(CFactorReports, RegressionReportFitsTargetsOnTheBasis)
 
 TEST(CFactorReports, RegressionPredictionAndRefusals)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = RegressionFile();
     CResultsTable table;
     // No selection, no basis, more basis spectra than points: nothing, silently.
-    EXPECT_FALSE(CFactorReports::FillRegressionReport(table, Source(*file, {}, {0, 1}), 0, 0, 1, 0));
-    EXPECT_FALSE(CFactorReports::FillRegressionReport(table, Source(*file, {2}, {}), 0, 0, 1, 0));
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_FALSE(CFactorReports::FillRegressionReport(reporter, table, Source(*file, {}, {0, 1}), 0, 0, 1, 0));
+    EXPECT_FALSE(CFactorReports::FillRegressionReport(reporter, table, Source(*file, {2}, {}), 0, 0, 1, 0));
+    EXPECT_TRUE(reporter.Texts().empty());
     int saved = 0;
     const double* unprocessed = nullptr;
     const CVamasBlock& untouched = *file->GetBlock(2);
     EXPECT_FALSE(untouched.GetOriginalOrdinateArray(0, saved, unprocessed) && unprocessed != nullptr);
 
-    ASSERT_TRUE(CFactorReports::FillRegressionReport(table, Source(*file, {2}, {0, 1}), 1, 0, 1, 0));
+    ASSERT_TRUE(CFactorReports::FillRegressionReport(reporter, table, Source(*file, {2}, {0, 1}), 1, 0, 1, 0));
     const CVamasBlock& target = *file->GetBlock(2);
     EXPECT_FALSE(target.HasPCAAbscissa());
     int n = 0;
@@ -262,8 +264,8 @@ TEST(CFactorReports, RegressionPredictionAndRefusals)
         EXPECT_NEAR(y[i], original[i], 0.02 * std::fabs(original[i]) + 0.5) << i;
 
     file->GetBlock(1)->RemoveRegion(0);
-    EXPECT_FALSE(CFactorReports::FillRegressionReport(table, Source(*file, {3}, {0, 1}), 0, 0, 0, 0));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
+    EXPECT_FALSE(CFactorReports::FillRegressionReport(reporter, table, Source(*file, {3}, {0, 1}), 0, 0, 0, 0));
+    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "factor/PCAResultsTables.h"
 
 #include "PCAReferenceData.h"
-#include "platform/headless/HeadlessDesktop.h"
+#include "platform/RecordingReporter.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
@@ -37,7 +37,8 @@ std::unique_ptr<CVamasFile> PCAResultsTablesAnalysedFile()
         blocks.push_back(j);
     }
     file->BuildSpectralRegionList();
-    EXPECT_TRUE(CFactorAnalysis::PCAFromRegions(*file, blocks, 2, 0, 0));
+    qx::CRecordingReporter reporter;
+    EXPECT_TRUE(CFactorAnalysis(reporter).PCAFromRegions(*file, blocks, 2, 0, 0));
     return file;
 }
 
@@ -48,11 +49,11 @@ void PCAResultsTablesExpectRelative(double actual, double expected, double toler
 
 TEST(CPCAResultsTables, ResultsOfARegionAnalysisMatchNumpy)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = PCAResultsTablesAnalysedFile();
     CResultsTable table;
-    ASSERT_TRUE(CPCAResultsTables::FillResults(table, *file, *file->GetBlock(2)));
-    EXPECT_TRUE(desktop->Messages().empty());
+    ASSERT_TRUE(CPCAResultsTables::FillResults(reporter, table, *file, *file->GetBlock(2)));
+    EXPECT_TRUE(reporter.Texts().empty());
     ASSERT_TRUE(table.IsConsistent());
     ASSERT_EQ(table.GetRowCount(), 6);
     EXPECT_EQ(table.m_titles[3], "RE (RSD)");
@@ -97,12 +98,12 @@ TEST(CPCAResultsTables, LoadingsAreTheSpectraOnTheFactors)
 
 TEST(CPCAResultsTables, NoAnalysisGivesTitlesAndNoRows)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     CVamasFile file;
     file.SetNumberOfBlocks(1);
     vamas_test::FillCounts(*file.GetBlock(0), 100.0, 0.5, pca_ref::Spectrum(0));
     CResultsTable results, loadings;
-    EXPECT_FALSE(CPCAResultsTables::FillResults(results, file, *file.GetBlock(0)));
+    EXPECT_FALSE(CPCAResultsTables::FillResults(reporter, results, file, *file.GetBlock(0)));
     EXPECT_EQ(results.m_titles.size(), 8u);
     EXPECT_EQ(results.GetRowCount(), 0);
     EXPECT_FALSE(CPCAResultsTables::FillLoadings(loadings, file, *file.GetBlock(0)));
@@ -114,8 +115,8 @@ TEST(CPCAResultsTables, NoAnalysisGivesTitlesAndNoRows)
     // A spectrum of the analysis without its region: the message.
     auto analysed = PCAResultsTablesAnalysedFile();
     analysed->GetBlock(4)->RemoveRegion(0);
-    EXPECT_FALSE(CPCAResultsTables::FillResults(results, *analysed, *analysed->GetBlock(0)));
-    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
+    EXPECT_FALSE(CPCAResultsTables::FillResults(reporter, results, *analysed, *analysed->GetBlock(0)));
+    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});
     EXPECT_EQ(results.GetRowCount(), 6);
 }
 

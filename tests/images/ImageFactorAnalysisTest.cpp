@@ -5,7 +5,6 @@
 
 #include "ImageTestSupport.h"
 #include "platform/RecordingReporter.h"
-#include "platform/headless/HeadlessDesktop.h"
 
 #include <algorithm>
 
@@ -48,8 +47,9 @@ TEST(ImageFactorAnalysis, SweepSchedules)
 
 TEST(ImageFactorAnalysis, IterativeSVDLeavesTheSingularVectors)
 {
+    qx::CRecordingReporter reporter;
     auto file = MakeImageFile({Img(4, 3), Img(3, 4), Img(6, 2)});
-    ASSERT_TRUE(images::QuickSVDSort(file.get(), {0, 1, 2}, {16, 3, true}));
+    ASSERT_TRUE(images::QuickSVDSort(reporter, file.get(), {0, 1, 2}, {16, 3, true}));
     std::vector<std::vector<double>> v;
     for (int b = 0; b < 3; ++b)
         v.push_back(Values(*file->GetBlock(b)));
@@ -83,13 +83,13 @@ TEST(ImageFactorAnalysis, IterativeSVDLeavesTheSingularVectors)
 
 TEST(ImageFactorAnalysis, IterativeSVDRefusals)
 {
-    qx::CHeadlessDesktopScope desktop;
+    qx::CRecordingReporter reporter;
     auto file = MakeImageFile({Img(4, 3), Img(5, 3)});
-    EXPECT_FALSE(images::QuickSVDSort(file.get(), {0}, {}));
-    EXPECT_TRUE(desktop->Messages().empty());
-    EXPECT_FALSE(images::QuickSVDSort(file.get(), {0, 1}, {}));
-    ASSERT_EQ(desktop->Messages().size(), 1u);
-    EXPECT_EQ(desktop->Messages().back(), "Data must have same number of data channels.");
+    EXPECT_FALSE(images::QuickSVDSort(reporter, file.get(), {0}, {}));
+    EXPECT_TRUE(reporter.Texts().empty());
+    EXPECT_FALSE(images::QuickSVDSort(reporter, file.get(), {0, 1}, {}));
+    ASSERT_EQ(reporter.Texts().size(), 1u);
+    EXPECT_EQ(reporter.Texts().back(), "Data must have same number of data channels.");
     for (int b = 0; b < 2; ++b) {
         EXPECT_TRUE(History(*file->GetBlock(b)).empty());
         std::vector<std::string> comments;
@@ -102,7 +102,7 @@ TEST(ImageFactorAnalysis, IterativeSVDRefusals)
     auto spectra = MakeImageFile({Img(4, 3), Img(4, 3)});
     spectra->GetExperiment().SetExperimentMode(0);
     spectra->GetExperiment().SetScanMode(1);
-    EXPECT_FALSE(images::QuickSVDSort(spectra.get(), {0, 1}, {}));
+    EXPECT_FALSE(images::QuickSVDSort(reporter, spectra.get(), {0, 1}, {}));
     EXPECT_TRUE(History(*spectra->GetBlock(0)).empty());
 }
 

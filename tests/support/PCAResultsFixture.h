@@ -4,6 +4,7 @@
 
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorReports.h"
+#include "platform/RecordingReporter.h"
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "vamas/VamasBlock.h"
@@ -44,7 +45,8 @@ inline CVamasFile& PCAResultsFile()
         blocks.push_back(j);
     }
     file.BuildSpectralRegionList();
-    CFactorAnalysis::PCAFromRegions(file, blocks, 2, 0, 0);
+    qx::CRecordingReporter reporter;
+    CFactorAnalysis(reporter).PCAFromRegions(file, blocks, 2, 0, 0);
     return file;
 }
 

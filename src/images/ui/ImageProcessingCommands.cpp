@@ -86,7 +86,7 @@ void CImageProcessing::CompareImageVectors()
         return;
     qx::WaitCursor wait;
     std::vector<double> angles;
-    CFactorAnalysis::TargetFactorAngles(*source.file, blocks, selected, angles);
+    CFactorAnalysis(qx::DesktopReporter()).TargetFactorAngles(*source.file, blocks, selected, angles);
 }
 
 void CImageProcessing::PredictTargetsForFactorRow(int row)
@@ -104,7 +104,7 @@ void CImageProcessing::PredictTargetsForFactorRow(int row)
     if (targets.empty())
         return;
     qx::WaitCursor wait;
-    CFactorAnalysis::TargetFactorComponent(*source.file, blocks, s_factors.factors, targets, row);
+    CFactorAnalysis(qx::DesktopReporter()).TargetFactorComponent(*source.file, blocks, s_factors.factors, targets, row);
 }
 
 void CImageProcessing::FilterImages(int code)
@@ -216,7 +216,7 @@ void CImageProcessing::OnPca()
     const long long start = images::NowSeconds();
     {
         qx::WaitCursor wait;
-        if (!CFactorAnalysis::PCAImage(*source.file, blocks, 0, 0)) {
+        if (!CFactorAnalysis(qx::DesktopReporter()).PCAImage(*source.file, blocks, 0, 0)) {
             CFactorCommands::RestoreBlocks(*source.file, blocks);
             return;
         }
@@ -241,7 +241,8 @@ void CImageProcessing::OnPredict()
         return;
     ReadPage();
     qx::WaitCursor wait;
-    if (!CFactorAnalysis::TargetFactorAnalysisAllVariables(*source.file, blocks, s_factors.factors, targets))
+    if (!CFactorAnalysis(qx::DesktopReporter())
+             .TargetFactorAnalysisAllVariables(*source.file, blocks, s_factors.factors, targets))
         CFactorCommands::RestoreBlocks(*source.file, targets);
 }
 
@@ -287,7 +288,7 @@ void CImageProcessing::OnQuickSvdSort()
     bool refresh = false;
     {
         qx::WaitCursor wait;
-        refresh = images::QuickSVDSort(source.file, blocks, s_factors);
+        refresh = images::QuickSVDSort(qx::DesktopReporter(), source.file, blocks, s_factors);
     }
     if (refresh)
         Refresh(IsImageFile(source.file));

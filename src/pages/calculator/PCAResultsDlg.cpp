@@ -1,6 +1,7 @@
 #include "pages/calculator/PCAResultsDlg.h"
 
 #include "factor/PCAResultsTables.h"
+#include "platform/DesktopReporter.h"
 
 bool CPCAResultsDlg::OnInitDialog()
 {
@@ -13,7 +14,7 @@ bool CPCAResultsDlg::OnInitDialog()
         CPCAResultsTables::SetResultsTitles(m_table);
         return true;
     }
-    CPCAResultsTables::FillResults(m_table, *file, *block);
+    CPCAResultsTables::FillResults(qx::DesktopReporter(), m_table, *file, *block);
     Fill();
     return true;
 }

@@ -220,7 +220,7 @@ void CPCAPropPage::OnTFA(int predict)
     if (file == nullptr || !m_context->GetActiveTileBlocks(factors) || !m_context->GetBrowserSelection(targets))
         return;
     qx::WaitCursor cursor;
-    CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets);
+    CFactorAnalysis(qx::DesktopReporter()).TargetFactorAnalysis(*file, factors, s_factors, targets);
     m_context->DataChanged();
 }
 
@@ -358,8 +358,8 @@ void CPCAPropPage::OnDeflateVectors()
         if (std::find(targets.begin(), targets.end(), index) == targets.end())
             blocks.push_back(index);
     qx::WaitCursor cursor;
-    if (CFactorAnalysis::DeflateByTargets(*file, blocks, static_cast<int>(targets.size()),
-                                          qx::Contains(m_text, "GS") ? 1 : 0)) {
+    if (CFactorAnalysis(qx::DesktopReporter())
+            .DeflateByTargets(*file, blocks, static_cast<int>(targets.size()), qx::Contains(m_text, "GS") ? 1 : 0)) {
         for (std::size_t k = 0; k < blocks.size(); ++k)
             if (CVamasBlock* block = file->GetBlock(blocks[k]))
                 block->InsertHistoryEntry(-1, k < targets.size() ? qx::Format("%s target %d", m_text.c_str(), blocks[k])
