@@ -206,6 +206,31 @@ TEST_F(Bristol, FilesWithoutValuesAreNamed)
                                                             "block"});
 }
 
+// Data past the most a block holds are left out, and the conversion says
+// where they begin; data that stop at it say nothing.
+TEST_F(Bristol, ValuesPastTheMostABlockHoldsAreSaidToBeLeftOut)
+{
+    std::filesystem::create_directories(dir.Path("big"));
+    const auto data = [](int points) {
+        std::string t = "SOFTWARE_VERSION 99.6\nY_AXIS_LABEL Counts\nDATA_BLOCK 200000\n";
+        for (int i = 0; i < points; ++i)
+            t += std::to_string(i) + " 1\n";
+        return t;
+    };
+    dir.Write("big/a.SP_", data(CBristolFile::kMaxValues + 2));
+    dir.Write("big/b.SP_", data(CBristolFile::kMaxValues));
+    std::string path = dir.Path("big/set.bri");
+    ASSERT_EQ(CBristolFile(ShownReporter()).ConvertBri(path), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->GetPointsPerOrdinate(), CBristolFile::kMaxValues);
+    EXPECT_EQ(file->GetBlock(1)->GetPointsPerOrdinate(), CBristolFile::kMaxValues);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"set.bri: a.SP_, only the first 132000 values of the data were converted, as a "
+                                       "block holds at most 132000: the values from line 132004 on are left out"});
+}
+
 // At most 400 files become blocks, the first in name order, and the
 // conversion says so.
 TEST_F(Bristol, FourHundredFilesAtMost)

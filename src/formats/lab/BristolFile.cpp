@@ -63,6 +63,7 @@ bool KeepBlocksWithData(std::vector<CVamasBlock>& blocks, const std::vector<std:
 int CBristolFile::ReadKeywordFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
     m_failure.clear();
+    m_reading = path != nullptr ? qx::FileNamePart(path) : std::string();
     return lab::ReadWith(path, [&](CLabStream& in) { return ParseKeywordFile(in, exp, block); }, &m_reporter,
                          lab::OpenMissing::kSuccess, false, &m_failure);
 }
@@ -194,6 +195,14 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
                 values.push_back(y);
                 last = x;
             }
+            // The data go on past the most a block holds: the rest is left
+            // out, and said to be.
+            double more = 0.0;
+            if (static_cast<int>(values.size()) >= kMaxValues && last > lo && last < hi &&
+                in.TryNumber(more) == Status::kLine)
+                m_notes.push_back(qx::Format("%s, only the first %d values of the data were converted, as a block "
+                                             "holds at most %d: the values from line %d on are left out",
+                                             m_reading.c_str(), kMaxValues, kMaxValues, in.LineNumber()));
             // Without a "Y_AXIS_LABEL" variable the block keeps no values.
             if (block.GetNumberOfCorrespondingVariables() < 1)
                 continue;
@@ -234,6 +243,7 @@ int CBristolFile::ConvertBri(std::string& path)
     if (!qx::GetFolderSearchMask(file, mask, folder))
         return 0;
     m_files.clear();
+    m_notes.clear();
     for (const lab::CEntry& entry : lab::Files(folder, ".SP_", false, kMaxFiles))
         m_files.push_back(entry.path);
     if (m_files.empty())
@@ -259,6 +269,8 @@ int CBristolFile::ConvertBri(std::string& path)
     const std::string output = (bri != std::string::npos ? file.substr(0, bri) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
+    for (const std::string& note : m_notes)
+        TellConversionNote(m_reporter, file, note);
     if (!left_out.empty())
         TellConversionNote(m_reporter, file, left_out);
     // More files than a file holds: the cut is said.
@@ -334,6 +346,7 @@ int CBristolFile::ConvertSeq(std::string& path)
     exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::vector<CVamasBlock> blocks;
     m_files.clear();
+    m_notes.clear();
     m_etch_times.clear();
     if (!lab::FileExists(path))
         return FailWith(m_reporter, "Cannot open file : " + path);
@@ -358,6 +371,8 @@ int CBristolFile::ConvertSeq(std::string& path)
     const std::string output = lab::Join(folder, stem + ".vms");
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return FailWith(m_reporter, "Error : Failed to write VAMAS File");
+    for (const std::string& note : m_notes)
+        TellConversionNote(m_reporter, path, note);
     if (!left_out.empty())
         TellConversionNote(m_reporter, path, left_out);
     path = output;

@@ -39,6 +39,11 @@ public:
     double m_source_energy = 1486.6;
     // Why the last file read failed, and where.
     std::string m_failure;
+    // What the keyword files read so far held beyond what a block takes,
+    // each after its file's name.
+    std::vector<std::string> m_notes;
+    // The name of the keyword file being read.
+    std::string m_reading;
 
 private:
     qx::IReporter& m_reporter;  // tells and asks the person
