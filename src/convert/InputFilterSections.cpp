@@ -76,13 +76,18 @@ int CInputFilter::ConvertSectionFile(std::string& path)
     std::vector<int> counts;
     int regions = 0;
     std::string_view line;
+    // The values lines follow the "SECTION, Data" line: a header line that
+    // names "Intensity," is no region's values.
+    std::size_t data_start = 0;
     while (in.Line(line)) {
         header.emplace_back(line);
         const std::string value = CommaValue(line);
         double v = 0.0;
         int n = 0;
-        if (Has(line, "SECTION, Data"))
+        if (Has(line, "SECTION, Data")) {
+            data_start = in.Position();
             break;
+        }
         if (Has(line, "SECTION, SpectralRegion Scalars")) {
             if (!qx::Trim(line.substr(line.find("Scalars") + 7)).empty())
                 ++regions;
@@ -117,18 +122,38 @@ int CInputFilter::ConvertSectionFile(std::string& path)
         }
     }
     const std::size_t r = static_cast<std::size_t>(regions);
-    if (regions < 1 || regions > kMaxSectionRegions || counts.size() != r || uppers.size() != r ||
-        lowers.size() != r || steps.size() != r || elements.size() != r || times.size() != r || passes.size() < r)
+    const auto refuse = [this](std::string why) {
+        m_error_text = std::move(why);
         return kNotConverted;
+    };
+    if (regions < 1)
+        return refuse("no \"SECTION, SpectralRegion Scalars\" line names a region");
+    if (regions > kMaxSectionRegions)
+        return refuse("it holds " + std::to_string(regions) + " regions, more than the " +
+                      std::to_string(kMaxSectionRegions) + " it can convert");
+    const struct {
+        const char* key;
+        std::size_t given;
+    } lists[] = {{"NoDataPts,", counts.size()}, {"AcqUpper,", uppers.size()}, {"AcqLower,", lowers.size()},
+                 {"EVPerStep,", steps.size()},  {"Element,", elements.size()}, {"AcqTime,", times.size()}};
+    for (const auto& list : lists) {
+        if (list.given != r)
+            return refuse("its header names " + std::to_string(regions) + " regions but gives " +
+                          std::to_string(list.given) + " \"" + list.key + "\" values that read");
+    }
+    if (passes.size() < r)
+        return refuse("its header names " + std::to_string(regions) + " regions but gives " +
+                      std::to_string(passes.size()) + " \"PassEnergy,\" values that read");
     long long total = 0;
-    for (int c : counts) {
-        if (c < 1)
-            return kNotConverted;
-        total += c;
+    for (std::size_t k = 0; k < r; ++k) {
+        if (counts[k] < 1)
+            return refuse("region " + std::to_string(k + 1) + " gives " + std::to_string(counts[k]) +
+                          " points (\"NoDataPts,\")");
+        total += counts[k];
     }
     // Each value takes at least two characters of the text.
     if (total > static_cast<long long>(m_text.size() / 2) + 1)
-        return kNotConverted;
+        return refuse("its regions give " + std::to_string(total) + " points, more than the file holds");
 
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
@@ -143,15 +168,18 @@ int CInputFilter::ConvertSectionFile(std::string& path)
     m_comment.clear();
 
     const double e = m_settings.FilterExcitationEnergy;
-    in.Seek(0);
+    in.Seek(data_start);
     for (int j = 0; j < regions; ++j) {
         const std::size_t k = static_cast<std::size_t>(j);
         bool found = false;
         while (!found && in.Line(line))
             found = Has(line, "Intensity,");
         // Every region needs its values line.
-        if (!found)
+        if (!found) {
+            m_error_text = "the file ends before the values line (\"Intensity,\") of region " + std::to_string(j + 1) +
+                           " of " + std::to_string(regions);
             return DropVamas(kNotConverted);
+        }
         const int points = counts[k];
         CVamasBlock* block = m_vamas_file->GetBlock(j);
         std::vector<double*> arrays;
@@ -171,8 +199,11 @@ int CInputFilter::ConvertSectionFile(std::string& path)
         std::size_t pos = 9;
         for (int p = 0; p < points; ++p) {
             double v = 0.0;
-            if (pos >= line.size() || !qx::ScanNumber(line, ++pos, v))
-                return DropVamas(kNotConverted);  // the line holds fewer values than the region's points
+            if (pos >= line.size() || !qx::ScanNumber(line, ++pos, v)) {
+                m_error_text = "the values line of region " + std::to_string(j + 1) + " holds " + std::to_string(p) +
+                               " values that read, fewer than its " + std::to_string(points) + " points";
+                return DropVamas(kNotConverted);
+            }
             arrays[0][p] = v * factor;
             arrays[1][p] = 1.0;
         }

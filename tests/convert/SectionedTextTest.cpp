@@ -81,6 +81,55 @@ TEST(SectionedSpectra, RegionsNamesAndScaling)
     }
 }
 
+// A header line that names "Intensity," is no region's values: the values
+// lines follow "SECTION, Data". A file refused says why.
+TEST(SectionedSpectra, HeaderLinesAreNoValuesAndRefusalsSayWhy)
+{
+    CScopedSettings app_settings;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    std::string path = dir.Write("note.csv", SectionFile("Survey", "Note, Intensity, in counts per second\n"));
+    ASSERT_EQ(CInputFilter(settings, ShownReporter()).ConvertSectionFile(path), CInputFilter::kConverted);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(y, (std::vector<double>{10 * 0.05, 20 * 0.05, 30 * 0.05}));
+
+    const std::string good = SectionFile("Survey", "");
+    const auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"no region", "KEY, VALUE\nSECTION, Data\n", "no \"SECTION, SpectralRegion Scalars\" line names a region"},
+        {"a time too many", SectionFile("Survey", "", "AcqTime, 1\n"),
+         "its header names 2 regions but gives 3 \"AcqTime,\" values that read"},
+        {"a pass energy that does not read", edit("PassEnergy, 50", "PassEnergy, high"),
+         "its header names 2 regions but gives 1 \"PassEnergy,\" values that read"},
+        {"no points", edit("NoDataPts, 2", "NoDataPts, 0"), "region 2 gives 0 points (\"NoDataPts,\")"},
+        {"points beyond the file", edit("NoDataPts, 3", "NoDataPts, 900000000"),
+         "its regions give 900000002 points, more than the file holds"},
+        {"a values line missing", good.substr(0, good.size() - 12),
+         "the file ends before the values line (\"Intensity,\") of region 2 of 2"},
+        {"values short", edit("Intensity,10,20,30", "Intensity,10,20"),
+         "the values line of region 1 holds 2 values that read, fewer than its 3 points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir.Write("bad.csv", c.text);
+        CInputFilter filter(settings, ShownReporter());
+        EXPECT_EQ(filter.ConvertSectionFile(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(filter.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms")));
+    }
+}
+
 TEST(EasyView, TimeStampMinutes)
 {
     auto minutes = [](const char* stamp) {
