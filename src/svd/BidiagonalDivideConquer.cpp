@@ -9,6 +9,10 @@
 #include <limits>
 #include <numeric>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr double kDcEps = std::numeric_limits<double>::epsilon();
@@ -30,6 +34,80 @@ void DcNormalise(double* x, int n)
     const double f = 1.0 / (big * std::sqrt(s));
     for (int i = 0; i < n; ++i)
         x[i] *= f;
+}
+
+// The secular function's terms z_j^2 / den_j over the poles j in [lo, hi),
+// den_j = (delta_j - tau) (dd_j + o + tau) (dd_j^2 - sigma^2 for sigma = o +
+// tau), summed with their slopes z_j^2 / den_j^2 and magnitudes.
+struct SecularTerms {
+    double sum = 0.0;
+    double slope = 0.0;
+    double size = 0.0;
+};
+
+using SecularSums = void (*)(const double* delta, const double* dd, const double* z, int lo, int hi, double o,
+                             double tau, SecularTerms& out);
+
+void SecularSumsPlain(const double* delta, const double* dd, const double* z, int lo, int hi, double o, double tau,
+                      SecularTerms& out)
+{
+    for (int j = lo; j < hi; ++j) {
+        const double den = (delta[j] - tau) * (dd[j] + o + tau);
+        const double t = z[j] * z[j] / den;
+        out.sum += t;
+        out.slope += t / den;
+        out.size += std::fabs(t);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// As SecularSumsPlain, four poles at a time, each term and its slope from
+// one reciprocal of its denominator.
+__attribute__((target("avx2,fma"))) double DcHorizontal(__m256d v)
+{
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+}
+
+__attribute__((target("avx2,fma"))) void SecularSumsWide(const double* delta, const double* dd, const double* z,
+                                                         int lo, int hi, double o, double tau, SecularTerms& out)
+{
+    const __m256d vt = _mm256_set1_pd(tau), vo = _mm256_set1_pd(o), one = _mm256_set1_pd(1.0);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    __m256d sum = _mm256_setzero_pd(), slope = sum, size = sum;
+    int j = lo;
+    for (; j + 4 <= hi; j += 4) {
+        const __m256d den = _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(delta + j), vt),
+                                          _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(dd + j), vo), vt));
+        const __m256d r = _mm256_div_pd(one, den);
+        const __m256d zj = _mm256_loadu_pd(z + j);
+        const __m256d t = _mm256_mul_pd(_mm256_mul_pd(zj, zj), r);
+        sum = _mm256_add_pd(sum, t);
+        slope = _mm256_fmadd_pd(t, r, slope);
+        size = _mm256_add_pd(size, _mm256_and_pd(t, magnitude));
+    }
+    double s = DcHorizontal(sum), d = DcHorizontal(slope), a = DcHorizontal(size);
+    for (; j < hi; ++j) {
+        const double den = (delta[j] - tau) * (dd[j] + o + tau);
+        const double r = 1.0 / den;
+        const double t = z[j] * z[j] * r;
+        s += t;
+        d += t * r;
+        a += std::fabs(t);
+    }
+    out.sum += s;
+    out.slope += d;
+    out.size += a;
+}
+#endif
+
+SecularSums ChooseSecularSums()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return SecularSumsWide;
+#endif
+    return SecularSumsPlain;
 }
 
 // x <- c x - s y, y <- s x + c y over n values.
@@ -200,24 +278,14 @@ double CBidiagonalDivideConquer::SecularRoot(int K, int i, int& origin)
         delta[j] = dd[j] - o;
     double tau = 0.5 * (ta + tb);
     for (int iteration = 0; iteration < 200; ++iteration) {
-        double psi = 0.0, dpsi = 0.0, phi = 0.0, dphi = 0.0, size = 0.0;
-        double a = 0.0, b = 0.0;
-        for (int j = 0; j < K; ++j) {
-            const double den = (delta[j] - tau) * (dd[j] + o + tau);
-            const double t = z[j] * z[j] / den;
-            if (j <= i) {
-                psi += t;
-                dpsi += t / den;
-            } else {
-                phi += t;
-                dphi += t / den;
-            }
-            size += std::fabs(t);
-            if (j == i)
-                a = den;
-            else if (j == i + 1)
-                b = den;
-        }
+        static const SecularSums sums = ChooseSecularSums();
+        SecularTerms below, above;
+        sums(delta, dd, z, 0, i + 1, o, tau, below);
+        sums(delta, dd, z, i + 1, K, o, tau, above);
+        const double psi = below.sum, dpsi = below.slope, phi = above.sum, dphi = above.slope;
+        const double size = below.size + above.size;
+        const double a = (delta[i] - tau) * (dd[i] + o + tau);
+        const double b = i + 1 < K ? (delta[i + 1] - tau) * (dd[i + 1] + o + tau) : 0.0;
         const double g = 1.0 + psi + phi;
         if (std::fabs(g) <= 8.0 * kDcEps * (1.0 + size))
             break;
