@@ -637,7 +637,8 @@ int SpectrumThinKnownColumns(const SpectrumThinPass& pass, const std::uint16_t* 
 // The extremes of each column of a block's curve under the last two cuts it
 // was drawn with (a zoom and the view it came from), and what each was found
 // from: the values (their place, count and fingerprint over the cut's
-// indices) and the cut.
+// indices) and the cut; for the cut drawn last, also the points under the
+// ordinate mapping drawn last.
 struct KnownColumnExtremes {
     struct Entry {
         ColumnCut::Key key;
@@ -652,6 +653,23 @@ struct KnownColumnExtremes {
         }
     };
     Entry entries[2];  // the one used last first
+    // The first entry's points under an ordinate mapping; their memory stays
+    // for the next curve kept.
+    std::vector<CPoint> points;
+    bool has_points = false;
+    double cy = 0.0, dy = 0.0, sy = 0.0;
+    bool HasPointsFor(const SpectrumThinPass& pass) const
+    {
+        return has_points && cy == pass.cy && dy == pass.dy && sy == pass.sy;
+    }
+    void KeepPoints(const SpectrumThinPass& pass, const CPoint* p, int count)
+    {
+        points.assign(p, p + count);
+        has_points = true;
+        cy = pass.cy;
+        dy = pass.dy;
+        sy = pass.sy;
+    }
 };
 
 #ifdef QX_SPECTRUM_WIDE_LANES
@@ -677,11 +695,15 @@ int SpectrumThinColumns(SpectrumThinPass& pass)
 // whole curve covers. Only those points are transformed. The points are the
 // first `count` of `out`, which only grows. False when the case needs the
 // general path: a log scale, values that are not finite or lie far outside
-// the data rectangle, or a curve no denser than the columns.
+// the data rectangle, or a curve no denser than the columns. The points are
+// the first `count` at `points`: in `out`, or kept in `known_slot` until the
+// next draw of the curve.
 bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
-                      double step, std::vector<CPoint>& out, int& count, std::shared_ptr<void>& known_slot)
+                      double step, std::vector<CPoint>& out, const CPoint*& points, int& count,
+                      std::shared_ptr<void>& known_slot)
 {
     count = 0;
+    points = nullptr;
     if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
         return false;
     static thread_local ColumnCut cut;  // the last grid's cut, shared by the blocks that follow on it
@@ -707,18 +729,26 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     pass.sy = t.m_y_scale;
     pass.out = out.data();
     // The extremes found at an earlier draw serve while the cut and the
-    // values over its indices are the same: the entry of this cut, if any,
-    // comes first, else the older entry gives way.
+    // values over its indices are the same, and the points too while the
+    // ordinate mapping is: the entry of this cut, if any, comes first, else
+    // the older entry gives way; only the first keeps its points.
     if (!known_slot)
         known_slot = std::make_shared<KnownColumnExtremes>();
-    KnownColumnExtremes::Entry* const entries = static_cast<KnownColumnExtremes*>(known_slot.get())->entries;
-    if (!entries[0].Of(cut, y, n))
+    KnownColumnExtremes& kept = *static_cast<KnownColumnExtremes*>(known_slot.get());
+    KnownColumnExtremes::Entry* const entries = kept.entries;
+    if (!entries[0].Of(cut, y, n)) {
         std::swap(entries[0], entries[1]);
+        kept.has_points = false;
+    }
     KnownColumnExtremes::Entry& known = entries[0];
     int written = 0;
+    const CPoint* drawn = out.data();
     if (known.Of(cut, y, n) &&
         ValuesFingerprint::Of(y + cut.first, cut.last - cut.first + 1) == known.fingerprint) {
-        written = SpectrumThinKnownColumns(pass, known.extremes.data());
+        if (!kept.HasPointsFor(pass))
+            kept.KeepPoints(pass, out.data(), SpectrumThinKnownColumns(pass, known.extremes.data()));
+        drawn = kept.points.data();
+        written = static_cast<int>(kept.points.size());
         pass.y_min = known.y_min;
         pass.y_max = known.y_max;
         pass.zero = known.zero;
@@ -728,7 +758,9 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
         known.extremes.resize(keep ? 2 * cut.ends.size() : 0);
         pass.extremes = keep ? known.extremes.data() : nullptr;
         written = SpectrumThinColumns(pass);
+        kept.has_points = false;
         if (keep) {
+            kept.KeepPoints(pass, out.data(), written);
             known.key = cut.key;
             known.y = y;
             known.n = n;
@@ -743,6 +775,7 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     const double limit = 1000.0 * (y_hi - y_lo);
     if (pass.zero != 0.0 || !(pass.y_min >= y_lo - limit && pass.y_max <= y_hi + limit))
         return false;
+    points = drawn;
     count = written;
     return true;
 }
@@ -818,13 +851,15 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         double start = 0.0, step = 0.0;
         int count = 0;
         static thread_local std::vector<CPoint> thin;  // grows once, reused by every block
+        const CPoint* thin_points = nullptr;
         int thin_count = 0;
         if (pen.style == qx::PenStyle::Solid && pen.width <= 1 && block->GetAbscissa(start, step, count, 0) &&
             count == n &&
-            ThinRegularCurve(*dc, m_transform, y, n, start, step, thin, thin_count, m_column_extremes.extremes)) {
+            ThinRegularCurve(*dc, m_transform, y, n, start, step, thin, thin_points, thin_count,
+                             m_column_extremes.extremes)) {
             if (thin_count >= 2) {
                 const qx::Pen old_pen = dc->SelectPen(pen);
-                dc->Polyline(thin.data(), thin_count);
+                dc->Polyline(thin_points, thin_count);
                 dc->SelectPen(old_pen);
             }
             return 1;

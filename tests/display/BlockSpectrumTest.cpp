@@ -419,11 +419,12 @@ TEST(BlockSpectrum, ADenseCurveDrawnAgainShowsEveryChangeOfItsValuesOrMapping)
 }
 
 // A dense curve keeps the extremes of the last two views it was drawn in (a
-// zoom and the view it came from), each checked against the values when it
-// is drawn again: a value changed while the other view shows, in or out of
-// the zoomed range, is drawn on return as a fresh display draws it; a third
-// view leaves the first to be found afresh. Runs too long to keep
-// (a column of more than 65,536 values) are found at every draw.
+// zoom and the view it came from) and the points of the last, each checked
+// against the values and the ordinate mapping when it is drawn again: moved
+// down, or with a value changed while the other view shows (in or out of the
+// zoomed range), it is drawn as a fresh display draws it; a third view leaves
+// the first to be found afresh. Runs too long to keep (a column of more than
+// 65,536 values) are found at every draw.
 TEST(BlockSpectrum, ADenseCurveBackFromAZoomShowsTheChangesMadeWhileZoomed)
 {
     std::vector<double> y;
@@ -465,6 +466,11 @@ TEST(BlockSpectrum, ADenseCurveBackFromAZoomShowsTheChangesMadeWhileZoomed)
         dc.SetMapMode(qx::MapMode::LoMetric);
         EXPECT_EQ(whole, ReferenceThin(dc, s.display.m_transform, y, 0.0, 0.25));
     }
+    // The same columns, drawn lower: the ordinate mapping alone changed.
+    s.display.SetClientRect(qx::CPoint(0, 40), qx::CPoint(1000, 540));
+    EXPECT_NE(check("moved down"), whole);
+    show(0, 999);
+    EXPECT_EQ(check("moved back"), whole);
     show(200, 700);
     const std::vector<qx::CPoint> zoomed = check("zoomed");
     values()[100] += 40.0;  // outside the zoom
