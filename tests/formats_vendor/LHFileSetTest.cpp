@@ -155,6 +155,43 @@ TEST(LHFileSet, AbsoluteMemberInsideTheFolder)
     EXPECT_EQ(LHFileSetValues(*file->GetBlock(1)), LHFileSetValues(*file->GetBlock(0)));
 }
 
+// What a written set lacks is told with it: a listed member that does not
+// open, a line too long that ends a member, a spectrum of more values than
+// a block keeps.
+TEST(LHFileSet, MembersReadShortAreTold)
+{
+    std::string many = "1 1\n2 2\n";
+    for (int i = 0; i < CLHFileSet::kMaxValues; ++i)
+        many += "3 3\n";
+    const struct {
+        const char* what;
+        std::string member;
+        int blocks;
+        std::string note;
+    } cases[] = {
+        {"a member that does not open", "", 1, "set.lhx: absent.txt: it cannot be opened: the set is converted without it"},
+        {"a line too long", "1 1\n2 2\n3 " + std::string(2048, '3') + "\n4 4\n\n5 5\n6 6\n", 2,
+         "set.lhx: m.txt: line 3 is longer than 2047 characters: the rest of the file is not converted"},
+        {"more values than a block keeps", many, 2,
+         "set.lhx: m.txt: the spectrum that ends at line " + std::to_string(CLHFileSet::kMaxValues + 2) +
+             " holds more than " + std::to_string(CLHFileSet::kMaxValues) + " values: those after them were not converted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        dir.Write("good.txt", "10 1\n11 2\n");
+        const bool absent = c.member.empty();
+        if (!absent)
+            dir.Write("m.txt", c.member);
+        dir.Write("d.dat", std::string(absent ? "absent.txt" : "m.txt") + " = Region tag : C 1s\ngood.txt = Region tag : O 1s\n");
+        std::string path = dir.Path("set.lhx");
+        ASSERT_EQ(CLHFileSet(ShownReporter()).Convert(path), 1);
+        EXPECT_EQ(LHFileSetReadBack(path)->GetNumberOfBlocks(), c.blocks);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.note});
+    }
+}
+
 // Bad sets fail with a message that names the set and what was wrong, and
 // write nothing.
 TEST(LHFileSet, BadSetsFail)

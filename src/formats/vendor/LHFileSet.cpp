@@ -132,8 +132,16 @@ int CLHFileSet::Convert(std::string& path)
         return 0;
     }
     const std::size_t cut = qx::FindNoCase(path, ".lhx");
+    const std::string set = path.substr(0, cut + 4);
     path = path.substr(0, cut) + ".vms";
-    return CVamasExp::WriteFile(path, header, last + 1, blocks, -1);
+    const int written = CVamasExp::WriteFile(path, header, last + 1, blocks, -1);
+    if (written != 0 && !m_notes.empty()) {
+        std::string told;
+        for (const std::string& note : m_notes)
+            told += (told.empty() ? "" : "; ") + note;
+        TellConversionNote(m_reporter, set, told);
+    }
+    return written;
 }
 
 int CLHFileSet::ReadDescriptionFile(int index)
@@ -182,8 +190,10 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         }
     }
     CVendorText in;
-    if (!in.Open(path))
+    if (!in.Open(path)) {
+        m_notes.push_back(qx::FileNamePart(path) + ": it cannot be opened: the set is converted without it");
         return 1;
+    }
     const std::string& tag = m_region_tags[static_cast<std::size_t>(entry)];
     std::string species = tag, transition = " ";
     const std::size_t blank = tag.find(' ');
@@ -206,7 +216,15 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         block.SetSpeciesLabel(species);
         block.SetTransitionLabel(transition);
         block.AddCommentLine(m_comments[static_cast<std::size_t>(entry)]);
+        m_values_cut = false;
         const int result = ReadBlockData(in, header, block);
+        if (m_values_cut)
+            m_notes.push_back(qx::FileNamePart(path) + ": the spectrum that ends at line " +
+                              std::to_string(in.LineNumber() - 1) + " holds more than " + std::to_string(kMaxValues) +
+                              " values: those after them were not converted");
+        if (result != 2 && in.LongLine() > 0)
+            m_notes.push_back(qx::FileNamePart(path) + ": line " + std::to_string(in.LongLine()) +
+                              " is longer than 2047 characters: the rest of the file is not converted");
         if (result == 0)
             m_failure = qx::FileNamePart(path) + ": line " + std::to_string(in.LineNumber() - 1) +
                         ": a data line holds neither two numbers nor two numbers separated by a comma";
@@ -254,6 +272,8 @@ int CLHFileSet::ReadBlockData(CVendorText& in, CVamasExp& /*header*/, CVamasBloc
             return 0;
         if (static_cast<int>(values.size()) < kMaxValues)
             values.push_back(y);  // a longer block keeps its first values
+        else
+            m_values_cut = true;
     }
     const double factor = m_counts_per_second != 0 ? m_sweeps * m_dwell_time : 1.0;
     block.AllocateOrdinates(static_cast<int>(values.size()));

@@ -50,6 +50,9 @@ public:
 private:
     std::string m_folder;
     std::string m_failure;
+    // What the written file lacks, told after it is written.
+    std::vector<std::string> m_notes;
+    bool m_values_cut = false;  // the last block held more values than a block keeps
 
 private:
     qx::IReporter& m_reporter;  // tells and asks the person
