@@ -122,6 +122,13 @@ int CInputFilter::NoSpectra()
     return DropVamas(kBadValue);
 }
 
+int CInputFilter::NoVamasBlocks(int blocks)
+{
+    m_error_text = "no VAMAS file of " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") +
+                   " could be made";
+    return DropVamas(kNoVamas);
+}
+
 int CInputFilter::DropVamas(int code)
 {
     m_vamas_file.reset();

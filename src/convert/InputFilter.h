@@ -164,6 +164,9 @@ private:
     // else kNoVamas and the path is unchanged.
     // Drops the file under construction and says it holds no spectra: kBadValue.
     int NoSpectra();
+    // Drops the file under construction and says no file of `blocks` blocks
+    // could be made: kNoVamas.
+    int NoVamasBlocks(int blocks);
     int WriteMemberFile(std::string& path, std::string output = {});
     // Drops m_vamas_file and returns `code`.
     int DropVamas(int code);

@@ -34,6 +34,7 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
 
     std::vector<std::string> header;
     int steps = 0, slices = 0;
+    bool have_steps = false, have_slices = false;
     double scale_mult = 1.0, scale_min = 0.0, pass_energy = 1.0;
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
@@ -43,9 +44,9 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
         if (Has(line, "DATA:"))
             break;
         if (Has(line, "No. Steps")) {
-            qx::Scan(text.c_str(), "No. Steps %d ", &steps);
+            have_steps = qx::Scan(text.c_str(), "No. Steps %d ", &steps) == 1 || have_steps;
         } else if (Has(line, "NoS")) {
-            qx::Scan(text.c_str(), "NoS %d ", &slices);
+            have_slices = qx::Scan(text.c_str(), "NoS %d ", &slices) == 1 || have_slices;
         } else if (Has(line, "Frames Per Step")) {
             if (qx::Scan(text.c_str(), "Frames Per Step %d ", &m_num_scans) == 1)
                 m_collection_time = 0.025;
@@ -73,13 +74,27 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
             qx::Scan(After(line, "Pass Energy").c_str(), "PE%lg ", &pass_energy);
         }
     }
-    if (steps <= 0 || slices <= 0 || slices > kMaxSlices)
-        return kNotConverted;
+    const auto refuse = [this](std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(kNotConverted);
+    };
+    if (!have_steps)
+        return refuse("its header has no \"No. Steps\" line that reads");
+    if (!have_slices)
+        return refuse("its header has no \"NoS\" line that reads");
+    if (steps <= 0)
+        return refuse("its header gives " + std::to_string(steps) + " steps (\"No. Steps\")");
+    if (slices <= 0)
+        return refuse("its header gives " + std::to_string(slices) + " slices (\"NoS\")");
+    if (slices > kMaxSlices)
+        return refuse("its header gives " + std::to_string(slices) + " slices (\"NoS\"), more than the " +
+                      std::to_string(kMaxSlices) + " it can convert");
     // Each value of the table takes at least two characters of the text:
     // more than that means the text ends inside the table.
     std::size_t pos = lines.Position();
     if (static_cast<long long>(steps) * (slices + 1) > static_cast<long long>(m_text.size() - pos) / 2 + 1)
-        return kNotConverted;
+        return refuse("its header gives " + std::to_string(steps) + " steps of " + std::to_string(slices) +
+                      " slices, more values than the rest of the file holds");
 
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasFile& file = *m_vamas_file;
@@ -91,26 +106,20 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
     for (std::size_t i = 0; i + 1 < header.size(); ++i)
         exp.AddCommentLine(header[i]);
     m_comment.clear();
-    if (!file.SetNumberOfBlocks(slices)) {
-        m_vamas_file.reset();
-        return kNoVamas;
-    }
+    if (!file.SetNumberOfBlocks(slices))
+        return NoVamasBlocks(slices);
     std::vector<double*> arrays(static_cast<std::size_t>(slices), nullptr);
     for (int k = 0; k < slices; ++k) {
         CVamasBlock* block = file.GetBlock(k);
-        if (block == nullptr) {
-            m_vamas_file.reset();
-            return kNoVamas;
-        }
+        if (block == nullptr)
+            return NoVamasBlocks(slices);
         block->SetAbscissaFromVariable(0);
         block->SetNumberOfExperimentalVariables(2);
         block->SetExperimentalVariableValueAt(0, scale_min + k * scale_mult);
         block->SetExperimentalVariableValueAt(1, k + 1);
         std::vector<double*> array;
-        if (!SetUpVariables(*block, {"Counts"}, steps, array)) {
-            m_vamas_file.reset();
-            return kNoVamas;
-        }
+        if (!SetUpVariables(*block, {"Counts"}, steps, array))
+            return NoVamasBlocks(slices);
         arrays[static_cast<std::size_t>(k)] = array[0];
         block->SetSignalCollectionTime(m_collection_time);
         block->SetNumberOfScans(m_num_scans);
@@ -130,15 +139,23 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
     }
     for (int j = 0; j < steps; ++j) {
         double v = 0.0;
-        bool ok = qx::ScanNumber(m_text, pos, v);
-        for (int k = 0; ok && k < slices; ++k) {
-            ok = qx::ScanNumber(m_text, pos, v);
-            arrays[static_cast<std::size_t>(k)][j] = v;
+        // The number that did not read: 0 the energy, k + 1 the value of slice k.
+        int failed = qx::ScanNumber(m_text, pos, v) ? -1 : 0;
+        for (int k = 0; failed < 0 && k < slices; ++k) {
+            if (qx::ScanNumber(m_text, pos, v))
+                arrays[static_cast<std::size_t>(k)][j] = v;
+            else
+                failed = k + 1;
         }
-        if (!ok) {
+        if (failed >= 0) {
             // A short table would leave points unset.
-            m_vamas_file.reset();
-            return kNotConverted;
+            const std::size_t at = m_text.find_first_not_of(" \t\r\n", pos);
+            if (at == std::string::npos)
+                return refuse("the file ends inside the table, at step " + std::to_string(j + 1) + " of " +
+                              std::to_string(steps));
+            const std::string what = failed == 0 ? "the energy" : "the value of slice " + std::to_string(failed);
+            return refuse("line " + std::to_string(LineNumberAt(at)) + ": " + what + " of step " +
+                          std::to_string(j + 1) + " does not read as a number");
         }
     }
     if (InUnendedLastLine(pos))

@@ -37,29 +37,46 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         return read;
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line[11];
-    for (auto& l : line)
-        if (!lines.Next(l))
+    for (std::size_t i = 0; i < 11; ++i) {
+        if (!lines.Next(line[i])) {
+            m_error_text = "the file ends after line " + std::to_string(i) + ", inside its eleven header lines";
             return kNotConverted;
+        }
+    }
     const std::string name = qx::FileNamePart(path);
     std::string text;
     double start = 0.0, dwell = 0.0, points = 0.0, scans = 0.0, primary = 0.0;
-    if (!HeaderValue(line[0], "Acquisition Name:", text))
-        return kNotConverted;
-    m_block_id = qx::Trim(text);
-    if (!HeaderValue(line[1], "Spectrum Name:", text))
-        return kNotConverted;
-    m_sample_id = qx::Trim(text);
-    if (!HeaderValue(line[2], "Acquisition Mode:", text) || !HeaderNumber(line[3], "Start Energy:", start) ||
-        !HeaderNumber(line[5], "Step Energy:", m_abscissa_step) || !HeaderNumber(line[6], "Dwell Time:", dwell) ||
-        !HeaderNumber(line[8], "Number of Points:", points) || !HeaderNumber(line[9], "Number of Scans:", scans) ||
-        !HeaderNumber(line[10], "Primary Energy:", primary))
-        return kNotConverted;
+    const struct {
+        std::size_t line;
+        const char* keyword;
+        double* number;  // null for a name
+    } header[] = {{0, "Acquisition Name:", nullptr}, {1, "Spectrum Name:", nullptr}, {2, "Acquisition Mode:", nullptr},
+                  {3, "Start Energy:", &start},      {5, "Step Energy:", &m_abscissa_step},
+                  {6, "Dwell Time:", &dwell},        {8, "Number of Points:", &points},
+                  {9, "Number of Scans:", &scans},   {10, "Primary Energy:", &primary}};
+    for (const auto& h : header) {
+        const std::string where = "line " + std::to_string(h.line + 1);
+        if (!HeaderValue(line[h.line], h.keyword, text)) {
+            m_error_text = where + " is no \"" + h.keyword + "\" line";
+            return kNotConverted;
+        }
+        if (h.line == 0)
+            m_block_id = qx::Trim(text);
+        else if (h.line == 1)
+            m_sample_id = qx::Trim(text);
+        if (h.number != nullptr && !HeaderNumber(line[h.line], h.keyword, *h.number)) {
+            m_error_text = where + ": the \"" + std::string(h.keyword) + "\" value does not read as a number";
+            return kNotConverted;
+        }
+    }
     if (m_block_id.empty())
         m_block_id = name;
     if (m_sample_id.empty())
         m_sample_id = name;
-    if (!(points >= 1.0))
+    if (!(points >= 1.0)) {
+        m_error_text = qx::Format("line 9: \"Number of Points:\" gives %g, no count of points", points);
         return kBadValue;
+    }
     std::string held_note;
     if (!RowsFitCutText(static_cast<long long>(std::min(points, 1e18)), m_text.size() - lines.Position())) {
         // Far more points than the rest of the text holds: a table cut short
@@ -89,17 +106,13 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasFile& file = *m_vamas_file;
     file.GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
-    if (!file.SetNumberOfBlocks(1) || file.GetBlock(0) == nullptr) {
-        m_vamas_file.reset();
-        return kNoVamas;
-    }
+    if (!file.SetNumberOfBlocks(1) || file.GetBlock(0) == nullptr)
+        return NoVamasBlocks(1);
     CVamasBlock& block = *file.GetBlock(0);
     m_ordinate_label = "CPS";
     std::vector<double*> arrays;
-    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays)) {
-        m_vamas_file.reset();
-        return kNoVamas;
-    }
+    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays))
+        return NoVamasBlocks(1);
     double* cps = arrays[0];
     double* transmission = arrays[1];
     // The points are stored in reverse order, so the first stored point is

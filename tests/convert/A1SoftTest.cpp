@@ -72,18 +72,33 @@ TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
     ASSERT_EQ(again.ConvertA1SoftFile(vms), CInputFilter::kConverted);
     EXPECT_EQ(vms, dir.Path("raw.vms.vms"));
 
-    // No slice, too many slices, a table far beyond the text, a short row.
-    const char* bad[] = {
-        "MBS A1Soft\nNo. Steps\t3\nNoS\t0\nDATA:\n1 2\n",
-        "MBS A1Soft\nNo. Steps\t3\nNoS\t40000\nDATA:\n1 2\n",
-        "MBS A1Soft\nNo. Steps\t300000000\nNoS\t2\nDATA:\n1 2\n",
-        "MBS A1Soft\nNo. Steps\t3\nNoS\t2\nDATA:\n1 2 3\n4 5 6\n7 8\n",
+    // A file refused says why.
+    const struct {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"MBS A1Soft\nNoS\t2\nDATA:\n1 2\n", "its header has no \"No. Steps\" line that reads"},
+        {"MBS A1Soft\nNo. Steps\t3\nNoS\ttwo\nDATA:\n1 2\n", "its header has no \"NoS\" line that reads"},
+        {"MBS A1Soft\nNo. Steps\t-1\nNoS\t2\nDATA:\n1 2\n", "its header gives -1 steps (\"No. Steps\")"},
+        {"MBS A1Soft\nNo. Steps\t3\nNoS\t0\nDATA:\n1 2\n", "its header gives 0 slices (\"NoS\")"},
+        {"MBS A1Soft\nNo. Steps\t3\nNoS\t40000\nDATA:\n1 2\n",
+         "its header gives 40000 slices (\"NoS\"), more than the 30000 it can convert"},
+        {"MBS A1Soft\nNo. Steps\t300000000\nNoS\t2\nDATA:\n1 2\n",
+         "its header gives 300000000 steps of 2 slices, more values than the rest of the file holds"},
+        {"MBS A1Soft\nNo. Steps\t3\nNoS\t2\nDATA:\n1 2 3\n4 5 6\n7 8\n",
+         "the file ends inside the table, at step 3 of 3"},
+        {"MBS A1Soft\nNo. Steps\t3\nNoS\t2\nDATA:\n1 2 3\n4 5 x\n7 8 9\n",
+         "line 6: the value of slice 2 of step 2 does not read as a number"},
+        {"MBS A1Soft\nNo. Steps\t3\nNoS\t2\nDATA:\n1 2 3\n4 5 6\n-- 8 9\n",
+         "line 7: the energy of step 3 does not read as a number"},
     };
-    for (const char* content : bad) {
-        std::string p = dir.Write("bad.txt", content);
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        std::string p = dir.Write("bad.txt", c.text);
         CInputFilter f(settings, ShownReporter());
-        EXPECT_EQ(f.ConvertA1SoftFile(p), CInputFilter::kNotConverted) << content;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << content;
+        EXPECT_EQ(f.ConvertA1SoftFile(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms")));
     }
 }
 

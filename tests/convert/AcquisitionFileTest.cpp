@@ -42,22 +42,41 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     EXPECT_EQ(species, "spectrum");
     EXPECT_EQ(source, "Al");
 
-    struct Case {
+    // A file refused says why.
+    const std::string good = Header("a", "3") + "1 2\n2 3\n3 4\n";
+    const auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
         const char* name;
         std::string content;
         int expected;
+        const char* why;
+    } cases[] = {
+        {"extra header line", Header("a", "3", "Extra: 1\n") + "1 2\n2 3\n3 4\n", CInputFilter::kNotConverted,
+         "line 4 is no \"Start Energy:\" line"},
+        {"a name line without its colon", edit("Spectrum Name:", "Spectrum Name"), CInputFilter::kNotConverted,
+         "line 2 is no \"Spectrum Name:\" line"},
+        {"a number that does not read", edit("Dwell Time: 50", "Dwell Time: long"), CInputFilter::kNotConverted,
+         "line 7: the \"Dwell Time:\" value does not read as a number"},
+        {"a header cut short", Header("a", "3").substr(0, 60), CInputFilter::kNotConverted,
+         "the file ends after line 3, inside its eleven header lines"},
+        {"a line of the table that is no pair", Header("a", "3") + "1 2\nx\n3 4\n", CInputFilter::kNotConverted,
+         "line 13 of the table is not two numbers"},
+        {"count beyond a table that text follows", Header("a", "1e9") + "1 2\nend\n", CInputFilter::kNotConverted,
+         "its \"Number of Points:\" is more than the rest of the file can hold"},
+        {"no points", Header("a", "0") + "1 2\n", CInputFilter::kBadValue,
+         "line 9: \"Number of Points:\" gives 0, no count of points"},
     };
-    const Case cases[] = {
-        {"extra header line", Header("a", "3", "Extra: 1\n") + "1 2\n2 3\n3 4\n", CInputFilter::kNotConverted},
-        {"a line of the table that is no pair", Header("a", "3") + "1 2\nx\n3 4\n", CInputFilter::kNotConverted},
-        {"count beyond a table that text follows", Header("a", "1e9") + "1 2\nend\n", CInputFilter::kNotConverted},
-        {"no points", Header("a", "0") + "1 2\n", CInputFilter::kBadValue},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::string bad = dir.Write("bad.txt", c.content);
         CInputFilter f(settings, ShownReporter());
-        EXPECT_EQ(f.ConvertAcquisitionFile(bad), c.expected) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << c.name;
+        EXPECT_EQ(f.ConvertAcquisitionFile(bad), c.expected);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
 }
 
