@@ -162,7 +162,7 @@ int CInputFilter::ConvertSectionFile(std::string& path)
     for (std::size_t i = 0; i + 1 < header.size(); ++i)
         exp.AddCommentLine(header[i]);
     if (!m_vamas_file->SetNumberOfBlocks(regions))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(regions);
     m_collection_time = 1.0;
     m_num_scans = 1;
     m_comment.clear();
@@ -185,7 +185,7 @@ int CInputFilter::ConvertSectionFile(std::string& path)
         std::vector<double*> arrays;
         m_ordinate_label = "Intensity";
         if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label, "Transmission"}, points, arrays))
-            return DropVamas(kNoVamas);
+            return NoVamasBlocks(regions);
         block->SetNumberOfExperimentalVariables(2);
         block->SetExperimentalVariableValueAt(0, 1.0);
         block->SetExperimentalVariableValueAt(1, 2.0);
@@ -269,6 +269,7 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
     bool scan_data = false, have_channels = false;
     double start_minutes = 0.0;
     std::size_t data_at = 0;
+    std::size_t untabbed = std::string::npos;  // the first scan row without a tab
     std::string_view line;
     while (in.Line(line)) {
         if (!scan_data) {
@@ -291,29 +292,45 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
         if (rows++ == 0)
             start_minutes = minutes;
         const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos && untabbed == std::string::npos)
+            untabbed = static_cast<std::size_t>(line.data() - m_text.data());
         if (tab != std::string_view::npos) {
             std::string label(line.substr(0, tab));
             qx::ReplaceAll(label, "\"", "");
             labels.push_back(qx::Trim(label));
         }
     }
-    if (!scan_data || rows < 1 || channels < 1)
-        return kNotConverted;
+    const auto refuse = [this](std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(kNotConverted);
+    };
+    if (!scan_data)
+        return refuse("no \"[Scan Data\" line ends its header");
+    if (!have_channels)
+        return refuse("its header has no \"Channel count\" line that reads");
+    if (channels < 1)
+        return refuse("its header gives " + std::to_string(channels) + " channels (\"Channel count\")");
+    if (rows < 1)
+        return refuse("no line after its \"[Scan Data\" line begins with a time stamp");
     in.Seek(data_at);
     std::string_view titles;
     if (!in.Line(titles))
-        return kNotConverted;
+        return refuse("the file ends after its \"[Scan Data\" line");
     const std::vector<std::string_view> title_fields = Fields(titles);
     if (static_cast<std::size_t>(channels) > kMaxEasyViewLine)
-        return kNotConverted;
+        return refuse("its header gives " + std::to_string(channels) + " channels (\"Channel count\"), more than a line of " +
+                      std::to_string(kMaxEasyViewLine) + " characters holds");
     std::vector<double> masses(static_cast<std::size_t>(channels), 0.0);
     for (int m = 0; m < channels; ++m) {
         const std::size_t f = static_cast<std::size_t>(m) + 2;
         if (f < title_fields.size() && qx::Scan(std::string(title_fields[f]).c_str(), "\"Mass %lg\"", &masses[f - 2]) != 1)
             masses[f - 2] = 0.0;
     }
-    if (rows > kMaxScanRows || rows != static_cast<int>(labels.size()))
-        return kNotConverted;
+    if (rows > kMaxScanRows)
+        return refuse("it holds " + std::to_string(rows) + " scan rows, more than the " + std::to_string(kMaxScanRows) +
+                      " it can convert");
+    if (untabbed != std::string::npos)
+        return refuse("line " + std::to_string(LineNumberAt(untabbed)) + ": a scan row holds no tab after its time stamp");
 
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
@@ -324,28 +341,32 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
     for (std::size_t i = 0; i + 1 < header.size(); ++i)
         exp.AddCommentLine(header[i]);
     if (!m_vamas_file->SetNumberOfBlocks(rows))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(rows);
     m_collection_time = 1.0;
     m_num_scans = 1;
     m_comment.clear();
     double elapsed = 0.0;
     for (int l = 0; l < rows;) {
         if (!in.Line(line))
-            return DropVamas(kNotConverted);
+            return refuse("the file ends before scan row " + std::to_string(l + 1) + " of " + std::to_string(rows));
         double minutes = 0.0;
         if (!ReadTimeStamp(line, minutes))
             continue;
+        const std::string where = "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data())));
         // The elapsed time is the time stamp field's (up to the first tab);
         // one that does not read keeps the previous row's.
         const std::vector<std::string_view> fields = Fields(line);
         if (l > 0 && ReadTimeStamp(fields[0], minutes))
             elapsed = minutes - start_minutes;
+        // A row holds a number for every channel.
         if (fields.size() < static_cast<std::size_t>(channels) + 2)
-            return DropVamas(kNotConverted);  // a row holds a number for every channel
+            return refuse(where + ": scan row " + std::to_string(l + 1) + " has values for " +
+                          std::to_string(fields.size() < 2 ? 0 : fields.size() - 2) + " of its " +
+                          std::to_string(channels) + " channels");
         CVamasBlock* block = m_vamas_file->GetBlock(l);
         std::vector<double*> arrays;
         if (block == nullptr || !SetUpVariables(*block, {"Mass (Daltons)", "Intensity"}, channels, arrays))
-            return DropVamas(kNoVamas);
+            return NoVamasBlocks(rows);
         block->SetAbscissaFromVariable(1);
         block->SetNumberOfExperimentalVariables(2);
         block->SetExperimentalVariableValueAt(0, l + 1);
@@ -353,7 +374,8 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
         for (int m = 0; m < channels; ++m) {
             double v = 0.0;
             if (!qx::ParseDoublePrefix(fields[static_cast<std::size_t>(m) + 2], v))
-                return DropVamas(kNotConverted);
+                return refuse(where + ": the value of channel " + std::to_string(m + 1) + " in scan row " +
+                              std::to_string(l + 1) + " does not read as a number");
             arrays[0][m] = masses[static_cast<std::size_t>(m)];
             arrays[1][m] = v;
         }
@@ -386,20 +408,27 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         return read;
     qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
+    const auto refuse = [this](std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(kNotConverted);
+    };
     if (!in.SkipLines(1) || !in.Line(line))
-        return kNotConverted;
+        return refuse("the file ends before its second line, which names the number of data sets");
     const std::size_t q1 = line.find('\'');
     const std::size_t q2 = q1 == std::string_view::npos ? q1 : line.find('\'', q1 + 1);
     const std::size_t contains = q2 == std::string_view::npos ? q2 : line.find("contains", q2 + 1);
     int sets = 0;
     if (contains == std::string_view::npos ||
-        qx::Scan(std::string(line.substr(contains + 8)).c_str(), " %d ", &sets) != 1 || sets < 1 || sets > kMaxDataSets)
-        return kNotConverted;
+        qx::Scan(std::string(line.substr(contains + 8)).c_str(), " %d ", &sets) != 1)
+        return refuse("line 2 names no number of data sets (a name in single quotes, \"contains\" and a number)");
+    if (sets < 1 || sets > kMaxDataSets)
+        return refuse("line 2 names " + std::to_string(sets) + " data sets; 1 to " + std::to_string(kMaxDataSets) +
+                      " convert");
 
     m_vamas_file = std::make_unique<CVamasFile>();
     m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
     if (!m_vamas_file->SetNumberOfBlocks(sets))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(sets);
     m_sample_id = qx::FileNamePart(path);
     double energy = m_settings.FilterExcitationEnergy;
     for (int i = 0; i < sets; ++i) {
@@ -411,10 +440,14 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
             if (qx::Scan(ColonValue(l).c_str(), " %d ", &n) == 1)
                 points = n;
         };
+        const auto ends_before = [&](const char* keyword) {
+            return refuse("the file ends inside the header of data set " + std::to_string(i + 1) + " of " +
+                          std::to_string(sets) + ", before its " + keyword + " line");
+        };
         // Stage A: the name and labels, up to the analyser section.
         for (;;) {
             if (!in.Line(line))
-                return DropVamas(kNotConverted);
+                return ends_before("\"ANALYSER:\"");
             if (Has(line, "Name (Spectrum):"))
                 m_block_id = ColonValue(line);
             else if (Has(line, "Label:"))
@@ -429,7 +462,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         // Stage B: up to the source section.
         for (;;) {
             if (!in.Line(line))
-                return DropVamas(kNotConverted);
+                return ends_before("\"SOURCE:\"");
             if (Has(line, "SOURCE:"))
                 break;
             if (Has(line, "Ordinate  data:")) {
@@ -440,7 +473,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         // Stage C: the source energy, up to the signal section.
         for (;;) {
             if (!in.Line(line))
-                return DropVamas(kNotConverted);
+                return ends_before("\"SIGNAL:\"");
             if (Has(line, "SIGNAL:"))
                 break;
             if (Has(line, "Ordinate  data:")) {
@@ -454,7 +487,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         // Stage D: abscissa, time and scans, up to the ordinate data line.
         for (;;) {
             if (!in.Line(line))
-                return DropVamas(kNotConverted);
+                return ends_before("\"Ordinate  data:\"");
             if (Has(line, "Ordinate  data:")) {
                 points_from(line);
                 break;
@@ -472,7 +505,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         // Stage E: up to the line before the values.
         for (;;) {
             if (!in.Line(line))
-                return DropVamas(kNotConverted);
+                return ends_before("\"Ordinate minimum, maximum:\"");
             if (Has(line, "SOURCE:") || Has(line, "Ordinate minimum, maximum:"))
                 break;
         }
@@ -513,7 +546,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         CVamasBlock* block = m_vamas_file->GetBlock(i);
         std::vector<double*> arrays;
         if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label, "Transmission"}, points, arrays))
-            return DropVamas(kNoVamas);
+            return NoVamasBlocks(sets);
         m_settings.FilterExcitationEnergy = energy;
         m_settings.FilterSourceLabel = std::fabs(energy - 1253.6) < 2.0 ? "Mg" : "Al";
         CBlockFields fields;

@@ -200,12 +200,40 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     ASSERT_EQ(file->GetNumberOfBlocks(), 3);
     EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(1), 2.0);
     EXPECT_DOUBLE_EQ(file->GetBlock(2)->GetExperimentalVariableValueAt(1), 2.0);
-    std::string short_row = EasyViewFile(true);
-    short_row.replace(short_row.rfind("\t8\t15"), 6, "");
-    std::string cut = dir.Write("short.txt", short_row);
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertEasyViewFile(cut), CInputFilter::kNotConverted);
-    std::string no_channels = dir.Write("none.txt", "EasyView\n[Scan Data]\nt\n\"01/02/2010 00:01:00\"\t1\t2\n");
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertEasyViewFile(no_channels), CInputFilter::kNotConverted);
+
+    // A file refused says why.
+    const std::string good = EasyViewFile(true);
+    const auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.rfind(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"no scan data line", good.substr(0, good.find("[Scan Data")), "no \"[Scan Data\" line ends its header"},
+        {"no channel count", "EasyView\n[Scan Data]\nt\n\"01/02/2010 00:01:00\"\t1\t2\n",
+         "its header has no \"Channel count\" line that reads"},
+        {"no channels", edit("\"Channel count\" 2", "\"Channel count\" 0"),
+         "its header gives 0 channels (\"Channel count\")"},
+        {"no scan rows", good.substr(0, good.find("\"31/01")),
+         "no line after its \"[Scan Data\" line begins with a time stamp"},
+        {"a scan row without a tab", good + "\"01/02/2010 00:03:00\" 3 9 10 19\n",
+         "line 7: a scan row holds no tab after its time stamp"},
+        {"a short row", edit("\t8\t15", ""), "line 6: scan row 2 has values for 1 of its 2 channels"},
+        {"a value that does not read", edit("\t7\t", "\tx\t"),
+         "line 6: the value of channel 1 in scan row 2 does not read as a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir.Write("bad.txt", c.text);
+        CInputFilter bad(settings, ShownReporter());
+        EXPECT_EQ(bad.ConvertEasyViewFile(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(bad.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms")));
+    }
 }
 
 std::string EclipseSet(const std::string& name, int points, const std::string& energy = "1253.6")
@@ -254,21 +282,50 @@ TEST(EclipseText, DataSetsBecomeBlocks)
         ASSERT_EQ(oracle.size(), 2u);
         EXPECT_EQ(oracle[1].columns.at(1), (std::vector<double>{1, 2}));
     }
-    const std::string bad[] = {
-        "Eclipse Standard Data Transfer Format\nFile 'run' contains 5001 data sets\n" + EclipseSet("a", 1),
-        head + EclipseSet("a", 1) + "Name (Spectrum): b\nANALYSER:\n",
-        head + EclipseSet("a", 1) + EclipseSet("b", 0),
+    // A file refused says why.
+    const std::string eclipse = "Eclipse Standard Data Transfer Format\n";
+    const std::string two_sets = head + EclipseSet("a", 1) + EclipseSet("b", 1);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } bad[] = {
+        {"one line", eclipse, "the file ends before its second line, which names the number of data sets"},
+        {"no count of data sets", eclipse + "File 'run' holds 2 data sets\n" + EclipseSet("a", 1),
+         "line 2 names no number of data sets (a name in single quotes, \"contains\" and a number)"},
+        {"too many data sets", eclipse + "File 'run' contains 5001 data sets\n" + EclipseSet("a", 1),
+         "line 2 names 5001 data sets; 1 to 5000 convert"},
+        {"ends before the analyser section", head + "Name (Spectrum): a\n",
+         "the file ends inside the header of data set 1 of 2, before its \"ANALYSER:\" line"},
+        {"ends before the source section", head + EclipseSet("a", 1) + "Name (Spectrum): b\nANALYSER:\n",
+         "the file ends inside the header of data set 2 of 2, before its \"SOURCE:\" line"},
+        {"ends before the signal section", head + EclipseSet("a", 1) + "ANALYSER:\nSOURCE:\n",
+         "the file ends inside the header of data set 2 of 2, before its \"SIGNAL:\" line"},
+        {"ends before the ordinate data line", head + EclipseSet("a", 1) + "ANALYSER:\nSOURCE:\nSIGNAL:\n",
+         "the file ends inside the header of data set 2 of 2, before its \"Ordinate  data:\" line"},
+        {"ends before the values", two_sets.substr(0, two_sets.rfind("Ordinate minimum")),
+         "the file ends inside the header of data set 2 of 2, before its \"Ordinate minimum, maximum:\" line"},
+        {"no values", head + EclipseSet("a", 1) + EclipseSet("b", 0),
+         "data set 2 gives 0 values (\"Ordinate  data:\"), which is no count of values"},
         // The first data set's values cut short: the second has no sections.
-        head + EclipseSet("a", 3).substr(0, EclipseSet("a", 3).find("3 extra")),
+        {"values cut short", head + EclipseSet("a", 3).substr(0, EclipseSet("a", 3).find("3 extra")),
+         "the file ends inside the values of data set 1 of 2"},
         // A count far beyond the values, with text after them: no cut.
-        head + EclipseSet("a", 1).replace(EclipseSet("a", 1).find("data: 1"), 7, "data: 2000000000") +
-            EclipseSet("b", 1),
+        {"a count beyond the values",
+         head + EclipseSet("a", 1).replace(EclipseSet("a", 1).find("data: 1"), 7, "data: 2000000000") +
+             EclipseSet("b", 1),
+         "data set 1 gives 2000000000 values (\"Ordinate  data:\"), more than the rest of the file can hold"},
         // A line that is no value, before the end of the text.
-        head + EclipseSet("a", 1) + EclipseSet("b", 3).replace(EclipseSet("b", 3).find("2 extra"), 1, "x"),
+        {"a line that is no value",
+         head + EclipseSet("a", 1) + EclipseSet("b", 3).replace(EclipseSet("b", 3).find("2 extra"), 1, "x"),
+         "line 31 is not a value of data set 2"},
     };
-    for (const std::string& text : bad) {
-        std::string p = dir.Write("bad.txt", text);
-        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir.Write("bad.txt", c.text);
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(f.m_error_text, c.why);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
 }
