@@ -315,6 +315,49 @@ TEST(RBDFile, OptionsHeadersAndRecordSources)
     EXPECT_EQ(blocks[0].GetAbscissaLabel(), "Mass");
 }
 
+// What a written export lacks is told with it: spectra its record lines
+// announce that are not in it, a record that does not read, a line too long,
+// counts beyond what a block keeps.
+TEST(RBDFile, ExportsReadShortAreTold)
+{
+    const auto record = [](int region, const std::string& data) {
+        return "Element C 1s ; Region " + std::to_string(region) +
+               " of 2 ; Depth Cycle 1 of 1 ; Time Per Step 100; Sweeps 1 ; XPS ;\n" + data + "\n\n";
+    };
+    std::string many = "1000 1\n999.5 2\n";
+    for (int i = 0; i < CRBDFile::kMaxCounts; ++i)
+        many += "999 3\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string note;
+    } cases[] = {
+        {"a spectrum not in it", record(1, "1000 1\n999.5 2"),
+         "run.txt: 1 of the 2 spectra its record lines announce are not in it: their blocks hold one value 0"},
+        {"a record that does not read", record(1, "1000 1\n999.5 2") + record(2, "x y\n1 2"),
+         "run.txt: line 6: a record does not read there, and the export is not read on; 1 of the 2 spectra its "
+         "record lines announce are not in it: their blocks hold one value 0"},
+        {"a line too long", record(1, "1000 1\n999.5 2\n999 " + std::string(2048, '3')) + record(2, "1 2\n2 3"),
+         "run.txt: line 4 is longer than 2047 characters: the rest of the export is not read; 1 of the 2 spectra its "
+         "record lines announce are not in it: their blocks hold one value 0"},
+        {"more counts than a block keeps", record(1, many) + record(2, "1 2\n2 3"),
+         "run.txt: a record holds more than " + std::to_string(CRBDFile::kMaxCounts) +
+             " counts: those after them were not converted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        dir.Write("run.txt", c.text);
+        std::string path = dir.Path("run.txt");
+        ASSERT_NE(CRBDFile(ShownReporter()).ConvertTxt(path), 0);
+        const auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->GetNumberOfBlocks(), 2);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.note});
+    }
+}
+
 // A folder file's records: exactly one line without two numbers between
 // the data of one record and the next record line.
 TEST(RBDFile, FolderRecordsNeedOneLineBetween)

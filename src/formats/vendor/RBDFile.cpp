@@ -234,9 +234,11 @@ int CRBDFile::ConvertTxt(std::string& path)
     path = stem + ".vms";
     std::vector<CVamasBlock> blocks;
     CVendorText in;
+    int parsed = 2;
+    m_counts_cut = false;
     if (in.Open(stem + ".txt")) {
         try {
-            ParseTxtExport(in, header, blocks);
+            parsed = ParseTxtExport(in, header, blocks);
         } catch (const RbdFormatError& failure) {
             m_reporter.Warn(qx::FileNamePart(stem + ".txt") + ": " + failure.what() +
                             "; the table is written as far as it was read");
@@ -248,15 +250,38 @@ int CRBDFile::ConvertTxt(std::string& path)
     }
     if (blocks.empty())
         return 0;
+    // What the written file lacks, told with it.
+    std::vector<std::string> notes;
+    if (parsed == 0)
+        notes.push_back("line " + std::to_string(in.LineNumber() - 1) +
+                        ": a record does not read there, and the export is not read on");
+    if (in.LongLine() > 0)
+        notes.push_back("line " + std::to_string(in.LongLine()) +
+                        " is longer than 2047 characters: the rest of the export is not read");
+    if (m_counts_cut)
+        notes.push_back("a record holds more than " + std::to_string(kMaxCounts) +
+                        " counts: those after them were not converted");
     // Positions no record filled stay default blocks; VAMAS needs at least
     // one value per block, so each gets a single zero.
+    int missing = 0;
     for (CVamasBlock& block : blocks) {
         if (block.GetPointsPerOrdinate() > 0)
             continue;
         block.SetNumberOfCorrespondingVariables(1);
         block.AllocateOrdinates(1);
+        ++missing;
     }
-    return CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (missing > 0)
+        notes.push_back(std::to_string(missing) + " of the " + std::to_string(blocks.size()) +
+                        " spectra its record lines announce are not in it: their blocks hold one value 0");
+    const int written = CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
+    if (written != 0 && !notes.empty()) {
+        std::string told;
+        for (const std::string& note : notes)
+            told += (told.empty() ? "" : "; ") + note;
+        TellConversionNote(m_reporter, stem + ".txt", told);
+    }
+    return written;
 }
 
 int CRBDFile::ConvertClipboard(const char* text, const std::string& anode, CVamasExp& header,
@@ -315,6 +340,7 @@ int CRBDFile::ConvertRbd(std::string& path)
         m_file_list.resize(kMaxFolderFiles);
     std::vector<CVamasBlock> blocks;
     int last = -1;
+    m_counts_cut = false;
     for (std::size_t i = 0; i < m_file_list.size(); ++i) {
         m_failure.clear();
         if (ReadFolderFile(header, blocks, static_cast<int>(i), last) == 0) {
@@ -329,6 +355,10 @@ int CRBDFile::ConvertRbd(std::string& path)
     }
     const std::string output = stem + ".vms";
     const int result = CVamasExp::WriteFile(output, header, last + 1, blocks, -1);
+    if (result != 0 && m_counts_cut)
+        TellConversionNote(m_reporter, stem + ".rbd",
+                           "a record holds more than " + std::to_string(kMaxCounts) +
+                               " counts: those after them were not converted");
     if (result != 0)
         path = output;
     return result;
@@ -476,6 +506,8 @@ int CRBDFile::ReadRecord(CVendorText& in, CVamasExp& header, CVamasBlock& block)
             break;
         if (static_cast<int>(counts.size()) < kMaxCounts)
             counts.push_back(y);
+        else
+            m_counts_cut = true;
     }
     SetOrdinates(block, counts, kind == RbdKind::XPS ? kTechniqueXPS : kind == RbdKind::SIMS ? kTechniqueSIMS
                                                                                                  : kTechniqueAESDir);
@@ -634,6 +666,8 @@ int CRBDFile::ParseExport(CVendorText& in, CVamasExp& header, std::vector<CVamas
                     break;
                 if (static_cast<int>(counts.size()) < kMaxCounts)
                     counts.push_back(y);
+                else
+                    m_counts_cut = true;
             }
             int technique = kind == RbdKind::XPS ? kTechniqueXPS : kind == RbdKind::SIMS ? kTechniqueSIMS : kTechniqueAESDir;
             if (!clipboard && kind == RbdKind::Auger && RbdLooksDifferentiated(counts)) {

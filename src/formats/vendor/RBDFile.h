@@ -69,6 +69,7 @@ private:
     double m_total_sputter_time = 0.0;
     std::vector<std::string> m_file_list;
     std::string m_failure;
+    bool m_counts_cut = false;  // a record held more counts than a block keeps
 
 private:
     qx::IReporter& m_reporter;  // tells and asks the person
