@@ -281,8 +281,11 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
     std::size_t data_start = 0;
     for (;;) {
         data_start = lines.Position();
-        if (!lines.Next(line))
+        if (!lines.Next(line)) {
+            m_error_text = separator != 0 ? "no line of it reads as two numbers joined by a comma"
+                                          : "no line of it reads as two numbers";
             return kNotConverted;
+        }
         if (qx::ScanPair(line, separator, x0, y0) == 2)
             break;
         if (lines.LastWasLong()) {
@@ -305,8 +308,10 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
             x1 = x;
         ++points;
     }
-    if (points > 100000000)
+    if (points > 100000000) {
+        m_error_text = "it holds " + std::to_string(points) + " data lines, more than the 100000000 a block takes";
         return kBadValue;
+    }
     m_num_points = static_cast<int>(points);
     m_abscissa_start = x0;
     if (points > 1)
@@ -317,19 +322,15 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasFile& file = *m_vamas_file;
     file.GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
-    if (!file.SetNumberOfBlocks(1) || file.GetBlock(0) == nullptr) {
-        m_vamas_file.reset();
-        return kNoVamas;
-    }
+    if (!file.SetNumberOfBlocks(1) || file.GetBlock(0) == nullptr)
+        return NoVamasBlocks(1);
     CVamasBlock& block = *file.GetBlock(0);
     if (m_ordinate_label.empty())
         m_ordinate_label = "Intensity";
     block.SetExperimentalVariableValue(m_exp_variable);
     std::vector<double*> arrays;
-    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays)) {
-        m_vamas_file.reset();
-        return kNoVamas;
-    }
+    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays))
+        return NoVamasBlocks(1);
     double* values = arrays[0];
     double* transmission = arrays[1];
     std::fill(transmission, transmission + m_num_points, m_transmission);
@@ -438,10 +439,19 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
     for (int i = 0; i < m_num_points; ++i) {
         std::size_t pos = 0;
         double x = 0.0, y = 0.0;
-        if (!lines.Next(line) || !qx::ScanNumber(line, pos, x) ||
-            (separator != 0 && !qx::SkipChar(line, pos, separator)) || !qx::ScanNumber(line, pos, y)) {
-            m_vamas_file.reset();
-            return kNotConverted;
+        const std::size_t at = lines.Position();
+        const std::string where = "line " + std::to_string(LineNumberAt(at)) + ", data line " + std::to_string(i + 1);
+        if (!lines.Next(line) || !qx::ScanNumber(line, pos, x)) {
+            m_error_text = where + ", has no abscissa that reads";
+            return DropVamas(kNotConverted);
+        }
+        if (separator != 0 && !qx::SkipChar(line, pos, separator)) {
+            m_error_text = where + ", has no comma right after its abscissa";
+            return DropVamas(kNotConverted);
+        }
+        if (!qx::ScanNumber(line, pos, y)) {
+            m_error_text = where + ", has no ordinate that reads";
+            return DropVamas(kNotConverted);
         }
         values[reversed ? m_num_points - 1 - i : i] = y;
     }
@@ -456,8 +466,11 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
             const std::string text(line);
             if (Has(line, "measuring time")) {
                 double t = 0.0, e1 = 0.0, e2 = 0.0;
-                if (qx::Scan(text.c_str(), "measuring time %lg s / E = %lg - %lg eV", &t, &e1, &e2) < 3)
+                if (qx::Scan(text.c_str(), "measuring time %lg s / E = %lg - %lg eV", &t, &e1, &e2) < 3) {
+                    m_error_text = "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                                   " does not read as \"measuring time <s> s / E = <eV> - <eV> eV\"";
                     return kNotConverted;
+                }
                 if (m_num_points > 1) {
                     block.SetSignalCollectionTime(t / m_num_points);
                     block.SetNumberOfScans(1);
@@ -466,8 +479,11 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
                 }
             } else if (Has(line, "beam energy") && m_settings.FilterTechniqueState == kAuger) {
                 double v = 0.0;
-                if (qx::Scan(text.c_str(), "beam energy    %lg kV", &v) < 1)
+                if (qx::Scan(text.c_str(), "beam energy    %lg kV", &v) < 1) {
+                    m_error_text = "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                                   " does not read as \"beam energy <kV> kV\"";
                     return kNotConverted;
+                }
                 m_settings.FilterExcitationEnergy = v * 1000.0;
                 block.SetSourceEnergy(v * 1000.0);
             } else {

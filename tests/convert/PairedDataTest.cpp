@@ -251,10 +251,20 @@ TEST_F(PairedData, BadFilesFailAndLeaveThePath)
         std::string content;
         int expected;
         const char* says = "";
+        int variant = 7;
     };
     const Case cases[] = {
         {"empty", "", CInputFilter::kNotThisFormat},
-        {"no data line", "just text\nmore\n", CInputFilter::kNotConverted},
+        {"no data line", "just text\nmore\n", CInputFilter::kNotConverted,
+         "no line of it reads as two numbers joined by a comma"},
+        {"no comma after the abscissa", "# x\n10,20\n30 40\n", CInputFilter::kNotConverted,
+         "line 3, data line 2, has no comma right after its abscissa"},
+        {"a data line without its ordinate", "# x\n10,20\n30,\n", CInputFilter::kNotConverted,
+         "line 3, data line 2, has no ordinate that reads"},
+        {"a measuring time that does not read", "1: e energy [eV]\nmeasuring time forty s\n10,20\n30,40\n",
+         CInputFilter::kNotConverted, "line 2 does not read as \"measuring time <s> s / E = <eV> - <eV> eV\"", 11},
+        {"a beam energy that does not read", "1: e energy [eV]\nbeam energy    high\n10,20\n30,40\n",
+         CInputFilter::kNotConverted, "line 2 does not read as \"beam energy <kV> kV\"", 11},
         {"header line too long", "# x\n" + std::string(20000, 'h') + "\n1 2\n3 4\n", CInputFilter::kNotConverted,
          "line 2 is longer than 16383 characters, too long for a header line"},
         // Decimal commas on some rows only, and commas that may as well
@@ -266,11 +276,13 @@ TEST_F(PairedData, BadFilesFailAndLeaveThePath)
          "line 1 (\"1,200 5,000\") holds numbers whose commas may be decimal commas or separate thousands: it cannot "
          "be read as columns of numbers"},
     };
+    // A beam energy line is read for Auger spectra only.
+    settings.FilterTechniqueState = CInputFilter::kAuger;
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.txt", c.content);
         const std::string before = path;
         CInputFilter filter(settings, ShownReporter());
-        EXPECT_EQ(filter.ConvertPairedData(path, 7, 7), c.expected) << c.name;
+        EXPECT_EQ(filter.ConvertPairedData(path, 7, c.variant), c.expected) << c.name;
         EXPECT_EQ(filter.m_error_text, c.says) << c.name;
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
