@@ -32,8 +32,8 @@ desktop tests (labelled desktop, build/release). The entries of the suites
 the layer names run first, then the rest; the run stops at the first failing
 entry. That entry then runs again on the original sources: one that fails
 there too is flaky, no kill; it is reported, left out from then on, and the
-mutant's run goes on without it. A test that fails before any change is left
-out of the verdicts. A test that runs past --timeout seconds counts as a kill
+mutant's run goes on without it. A test that fails before any change, and
+again when run once more, is left out of the verdicts. A test that runs past --timeout seconds counts as a kill
 (printed "killed (time-out)"): a change that makes the program hang is
 noticed. --tests REGEX narrows the entries for a quick re-run of recorded
 sites against the suites meant to catch them; a full run uses all.
@@ -666,6 +666,22 @@ def judge(site, runner, guard, log, layer=None):
         guard.restore()
 
 
+def failing_before(runner, suite, log):
+    """The entries that fail on the unchanged sources, left out of the
+    verdicts: those that fail when run again too (a failure once, as of a
+    test too slow on a loaded machine, keeps the entry in)."""
+    failed, _, _ = runner.ctest(suite)
+    again = [n for n in failed if n in runner.listed.get(suite, {})]
+    still = runner.ctest(suite, names=again)[0] if again else {}
+    steady = {n for n in failed if n not in again or n in still}
+    passed = sorted(set(failed) - steady)
+    if passed:
+        log(f"baseline: {suite} entries that failed once and passed when run again, kept: {', '.join(passed)}")
+    if steady:
+        log(f"baseline: {suite} entries failing before any change, left out: {', '.join(sorted(steady))}")
+    return steady
+
+
 def site_key(site):
     return (site["file"], site["original"].strip(), site["mutant"].strip())
 
@@ -802,10 +818,7 @@ def main():
         ok, error = runner.build(suite)
         if not ok:
             sys.exit(f"mutate: the unchanged {suite} tree does not build: {error}")
-        failed, _, _ = runner.ctest(suite)
-        runner.failing_before[suite] = set(failed)
-        if failed:
-            log(f"baseline: {suite} entries failing before any change, left out: {', '.join(sorted(failed))}")
+        runner.failing_before[suite] = failing_before(runner, suite, log)
 
     # A run stopped part-way goes on where it was: the sites its record file
     # already holds for this seed are counted from there, not judged again.

@@ -83,6 +83,26 @@ class FakeRunner(mutate.Runner):
         return failed, [], []
 
 
+class Baseline(unittest.TestCase):
+    def test_an_entry_that_fails_once_on_the_unchanged_sources_stays_in(self):
+        class OnceRunner(FakeRunner):
+            def ctest(self, suite, names=None, stop=False):
+                names = list(self.listed[suite]) if names is None else names
+                self.calls.append((False, list(names), stop))
+                first = len(self.calls) == 1
+                failed = {n: "Failed" for n in names if n in self.always or first and n in self.kills}
+                return failed, [], []
+
+        with tempfile.TemporaryDirectory() as root:
+            runner = OnceRunner(root, ["test_fit:0", "test_vamas:0", "test_view"], kills=["test_vamas:0"],
+                                flaky=["test_view"])
+            said = []
+            self.assertEqual(mutate.failing_before(runner, "unit", said.append), {"test_view"})
+            self.assertEqual(runner.calls[1], (False, ["test_vamas:0", "test_view"], False))
+            self.assertIn("passed when run again, kept: test_vamas:0", said[0])
+            self.assertIn("left out: test_view", said[1])
+
+
 class Judge(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
