@@ -84,6 +84,25 @@ TEST(BlockSpectrum, SymbolStepWithLines)
     }
 }
 
+// Filled points without a curve: line style 0 drops a line from every point
+// (to the background, here the axis); any other style draws bars to the
+// axis, each at least a bar's gap from the last.
+TEST(BlockSpectrum, FilledPointsDropALineFromEveryPointInLineStyleZeroOnly)
+{
+    for (const int style : {0, 1}) {
+        qx::CRecordingDrawContext dc;
+        BlockScene s(Ramp(400, 0.25), 0.0, 1.0, CDataPoint(0, 399), CDataPoint(0, 120));
+        s.display.SetLineWidth(1);
+        s.display.SetLineStyle(style);
+        ASSERT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 1, 0, 1, 0, 0, 0), 1);
+        const std::size_t drops = dc.CallsOf("LineTo").size();
+        if (style == 0)
+            EXPECT_EQ(drops, 400u) << "a line from every point";
+        else
+            EXPECT_LT(drops, 200u) << "points 2.5 pixels apart, bars at least 5 apart";
+    }
+}
+
 TEST(BlockSpectrum, FillBarsDropLinesAndHeightColours)
 {
     qx::CRecordingDrawContext dc;
