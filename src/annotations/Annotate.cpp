@@ -59,14 +59,15 @@ int ParseBracketValues(std::string& text, const char* bra, double& x, double& y,
     return 1;
 }
 
+// Limited to +-(2^31 - 1), so that the result can be negated.
 int ClampToInt(double v)
 {
     if (!(v == v))
         return 0;
     if (v > 2147483647.0)
         return 2147483647;
-    if (v < -2147483648.0)
-        return -2147483647 - 1;
+    if (v < -2147483647.0)
+        return -2147483647;
     return static_cast<int>(v);
 }
 

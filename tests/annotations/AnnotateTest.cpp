@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 // Plot rectangle 101 x 1000 client units with its lower left at (0, 0);
@@ -95,6 +98,13 @@ TEST(Annotate, FontTokens)
     EXPECT_EQ(font.height, -35) << "14 x 2.54 truncated";
     EXPECT_TRUE(font.italic);
     EXPECT_EQ(vertical, 0);
+    // Heights that scale beyond the integers are held at the largest, either sign.
+    for (const auto& [token, height] : {std::pair{"Font(2000000000,0,400,0,Arial)", -2147483647},
+                                       std::pair{"Font(-2000000000,0,400,0,Arial)", 2147483647}}) {
+        std::string huge = token;
+        ASSERT_EQ(CAnnotate::ParseFontToken(huge, font, vertical, 1), 1) << token;
+        EXPECT_EQ(font.height, height) << token;
+    }
     {
         CScopedSettings settings;
         settings.m_english_units = true;
