@@ -300,8 +300,13 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             header_seen = true;
             const char* key = Has(line, "##JCAMP-DX=") ? "##JCAMP-DX=" : Has(line, "##JCAMP_DX=") ? "##JCAMP_DX=" : "##JCAMPDX=";
             double v = 0.0;
-            if (scan1(from(line, key), (std::string(key) + "%lg").c_str(), v) && v != 4.24 && v != 5.0 && v != 6.0)
+            if (scan1(from(line, key), (std::string(key) + "%lg").c_str(), v) && v != 4.24 && v != 5.0 && v != 6.0) {
+                m_error_text = "line " +
+                               std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                               ": \"" + std::string(TrimRightView(line)) +
+                               "\" declares a version it does not read (4.24, 5 or 6)";
                 return kNotThisFormat;
+            }
         } else if (Has(line, "##DATA TYPE=") || Has(line, "##DATATYPE=")) {
             if (Has(line, "INFRARED SPECTRUM"))
                 m_settings.FilterTechniqueState = kFTIR;
@@ -611,7 +616,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         std::vector<double*> arrays;
         if (!SetUpVariables(block, {kind == 3 ? imaginary_label : m_ordinate_label}, static_cast<int>(values.size()),
                             arrays))
-            return kNoVamas;
+            return NoVamasBlocks(index + 1);
         std::copy(values.begin(), values.end(), arrays[0]);
     }
     if (blocks.empty() && m_error_text.empty())

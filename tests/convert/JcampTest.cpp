@@ -209,7 +209,8 @@ TEST_F(Jcamp, FailuresAndPartialFiles)
     };
     const std::string table = "##JCAMP-DX=4.24\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n";
     const Case cases[] = {
-        {"declared version 3", "##JCAMP-DX=3\n", CInputFilter::kNotThisFormat, 0, ""},
+        {"declared version 3", "##TITLE=x\n##JCAMP-DX=3  \n", CInputFilter::kNotThisFormat, 0,
+         "line 2: \"##JCAMP-DX=3\" declares a version it does not read (4.24, 5 or 6)"},
         {"no table", "##TITLE=x\n##JCAMP-DX=4.24\n", CInputFilter::kNotConverted, 0,
          "it holds no data table (##XYDATA= or ##DATA TABLE=)"},
         {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0,
