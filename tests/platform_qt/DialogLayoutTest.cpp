@@ -281,6 +281,66 @@ TEST_F(DialogLayout, TabVisitsEveryControlOfEveryRegisteredWindowOnce)
     });
 }
 
+// The groups, rows and column sets a template opens that it does not close
+// in order: an open group takes in the controls after it, OK and Cancel too.
+std::vector<std::string> UnclosedLayout(const qx::DialogTemplate& t)
+{
+    using qx::LayoutOp;
+    std::vector<std::string> faults;
+    std::vector<LayoutOp> open;
+    const auto close = [&](LayoutOp begin, const char* what, std::size_t at) {
+        if (open.empty() || open.back() != begin)
+            faults.push_back(std::string(what) + " before control " + std::to_string(at) + " closes nothing open");
+        else
+            open.pop_back();
+    };
+    for (const qx::LayoutMark& m : t.layout) {
+        switch (m.op) {
+        case LayoutOp::BeginGroup:
+        case LayoutOp::BeginColumns:
+        case LayoutOp::BeginRow:
+            open.push_back(m.op);
+            break;
+        case LayoutOp::EndGroup:
+            close(LayoutOp::BeginGroup, "EndGroup", m.at);
+            break;
+        case LayoutOp::EndColumns:
+            close(LayoutOp::BeginColumns, "EndColumns", m.at);
+            break;
+        case LayoutOp::EndRow:
+            close(LayoutOp::BeginRow, "EndRow", m.at);
+            break;
+        case LayoutOp::NextColumn:
+            if (open.empty() || open.back() != LayoutOp::BeginColumns)
+                faults.push_back("NextColumn before control " + std::to_string(m.at) + " is in no column set");
+            break;
+        }
+    }
+    if (!open.empty())
+        faults.push_back(std::to_string(open.size()) + " group(s), row(s) or column set(s) left open");
+    return faults;
+}
+
+TEST_F(DialogLayout, EveryRegisteredWindowClosesTheGroupsRowsAndColumnsItOpens)
+{
+    for (const test::LayoutEntry& entry : test::LayoutRegistry()) {
+        std::vector<std::pair<std::string, const qx::DialogTemplate*>> templates;
+        std::unique_ptr<qx::CDialog> dialog;
+        test::SheetUnderTest sheet("");
+        if (entry.dialog) {
+            dialog = entry.dialog();
+            templates.emplace_back(entry.name, &dialog->Template());
+        } else {
+            sheet = entry.sheet();
+            for (std::size_t i = 0; i < sheet.pages.size(); ++i)
+                templates.emplace_back(entry.name + " page " + std::to_string(i + 1), &sheet.pages[i]->Template());
+        }
+        for (const auto& [where, t] : templates)
+            for (const std::string& fault : UnclosedLayout(*t))
+                ADD_FAILURE() << where << ": " << fault;
+    }
+}
+
 // A click reaches the control clicked: no two controls a window shows share
 // an id (the statics' ids aside).
 TEST_F(DialogLayout, NoTwoControlsOfARegisteredWindowShareAnId)
