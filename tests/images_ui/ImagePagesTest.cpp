@@ -613,6 +613,13 @@ TEST(ImageQuantificationPage, ChargeCorrectionRepaintsAndNeedsABrowser)
 {
     qx::CHeadlessDesktopScope desktop;
     PagesContext context = MakeContext(4, 2, 1);
+    // The tile's shift image (block 0) and the selected images at 12, 10 and 11 eV.
+    const double energies[] = {0, 12, 10, 11};
+    const std::vector<double> values[] = {{1, 0}, {3, 7}, {1, 5}, {2, 6}};
+    for (int i = 0; i < 4; ++i) {
+        SetValues(*context.file->GetBlock(i), values[i]);
+        context.file->GetBlock(i)->SetExperimentalVariableValueAt(0, energies[i]);
+    }
     context.tile = {0};
     context.selected = {1, 2, 3};
     SheetOn on(context, 2);
@@ -620,10 +627,16 @@ TEST(ImageQuantificationPage, ChargeCorrectionRepaintsAndNeedsABrowser)
     context.browser = false;
     page.UserClick(CImageTransCorrection::kChargeCorrect);
     EXPECT_EQ(context.rescales + context.invalidates, 0);
+    EXPECT_EQ(Values(*context.file->GetBlock(2)), values[2]);
     context.browser = true;
     page.UserClick(CImageTransCorrection::kChargeCorrect);
     EXPECT_EQ(context.rescales, 1);
     EXPECT_EQ(context.invalidates, 1);
+    // Each pixel's spectrum moved by the shift image: one channel at the first pixel.
+    EXPECT_EQ(Values(*context.file->GetBlock(2)), (std::vector<double>{0, 5}));
+    EXPECT_EQ(Values(*context.file->GetBlock(3)), (std::vector<double>{1, 6}));
+    EXPECT_EQ(Values(*context.file->GetBlock(1)), (std::vector<double>{2, 7}));
+    EXPECT_EQ(context.modified, 1);
     // The correction adds no history line: the processing sheet is left alone.
     EXPECT_EQ(context.processing, 0);
 }
