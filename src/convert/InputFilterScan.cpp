@@ -47,6 +47,14 @@ int CInputFilter::ConvertScanFile(std::string& path)
     if (read != kConverted)
         return read;
     m_ordinate_label = "Intensity";
+    const auto refuse = [this](int code, std::string why) {
+        m_error_text = std::move(why);
+        return code;
+    };
+    // "line N: "
+    const auto at = [this](std::string_view l) {
+        return "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(l.data() - m_text.data()))) + ": ";
+    };
 
     // First pass: the data sections and the number of columns.
     std::vector<Section> sections;
@@ -76,19 +84,24 @@ int CInputFilter::ConvertScanFile(std::string& path)
         if (StartsWith(line, "#N")) {
             int n = 0;
             if (qx::Scan(std::string(line).c_str(), "#N %d", &n) != 1)
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "\"#N\" gives no number of columns");
             total_columns += n;
         } else if (StartsWith(line, "#S")) {
             int n = 0;
             if (qx::Scan(std::string(line).c_str(), "#S %d", &n) != 1)
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "\"#S\" gives no scan number");
         }
         have_line = lines.Next(line);
     }
     // Every block needs at least a column of the text.
-    if (total_columns < 0 || total_columns > CVamasFile::kMaxBlocks ||
-        total_columns > static_cast<long long>(m_text.size()))
-        return kBadValue;
+    if (total_columns < 0)
+        return refuse(kBadValue, "its \"#N\" lines give " + std::to_string(total_columns) + " columns in all");
+    if (total_columns > CVamasFile::kMaxBlocks || total_columns > static_cast<long long>(m_text.size()))
+        return refuse(kBadValue, "its \"#N\" lines give " + std::to_string(total_columns) +
+                                     " columns in all, more than " +
+                                     (total_columns > CVamasFile::kMaxBlocks
+                                          ? "the " + std::to_string(CVamasFile::kMaxBlocks) + " blocks a file holds"
+                                          : std::string("the file holds")));
 
     // Second pass: one block per column of every scan.
     std::unique_ptr<CVamasFile> file;
@@ -118,14 +131,14 @@ int CInputFilter::ConvertScanFile(std::string& path)
             columns = 0;
             m_abscissa_label = "Kinetic Energy";
             if (!ScanAt(line, "#N", "#N %d", &columns))
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "\"#N\" gives no number of columns");
             continue;
         }
         if (Has(line, "#P0")) {
             const std::string text(line.substr(line.find("#P0")));
             double a = 0.0, b = 0.0, c = 0.0;
             if (qx::Scan(text.c_str(), "#P0 %lg %lg %lg", &a, &b, &c) != 3)
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "\"#P0\" does not give three numbers");
             m_settings.FilterExcitationEnergy = a;
             continue;
         }
@@ -133,7 +146,9 @@ int CInputFilter::ConvertScanFile(std::string& path)
             int scan = 0;
             exp_value = ScanAt(line, "#S", "#S %d", &scan) ? scan : static_cast<double>(next_section);
             if (next_section >= sections.size())
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "scan " + std::to_string(next_section + 1) +
+                                             " (\"#S\") has no \"#L\" line of its own; the file has " +
+                                             std::to_string(sections.size()));
             m_abscissa_start = sections[next_section].first;
             m_abscissa_step = sections[next_section].step;
             m_num_points = static_cast<int>(sections[next_section].points);
@@ -142,7 +157,7 @@ int CInputFilter::ConvertScanFile(std::string& path)
         }
         if (Has(line, "#T")) {
             if (!ScanAt(line, "#T", "#T %lg", &m_collection_time))
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "\"#T\" gives no counting time");
             continue;
         }
         if (!StartsWith(line, "#L"))
@@ -150,13 +165,15 @@ int CInputFilter::ConvertScanFile(std::string& path)
 
         // One scan: labels, then the rows of numbers.
         if (columns < 2)
-            return kBadValue;
+            return refuse(kBadValue, at(line) + "the scan has " + std::to_string(columns) +
+                                         " columns (\"#N\"), fewer than the 2 it needs");
         std::vector<std::string> labels;
         std::string rest = line.size() > 3 ? qx::TrimRight(line.substr(3)) : std::string();
         for (int c = 0; c < columns - 1; ++c) {
             const std::size_t blank = rest.find(' ');
             if (blank == std::string::npos)
-                return kBadValue;
+                return refuse(kBadValue, at(line) + "\"#L\" names " + std::to_string(c + 1) + " of the scan's " +
+                                             std::to_string(columns) + " columns (\"#N\")");
             labels.push_back(rest.substr(0, blank));
             rest = qx::TrimLeft(std::string_view(rest).substr(blank + 1));
         }
@@ -165,20 +182,21 @@ int CInputFilter::ConvertScanFile(std::string& path)
             file = std::make_unique<CVamasFile>();
             file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
             if (!file->SetNumberOfBlocks(static_cast<int>(total_columns)))
-                return kNoVamas;
+                return NoVamasBlocks(static_cast<int>(total_columns));
         }
         if (static_cast<long long>(first_block) + columns > total_columns)
-            return kNoVamas;
+            return refuse(kNoVamas, at(line) + "the scans give more columns than the " + std::to_string(total_columns) +
+                                        " its \"#N\" lines at the start of a line announce");
         const int points = m_num_points > 0 ? m_num_points : 3;
         std::vector<double*> arrays(static_cast<std::size_t>(columns), nullptr);
         for (int c = 0; c < columns; ++c) {
             CVamasBlock* block = file->GetBlock(first_block + c);
             if (block == nullptr)
-                return kNoVamas;
+                return NoVamasBlocks(static_cast<int>(total_columns));
             block->SetExperimentalVariableValue(exp_value);
             std::vector<double*> array;
             if (!SetUpVariables(*block, {m_ordinate_label}, points, array))
-                return kNoVamas;
+                return NoVamasBlocks(static_cast<int>(total_columns));
             arrays[static_cast<std::size_t>(c)] = array[0];
             m_abscissa_label = "Kinetic Energy";
             if (m_abscissa_step < 0.0) {
@@ -208,8 +226,18 @@ int CInputFilter::ConvertScanFile(std::string& path)
             for (int p = 0; p < m_num_points; ++p)
                 for (int c = 0; c < columns; ++c) {
                     double v = 0.0;
-                    if (!qx::ScanNumber(m_text, pos, v))
-                        return kNotConverted;
+                    if (!qx::ScanNumber(m_text, pos, v)) {
+                        const std::size_t bad = m_text.find_first_not_of(" \t\r\n", pos);
+                        if (bad == std::string::npos)
+                            return refuse(kNotConverted, "the file ends inside the data of the scan labelled on line " +
+                                                             std::to_string(LineNumberAt(
+                                                                 static_cast<std::size_t>(line.data() - m_text.data()))) +
+                                                             ", at point " + std::to_string(p + 1) + " of " +
+                                                             std::to_string(m_num_points));
+                        return refuse(kNotConverted, "line " + std::to_string(LineNumberAt(bad)) + ": the value of column " +
+                                                         std::to_string(c + 1) + " at point " + std::to_string(p + 1) +
+                                                         " does not read as a number");
+                    }
                     arrays[static_cast<std::size_t>(c)][p] = v;
                 }
             if (InUnendedLastLine(pos))
@@ -223,9 +251,11 @@ int CInputFilter::ConvertScanFile(std::string& path)
         first_block += columns;
     }
     if (!file)
-        return kNotConverted;
+        return refuse(kNotConverted, "it holds no scan with a \"#L\" line");
+    // Announced columns without data would write empty blocks.
     if (first_block < total_columns)
-        return kBadValue;  // announced columns without data would write empty blocks
+        return refuse(kBadValue, "its \"#N\" lines announce " + std::to_string(total_columns) +
+                                     " columns, but its scans hold " + std::to_string(first_block));
     m_vamas_file = std::move(file);
     return WriteMemberFile(path);
 }

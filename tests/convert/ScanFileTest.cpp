@@ -110,27 +110,49 @@ TEST_F(ScanFile, ScanWithoutDataAndBadFiles)
         EXPECT_EQ(species, c.species);
         EXPECT_EQ(transition, c.transition);
     }
-    struct Case {
+    // A file refused says why.
+    const struct {
         const char* name;
         const char* content;
         int expected;
-    };
-    const Case cases[] = {
-        {"more scans than sections", "#S 1\n#N 2\n#L A B\n1 2\n#S 2\n", CInputFilter::kBadValue},
-        {"unreadable column count", "#S 1\n#N x\n#L A B\n1 2\n", CInputFilter::kBadValue},
-        {"one column", "#S 1\n#N 1\n#L A\n1\n", CInputFilter::kBadValue},
-        {"too few labels", "#S 1\n#N 3\n#L A B\n1 2 3\n", CInputFilter::kBadValue},
+        const char* why;
+    } cases[] = {
+        {"more scans than sections", "#S 1\n#N 2\n#L A B\n1 2\n#S 2\n", CInputFilter::kBadValue,
+         "line 5: scan 2 (\"#S\") has no \"#L\" line of its own; the file has 1"},
+        {"unreadable column count", "#S 1\n#N x\n#L A B\n1 2\n", CInputFilter::kBadValue,
+         "line 2: \"#N\" gives no number of columns"},
+        {"unreadable scan number", "#S one\n#N 2\n#L A B\n1 2\n", CInputFilter::kBadValue,
+         "line 1: \"#S\" gives no scan number"},
+        {"unreadable counting time", "#S 1\n#N 2\n#T fast\n#L A B\n1 2\n", CInputFilter::kBadValue,
+         "line 3: \"#T\" gives no counting time"},
+        {"unreadable energies", "#S 1\n#N 2\n#P0 1 2\n#L A B\n1 2\n", CInputFilter::kBadValue,
+         "line 3: \"#P0\" does not give three numbers"},
+        {"one column", "#S 1\n#N 1\n#L A\n1\n", CInputFilter::kBadValue,
+         "line 3: the scan has 1 columns (\"#N\"), fewer than the 2 it needs"},
+        {"too few labels", "#S 1\n#N 3\n#L A B\n1 2 3\n", CInputFilter::kBadValue,
+         "line 3: \"#L\" names 2 of the scan's 3 columns (\"#N\")"},
         {"columns beyond the count", "#S 1\n#N 2\n#L A B\n1 2\n#S 2\n #N 3\n#L A B C\n1 2 3\n",
-         CInputFilter::kNoVamas},
-        {"huge column count", "#S 1\n#N 2000000000\n#L A B\n1 2\n", CInputFilter::kBadValue},
-        {"no scan", "#F x\n", CInputFilter::kNotConverted},
-        {"a row short of numbers", "#S 1\n#N 2\n#L A B\n1 2\n3\n", CInputFilter::kNotConverted},
+         CInputFilter::kNoVamas,
+         "line 7: the scans give more columns than the 2 its \"#N\" lines at the start of a line announce"},
+        {"huge column count", "#S 1\n#N 2000000000\n#L A B\n1 2\n", CInputFilter::kBadValue,
+         "its \"#N\" lines give 2000000000 columns in all, more than the 100000 blocks a file holds"},
+        {"negative column count", "#S 1\n#N -4\n#L A B\n1 2\n", CInputFilter::kBadValue,
+         "its \"#N\" lines give -4 columns in all"},
+        {"announced columns without a scan", "#S 1\n#N 2\n#L A B\n1 2\n#N 2\n", CInputFilter::kBadValue,
+         "its \"#N\" lines announce 4 columns, but its scans hold 2"},
+        {"no scan", "#F x\n", CInputFilter::kNotConverted, "it holds no scan with a \"#L\" line"},
+        {"a row short of numbers", "#S 1\n#N 2\n#L A B\n1 2\n3\n", CInputFilter::kNotConverted,
+         "the file ends inside the data of the scan labelled on line 3, at point 2 of 2"},
+        {"a value that does not read", "#S 1\n#N 2\n#L A B\n1 2\n3 x\n", CInputFilter::kNotConverted,
+         "line 5: the value of column 2 at point 2 does not read as a number"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::string path = dir.Write("bad.spec", c.content);
         CInputFilter filter(settings, ShownReporter());
-        EXPECT_EQ(filter.ConvertScanFile(path), c.expected) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.spec.vms"))) << c.name;
+        EXPECT_EQ(filter.ConvertScanFile(path), c.expected);
+        EXPECT_EQ(filter.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.spec.vms")));
         std::filesystem::remove(dir.Path("bad.spec.vms"));
     }
 }
