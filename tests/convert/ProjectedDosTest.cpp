@@ -51,18 +51,42 @@ TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
         }
         EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 0.0);
     }
-    // A table far longer than the text, no projection, a table cut short:
-    // all "not converted".
-    const char* bad[] = {
-        " # NEPTS 100000 NPROJ 10000 NSPIN 1\n#\n#\n#\n1 2\n",
-        " # NEPTS 3 NPROJ 0 NSPIN 1\n#\n#\n#\n1 2\n",
-        " # NEPTS 3 NPROJ 2 NSPIN 1\n#\n#\n#\n-0.5 1 2\n-0.4 3\n",
+    // A file refused says why.
+    const struct {
+        const char* text;
+        int expected;
+        const char* why;
+    } bad[] = {
+        {"# NEPTS three\n#\n#\n#\n1 2\n", CInputFilter::kNotConverted,
+         "line 1 does not read as \"# NEPTS <points> NPROJ <projections> NSPIN <spins>\""},
+        {" # NEPTS 3 NPROJ 2 NSPIN 1\n#\n#\n", CInputFilter::kNotConverted, "the file ends inside its four header lines"},
+        {" # NEPTS 3 NPROJ 0 NSPIN 1\n#\n#\n#\n1 2\n", CInputFilter::kNotConverted,
+         "line 1 gives 0 projections (\"NPROJ\")"},
+        {" # NEPTS 3 NPROJ 2 NSPIN 0\n#\n#\n#\n1 2\n", CInputFilter::kNotConverted, "line 1 gives 0 spins (\"NSPIN\")"},
+        {" # NEPTS 3 NPROJ 6000 NSPIN 2\n#\n#\n#\n1 2\n", CInputFilter::kNotConverted,
+         "line 1 gives 6000 projections of 2 spins, more than the 10000 blocks it converts"},
+        {" # NEPTS 200000 NPROJ 1 NSPIN 1\n#\n#\n#\n1 2\n", CInputFilter::kNotConverted,
+         "line 1 gives 200000 points (\"NEPTS\"); 1 to 100000 convert"},
+        {" # NEPTS 100000 NPROJ 10000 NSPIN 1\n#\n#\n#\n1 2\n", CInputFilter::kNotConverted,
+         "line 1 gives 100000 points of 10000 projections, more values than the rest of the file holds"},
+        {" # NEPTS 3 NPROJ 2 NSPIN 1\n#\n#\n#\n-0.5 1 2\n-0.4 3\n", CInputFilter::kNotConverted,
+         "the file ends inside the table, at point 2 of spin 1"},
+        {" # NEPTS 2 NPROJ 2 NSPIN 1\n#\n#\n#\n-0.5 1 2\n-0.4 3 x\n", CInputFilter::kNotConverted,
+         "line 6: the value of projection 2 at point 2 of spin 1 does not read as a number"},
+        {" # NEPTS 2 NPROJ 1 NSPIN 2\n#\n#\n#\n-0.5 1\n-0.4 3\n# spin 2\n-0.5 x\n-0.4 3\n",
+         CInputFilter::kNotConverted, "line 8: the value of projection 1 at point 1 of spin 2 does not read as a number"},
+        {" # NEPTS 2 NPROJ 1 NSPIN 2\n#\n#\n#\n-0.5 1\n-0.4 3\n# spin 2\n", CInputFilter::kNotConverted,
+         "the file ends inside the table, at point 1 of spin 2"},
+        {" # NEPTS 1 NPROJ 1 NSPIN 2\n#\n#\n#\n-0.5 1\n", CInputFilter::kNoVamas,
+         "the file ends before the table of spin 2"},
     };
-    for (const char* content : bad) {
-        std::string path = dir.Write("bad.dat", content);
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        std::string path = dir.Write("bad.dat", c.text);
         CInputFilter filter(settings, ShownReporter());
-        EXPECT_EQ(filter.ConvertProjectedDos(path), CInputFilter::kNotConverted) << content;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dat.vms"))) << content;
+        EXPECT_EQ(filter.ConvertProjectedDos(path), c.expected);
+        EXPECT_EQ(filter.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dat.vms")));
     }
 }
 
