@@ -52,6 +52,10 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
         return read;
     qx::CTextCursor in(m_text, m_line_end);
     m_block_id = m_sample_id = qx::FileNamePart(path);
+    const auto refuse = [this](int code, std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(code);
+    };
     std::string_view line;
     if (dataset) {
         if (in.Line(line) && Has(line, "Dataset")) {
@@ -62,7 +66,7 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
                 double a = 0.0, b = 0.0;
                 const int got = qx::Scan(after.c_str(), " %lg ( %lg )", &a, &b);
                 if (got < 1)
-                    return kBadValue;
+                    return refuse(kBadValue, "line 1: \"Dataset\" gives no number after its last colon");
                 const std::size_t open = line.find('('), close = line.rfind(')');
                 if (got == 1 && open != std::string_view::npos && open > 0 && close != std::string_view::npos &&
                     close > open) {
@@ -74,11 +78,11 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
         }
         if (in.Line(line) && Has(line, "Dwell Time (s)") &&
             qx::Scan(std::string(line).c_str(), "Dwell Time (s) %lg", &m_collection_time) != 1)
-            return kBadValue;
+            return refuse(kBadValue, "line 2: \"Dwell Time (s)\" does not read as a number");
         if (in.Line(line) && Has(line, "Number of sweeps")) {
             double sweeps = 0.0;
             if (qx::Scan(std::string(line).c_str(), "Number of sweeps %lg", &sweeps) != 1)
-                return kBadValue;
+                return refuse(kBadValue, "line 3: \"Number of sweeps\" does not read as a number");
             m_num_scans = static_cast<int>(std::clamp(sweeps, -2e9, 2e9));
         }
         in.SkipLines(1);
@@ -91,7 +95,7 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
     for (;;) {
         first = in.Position();
         if (!in.Line(line))
-            return kNotConverted;
+            return refuse(kNotConverted, "no line of it holds " + std::to_string(columns) + " numbers");
         if (ReadNumbers(line, columns, values) == columns)
             break;
     }
@@ -117,7 +121,7 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
     std::vector<double*> arrays;
     CVamasBlock* block = m_vamas_file->SetNumberOfBlocks(1) ? m_vamas_file->GetBlock(0) : nullptr;
     if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label, "Transmission"}, points, arrays))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(1);
     if (dataset) {
         block->SetNumberOfExperimentalVariables(1);
         block->SetExperimentalVariableValueAt(0, 0.0);
@@ -171,14 +175,25 @@ int CInputFilter::ConvertRegionTable(std::string& path)
     }
     if (current > 0)
         lengths.push_back(current);
-    if (regions < 1 || regions > kMaxRegions || regions != static_cast<int>(lengths.size()))
-        return kNotConverted;
+    const auto refuse = [this](int code, std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(code);
+    };
+    if (regions < 1)
+        return refuse(kNotConverted, "no line names its columns (\"Region\", \"CAE\" and \"CRR\")");
+    if (regions > kMaxRegions)
+        return refuse(kNotConverted, "it holds " + std::to_string(regions) + " regions, more than the " +
+                                         std::to_string(kMaxRegions) + " it can convert");
+    if (regions != static_cast<int>(lengths.size()))
+        return refuse(kNotConverted, "it names " + std::to_string(regions) + " regions, but " +
+                                         std::to_string(lengths.size()) +
+                                         " runs of data lines (a region without data, or lines before the first)");
     in.Seek(0);
 
     m_vamas_file = std::make_unique<CVamasFile>();
     m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
     if (!m_vamas_file->SetNumberOfBlocks(regions))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(regions);
     std::string lower = qx::ToLower(path);
     lower.erase(std::remove(lower.begin(), lower.end(), ' '), lower.end());
     const double e = Has(lower, "anodemg") ? 1253.6 : 1486.6;
@@ -196,7 +211,11 @@ int CInputFilter::ConvertRegionTable(std::string& path)
     for (int k = 0; k < regions; ++k) {
         std::string_view values;
         if (!in.Line(line) || (!Has(line, "Region") && !in.Line(line)) || !in.Line(values) || !in.SkipLines(3))
-            return DropVamas(kNotConverted);  // the text ends before the regions it counted
+            return refuse(kNotConverted, "the file ends inside the header of region " + std::to_string(k + 1) + " of " +
+                                             std::to_string(regions));
+        const std::string where = "line " +
+                                  std::to_string(LineNumberAt(static_cast<std::size_t>(values.data() - m_text.data()))) +
+                                  ": ";
         // Fields 1..16: each taken while the line begins with a non-empty field and its tab.
         std::string rest(values);
         for (int f = 1; f <= 16; ++f) {
@@ -208,7 +227,8 @@ int CInputFilter::ConvertRegionTable(std::string& path)
             double v = 0.0;
             const bool numeric = f == 4 || f == 5 || f == 6 || f == 8 || f == 10;
             if (numeric && qx::Scan(field.c_str(), " %lg ", &v) != 1)
-                return DropVamas(kNotConverted);
+                return refuse(kNotConverted, where + "field " + std::to_string(f) + " of region " +
+                                                 std::to_string(k + 1) + " (\"" + field + "\") is not a number");
             switch (f) {
             case 4: start = v; break;
             case 5: end = v; break;
@@ -224,7 +244,8 @@ int CInputFilter::ConvertRegionTable(std::string& path)
         }
         (void)end;
         if (qx::Scan(rest.c_str(), " %d ", &scans) != 1)
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted,
+                          where + "region " + std::to_string(k + 1) + " gives no number of scans after its fields");
         m_collection_time = dwell;
         m_num_scans = scans;
 
@@ -237,7 +258,7 @@ int CInputFilter::ConvertRegionTable(std::string& path)
         CVamasBlock* block = m_vamas_file->GetBlock(k);
         std::vector<double*> arrays;
         if (block == nullptr || !SetUpVariables(*block, {"Intensity", "Transmission"}, n, arrays))
-            return DropVamas(kNoVamas);
+            return NoVamasBlocks(regions);
         fields.abscissa_label = m_abscissa_label;
         fields.collection_time = dwell;
         fields.scans = scans;
@@ -272,8 +293,10 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     std::size_t first = 0;
     for (;;) {
         first = in.Position();
-        if (!in.Line(line))
+        if (!in.Line(line)) {
+            m_error_text = "no line of it reads as an image number and an energy";
             return kNotConverted;
+        }
         double a = 0.0, b = 0.0;
         if (qx::ScanPair(line, 0, a, b) == 2)
             break;
@@ -291,8 +314,10 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     // The images are named after the path up to its last "_", which may
     // stand in a folder's name.
     const std::size_t underscore = path.rfind('_');
-    if (images < 1 || underscore == std::string::npos || underscore == 0)
+    if (images < 1 || underscore == std::string::npos || underscore == 0) {
+        m_error_text = "its path has no \"_\" before which the images are named";
         return kBadValue;
+    }
     const std::string prefix = path.substr(0, underscore);
     const std::string sample = qx::FileNamePart(prefix);
 
@@ -301,8 +326,11 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     for (int j = 0; j < images; ++j) {
         int number = 0;
         double energy = 0.0;
-        if (!in.Line(line) || qx::Scan(std::string(line).c_str(), " %d %lg ", &number, &energy) != 2 || number < 0)
+        if (!in.Line(line) || qx::Scan(std::string(line).c_str(), " %d %lg ", &number, &energy) != 2 || number < 0) {
+            m_error_text = "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                           " is not an image number and an energy";
             return kNotConverted;
+        }
         files.push_back(prefix + qx::Format("_%.3d", number) + ".tif");
         energies.push_back(energy);
         if (j + 1 == images && InUnendedLastLine(static_cast<std::size_t>(line.data() - m_text.data())))
@@ -317,9 +345,15 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     CBinaryFile reader(m_reporter);
     for (int j = 0; j < images; ++j) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(files[static_cast<std::size_t>(j)], ec) ||
-            !reader.AddImageBlocks(header, blocks, j, files, 1))
+        if (!std::filesystem::is_regular_file(files[static_cast<std::size_t>(j)], ec)) {
+            m_error_text = "the image " + files[static_cast<std::size_t>(j)] + ", number " + std::to_string(j + 1) +
+                           " of its list, is not there";
             return kNotConverted;
+        }
+        if (!reader.AddImageBlocks(header, blocks, j, files, 1)) {
+            m_error_text = "the image " + files[static_cast<std::size_t>(j)] + " could not be read";
+            return kNotConverted;
+        }
         CVamasBlock& block = blocks[static_cast<std::size_t>(j)];
         block.SetNumberOfExperimentalVariables(1);
         block.SetExperimentalVariableValueAt(0, energies[static_cast<std::size_t>(j)]);
@@ -330,8 +364,10 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     if (txt != std::string::npos && txt > qx::NameStart(output))
         output.resize(txt);
     output = qx::TrimRight(output) + ".vms";
-    if (!CVamasExp::WriteFile(output, header, images, blocks, -1))
+    if (!CVamasExp::WriteFile(output, header, images, blocks, -1)) {
+        m_error_text = "its VAMAS file " + output + " could not be written";
         return kNotConverted;
+    }
     path = output;
     return kConverted;
 }

@@ -39,8 +39,31 @@ TEST(EnergyColumns, DatasetAndFiveColumnTables)
     file = convtest::ReadVamas(numbers);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "ds2.txt");
-    std::string bad = dir.Write("bad.txt", "Dataset: x: words\nDwell Time (s) 1\n");
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertDatasetTable(bad), CInputFilter::kBadValue);
+    // A file refused says why.
+    const struct {
+        const char* text;
+        bool dataset;
+        int expected;
+        const char* why;
+    } bad[] = {
+        {"Dataset: x: words\nDwell Time (s) 1\n", true, CInputFilter::kBadValue,
+         "line 1: \"Dataset\" gives no number after its last colon"},
+        {"Dataset: x: 3\nDwell Time (s) long\n", true, CInputFilter::kBadValue,
+         "line 2: \"Dwell Time (s)\" does not read as a number"},
+        {"Dataset: x: 3\nDwell Time (s) 1\nNumber of sweeps many\n", true, CInputFilter::kBadValue,
+         "line 3: \"Number of sweeps\" does not read as a number"},
+        {"Dataset: x: 3\nDwell Time (s) 1\nNumber of sweeps 1\nt\n1 2 3\n", true, CInputFilter::kNotConverted,
+         "no line of it holds 4 numbers"},
+        {"Spectra ASCII data\ntitles\n1 2 3 4\n", false, CInputFilter::kNotConverted, "no line of it holds 5 numbers"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        std::string p = dir.Write("bad.txt", c.text);
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(c.dataset ? f.ConvertDatasetTable(p) : f.ConvertFiveColumnTable(p), c.expected);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
 
     std::string five = dir.Write("five.txt", "Spectra ASCII data for data set...\ntitles\n1100.0 386.6 500 250 0.9\n"
                                              "1100.5 386.1 600 300 0.9\n");
@@ -93,12 +116,36 @@ TEST(RegionExportTable, RegionsBecomeKineticBlocks)
     EXPECT_EQ(file->GetBlock(1)->GetAnalyserMode(), 0);
     EXPECT_EQ(file->GetBlock(1)->GetBlockIdentifier(), "O 1s");
 
-    std::string leading = dir.Write("lead.txt", "stray line\n" + text);
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionTable(leading), CInputFilter::kNotConverted);
+    // A file refused says why.
     std::string empty_field = RegionExport(Values(1200, -0.1, "FRR", "false", "C 1s"), data);
     empty_field.replace(empty_field.find("\t7\t"), 3, "\t\tx");
-    std::string p = dir.Write("empty.txt", empty_field);
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionTable(p), CInputFilter::kNotConverted);
+    std::string no_scans = RegionExport(Values(1200, -0.1, "CRR", "false", "C 1s"), data);
+    no_scans.replace(no_scans.find("\t16\t3"), 6, "\t16\t");
+    std::string letter = RegionExport(Values(1200, -0.1, "CRR", "false", "C 1s"), data);
+    letter.replace(letter.find("\t0.2\t"), 5, "\tslow\t");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } bad[] = {
+        {"no title line", data, "no line names its columns (\"Region\", \"CAE\" and \"CRR\")"},
+        {"a stray line first", "stray line\n" + text,
+         "it names 2 regions, but 3 runs of data lines (a region without data, or lines before the first)"},
+        {"a header cut short", text + "Region\tCAE\tCRR\n", 
+         "it names 3 regions, but 2 runs of data lines (a region without data, or lines before the first)"},
+        // Fields end at an empty one: the scans are then not a number.
+        {"an empty field", empty_field, "line 2: region 1 gives no number of scans after its fields"},
+        {"no scans", no_scans, "line 2: region 1 gives no number of scans after its fields"},
+        {"a dwell that is no number", letter, "line 2: field 8 of region 1 (\"slow\") is not a number"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir.Write("bad.txt", c.text);
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertRegionTable(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
 }
 
 TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
@@ -154,9 +201,24 @@ TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
     ASSERT_EQ(file->GetNumberOfBlocks(), 1);
     EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "run5");
 
-    std::string missing = dir.Write("run5_list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n8 100\n");
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertImageStackList(missing), CInputFilter::kNotConverted);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("run5_list.vms")));
+    // A list refused says why.
+    const struct {
+        const char* text;
+        std::string why;
+    } bad[] = {
+        {"ImageNum_ STV_ MOBJ_ Mesh_\n7 100.5\n8 100\n",
+         "the image " + dir.Path("run5_008.tif") + ", number 2 of its list, is not there"},
+        {"ImageNum_ STV_ MOBJ_ Mesh_\n7 100.5\n-8 100\n", "line 3 is not an image number and an energy"},
+        {"ImageNum_ STV_ MOBJ_ Mesh_\n", "no line of it reads as an image number and an energy"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        std::string p = dir.Write("run5_list.txt", c.text);
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertImageStackList(p), CInputFilter::kNotConverted);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("run5_list.vms")));
+    }
     // The prefix is looked for in the whole path: only a scratch folder
     // without "_" in its path can show a list with none.
     std::string no_underscore = dir.Write("list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n7 100\n");
