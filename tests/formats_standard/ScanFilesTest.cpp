@@ -299,31 +299,41 @@ TEST_F(ScanFiles, RegionTableEdges)
         std::string text;
         int result;
         std::vector<double> second;
+        const char* why = "";  // of a failure, after "line N: "
     };
     const Case cases[] = {
         {"AUGER in capitals is an XPS region", CeaTable(two, data), 1, {24, 23, 22, 21, 20}},
-        {"points written as 2.0 before the last region fail", CeaTable(with(8, {"3.0", "5"}), data), 0, {}},
+        {"points written as 2.0 before the last region fail", CeaTable(with(8, {"3.0", "5"}), data), 0, {},
+         "line 9: row 9: the number of points of region 2 is not a whole number"},
         {"points written as 5.0 for the last region read as 5", CeaTable(with(8, {"3", "5.0"}), data), 1,
          {24, 23, 22, 21, 20}},
-        {"data ended early", CeaTable(two, data.substr(0, data.size() - 7)), 0, {}},
+        {"data ended early", CeaTable(two, data.substr(0, data.size() - 7)), 0, {},
+         "line 15: the data end before point 5 of region 2 (an energy and an intensity)"},
         {"last intensity without a line end is read", CeaTable(two, data.substr(0, data.size() - 1)), 1,
          {24, 23, 22, 21, 20}},
-        {"points far beyond the file", CeaTable(with(8, {"3", "2000000000"}), data), 0, {}},
-        {"negative points", CeaTable(with(8, {"3", "-5"}), data), 0, {}},
-        {"text in place of a number", CeaTable(with(5, {"0.5", "x"}), data), 0, {}},
-        {"no row 2", "Acquisition Name:\t\tA\n", 0, {}},
-        {"a cell of 4096 characters", CeaTable(with(0, {std::string(4096, 'a'), "B"}), data), 0, {}},
+        {"points far beyond the file", CeaTable(with(8, {"3", "2000000000"}), data), 0, {},
+         "line 12: the regions' 2000000003 points (row 9) are more than the rest of the file holds"},
+        {"negative points", CeaTable(with(8, {"3", "-5"}), data), 0, {}, "line 12: row 9: region 2 gives -5 points"},
+        {"text in place of a number", CeaTable(with(5, {"0.5", "x"}), data), 0, {},
+         "line 6: row 6: the value of region 2 is not a number"},
+        {"no row 2", "Acquisition Name:\t\tA\n", 0, {},
+         "line 1: the region names of row 1 end without row 2 (\"Spectrum Name:\") after them"},
+        {"a cell of 4096 characters", CeaTable(with(0, {std::string(4096, 'a'), "B"}), data), 0, {},
+         "line 1: a cell holds more than 4095 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir.Path("e.vms"));
+        desktop->Clear();
         std::string path = dir.Write("e.cea", c.text);
         ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertCea(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(path, dir.Path("e.cea"));
+            EXPECT_EQ(Messages(), std::vector<std::string>{"e.cea: " + std::string(c.why) + ", so no VAMAS file was written"});
             continue;
         }
+        EXPECT_TRUE(Messages().empty());
         auto file = Read(path);
         ASSERT_TRUE(file);
         ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -331,7 +341,6 @@ TEST_F(ScanFiles, RegionTableEdges)
         EXPECT_EQ(convtest::SourceLabel(*file->GetBlock(1)), "Al");
         EXPECT_EQ(Values(*file->GetBlock(1)), c.second);
     }
-    EXPECT_TRUE(Messages().empty());
 }
 
 // ---- .sfb ----

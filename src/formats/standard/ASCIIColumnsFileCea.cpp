@@ -3,6 +3,7 @@
 // and the regions' (energy, intensity) pairs side by side below them.
 #include "formats/standard/ASCIIColumnsFile.h"
 
+#include "formats/standard/ConversionFailure.h"
 #include "formats/standard/TextScan.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -24,7 +25,8 @@ public:
     bool Cell(std::string_view& cell)
     {
         const std::size_t tab = m_text.find('\t', m_pos);
-        if (tab == std::string_view::npos || tab - m_pos > CASCIIColumnsFile::kMaxLine)
+        m_long = tab != std::string_view::npos && tab - m_pos > CASCIIColumnsFile::kMaxLine;
+        if (tab == std::string_view::npos || m_long)
             return false;
         cell = m_text.substr(m_pos, tab - m_pos);
         m_pos = tab + 1;
@@ -58,10 +60,17 @@ public:
         return standard_formats::ScanInteger(m_text, m_pos, value) && m_pos < m_text.size();
     }
     std::size_t Remaining() const { return m_text.size() - m_pos; }
+    // The line that holds the next read, from 1.
+    int Line() const { return standard_formats::LineNumberAt(m_text, m_pos, '\n') + (AtLineStart() ? 1 : 0); }
+    // The last cell read failed for its length, not for the end of the text.
+    bool TooLong() const { return m_long; }
 
 private:
+    bool AtLineStart() const { return m_pos == 0 || m_text[m_pos - 1] == '\n'; }
+
     std::string_view m_text;
     std::size_t m_pos = 0;
+    bool m_long = false;
 };
 
 struct Region {
@@ -96,13 +105,19 @@ bool CASCIIColumnsFile::ReadCeaBlocks(std::string_view input, const std::string&
         input = normalised;
     }
     cea_table::CCursor in(input);
+    // Why the table does not read, and on which line.
+    const auto fail = [this, &in](const std::string& why) {
+        m_failure = "line " + std::to_string(in.Line()) + ": " +
+                    (in.TooLong() ? "a cell holds more than " + std::to_string(kMaxLine) + " characters" : why);
+        return false;
+    };
 
     // Row 1: pairs up to the one that holds the line end and row 2's label.
     std::vector<Region> regions;
     for (;;) {
         std::string_view cell;
         if (!in.Pair(cell))
-            return false;
+            return fail("the region names of row 1 end without row 2 (\"Spectrum Name:\") after them");
         const std::size_t end = cell.find("\nSpectrum Name:");
         if (end != std::string_view::npos) {
             regions.emplace_back().name = qx::Trim(cell.substr(0, end));
@@ -114,33 +129,40 @@ bool CASCIIColumnsFile::ReadCeaBlocks(std::string_view input, const std::string&
     }
     const std::size_t n = regions.size();
     // Rows 2 and 3: n - 1 pairs and the rest of the line (row 3 after its label pair).
+    const auto short_row = [n](int row) {
+        return "row " + std::to_string(row) + " does not give the " + std::to_string(n) +
+               (n == 1 ? " region" : " regions") + " of row 1 their cells";
+    };
     for (int row = 2; row <= 3; ++row) {
         std::string_view cell;
         if (row == 3 && !in.Pair(cell))
-            return false;
+            return fail(short_row(row));
         for (std::size_t r = 0; r + 1 < n; ++r) {
             if (!in.Pair(cell))
-                return false;
+                return fail(short_row(row));
             (row == 2 ? regions[r].spectrum : regions[r].kind) = qx::Trim(cell);
         }
         if (!in.RestOfLine(cell))
-            return false;
+            return fail(short_row(row));
         (row == 2 ? regions[n - 1].spectrum : regions[n - 1].kind) = qx::Trim(cell);
     }
     // Rows 4 to 11: a label pair, one number per region, the rest of the line.
     for (int row = 4; row <= 11; ++row) {
         std::string_view cell;
         if (!in.Pair(cell))
-            return false;
-        for (Region& region : regions) {
+            return fail(short_row(row));
+        for (std::size_t r = 0; r < n; ++r) {
+            Region& region = regions[r];
             if (row == 9 || row == 10) {
                 if (!in.Integer(row == 9 ? region.points : region.scans))
-                    return false;
+                    return fail("row " + std::to_string(row) + ": the " + (row == 9 ? "number of points" : "number of scans") +
+                                " of region " + std::to_string(r + 1) + " is not a whole number");
                 continue;
             }
             double value = 0.0;
             if (!in.Number(value))
-                return false;
+                return fail("row " + std::to_string(row) + ": the value of region " + std::to_string(r + 1) +
+                            " is not a number");
             switch (row) {
             case 4: region.first = value; break;
             case 5: region.last = value; break;
@@ -151,19 +173,20 @@ bool CASCIIColumnsFile::ReadCeaBlocks(std::string_view input, const std::string&
             }
         }
         if (!in.RestOfLine(cell))
-            return false;
+            return fail("row " + std::to_string(row) + " ends without a line end");
     }
     // Every point takes at least two numbers with white space after each.
     long long total = 0;
     int most = 0;
-    for (const Region& region : regions) {
-        if (region.points < 0)
-            return false;
-        total += region.points;
-        most = std::max(most, region.points);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (regions[r].points < 0)
+            return fail("row 9: region " + std::to_string(r + 1) + " gives " + std::to_string(regions[r].points) +
+                        " points");
+        total += regions[r].points;
+        most = std::max(most, regions[r].points);
     }
     if (total * 4 > static_cast<long long>(in.Remaining()))
-        return false;
+        return fail("the regions' " + std::to_string(total) + " points (row 9) are more than the rest of the file holds");
 
     blocks = std::vector<CVamasBlock>(n);
     std::vector<double*> values(n, nullptr);
@@ -202,7 +225,8 @@ bool CASCIIColumnsFile::ReadCeaBlocks(std::string_view input, const std::string&
                 continue;
             double energy = 0.0, intensity = 0.0;
             if (!in.Value(energy) || !in.Value(intensity))
-                return false;
+                return fail("the data end before point " + std::to_string(k + 1) + " of region " +
+                            std::to_string(r + 1) + " (an energy and an intensity)");
             const bool auger = qx::Contains(region.kind, "Auger");
             values[r][auger ? k : region.points - 1 - k] = intensity * region.scans * region.dwell;
         }
@@ -223,5 +247,10 @@ int CASCIIColumnsFile::ConvertCea(std::string& conversion)
 {
     m_variable_label = "Data Set";
     m_variable_units = kUnitsDimensionless;
-    return OpenCeaFile(conversion);
+    m_failure.clear();
+    const std::string selected = conversion;
+    const int result = OpenCeaFile(conversion);
+    if (result == 0 && !m_failure.empty())
+        return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
+    return result;
 }
