@@ -15,6 +15,8 @@ public:
 
     qx::MsgAnswer Show(const std::string& text, qx::MsgButtons buttons, qx::MsgIcon icon) override;
     std::unique_ptr<qx::IProgress> Progress(const qx::ProgressSpec& spec) override;
+    void BeginBusy() override { m_to.BeginBusy(); }
+    void EndBusy() override { m_to.EndBusy(); }
 
     // Every text passed on, in order.
     const std::vector<std::string>& Texts() const { return m_texts; }

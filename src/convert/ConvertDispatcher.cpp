@@ -4,7 +4,6 @@
 #include "convert/ConversionReporter.h"
 #include "convert/ConvertPaths.h"
 #include "convert/InputFilter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -326,10 +326,9 @@ qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileO
     m_kind = Kind::kReaderFailed;
     if (path.empty())
         return {};
-    qx::WaitCursor wait;
+    qx::BusyScope busy(reporter);
     const std::string input = path;
     const std::string name = qx::FileNamePart(input);
-    const unsigned long shown = qx::MessagesShown();
     m_passed_through = false;
     m_reader_failed = false;
     // Every reader takes a file, or a file that stands for its folder.
@@ -372,16 +371,16 @@ qx::CFileResult CConvertDispatcher::ConvertFile(std::string& path, int listFileO
         const std::string& written = outputs.GetWriteFailure();
         const std::string& told = outputs.GetReason();
         reader_said = !written.empty() || !filter.m_error_text.empty() || !told.empty();
-        // The reader's own message box, where it showed one, was the reason.
+        // What the reader told the person, where it told anything, was the reason.
         if (!written.empty())
             Fail(Kind::kOutputFailed, name + ": its VAMAS file could not be written: " + written);
         else if (!filter.m_error_text.empty())
             m_reason = name + ": " + filter.m_error_text;
         else if (!told.empty())
             m_reason = name + ": " + told;
-        else if (qx::MessagesShown() == shown && told_person.Texts().empty() && CanRead(input))
+        else if (told_person.Texts().empty() && CanRead(input))
             m_reason = name + ": the reader could not convert it and gave no reason";
-        else if (qx::MessagesShown() == shown && told_person.Texts().empty())
+        else if (told_person.Texts().empty())
             Fail(Kind::kUnreadable, name + ": it cannot be opened or read");
     }
     if (!path.empty())
@@ -487,12 +486,11 @@ int CConvertDispatcher::RunListFile(std::string& path)
         for (const CFormatReader* reader : row.readers) {
             CReaderCall call{path, *m_reporter};
             int result = 0;
-            const bool waiting = reader == &readers::kTRIFTFileConvertXtp;
-            if (waiting)
-                qx::Desktop().BeginWaitCursor();
+            std::optional<qx::BusyScope> busy;
+            if (reader == &readers::kTRIFTFileConvertXtp)
+                busy.emplace(*m_reporter);
             const bool found = Call(*reader, call, result);
-            if (waiting)
-                qx::Desktop().EndWaitCursor();
+            busy.reset();
             if (!found)
                 continue;
             any = true;
@@ -586,13 +584,13 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         break;
     }
 
+    std::optional<qx::BusyScope> busy;
     if (row.wait_cursor)
-        qx::Desktop().BeginWaitCursor();
+        busy.emplace(*m_reporter);
     const std::string input = path;
     CReaderCall call{path, *m_reporter, row.mode, row.mode2};
     const bool found = Call(reader, call, result);
-    if (row.wait_cursor)
-        qx::Desktop().EndWaitCursor();
+    busy.reset();
     if (!found)
         return Unsupported(what);
     if (row.outcome == Outcome::kNotConsulted) {

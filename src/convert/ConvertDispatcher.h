@@ -47,7 +47,7 @@ public:
         int mode = 0;
         int mode2 = 0;
         Outcome outcome = Outcome::kZeroOnFailure;
-        bool wait_cursor = false;  // the reader runs under the wait cursor
+        bool wait_cursor = false;  // the reader runs inside a busy stretch of its own
     };
 
     CConvertDispatcher();
@@ -58,8 +58,8 @@ public:
     // is empty); the path is then the input, or what the reader left. The
     // warnings tell what a conversion has to say besides: a file that ends
     // early, an output written beside an unrelated file of its name. The
-    // readers tell and ask the person through `reporter`. Nothing a reader
-    // throws leaves the call.
+    // readers tell and ask the person through `reporter`, and the whole
+    // call is busy on it. Nothing a reader throws leaves the call.
     qx::CFileResult ConvertFile(std::string& path, int listFileOnly, int filterOption, qx::IReporter& reporter);
 
     // Runs `stand_in` wherever the tables run `reader`; an empty stand-in

@@ -18,6 +18,16 @@ std::unique_ptr<IProgress> CDesktopReporter::Progress(const ProgressSpec& spec)
     return progress;
 }
 
+void CDesktopReporter::BeginBusy()
+{
+    Desktop().BeginWaitCursor();
+}
+
+void CDesktopReporter::EndBusy()
+{
+    Desktop().EndWaitCursor();
+}
+
 CDesktopReporter& DesktopReporter()
 {
     static CDesktopReporter reporter;

@@ -20,6 +20,10 @@ public:
     virtual MsgAnswer Show(const std::string& text, MsgButtons buttons, MsgIcon icon) = 0;
     // A progress indicator; never null.
     virtual std::unique_ptr<IProgress> Progress(const ProgressSpec& spec) = 0;
+    // The person waits until the matching EndBusy (at the window: the wait
+    // cursor). Pairs nest; nobody watching, they do nothing.
+    virtual void BeginBusy() {}
+    virtual void EndBusy() {}
 
     // Tells `text` and goes on.
     void Warn(const std::string& text, MsgIcon icon = MsgIcon::None) { Show(text, MsgButtons::Ok, icon); }
@@ -28,6 +32,18 @@ public:
     {
         return Show(text, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
     }
+};
+
+// Busy on `reporter` for its lifetime.
+class BusyScope {
+public:
+    explicit BusyScope(IReporter& reporter) : m_reporter(reporter) { m_reporter.BeginBusy(); }
+    ~BusyScope() { m_reporter.EndBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    IReporter& m_reporter;
 };
 
 }  // namespace qx

@@ -9,6 +9,8 @@
 #include "ConvertFixtures.h"
 #include "formats_avantage/AvantageFixtures.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/DesktopServices.h"
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
@@ -193,6 +195,41 @@ TEST_F(ConversionOutcome, FailuresSayWhy)
     fs::current_path(before);
     EXPECT_EQ(xml.reason.rfind("specs.xml: it is a SpecsLab Prodigy XML file", 0), 0u)
         << xml.reason;
+}
+
+// Whether the reader told the person why it failed is what the reporter it
+// was handed kept: a box shown past it on the desktop is no reason the
+// caller can keep, so the conversion gives its own.
+TEST_F(ConversionOutcome, AReaderToldItsReasonOnlyThroughItsReporter)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CReaderCall&)> tell;
+        std::string reason;
+        std::vector<std::string> kept;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"told through the reporter", [](CReaderCall& call) { call.reporter.Warn("m.qua holds no regions"); }, "",
+         {"m.qua holds no regions"}, {}},
+        {"a box past the reporter", [](CReaderCall&) { qx::Desktop().Message("m.qua holds no regions"); },
+         "m.qua: the reader could not convert it and gave no reason", {}, {"m.qua holds no regions"}},
+        {"nothing told", [](CReaderCall&) {}, "m.qua: the reader could not convert it and gave no reason", {}, {}},
+    };
+    for (const Case& c : cases) {
+        desktop.Clear();
+        dispatcher.StandIn(readers::kPHIFile2Convert, [&](CReaderCall& call) {
+            c.tell(call);
+            return 0;
+        });
+        std::string path = dir.Write("m.qua", "x\n");
+        qx::CRecordingReporter kept;
+        const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, kept);
+        EXPECT_FALSE(result.Ok()) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_EQ(kept.Texts(), c.kept) << c.name;
+        EXPECT_EQ(desktop.Messages(), c.shown) << c.name;
+    }
 }
 
 // An output name taken by a symbolic link to a file elsewhere: the link and

@@ -3,6 +3,7 @@
 #include "convert/ConvertDispatcher.h"
 
 #include "ConvertFixtures.h"
+#include "platform/RecordingReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 #include "support/ShownReporter.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -335,6 +337,37 @@ TEST_F(Dispatcher, TheXtpReaderHasItsOwnWaitCursor)
         }
     EXPECT_EQ(depths, (std::vector<int>{2, 1, 2, 1}));
     EXPECT_EQ(desktop->WaitCursorDepth(), 0);
+}
+
+// The busy stretches are the reporter's: one nobody watches keeps the
+// desktop's cursor as it is.
+TEST_F(Dispatcher, BusyStretchesGoToTheReporter)
+{
+    struct BusyReporter : qx::CRecordingReporter {
+        void BeginBusy() override { ++depth; }
+        void EndBusy() override { --depth; }
+        int depth = 0;
+    } reporter;
+    qx::CHeadlessDesktopScope desktop;
+    std::vector<int> depths;
+    for (const CFormatReader* reader : {&readers::kTRIFTFileConvertXtp, &readers::kTRIFTFileConvertGrd})
+        dispatcher.StandIn(*reader, [&](CReaderCall&) {
+            depths.push_back(reporter.depth);
+            EXPECT_EQ(desktop->WaitCursorDepth(), 0);
+            return 1;
+        });
+    for (int list_only : {0, 1})
+        for (const char* name : {"a.xtp", "a.grd"}) {
+            std::string path = File(name);
+            static_cast<void>(dispatcher.ConvertFile(path, list_only, 0, reporter));  // only the busy depth counts
+        }
+    EXPECT_EQ(depths, (std::vector<int>{2, 1, 2, 1}));
+    EXPECT_EQ(reporter.depth, 0);
+    // A reader that throws leaves no stretch open.
+    dispatcher.StandIn(readers::kTRIFTFileConvertXtp, [](CReaderCall&) -> int { throw std::runtime_error("bad"); });
+    std::string path = File("b.xtp");
+    EXPECT_FALSE(dispatcher.ConvertFile(path, 0, 0, reporter).Ok());
+    EXPECT_EQ(reporter.depth, 0);
 }
 
 TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)

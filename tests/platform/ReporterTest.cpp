@@ -37,6 +37,12 @@ TEST(Reporter, DesktopReporterShowsTheSameTextAsAMessageBox)
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"The file ends early.", "Replace it?"}));
     EXPECT_EQ(qx::MessagesShown(), shown + 2);
     EXPECT_NE(reporter.Progress({}), nullptr);
+    {
+        qx::BusyScope busy(reporter);
+        qx::BusyScope nested(reporter);
+        EXPECT_EQ(desktop->WaitCursorDepth(), 2);
+    }
+    EXPECT_EQ(desktop->WaitCursorDepth(), 0);
 }
 
 }  // namespace
