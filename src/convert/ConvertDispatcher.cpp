@@ -4,6 +4,7 @@
 #include "convert/ConversionReporter.h"
 #include "convert/ConvertPaths.h"
 #include "convert/InputFilter.h"
+#include "formats/vendor/TransFunctParameters.h"
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
@@ -248,7 +249,7 @@ bool IsEmptyFile(const std::string& path)
 
 }  // namespace
 
-CConvertDispatcher::CConvertDispatcher() = default;
+CConvertDispatcher::CConvertDispatcher() : m_slit(CTransFunctParameters::AskSlit) {}
 
 void CConvertDispatcher::StandIn(const CFormatReader& reader, ReaderFunction stand_in)
 {
@@ -305,6 +306,7 @@ void CConvertDispatcher::Fail(qx::FileResultKind kind, std::string reason)
 
 bool CConvertDispatcher::Call(const CFormatReader& reader, CReaderCall& call, int& result)
 {
+    call.slit = &m_slit;
     const auto it = m_stand_ins.find(&reader);
     if (it != m_stand_ins.end()) {
         if (!it->second)

@@ -10,6 +10,7 @@
 
 #include "convert/ConvertReaders.h"
 #include "convert/InputFilterSettings.h"
+#include "formats/vendor/SlitQuestion.h"
 #include "platform/FileResult.h"
 
 #include <functional>
@@ -67,6 +68,10 @@ public:
     void StandIn(const CFormatReader& reader, ReaderFunction stand_in);
 
     CInputFilterSettings& GetFilterSettings() { return m_filter_settings; }
+    // The analyser slit the Igor wave readers ask for, through the
+    // Transmission Function Parameters dialog; the answer carries from one
+    // conversion to the next.
+    CSlitQuestion& SlitQuestion() { return m_slit; }
 
     // The extension table in test order, and the ".grd"... list-file table.
     static const std::vector<Row>& ExtensionTable();
@@ -91,6 +96,7 @@ private:
     void Fail(qx::FileResultKind kind, std::string reason);
 
     CInputFilterSettings m_filter_settings;
+    CSlitQuestion m_slit;
     qx::IReporter* m_reporter = nullptr;  // the reporter of the call under way
     std::map<const CFormatReader*, ReaderFunction> m_stand_ins;
     // Why the call under way fails, and what failed.

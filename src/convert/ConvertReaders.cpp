@@ -139,11 +139,11 @@ const CFormatReader kScientaDOSConvert{
     "CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS(c.reporter).Convert(c.path); }};
 const CFormatReader kScientaIgorConvertPxt{"CScientaIgor::ConvertPxt", [](CReaderCall& c) {
     const std::string input = c.path;
-    return CScientaIgor(c.reporter).ConvertPxt(input.c_str(), c.path);
+    return CScientaIgor(c.reporter, c.slit).ConvertPxt(input.c_str(), c.path);
 }};
 const CFormatReader kScientaIgorConvertIbw{"CScientaIgor::ConvertIbw", [](CReaderCall& c) {
     const std::string input = c.path;
-    return CScientaIgor(c.reporter).ConvertIbw(input.c_str(), c.path);
+    return CScientaIgor(c.reporter, c.slit).ConvertIbw(input.c_str(), c.path);
 }};
 const CFormatReader kSpecsLab1FileConvert{
     "CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File(c.reporter).Convert(c.path); }};

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class CSlitQuestion;
 namespace qx {
 class IReporter;
 }
@@ -20,6 +21,7 @@ struct CReaderCall {
     bool calibration = false;  // dataset reader: calibration mode
     int count = 0;             // dataset reader: >0 asks for a second pass
     std::string output;        // the output path the reader keeps
+    CSlitQuestion* slit = nullptr;  // Igor wave readers: the slit asked for, shared by the run's conversions
 };
 
 // A format reader: its name ("CPHIFile_1::Convert") and its operation,

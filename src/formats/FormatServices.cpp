@@ -4,7 +4,6 @@
 #include "formats/vendor/PlinexFile.h"
 #include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaIgor.h"
-#include "formats/vendor/TransFunctParameters.h"
 #include "platform/RecordingReporter.h"
 #include "vamas/VendorTransmission.h"
 
@@ -50,7 +49,6 @@ void RegisterFormatServices()
 {
     SetVendorTransmissionLoader(LoadIgorTransmission);
     CQuorXPSApp::SetLibraryConverter(ConvertVendorLibrary);
-    CScientaIgor::SetSlitPrompt(CTransFunctParameters::AskSlit);
 }
 
 }  // namespace qx

@@ -5,7 +5,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "convert/ConvertDispatcher.h"
-#include "formats/FormatServices.h"
+#include "formats/vendor/SlitQuestion.h"
 #include "formats/vendor/TransFunctParameters.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/StringUtil.h"
@@ -285,8 +285,8 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
     qx::CHeadlessDesktopScope desktop;
     int asked = 0;
     std::string answer;
-    CScientaIgor::SetSlitPrompt([&](const std::string& instrument, const std::string& lens, double pass,
-                                    std::string& slit) {
+    CSlitQuestion question([&](const std::string& instrument, const std::string& lens, double pass,
+                               std::string& slit) {
         ++asked;
         EXPECT_EQ(instrument, "R4000");
         EXPECT_EQ(lens, "Transmission");
@@ -299,16 +299,16 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
     ASSERT_EQ(reference.m_transmission_found, 1);
 
     answer = "Slit 3";
-    CScientaIgor reader(ShownReporter());
+    CScientaIgor reader(ShownReporter(), &question);
     ASSERT_EQ(ReadAll(reader, Bytes(Fixture("packed_le.pxt")), true), 2);
     EXPECT_EQ(asked, 0);  // the first wave's setting has no function
     ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
     EXPECT_EQ(asked, 0);  // asked for the first wave of a conversion only
 
-    CScientaIgor confirmed(ShownReporter());
+    CScientaIgor confirmed(ShownReporter(), &question);
     ASSERT_EQ(ReadAll(confirmed, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(CScientaIgor::SharedSlit(), "Slit 3");
+    EXPECT_EQ(question.Slit(), "Slit 3");
     const CVamasBlock& b = confirmed.m_blocks[0];
     const auto t = Ordinates(b, 1);
     ASSERT_EQ(t.size(), 20u);
@@ -316,18 +316,16 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
         EXPECT_DOUBLE_EQ(t[i], reference.EvaluateTransmission(1206.6 - 0.1 * static_cast<double>(i), 20.0));
 
     answer.clear();  // cancelled: no transmission
-    CScientaIgor cancelled(ShownReporter());
+    CScientaIgor cancelled(ShownReporter(), &question);
     ASSERT_EQ(ReadAll(cancelled, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
     for (double v : Ordinates(cancelled.m_blocks[0], 1))
         EXPECT_EQ(v, 1.0);
 
     answer = "slit 9";  // confirmed with a slit the file does not list
-    CScientaIgor missing(ShownReporter());
+    CScientaIgor missing(ShownReporter(), &question);
     EXPECT_EQ(ReadAll(missing, Bytes(Fixture("v2_le_1d.ibw")), false), 0);
     ASSERT_FALSE((*desktop).Messages().empty());
     EXPECT_EQ((*desktop).Messages().back(), "Warning: Failed to find transmission function for slit");
-    CScientaIgor::SetSlitPrompt(nullptr);
-    CScientaIgor::SharedSlit().clear();
 }
 
 // A conversion run for nobody at the window (a batch, the server) keeps
@@ -340,17 +338,15 @@ TEST(IgorWave, ConversionKeepsWhatTheReaderTellsInItsReporter)
     CQuorXPSApp app;
     app.SetHelpPath(dir.Path("QuorXPS.hlp"));
     qx::CHeadlessDesktopScope desktop;
-    CScientaIgor::SetSlitPrompt([](const std::string&, const std::string&, double, std::string& slit) {
-        slit = "slit 9";  // a slit the parameter file does not list
-        return true;
-    });
     std::string path = dir.Path("wave.ibw");
     fs::copy_file(Fixture("v2_le_1d.ibw"), path);
     qx::CRecordingReporter told;
     CConvertDispatcher dispatcher;
+    dispatcher.SlitQuestion() = CSlitQuestion([](const std::string&, const std::string&, double, std::string& slit) {
+        slit = "slit 9";  // a slit the parameter file does not list
+        return true;
+    });
     const qx::CFileResult result = dispatcher.ConvertFile(path, 0, 0, told);
-    CScientaIgor::SetSlitPrompt(nullptr);
-    CScientaIgor::SharedSlit().clear();
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "");
     EXPECT_EQ(told.Texts(), std::vector<std::string>{"Warning: Failed to find transmission function for slit"});
@@ -367,7 +363,7 @@ TEST(IgorWave, TransmissionDialogOfTheProgram)
     CQuorXPSApp app;
     app.SetHelpPath(dir.Path("QuorXPS.hlp"));
     qx::CHeadlessDesktopScope desktop;
-    qx::RegisterFormatServices();
+    CConvertDispatcher dispatcher;
     const std::string path = dir.Path("wave.ibw");
     fs::copy_file(Fixture("v2_le_1d.ibw"), path);
     const struct {
@@ -391,8 +387,8 @@ TEST(IgorWave, TransmissionDialogOfTheProgram)
             d.SetText(CTransFunctParameters::kSlitId, run.slit);
             d.Click(CTransFunctParameters::kUpdateId);
         });
-        std::string output;
-        ASSERT_EQ(CScientaIgor(ShownReporter()).ConvertIbw(path.c_str(), output), 1);
+        std::string output = path;
+        ASSERT_TRUE(dispatcher.ConvertFile(output, 0, 0, ShownReporter()).Ok());
         EXPECT_EQ(shown, 1);
         CVamasFile file;
         ASSERT_NE(ReadVamasFile(file, output), 0);
@@ -400,9 +396,55 @@ TEST(IgorWave, TransmissionDialogOfTheProgram)
         ASSERT_EQ(t.size(), 20u);
         EXPECT_EQ(t.front() != 1.0, run.applied) << t.front();
     }
-    EXPECT_EQ(CScientaIgor::SharedSlit(), "Slit 3");
-    CScientaIgor::SetSlitPrompt(nullptr);
-    CScientaIgor::SharedSlit().clear();
+    EXPECT_EQ(dispatcher.SlitQuestion().Slit(), "Slit 3");
+}
+
+// Each dispatcher holds its own slit answer: a conversion is offered the
+// slit last confirmed through its own dispatcher, never another's.
+TEST(IgorWave, DispatchersKeepTheirOwnSlit)
+{
+    qxtest::CTempDir dir;
+    dir.Write("QuorXPS.trf", "[Transmission PE20 Slit 3]\nfunctiontype 5 2 0.5\n"
+                             "[Transmission PE20 Slit 5]\nfunctiontype 5 4 0.25\n");
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("QuorXPS.hlp"));
+    qx::CHeadlessDesktopScope desktop;
+    const std::string path = dir.Path("wave.ibw");
+    fs::copy_file(Fixture("v2_le_1d.ibw"), path);
+    struct Run {
+        std::vector<std::string> shown;
+        std::string typed;
+    };
+    CConvertDispatcher first, second;
+    Run first_run, second_run;
+    for (auto [dispatcher, run] : {std::pair{&first, &first_run}, std::pair{&second, &second_run}})
+        dispatcher->SlitQuestion() =
+            CSlitQuestion([run = run](const std::string&, const std::string&, double, std::string& slit) {
+                run->shown.push_back(slit);
+                slit = run->typed;
+                return true;
+            });
+    // Transmission column of a conversion through `dispatcher`.
+    auto convert = [&](CConvertDispatcher& dispatcher) {
+        std::string output = path;
+        EXPECT_TRUE(dispatcher.ConvertFile(output, 0, 0, ShownReporter()).Ok());
+        CVamasFile file;
+        EXPECT_NE(ReadVamasFile(file, output), 0);
+        return file.GetNumberOfBlocks() > 0 ? Ordinates(*file.GetBlock(0), 1) : std::vector<double>{};
+    };
+    first_run.typed = "Slit 3";
+    second_run.typed = "Slit 5";
+    const std::vector<double> slit3 = convert(first), slit5 = convert(second);
+    ASSERT_EQ(slit3.size(), 20u);
+    ASSERT_EQ(slit5.size(), 20u);
+    EXPECT_NE(slit3.front(), slit5.front());
+    EXPECT_EQ(convert(first), slit3);
+    EXPECT_EQ(convert(second), slit5);
+    EXPECT_EQ(first_run.shown, (std::vector<std::string>{"", "Slit 3"}));
+    EXPECT_EQ(second_run.shown, (std::vector<std::string>{"", "Slit 5"}));
+    EXPECT_EQ(first.SlitQuestion().Slit(), "Slit 3");
+    EXPECT_EQ(second.SlitQuestion().Slit(), "Slit 5");
+    EXPECT_TRUE(desktop->Messages().empty());
 }
 
 void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v)

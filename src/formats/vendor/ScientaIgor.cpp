@@ -108,7 +108,7 @@ bool FindParameterHeader(CParameterLines& lines, const std::string& match1, cons
 
 }  // namespace
 
-CScientaIgor::CScientaIgor(qx::IReporter& reporter) : m_reporter(reporter) {}
+CScientaIgor::CScientaIgor(qx::IReporter& reporter, CSlitQuestion* slit) : m_reporter(reporter), m_slit(slit) {}
 CScientaIgor::~CScientaIgor() = default;
 
 void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::string match1, double passEnergy,

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+class CSlitQuestion;
+
 class CScientaIgor {
 public:
-    explicit CScientaIgor(qx::IReporter& reporter);
+    // A wave conversion asks `slit` for the analyser slit of its first wave;
+    // without one it applies no transmission function.
+    explicit CScientaIgor(qx::IReporter& reporter, CSlitQuestion* slit = nullptr);
     CScientaIgor(const CScientaIgor&) = delete;
     CScientaIgor& operator=(const CScientaIgor&) = delete;
     virtual ~CScientaIgor();
@@ -50,15 +54,6 @@ public:
     // Why the last step that failed refused the input, with the byte
     // offset where that was found; empty when none failed.
     const std::string& GetError() const { return m_error; }
-
-    // Asks for the analyser slit of the first wave's setting: true with
-    // `slit` set to apply the transmission function, false to skip it.
-    // Unset, no transmission function is applied.
-    using SlitPrompt = std::function<bool(const std::string& instrument, const std::string& lens_mode,
-                                          double pass_energy, std::string& slit)>;
-    static void SetSlitPrompt(SlitPrompt prompt);
-    // The slit text last confirmed in this run.
-    static std::string& SharedSlit();
 
     static constexpr int kMaxBlocks = 40000;
     static constexpr std::int64_t kMaxPoints = 20000000;
@@ -127,4 +122,5 @@ private:
     bool m_told_defaults = false;  // a note's missing or unread settings told
     bool m_told_axis = false;      // a doubt about a wave's energy axis told
     qx::IReporter& m_reporter;     // tells and asks the person
+    CSlitQuestion* m_slit;         // asks for the first wave's slit; may be null
 };

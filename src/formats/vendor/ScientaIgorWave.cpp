@@ -6,6 +6,7 @@
 #include "formats/ByteReader.h"
 #include "convert/ConversionFailure.h"
 #include "formats/vendor/ScientaSource.h"
+#include "formats/vendor/SlitQuestion.h"
 #include "platform/StringUtil.h"
 #include "vamas/OrdinateArena.h"
 
@@ -20,12 +21,6 @@ namespace {
 // record keeps them.
 const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
                                  "Detector First Y-Channel=", "Detector Last Y-Channel="};
-
-CScientaIgor::SlitPrompt& IgorSlitPrompt()
-{
-    static CScientaIgor::SlitPrompt prompt;
-    return prompt;
-}
 
 // Element size of a supported data type; 0 for any other.
 std::size_t IgorElementSize(int type)
@@ -361,17 +356,6 @@ IgorAxis ChooseEnergyAxis(const SesNote& note, std::int64_t points, double x_sta
 
 }  // namespace
 
-void CScientaIgor::SetSlitPrompt(SlitPrompt prompt)
-{
-    IgorSlitPrompt() = std::move(prompt);
-}
-
-std::string& CScientaIgor::SharedSlit()
-{
-    static std::string slit;
-    return slit;
-}
-
 void CScientaIgor::SetInput(std::vector<unsigned char> bytes)
 {
     m_input = std::move(bytes);
@@ -648,13 +632,9 @@ int CScientaIgor::ParseSesNote()
     m_exp.SetInstitutionIdentifier(note.location);
     m_exp.SetOperatorIdentifier(note.user);
 
-    if (m_first_wave && IgorSlitPrompt() &&
-        HasTransmissionFunction(note.instrument, note.lens_mode, note.pass_energy) != 0) {
-        std::string slit = SharedSlit();
-        m_apply_transmission = IgorSlitPrompt()(note.instrument, note.lens_mode, note.pass_energy, slit);
-        if (m_apply_transmission)
-            SharedSlit() = slit;
-    }
+    if (m_first_wave && m_slit != nullptr && m_slit->CanAsk() &&
+        HasTransmissionFunction(note.instrument, note.lens_mode, note.pass_energy) != 0)
+        m_apply_transmission = m_slit->Ask(note.instrument, note.lens_mode, note.pass_energy);
     m_first_wave = false;
 
     const double start_energy = axis.start;
@@ -745,7 +725,7 @@ int CScientaIgor::ParseSesNote()
         }
         if (transmission_column) {
             if (m_apply_transmission) {
-                ReadTransmissionParameters(note.instrument, note.lens_mode, note.pass_energy, SharedSlit());
+                ReadTransmissionParameters(note.instrument, note.lens_mode, note.pass_energy, m_slit->Slit());
                 if (m_transmission_found == 0) {
                     m_apply_transmission = false;
                     m_reporter.Warn("Warning: Failed to find transmission function for slit");
