@@ -327,10 +327,39 @@ bool CBatchProcessor::ApplyRegionErrors(const Outcome& outcome, CVamasFile& file
     return true;
 }
 
+void CBatchProcessor::AddConversionNotes(const std::string& path, const std::vector<std::string>& notes)
+{
+    for (const std::string& note : notes) {
+        // The lines of a message box, joined.
+        std::string line;
+        for (std::string part : qx::Split(note, "\r\n")) {
+            std::replace(part.begin(), part.end(), '\t', ' ');
+            part = qx::Trim(part);
+            if (!part.empty())
+                line += (line.empty() ? "" : " ") + part;
+        }
+        if (!line.empty())
+            m_notes.emplace_back(path, std::move(line));
+    }
+}
+
 std::string CBatchProcessor::SummaryReport() const
 {
     std::string text = "Template File:\t" + m_template_path + "\t\r\nFile\tResult\tReason\t\r\n";
-    for (const Outcome& outcome : m_outcomes)
+    std::vector<bool> listed(m_notes.size(), false);
+    auto add_notes = [&](const std::string& path) {
+        for (std::size_t i = 0; i < m_notes.size(); ++i)
+            if (!listed[i] && m_notes[i].first == path) {
+                text += path + "\tConversion\t" + m_notes[i].second + "\t\r\n";
+                listed[i] = true;
+            }
+    };
+    for (const Outcome& outcome : m_outcomes) {
         text += outcome.path + "\t" + (outcome.processed ? "Processed" : "Failed") + "\t" + outcome.reason + "\t\r\n";
+        add_notes(outcome.path);
+    }
+    for (std::size_t i = 0; i < m_notes.size(); ++i)
+        if (!listed[i])
+            add_notes(m_notes[i].first);
     return text;
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CVamasFile;
@@ -96,7 +97,13 @@ public:
     // The RPT rows of the processed files (empty without an RPT companion).
     const std::string& GetReport() const { return m_report; }
     bool HasRptCompanion() const { return !m_rpt_lines.empty(); }
-    // Every target, one row each: path, "Processed" or "Failed", reason.
+    // Keeps what the conversion that made `path` told (its reader's
+    // messages, its warnings, why it failed) for the summary, each text on
+    // one line.
+    void AddConversionNotes(const std::string& path, const std::vector<std::string>& notes);
+    // Every target, one row each: path, "Processed" or "Failed", reason;
+    // after it a row "Conversion" for each note of its conversion. Notes of
+    // files not begun follow the rows.
     std::string SummaryReport() const;
 
 private:
@@ -120,4 +127,5 @@ private:
     bool m_estimate_errors = true;
     CRptDecimals m_decimals;
     std::vector<Outcome> m_outcomes;
+    std::vector<std::pair<std::string, std::string>> m_notes;  // path and one note, in the order given
 };

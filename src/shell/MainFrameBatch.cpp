@@ -197,11 +197,18 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     // Instrument files become VAMAS files first, here (a converter may ask
     // something); their entries become the files written. A file that does
     // not convert keeps its entry, and its reading fails in the report.
+    // What a conversion told (shown as it was said), its warnings and why it
+    // failed go in the report by the file's row.
     {
         qx::WaitCursor wait;
         for (std::string& target : targets)
-            if (!qx::EndsWithNoCase(target, ".vms"))
-                static_cast<void>(app->ConvertFile(target));
+            if (!qx::EndsWithNoCase(target, ".vms")) {
+                const qx::CFileResult converted = app->ConvertFile(target);
+                std::vector<std::string> notes = converted.warnings;
+                if (!converted.Ok() && !converted.reason.empty())
+                    notes.insert(notes.begin(), converted.reason);
+                batch.AddConversionNotes(target, notes);
+            }
     }
 
     // The files on worker threads; the rows of the close-files report come

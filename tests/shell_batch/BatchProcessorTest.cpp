@@ -286,6 +286,21 @@ TEST_F(BatchFixture, TargetsReadWithAWarningAreLeftAsTheyWere)
         << summary;
 }
 
+// A conversion's notes are kept one line each (a message box's lines
+// joined); those of a file that was never begun still reach the summary.
+TEST(BatchSummary, ConversionNotesOfAFileNotBegun)
+{
+    CBatchProcessor batch;
+    batch.AddConversionNotes("/run/a.spe", {"Number of VMS files Created = 0\n\nNumber of\texisting VMS files = 2\r\n",
+                                            "  \n", "a.spe: the file ends early"});
+    const std::string summary = batch.SummaryReport();
+    EXPECT_NE(summary.find("\r\n/run/a.spe\tConversion\tNumber of VMS files Created = 0 Number of existing VMS files = "
+                           "2\t\r\n/run/a.spe\tConversion\ta.spe: the file ends early\t\r\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 4) << summary;
+}
+
 TEST(BatchWorkers, OnePerProcessorTheProcessMayUse)
 {
     cpu_set_t all;

@@ -256,6 +256,58 @@ TEST_F(BatchShell, AMergedFileThatCannotBeSavedIsInTheReport)
     EXPECT_EQ(ReadAll(merged), "old");
 }
 
+// What the converters of a batch's instrument files tell is shown as it is
+// said and kept in the report after the file's row, with their warnings and
+// why a conversion failed, each on one line.
+TEST_F(BatchShell, WhatConvertersToldIsInTheReport)
+{
+    ASSERT_TRUE(Start());
+    const std::string templ = CopyExample("template.vms", false);
+    fs::create_directory(m_dir.Path("run"));
+    std::string pairs;
+    for (int i = 0; i < 8; ++i)
+        pairs += std::to_string(i) + " " + std::to_string(i * i) + "\n";
+    pairs.pop_back();  // the last line has no line end
+    std::ofstream(m_dir.Path("run/cut.txt")) << pairs;
+    std::ofstream(m_dir.Path("run/notes.xyz")) << "some words\n";
+    // An Avantage single file stands for its folder and tells why it fails.
+    const std::vector<std::string> targets = {m_dir.Path("run/cut.txt"), m_dir.Path("run/notes.xyz"),
+                                              m_dir.Path("run/x.ivg")};
+    std::string shown;
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueDialog([](qx::CDialogDriver&) {});  // the stop dialog, left to close itself
+    m_desktop.QueueDialog([&shown](qx::CDialogDriver& d) {
+        shown = d.Text(CReportClipBoardSelection::kText);
+        d.Close();
+    });
+    EXPECT_TRUE(Main().RunBatch(templ, targets, false, false));
+    const std::string told = "No .avg file in " + m_dir.Path("run") + " holds spectra, so no VAMAS file was written";
+    const std::vector<std::string> messages = m_desktop.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), told), 1);
+    // Each file's row, then what its conversion said.
+    const struct {
+        std::string row;
+        std::string note;
+    } rows[] = {
+        {m_dir.Path("run/cut.txt.vms") + "\tFailed\t",
+         "cut.txt: line 8, the last, has no line end: the file may be cut inside its last value"},
+        {m_dir.Path("run/notes.xyz") + "\tFailed\t", "notes.xyz: it is not a format this program converts"},
+        {m_dir.Path("run/x.ivg") + "\tFailed\t", told},
+    };
+    std::size_t at = 0;
+    for (const auto& r : rows) {
+        at = shown.find("\r\n" + r.row, at);
+        ASSERT_NE(at, std::string::npos) << r.row << "\n" << shown;
+        const std::size_t next = shown.find("\r\n", at + 2);
+        ASSERT_NE(next, std::string::npos) << shown;
+        const std::string path = r.row.substr(0, r.row.find('\t'));
+        EXPECT_EQ(shown.substr(next + 2, shown.find("\r\n", next + 2) - (next + 2)),
+                  path + "\tConversion\t" + r.note + "\t")
+            << shown;
+        at = next;
+    }
+}
+
 TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)
 {
     ASSERT_TRUE(Start());
