@@ -45,7 +45,21 @@ template <bool kBounded>
         exponent = exponent_negative ? -exponent : exponent;
         q = e;
     }
-    const long scale = exponent - fraction_digits;
+    long scale = exponent - fraction_digits;
+    if (scale > 22 && scale <= 22 + 15) {
+        // 1e+37 and its kind: the part of the power beyond 10^22 taken into
+        // the mantissa while that stays an exact double (below 2^53).
+        static constexpr unsigned long long kScales[] = {1,           10,           100,           1000,
+                                                         10000,       100000,       1000000,       10000000,
+                                                         100000000,   1000000000,   10000000000,   100000000000,
+                                                         1000000000000, 10000000000000, 100000000000000,
+                                                         1000000000000000};
+        const unsigned long long factor = kScales[scale - 22];
+        if (mantissa <= (1ULL << 53) / factor) {
+            mantissa *= factor;
+            scale = 22;
+        }
+    }
     if (scale < -22 || scale > 22)
         return nullptr;
     double v = static_cast<double>(mantissa);
@@ -62,8 +76,9 @@ template <bool kBounded>
 // Reads a plain decimal at `p` (an optional '-', digits, an optional '.'
 // and digits; at least one digit, at most 15) with an optional exponent
 // ('e' or 'E', a sign, digits), looking no further than `limit`. With at most
-// 15 digits and a power of ten within 10^22 both are exact doubles, so one
-// multiplication or division rounds correctly (the value from_chars gives).
+// 15 digits and a power of ten within 10^22 both are exact doubles (a larger
+// power's excess is moved into the mantissa while it stays below 2^53), so
+// one multiplication or division rounds correctly (the value from_chars gives).
 // Returns the end of the number, or null when the text there is not such a
 // number. Always inlined: the VAMAS reader calls it once a value, and the
 // call with its saved registers costs a quarter of the parse.

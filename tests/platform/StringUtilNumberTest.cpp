@@ -107,6 +107,17 @@ TEST(ParseDoublePrefix, DecimalsReadAsStrtodReadsThem)
         ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
         ASSERT_EQ(used, static_cast<std::size_t>(end - text.c_str())) << text;
     }
+    // Powers beyond 10^22 on mantissas that stay exact when scaled down to
+    // it, and the first ones that do not.
+    for (const char* text : {"1e+37", "-1E37", "1e38", "9e37", "0e30", "123456789012345e23", "900719925474099e23",
+                             "900719925474100e23", "9007199254740993e22", "1e37 rest", "4.5e36", "1.5e-30"}) {
+        double value = 0.0;
+        std::size_t used = 0;
+        ASSERT_TRUE(qx::ParseDoublePrefix(text, value, &used)) << text;
+        char* end = nullptr;
+        EXPECT_EQ(value, std::strtod(text, &end)) << text;
+        EXPECT_EQ(used, static_cast<std::size_t>(end - text)) << text;
+    }
 }
 
 TEST(AppendExactG, KeepsTheShortFormWhereItReadsBackAndTheDoubleEverywhere)
