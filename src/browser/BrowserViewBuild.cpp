@@ -73,7 +73,8 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
     bool have_last_value = false;
     double last_value = 0.0;
     std::string last_label;
-    std::string key, label, text, stamp, region_name;
+    std::string key, label, text, stamp;
+    const std::vector<int> block_regions = file->FindSpectralRegionOfEachBlock();
     for (int i = 0; i < blocks; ++i) {
         const CVamasBlock* block = file->GetBlock(i);
         if (block == nullptr)
@@ -113,8 +114,11 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
         }
         if (m_show_block_index)
             text.insert(0, qx::Format("vb%d: ", i));
-        int column = -1;
-        if (!file->FindBlockSpectralRegion(i, &column, region_name) || column < 0 || column >= regions)
+        const int column = block_regions[static_cast<size_t>(i)];
+        if (column < 0)
+            continue;
+        file->GetBlock(i)->SetSpectralRegionIndex(column);
+        if (column >= regions)
             continue;
 
         int key_id = -1;

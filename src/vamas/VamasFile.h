@@ -192,6 +192,9 @@ public:
     int GetSpectralRegionCount() const;
     int GetSpectralRegionName(int index, std::string& text) const;
     int FindBlockSpectralRegion(int block, int* region, std::string& text);
+    // For every block, the region FindBlockSpectralRegion finds for it (-1
+    // for none), found in one pass; the blocks' region indices stay as they are.
+    std::vector<int> FindSpectralRegionOfEachBlock() const;
     int BuildSpectralRegionList();
 
     // --- Block data access --------------------------------------------

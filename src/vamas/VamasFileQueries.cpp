@@ -5,6 +5,9 @@
 #include "platform/StringUtil.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 int CVamasFile::GetBlockLabelVariableValue(int block, double* value) const
 {
@@ -361,6 +364,26 @@ int CVamasFile::FindBlockSpectralRegion(int block, int* region, std::string& tex
     return 0;
 }
 
+std::vector<int> CVamasFile::FindSpectralRegionOfEachBlock() const
+{
+    const int style = m_experiment.GetSpectralRegionOrder() == 4 ? 0 : m_spectral_region_naming_style;
+    const auto& names = m_experiment.GetSpectralRegionNames();
+    // The first region of each trimmed name.
+    std::unordered_map<std::string_view, int> first;
+    first.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k)
+        first.emplace(qx::TrimView(names[k]), static_cast<int>(k));
+    std::vector<int> regions;
+    regions.reserve(m_blocks.size());
+    std::string label;
+    for (const CVamasBlock& b : m_blocks) {
+        b.GetBlockLabel(style, label, m_experiment);
+        const auto found = first.find(qx::TrimView(label));
+        regions.push_back(found != first.end() ? found->second : -1);
+    }
+    return regions;
+}
+
 int CVamasFile::BuildSpectralRegionList()
 {
     if (m_experiment.GetBrowserOrderState() != 0 && !m_experiment.GetSpectralRegionNames().empty())
@@ -368,10 +391,14 @@ int CVamasFile::BuildSpectralRegionList()
     m_experiment.m_spectral_region_names.clear();
     m_experiment.m_spectral_region_sort_values.clear();
     const int style = m_experiment.GetSpectralRegionOrder() == 4 ? 0 : m_spectral_region_naming_style;
+    // A name already in the list adds nothing: each is placed once.
+    std::unordered_set<std::string> added;
+    std::string label;
     for (const CVamasBlock& b : m_blocks) {
-        std::string label;
         b.GetBlockLabel(style, label, m_experiment);
-        m_experiment.AddSpectralRegion(label);
+        std::string name = qx::Trim(label);
+        if (added.insert(name).second)
+            m_experiment.AddSpectralRegion(name);
     }
     m_experiment.UpdateNumberOfSpectralRegions();
     return 1;

@@ -202,6 +202,25 @@ TEST(VamasFileQueries, SpectralRegionList)
     EXPECT_EQ(region, 0);
     EXPECT_EQ(file.GetBlock(2)->GetSpectralRegionIndex(), 0);
 
+    // All blocks at once, as one at a time: a label with blanks at its ends
+    // finds its region, a label not in the list none.
+    CVamasFile mixed;
+    VamasFileQueriesMakeFile(mixed, 4);
+    const char* more_species[] = {"C", "O", "C", " C"};
+    for (int i = 0; i < 4; ++i) {
+        mixed.GetBlock(i)->SetSpeciesLabel(more_species[i]);
+        mixed.GetBlock(i)->SetTransitionLabel("1s");
+    }
+    mixed.BuildSpectralRegionList();
+    mixed.GetBlock(1)->SetSpeciesLabel("N");
+    const std::vector<int> regions = mixed.FindSpectralRegionOfEachBlock();
+    EXPECT_EQ(regions, (std::vector<int>{0, -1, 0, 0}));
+    for (int i = 0; i < 4; ++i) {
+        region = -1;
+        const int found = mixed.FindBlockSpectralRegion(i, &region, text);
+        EXPECT_EQ(found ? region : -1, regions[static_cast<std::size_t>(i)]) << i;
+    }
+
     CVamasFile empty;
     empty.BuildSpectralRegionList();
     EXPECT_EQ(empty.GetSpectralRegionCount(), 0);
