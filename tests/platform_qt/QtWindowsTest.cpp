@@ -233,6 +233,44 @@ TEST_F(QtWindows, ViewsPaintThroughTheBackBufferAndXorMarksUndo)
     EXPECT_EQ(recorder->events.back().kind, qx::MouseKind::LeftUp);
 }
 
+// A view made after another closed takes over its pixels and paints them
+// afresh; pixels a copied picture still shows are left to it.
+TEST_F(QtWindows, AViewMadeAfterOneClosedPaintsTheLeftPixelsAfresh)
+{
+    const auto open = [&] {
+        auto& doc = m_main->AddDocument(std::make_unique<CTestDoc>(m_log));
+        qx::CFrameWnd* frame = m_main->OpenFrame(std::make_unique<CSplitFrame>(m_log), doc);
+        auto* widget = dynamic_cast<qx::qt::CQtViewWidget*>(test::QtViewHostOf(frame, 0)->Widget());
+        widget->Render();
+        return std::make_pair(&doc, widget);
+    };
+    const auto close = [&](qx::CDocument* doc) {
+        ASSERT_TRUE(m_main->CloseDocument(doc));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto [first_doc, first] = open();
+    ASSERT_TRUE(first);
+    const QImage fresh = first->Buffer().copy();
+    first->Buffer().fill(Qt::red);
+    const uchar* const pixels = first->Buffer().constBits();
+    close(first_doc);
+
+    auto [second_doc, second] = open();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Buffer().constBits(), pixels);
+    EXPECT_EQ(second->Buffer(), fresh);
+    second->Buffer().fill(Qt::red);
+    const QImage held = second->Buffer();
+    close(second_doc);
+
+    auto [third_doc, third] = open();
+    ASSERT_TRUE(third);
+    EXPECT_NE(third->Buffer().constBits(), held.constBits());
+    EXPECT_EQ(third->Buffer(), fresh);
+    EXPECT_EQ(held.pixelColor(150, 150), QColor(Qt::red));
+    close(third_doc);
+}
+
 TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
 {
     qx::CFrameWnd* frame = Open(0.6);

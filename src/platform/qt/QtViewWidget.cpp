@@ -56,7 +56,30 @@ std::shared_ptr<uchar[]> AllocatePixels(std::size_t bytes)
     return std::shared_ptr<uchar[]>(new (std::nothrow) uchar[bytes]);
 }
 
+// The pixels the last closed view left: one buffer, kept only while no
+// picture copied from that view shares them.
+struct CSparePixels {
+    std::shared_ptr<uchar[]> pixels;
+    std::size_t bytes = 0;
+};
+
+CSparePixels& SparePixels()
+{
+    static CSparePixels spare;
+    return spare;
+}
+
 }  // namespace
+
+CQtViewWidget::~CQtViewWidget()
+{
+    m_buffer = QImage();
+    CSparePixels& spare = SparePixels();
+    if (m_pixels && m_pixels.use_count() == 1 && m_pixel_bytes > spare.bytes) {
+        spare.pixels = std::move(m_pixels);
+        spare.bytes = m_pixel_bytes;
+    }
+}
 
 CQtViewWidget::CQtViewWidget(CQtViewHost& host, QWidget* parent) : QAbstractScrollArea(parent), m_host(&host)
 {
@@ -80,8 +103,15 @@ void CQtViewWidget::ResizeBuffer(const QSize& physical)
     const bool shared = !m_buffer.isNull() && !m_buffer.isDetached();
     m_buffer = QImage();
     if (!m_pixels || shared || bytes > m_pixel_bytes) {
-        m_pixels = AllocatePixels(bytes);
-        m_pixel_bytes = m_pixels ? bytes : 0;
+        CSparePixels& spare = SparePixels();
+        if (spare.pixels && spare.pixels.use_count() == 1 && spare.bytes >= bytes && spare.bytes / 2 <= bytes) {
+            m_pixels = std::move(spare.pixels);
+            m_pixel_bytes = spare.bytes;
+            spare.bytes = 0;
+        } else {
+            m_pixels = AllocatePixels(bytes);
+            m_pixel_bytes = m_pixels ? bytes : 0;
+        }
         if (!m_pixels) {
             m_buffer = QImage(physical, QImage::Format_RGB32);
             return;

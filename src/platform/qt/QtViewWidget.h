@@ -25,6 +25,8 @@ class CQtViewHost;
 class CQtViewWidget : public QAbstractScrollArea {
 public:
     CQtViewWidget(CQtViewHost& host, QWidget* parent);
+    // Leaves its pixels, when nothing else holds them, to the next view.
+    ~CQtViewWidget() override;
     void Detach() { m_host = nullptr; }
     // Repaints the out-of-date part of the back buffer from the view now.
     void Render();
@@ -61,8 +63,10 @@ protected:
 
 private:
     // A back buffer of the size, on the pixels of the last one when they are
-    // large enough and no copy of the picture holds them: a window settling
-    // its layout resizes the view several times before it first shows.
+    // large enough and no copy of the picture holds them (a window settling
+    // its layout resizes the view several times before it first shows), else
+    // on those a closed view left when large enough: a new document's first
+    // paint then draws on memory already backed.
     void ResizeBuffer(const QSize& physical);
 
     CQtViewHost* m_host;
