@@ -11,6 +11,7 @@
 //   (counter "change_over_budget").
 // Each time is the median of the iterations (counter "*_ms"). The files are
 // written once into the temporary folder and kept there for the next run.
+#include "LargeVamasFile.h"
 #include "ProgramBench.h"
 #include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int kRegions = 50;
+constexpr int kRegions = bench::kRegionsPerRow;
 constexpr double kOpenLargeBudget = 0.200;
 constexpr double kOpenManyBudget = 0.100;
 constexpr double kChangeBudget = 0.008;
@@ -58,34 +59,7 @@ std::string BenchFile(int rows, int points)
     if (fs::exists(path, error))
         return path.string();
     CVamasFile file;
-    file.GetExperiment().SetExperimentMode(kModeNORM);
-    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    file.SetNumberOfBlocks(kRegions * rows);
-    for (int b = 0; b < kRegions * rows; ++b) {
-        CVamasBlock& block = *file.GetBlock(b);
-        const int region = b % kRegions;
-        block.SetBlockIdentifier("Region " + std::to_string(region));
-        block.SetSpeciesLabel("R" + std::to_string(region));
-        block.SetTransitionLabel("1s");
-        block.SetTechnique(kTechniqueXPS);
-        block.SetAbscissaLabel("Kinetic Energy");
-        block.SetAbscissaUnits(kUnitsEV);
-        block.SetAbscissaStart(200.0 + 20.0 * region);
-        block.SetAbscissaIncrement(20.0 / points);
-        block.SetSourceEnergy(1486.6);
-        block.SetSignalCollectionTime(0.1);
-        block.SetNumberOfScans(1);
-        block.SetExperimentalVariableValue(10.0 * (b / kRegions));
-        block.SetNumberOfCorrespondingVariables(1);
-        block.InitialiseOrdinates(points);
-        int count = 0;
-        double* values = nullptr;
-        block.GetOrdinateArray(0, count, values);
-        for (int i = 0; i < points; ++i) {
-            const double u = (i - 0.5 * points) / (points / 16.0);
-            values[i] = std::round(10.0 * (5000.0 + 60000.0 * std::exp(-u * u)) + 31.0 * ((i * 7919 + b * 104729) % 991)) / 10.0;
-        }
-    }
+    bench::FillRegionRowsFile(file, rows, points);
     // Written beside and renamed: a run that stops half-way leaves no partial file.
     const fs::path partial = path.string() + "." + std::to_string(getpid());
     // A file that cannot be written ends the run: the timings would be of nothing.
@@ -159,6 +133,8 @@ struct CProgram {
     void Close(CQuorXPSDoc* doc)
     {
         shell.GetMainFrame()->CloseDocument(doc);
+        // The closed frame's widgets go now, as the program's event loop takes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
 };

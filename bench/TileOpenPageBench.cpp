@@ -6,6 +6,7 @@
 // 1.3x the bare read (counter "open_over_read" of BM_OpenAgainstRead; also
 // "open_over_vamas_read", against the VAMAS reader alone; the three take
 // turns in every iteration, so a busy machine slows all).
+#include "LargeVamasFile.h"
 #include "ProgramBench.h"
 #include "app/QuorXPSApp.h"
 #include "processing/ReadVamasFile.h"
@@ -23,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kRegions = 50;
+constexpr int kRegions = bench::kRegionsPerRow;
 constexpr int kRows = 40;
 constexpr int kPoints = 4000;
 
@@ -44,34 +44,7 @@ struct CBenchFile {
     {
         path = (std::filesystem::temp_directory_path() / ("quorxps-open-" + std::to_string(getpid()) + ".vms")).string();
         CVamasFile file;
-        file.GetExperiment().SetExperimentMode(kModeNORM);
-        file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-        file.SetNumberOfBlocks(kRegions * kRows);
-        for (int b = 0; b < kRegions * kRows; ++b) {
-            CVamasBlock& block = *file.GetBlock(b);
-            const int region = b % kRegions;
-            block.SetBlockIdentifier("Region " + std::to_string(region));
-            block.SetSpeciesLabel("R" + std::to_string(region));
-            block.SetTransitionLabel("1s");
-            block.SetTechnique(kTechniqueXPS);
-            block.SetAbscissaLabel("Kinetic Energy");
-            block.SetAbscissaUnits(kUnitsEV);
-            block.SetAbscissaStart(200.0 + 20.0 * region);
-            block.SetAbscissaIncrement(0.005);
-            block.SetSourceEnergy(1486.6);
-            block.SetSignalCollectionTime(0.1);
-            block.SetNumberOfScans(1);
-            block.SetExperimentalVariableValue(10.0 * (b / kRegions));
-            block.SetNumberOfCorrespondingVariables(1);
-            block.InitialiseOrdinates(kPoints);
-            int count = 0;
-            double* values = nullptr;
-            block.GetOrdinateArray(0, count, values);
-            for (int i = 0; i < kPoints; ++i) {
-                const double u = (i - 2000.0) / 250.0;
-                values[i] = std::round(10.0 * (5000.0 + 60000.0 * std::exp(-u * u)) + 31.0 * ((i * 7919 + b * 104729) % 991)) / 10.0;
-            }
-        }
+        bench::FillRegionRowsFile(file, kRows, kPoints);
         // A file that cannot be written ends the run: the timings would be of nothing.
         if (const qx::CFileResult saved = file.Write(path); !saved.Ok()) {
             std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), saved.reason.c_str());
@@ -139,6 +112,8 @@ struct CProgram {
         const auto* view = frame ? dynamic_cast<const CSpectrumPane*>(frame->GetPane(0)) : nullptr;
         const bool painted = view && view->GetTileCount() == kRegions;
         shell.GetMainFrame()->CloseDocument(doc);
+        // The closed frame's widgets go now, as the program's event loop takes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         return painted;
     }
