@@ -405,6 +405,7 @@ TEST_F(ScanFiles, KeywordFileEdges)
         int technique;
         std::string source;
         std::vector<double> column1;
+        const char* why = "";  // of a failure
     };
     const Case cases[] = {
         {"photon energy 0 is an electron gun", "PE=0\n[DATA]\n" + rows, 1, kTechniqueAESDir, "Electron Gun", {1, 5, 9}},
@@ -420,24 +421,32 @@ TEST_F(ScanFiles, KeywordFileEdges)
          {1, 2, 3, 4}},
         {"a row cut off by the end of the file is dropped", "[DATA]\n" + rows + "282 1 2", 1, kTechniqueAESDir, "Al",
          {1, 5, 9}},
-        {"no [DATA] line", "PE=0\n" + rows, 0, 0, "", {}},
-        {"two rows are too few", "[DATA]\n280 1 2 3 4\n280.5 5 6 7 8\n", 0, 0, "", {}},
-        {"text among the rows", "[DATA]\n" + rows + "x\n", 0, 0, "", {}},
-        {"a further data set without its marker", "[DATA_CONFIG]\nN_SCAN=1\nE_STOP=281\nE_STEP=0.5\n[DATA]\n" + rows, 0, 0, "", {}},
-        {"further data sets far beyond the file", "[DATA_CONFIG]\nN_SCAN=100000000\n[DATA]\n" + rows, 0, 0, "", {}},
-        {"negative further data sets", "[DATA_CONFIG]\nN_SCAN=-3\n[DATA]\n" + rows, 0, 0, "", {}},
-        {"a header line of 4096 characters", std::string(4096, 'x') + "\n[DATA]\n" + rows, 0, 0, "", {}},
+        {"no [DATA] line", "PE=0\n" + rows, 0, 0, "", {}, "the file ends before its \"[DATA]\" line"},
+        {"two rows are too few", "[DATA]\n280 1 2 3 4\n280.5 5 6 7 8\n", 0, 0, "", {}, "data set 1 holds 2 rows, fewer than 3"},
+        {"text among the rows", "[DATA]\n" + rows + "x\n", 0, 0, "", {},
+         "line 5: a row of data set 1 does not hold five numbers (an energy and four channels)"},
+        {"a further data set without its marker", "[DATA_CONFIG]\nN_SCAN=1\nE_STOP=281\nE_STEP=0.5\n[DATA]\n" + rows, 0, 0, "", {},
+         "the file ends before the \"[DATA_\" line of data set 2 of 2"},
+        {"further data sets far beyond the file", "[DATA_CONFIG]\nN_SCAN=100000000\n[DATA]\n" + rows, 0, 0, "", {},
+         "\"N_SCAN=\" after \"[DATA_CONFIG]\" gives 100000000 further data sets, more than the rest of the file holds"},
+        {"negative further data sets", "[DATA_CONFIG]\nN_SCAN=-3\n[DATA]\n" + rows, 0, 0, "", {},
+         "\"N_SCAN=\" after \"[DATA_CONFIG]\" gives a negative number of further data sets"},
+        {"a header line of 4096 characters", std::string(4096, 'x') + "\n[DATA]\n" + rows, 0, 0, "", {},
+         "line 1: the line is longer than 4095 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir.Path("e.vms"));
+        desktop->Clear();
         std::string path = dir.Write("e.sfb", c.text);
         ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertSfb(path), c.result);
         EXPECT_EQ(fs::exists(dir.Path("e.vms")), c.result != 0);
         if (c.result == 0) {
             EXPECT_EQ(path, dir.Path("e.sfb"));
+            EXPECT_EQ(Messages(), std::vector<std::string>{"e.sfb: " + std::string(c.why) + ", so no VAMAS file was written"});
             continue;
         }
+        EXPECT_TRUE(Messages().empty());
         auto file = Read(path);
         ASSERT_TRUE(file);
         ASSERT_EQ(file->GetNumberOfBlocks(), 4);
@@ -445,7 +454,6 @@ TEST_F(ScanFiles, KeywordFileEdges)
         EXPECT_EQ(convtest::SourceLabel(*file->GetBlock(0)), c.source);
         EXPECT_EQ(Values(*file->GetBlock(0)), c.column1);
     }
-    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

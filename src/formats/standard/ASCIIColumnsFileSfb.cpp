@@ -3,6 +3,7 @@
 // four blocks per data set, ordered by channel.
 #include "formats/standard/ASCIIColumnsFile.h"
 
+#include "formats/standard/ConversionFailure.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -58,9 +59,23 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
     std::string comment, timestamp;
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
+    // Why the file does not read, and on which line.
+    const auto fail = [this, text](std::size_t pos, const std::string& why) {
+        m_failure = "line " + std::to_string(standard_formats::LineNumberAt(text, pos, '\n') + 1) + ": " + why;
+        return false;
+    };
+    const auto refuse = [this](std::string why) {
+        m_failure = std::move(why);
+        return false;
+    };
+    const auto line_fails = [&fail, &refuse](const qx::CTextLines& read, std::size_t at, const std::string& what) {
+        return read.LastWasLong() ? fail(at, "the line is longer than " + std::to_string(kMaxLine) + " characters")
+                                  : refuse("the file ends before " + what);
+    };
     for (;;) {
+        const std::size_t at = lines.Position();
         if (!lines.Next(line) || lines.LastWasLong())
-            return false;
+            return line_fails(lines, at, "its \"[DATA]\" line");
         const std::string raw(line);
         const std::string packed = sfb_file::WithoutSpaces(line);
         double value = 0.0;
@@ -117,7 +132,9 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
     // Every data set needs room in what is left of the file.
     const std::size_t remaining = text.size() - lines.Position();
     if (further < 0 || static_cast<std::size_t>(further) >= remaining / sfb_file::kMinSetBytes + 1)
-        return false;
+        return refuse("\"N_SCAN=\" after \"[DATA_CONFIG]\" gives " +
+                      (further < 0 ? std::string("a negative number of further data sets")
+                                   : std::to_string(further) + " further data sets, more than the rest of the file holds"));
     const int sets = further + 1;
 
     std::vector<sfb_file::DataSet> data(static_cast<std::size_t>(sets));
@@ -136,7 +153,8 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
                 while (rest < text.size() && std::isspace(static_cast<unsigned char>(text[rest])))
                     ++rest;
                 if (rest < text.size())
-                    return false;
+                    return fail(rest, "a row of data set " + std::to_string(d + 1) +
+                                          " does not hold five numbers (an energy and four channels)");
                 break;
             }
             for (int c = 0; c < 4; ++c)
@@ -145,13 +163,17 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
                 break;
         }
         if (channels[0].size() < 3)
-            return false;
+            return refuse("data set " + std::to_string(d + 1) + " holds " + std::to_string(channels[0].size()) +
+                          " rows, fewer than 3");
         if (d + 1 < sets) {
             qx::CTextLines rest(text, '\n', kMaxLine);
             rest.Seek(pos);
             do {
+                const std::size_t at = rest.Position();
                 if (!rest.Next(line) || rest.LastWasLong())
-                    return false;
+                    return line_fails(rest, at,
+                                      "the \"[DATA_\" line of data set " + std::to_string(d + 2) + " of " +
+                                          std::to_string(sets));
             } while (!qx::Contains(line, "[DATA_"));
             pos = rest.Position();
         }
@@ -220,5 +242,10 @@ int CASCIIColumnsFile::ConvertSfb(std::string& conversion)
     // Not given by every file: a start of 0 and a step of 1 eV.
     m_abscissa_start = 0.0;
     m_abscissa_increment = 1.0;
-    return OpenSfbFile(conversion);
+    m_failure.clear();
+    const std::string selected = conversion;
+    const int result = OpenSfbFile(conversion);
+    if (result == 0 && !m_failure.empty())
+        return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
+    return result;
 }
