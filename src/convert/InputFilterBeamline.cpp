@@ -68,19 +68,27 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
     m_num_points = 0;
     m_abscissa_start = 0.0;
     m_abscissa_step = 0.0;
-    bool data = false;
+    bool data = false, header = false;
+    const auto refuse = [this](int code, std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(code);
+    };
     for (int number = 1; !data && in.Line(line); ++number) {
         if (qx::StartsWith(line, "#HDR")) {
+            const long long hdr = LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()));
+            const std::string section = "the \"#HDR\" section of line " + std::to_string(hdr);
             std::string_view label;
             if (!in.SkipLines(3) || !in.Line(label))
-                return kNotConverted;
+                return refuse(kNotConverted, "the file ends inside " + section);
             m_abscissa_label = qx::Trim(label);
             if (!in.Line(label))
-                return kNotConverted;
+                return refuse(kNotConverted, "the file ends inside " + section);
             m_ordinate_label = qx::Trim(label);
             if (!in.SkipLines(2) || !in.LineNumber(m_abscissa_start) || !in.LineNumber(m_abscissa_step) ||
                 !in.LineInteger(m_num_points))
-                return kNotConverted;
+                return refuse(kNotConverted, section + " does not give its abscissa start, step and number of points (lines " +
+                                                 std::to_string(hdr + 8) + " to " + std::to_string(hdr + 10) + ")");
+            header = true;
             --number;
         } else if (qx::StartsWith(line, "#DATA")) {
             data = true;
@@ -93,19 +101,23 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
         }
     }
     if (!data)
-        return kNotConverted;
+        return refuse(kNotConverted, "no \"#DATA\" line begins its table");
+    if (!header)
+        return refuse(kBadValue, "no \"#HDR\" section before its \"#DATA\" line gives its number of points");
     if (m_num_points < 1 || m_num_points > kMaxInfraredPoints)
-        return kBadValue;
+        return refuse(kBadValue, "its \"#HDR\" section gives " + std::to_string(m_num_points) + " points; 1 to " +
+                                     std::to_string(kMaxInfraredPoints) + " convert");
     // More points than the rest of the text can hold: the data end early.
     if (m_num_points > static_cast<long long>(in.Remaining() / 4) + 1)
-        return kNotConverted;
+        return refuse(kNotConverted, "its \"#HDR\" section gives " + std::to_string(m_num_points) +
+                                         " points, more than the rest of the file holds");
 
     m_vamas_file = std::make_unique<CVamasFile>();
     m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
     std::vector<double*> arrays;
     CVamasBlock* block = m_vamas_file->SetNumberOfBlocks(1) ? m_vamas_file->GetBlock(0) : nullptr;
     if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, m_num_points, arrays))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(1);
     CBlockFields fields;
     fields.source_label = "FTIR";
     fields.abscissa_label = m_abscissa_label;
@@ -119,8 +131,14 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
     block->AddCommentLine(m_comment_date);
     for (int p = 0; p < m_num_points; ++p) {
         double x = 0.0;
-        if (!in.Number(x) || !in.Number(arrays[0][p]))
-            return DropVamas(kNotConverted);
+        if (!in.Number(x) || !in.Number(arrays[0][p])) {
+            const std::size_t bad = m_text.find_first_not_of(" \t\r\n", in.Position());
+            if (bad == std::string::npos)
+                return refuse(kNotConverted, "the file ends inside the table, after " + std::to_string(p) + " of its " +
+                                                 std::to_string(m_num_points) + " points");
+            return refuse(kNotConverted, "line " + std::to_string(LineNumberAt(bad)) + ": point " +
+                                             std::to_string(p + 1) + " of the table is not two numbers");
+        }
     }
     if (InUnendedLastLine(in.Position()))
         m_warning_text = UnendedLastLineWarning();
@@ -228,16 +246,26 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
         } else if (Has(line, "; 4idc1:SGM1:EnergyRBV")) {
             const std::string_view key = "; 4idc1:SGM1:EnergyRBV";
             double e = 0.0;
-            if (!qx::StartsWith(line, key) || !qx::ParseDoublePrefix(line.substr(key.size()), e))
+            if (!qx::StartsWith(line, key) || !qx::ParseDoublePrefix(line.substr(key.size()), e)) {
+                m_error_text = "line " +
+                               std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                               ": \"; 4idc1:SGM1:EnergyRBV\" does not begin the line with a number after it";
                 return kBadValue;
+            }
             m_settings.FilterExcitationEnergy = e;
         } else if (Has(line, "; SCAN Data:")) {
             scan = true;
         }
     }
     std::string_view columns;
-    if (!scan || !in.SkipLines(1) || !in.Line(columns) || !in.SkipLines(2))
+    if (!scan) {
+        m_error_text = "no \"; SCAN Data:\" line begins its table";
         return kNotConverted;
+    }
+    if (!in.SkipLines(1) || !in.Line(columns) || !in.SkipLines(2)) {
+        m_error_text = "the file ends inside the column titles after its \"; SCAN Data:\" line";
+        return kNotConverted;
+    }
     struct Layout {
         const char* positioner;
         int technique;
@@ -255,12 +283,19 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
     for (const Layout& l : layouts)
         if (layout == nullptr && Has(columns, l.positioner))
             layout = &l;
-    if (layout == nullptr)
+    const std::string titles_line =
+        "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(columns.data() - m_text.data())));
+    if (layout == nullptr) {
+        m_error_text = titles_line + ": the column titles name none of the positioners it converts "
+                                     "(4xps:energyCalcRBV.C, 4idc1:Triax:1:M:pos, 4idc1:SGM1:EnergyRBV)";
         return kBadValue;
+    }
     CountIndexedRows(in, 0);
     const int points = m_num_points;
-    if (points < 1)
+    if (points < 1) {
+        m_error_text = "no row numbered from 0 follows the column titles of " + titles_line;
         return kBadValue;
+    }
     const bool reversed = layout->norm == 0;
     if (reversed && m_settings.FilterExcitationEnergy > 0.0)
         m_abscissa_start = m_settings.FilterExcitationEnergy - (m_abscissa_start + (points - 1) * m_abscissa_step);
@@ -269,7 +304,7 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
     std::vector<std::string> species(layout->species.begin(), layout->species.end());
     std::vector<double*> arrays;
     if (!SetUpBeamlineBlocks(species, layout->technique, points, nullptr, arrays))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(count);
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {
         // A row that lacks a number of its layout is refused.
@@ -328,8 +363,13 @@ int CInputFilter::ConvertMdaFile(std::string& path)
                 int number = 0;
                 while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
                     ++pos;
-                if (text[0] != '#' || !qx::ParseIntPrefix(text.substr(pos), number) || number != columns + 1)
+                if (text[0] != '#' || !qx::ParseIntPrefix(text.substr(pos), number) || number != columns + 1) {
+                    m_error_text = "line " +
+                                   std::to_string(LineNumberAt(static_cast<std::size_t>(entry.data() - m_text.data()))) +
+                                   " is not the description of column " + std::to_string(columns + 1) + " (\"#  " +
+                                   std::to_string(columns + 1) + " ...\")";
                     return kBadValue;
+                }
                 ++columns;
                 if (Has(text, "4xps:energyCalcRBV.C"))
                     layout = 0;
@@ -341,26 +381,41 @@ int CInputFilter::ConvertMdaFile(std::string& path)
         } else if (Has(line, ": 4idc1:SGM1:EnergyRBV")) {
             const std::string_view rest = line.substr(line.find(": 4idc1:SGM1:EnergyRBV") + 22);
             double e = 0.0;
-            if (rest.size() < 20 || !qx::ParseDoublePrefix(rest.substr(20), e))
+            if (rest.size() < 20 || !qx::ParseDoublePrefix(rest.substr(20), e)) {
+                m_error_text = "line " +
+                               std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                               ": \"4idc1:SGM1:EnergyRBV\" gives no energy that reads";
                 return kBadValue;
+            }
             m_settings.FilterExcitationEnergy = e;
         } else if (Has(line, "# Scan number =")) {
             const std::size_t at = line.find("# Scan number = ");
-            if (at == std::string_view::npos || !qx::ParseDoublePrefix(line.substr(at + 16), scan_number))
+            if (at == std::string_view::npos || !qx::ParseDoublePrefix(line.substr(at + 16), scan_number)) {
+                m_error_text = "line " +
+                               std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                               ": \"# Scan number =\" gives no number";
                 return kBadValue;
+            }
         } else if (Has(line, "# 1-D Scan Values")) {
             values = true;
         }
     }
-    if (!values)
+    if (!values) {
+        m_error_text = "no \"# 1-D Scan Values\" line begins its table";
         return kNotConverted;
+    }
     CountIndexedRows(in, 1);
     const int points = m_num_points;
-    if (points < 1)
+    if (points < 1) {
+        m_error_text = "no row numbered from 1 follows its \"# 1-D Scan Values\" line";
         return kBadValue;
+    }
     const int detectors = columns - 2;
-    if (static_cast<long long>(points) * columns > static_cast<long long>(in.Remaining() / 2) + 1)
+    if (static_cast<long long>(points) * columns > static_cast<long long>(in.Remaining() / 2) + 1) {
+        m_error_text = "its table gives " + std::to_string(points) + " rows of " + std::to_string(columns) +
+                       " columns, more than the rest of the file holds";
         return kBadValue;
+    }
     const bool reversed = layout == 0;
     if (reversed && m_settings.FilterExcitationEnergy > 0.0)
         m_abscissa_start = m_settings.FilterExcitationEnergy - (m_abscissa_start + (points - 1) * m_abscissa_step);
@@ -372,7 +427,7 @@ int CInputFilter::ConvertMdaFile(std::string& path)
         species.push_back(ColumnLetters(l));
     std::vector<double*> arrays;
     if (!SetUpBeamlineBlocks(species, reversed ? kTechniqueXPS : kTechniqueAESDir, points, &scan_number, arrays))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(detectors);
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {
         if (!in.Line(line) || LineNumbers(line, columns, row) != columns)

@@ -42,14 +42,43 @@ TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
     ASSERT_EQ(comments.size(), 2u);
     EXPECT_EQ(comments[1], "12/03/2020: 10:15");
 
-    std::string short_data = dir.Write("short.txt", InfraredFile(5, 3));
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(short_data), CInputFilter::kNotConverted);
-    std::string very_short = dir.Write("very_short.txt", InfraredFile(5000, 3));
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(very_short), CInputFilter::kNotConverted);
-    std::string none = dir.Write("none.txt", InfraredFile(0, 3));
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(none), CInputFilter::kBadValue);
-    std::string no_header = dir.Write("nohdr.txt", "PE IR\n#DATA\n1 2\n");
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertInfraredFile(no_header), CInputFilter::kBadValue);
+    // A file refused says why.
+    const auto edit = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int expected;
+        const char* why;
+    } bad[] = {
+        {"values short of the count", InfraredFile(5, 3), CInputFilter::kNotConverted,
+         "the file ends inside the table, after 3 of its 5 points"},
+        {"a count beyond the text", InfraredFile(5000, 3), CInputFilter::kNotConverted,
+         "its \"#HDR\" section gives 5000 points, more than the rest of the file holds"},
+        {"no points", InfraredFile(0, 3), CInputFilter::kBadValue,
+         "its \"#HDR\" section gives 0 points; 1 to 20000000 convert"},
+        {"no header section", "PE IR\n#DATA\n1 2\n", CInputFilter::kBadValue,
+         "no \"#HDR\" section before its \"#DATA\" line gives its number of points"},
+        {"a header section cut short", "PE IR\n#HDR\na\nb\n", CInputFilter::kNotConverted,
+         "the file ends inside the \"#HDR\" section of line 2"},
+        {"a step that is no number", edit(InfraredFile(3, 3), "\n-2\n", "\nx\n"), CInputFilter::kNotConverted,
+         "the \"#HDR\" section of line 10 does not give its abscissa start, step and number of points (lines 18 to "
+         "20)"},
+        {"no data line", edit(InfraredFile(3, 3), "#DATA", "#NODATA"), CInputFilter::kNotConverted,
+         "no \"#DATA\" line begins its table"},
+        {"a value that is no number", edit(InfraredFile(3, 3), "3998 51", "3998 x"), CInputFilter::kNotConverted,
+         "line 23: point 2 of the table is not two numbers"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir.Write("bad.txt", c.text);
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertInfraredFile(p), c.expected);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
 }
 
 std::string CatcherFile(const std::string& positioner, int rows, int numbers, const std::string& extra = "")
@@ -121,21 +150,34 @@ TEST(CatcherPlot, LayoutsRowsAndTheStep)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfOrdinateValues(), 100);
 
+    // A file refused says why.
     struct Bad {
         const char* name;
         std::string text;
         int result;
+        const char* why;
     } bad[] = {
-        {"no positioner", CatcherFile("other", 3, 15), CInputFilter::kBadValue},
-        {"no rows", CatcherFile("4xps:energyCalcRBV.C", 0, 15), CInputFilter::kBadValue},
-        {"short row", CatcherFile("4xps:energyCalcRBV.C", 3, 10), CInputFilter::kBadValue},
-        {"bad energy line", CatcherFile("4xps:energyCalcRBV.C", 3, 15, "; 4idc1:SGM1:EnergyRBV x\n"), CInputFilter::kBadValue},
-        {"no scan data", "; VERSION: CATCHER_V1\n; PVNAME\n", CInputFilter::kNotConverted},
+        {"no positioner", CatcherFile("other", 3, 15), CInputFilter::kBadValue,
+         "line 9: the column titles name none of the positioners it converts (4xps:energyCalcRBV.C, "
+         "4idc1:Triax:1:M:pos, 4idc1:SGM1:EnergyRBV)"},
+        {"no rows", CatcherFile("4xps:energyCalcRBV.C", 0, 15), CInputFilter::kBadValue,
+         "no row numbered from 0 follows the column titles of line 9"},
+        {"short row", CatcherFile("4xps:energyCalcRBV.C", 3, 10), CInputFilter::kBadValue,
+         "line 12: row 1 of the 3 holds fewer than the 15 numbers a row holds"},
+        {"bad energy line", CatcherFile("4xps:energyCalcRBV.C", 3, 15, "; 4idc1:SGM1:EnergyRBV x\n"),
+         CInputFilter::kBadValue, "line 7: \"; 4idc1:SGM1:EnergyRBV\" does not begin the line with a number after it"},
+        {"no scan data", "; VERSION: CATCHER_V1\n; PVNAME\n", CInputFilter::kNotConverted,
+         "no \"; SCAN Data:\" line begins its table"},
+        {"titles cut short", "; VERSION: CATCHER_V1\n; SCAN Data:\nskip\n", CInputFilter::kNotConverted,
+         "the file ends inside the column titles after its \"; SCAN Data:\" line"},
     };
     for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
         std::string p = dir.Write("bad.txt", b.text);
-        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertCatcherFile(p), b.result) << b.name;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertCatcherFile(p), b.result);
+        EXPECT_EQ(f.m_error_text, b.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
     // A short row is refused with its line, not read on from the next line.
     std::string p = dir.Write("short.txt", CatcherFile("4xps:energyCalcRBV.C", 3, 10));
@@ -216,14 +258,39 @@ TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
     EXPECT_EQ(CInputFilter::ColumnLetters(51), "AZ");
     EXPECT_EQ(CInputFilter::ColumnLetters(52), "BA");
 
-    std::string misnumbered = MdaFile({"index", "pos", "d1"}, 3);
-    misnumbered.replace(misnumbered.find("#  3"), 4, "#  4");
-    std::string p = dir.Write("bad.txt", misnumbered);
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertMdaFile(p), CInputFilter::kBadValue);
-    std::string unindexed = MdaFile({"index", "pos", "d1"}, 3);
-    unindexed.replace(unindexed.find("Values\n1 "), 9, "Values\n5 ");
-    p = dir.Write("bad.txt", unindexed);
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertMdaFile(p), CInputFilter::kBadValue);
+    // A file refused says why.
+    const std::string good = MdaFile({"index", "pos", "d1"}, 3);
+    const auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int expected;
+        const char* why;
+    } bad[] = {
+        {"misnumbered columns", edit("#  3", "#  4"), CInputFilter::kBadValue,
+         "line 8 is not the description of column 3 (\"#  3 ...\")"},
+        {"rows not numbered from 1", edit("Values\n1 ", "Values\n5 "), CInputFilter::kBadValue,
+         "no row numbered from 1 follows its \"# 1-D Scan Values\" line"},
+        {"no values line", edit("# 1-D Scan Values", "# Values"), CInputFilter::kNotConverted,
+         "no \"# 1-D Scan Values\" line begins its table"},
+        {"a scan number that is no number", edit("# Scan number = 17", "# Scan number = x"), CInputFilter::kBadValue,
+         "line 3: \"# Scan number =\" gives no number"},
+        {"an energy line too short", "# MDA\nx: 4idc1:SGM1:EnergyRBV, short\n" + good, CInputFilter::kBadValue,
+         "line 2: \"4idc1:SGM1:EnergyRBV\" gives no energy that reads"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::string bad_path = dir.Write("bad.txt", c.text);
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertMdaFile(bad_path), c.expected);
+        EXPECT_EQ(f.m_error_text, c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
+    std::string p;
     // Only the index and positioner columns: no spectra, a reason and no
     // file (a VAMAS file holds at least one block).
     p = dir.Write("positioner.txt", MdaFile({"index", "pos"}, 3));
