@@ -187,10 +187,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
         exp.SetScanMode(kScanIrregular);
         exp.SetExperimentMode(kModeNORM);
     }
-    if (!file.SetNumberOfBlocks(static_cast<int>(curves))) {
-        m_vamas_file.reset();
-        return kNoVamas;
-    }
+    if (!file.SetNumberOfBlocks(static_cast<int>(curves)))
+        return NoVamasBlocks(static_cast<int>(curves));
 
     // Second pass: fill one block per counted curve.
     CInputFilterSettings& s = m_settings;
@@ -271,10 +269,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             }
             const int n = static_cast<int>(points);
             CVamasBlock* block = file.GetBlock(filled);
-            if (block == nullptr) {
-                m_vamas_file.reset();
-                return kNoVamas;
-            }
+            if (block == nullptr)
+                return NoVamasBlocks(static_cast<int>(curves));
             block->SetNumberOfExperimentalVariables(2);
             block->SetExperimentalVariableValueAt(0, channel);
             block->SetExperimentalVariableValueAt(1, scan);
@@ -286,10 +282,8 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             if (snapshot)
                 labels.insert(labels.begin(), axis_label);
             std::vector<double*> arrays;
-            if (!SetUpVariables(*block, labels, n, arrays)) {
-                m_vamas_file.reset();
-                return kNoVamas;
-            }
+            if (!SetUpVariables(*block, labels, n, arrays))
+                return NoVamasBlocks(static_cast<int>(curves));
             double* kinetic = snapshot ? arrays[0] : nullptr;
             double* intensity = arrays[snapshot ? 1 : 0];
             double* transmission = arrays[snapshot ? 2 : 1];
