@@ -316,15 +316,18 @@ public:
 
 TEST_F(QtDrawing, DenseCurveWrittenIntoTheImageMatchesThePaintedRectangles)
 {
-    // A one-pixel curve of about six points per pixel column, rising and
-    // falling, reaches the image as column runs: written straight into the
-    // pixels under a single clip rectangle, painted as rectangles under a
-    // clip of two. The same region both ways must give the same bytes,
-    // whichever way the curve runs.
-    std::vector<CPoint> curve;
+    // A one-pixel curve of about six points per pixel column, or of 1.6,
+    // rising and falling, reaches the image as column runs: written
+    // straight into the pixels under a single clip rectangle, painted as
+    // rectangles under a clip of two. The same region both ways must give
+    // the same bytes, whichever way the curve runs.
+    std::vector<CPoint> curve, sparse;
     for (int i = 0; i < 1200; ++i)
         curve.emplace_back(20 + i / 6, 100 + static_cast<int>(std::lround(60.0 * std::sin(i * 0.05) +
                                                                           15.0 * std::sin(i * 1.7))));
+    for (int i = 0; i < 320; ++i)
+        sparse.emplace_back(20 + i * 5 / 8, 100 + static_cast<int>(std::lround(60.0 * std::sin(i * 0.1875) +
+                                                                               15.0 * std::sin(i * 6.375))));
     std::vector<CPoint> leftwards(curve.rbegin(), curve.rend());
     struct Case {
         const char* name;
@@ -340,11 +343,12 @@ TEST_F(QtDrawing, DenseCurveWrittenIntoTheImageMatchesThePaintedRectangles)
         ~QtDrawingLanesReset() { qx::AllowWideVectorLanes(true); }
     } lanes_reset;
     for (const Case& c : cases) {
-        for (const std::vector<CPoint>* points : {&curve, &leftwards}) {
+        for (const std::vector<CPoint>* points : {&curve, &leftwards, &sparse}) {
             for (const bool wide : {true, false}) {
                 // The runs written with 256-bit lanes where the processor has them, and with 128-bit.
                 qx::AllowWideVectorLanes(wide);
-                SCOPED_TRACE(testing::Message() << c.name << (points == &curve ? "" : ", leftwards")
+                SCOPED_TRACE(testing::Message() << c.name
+                                                << (points == &curve ? "" : points == &sparse ? ", sparse" : ", leftwards")
                                                 << (wide ? "" : ", narrow lanes"));
                 const auto draw = [&](bool split) {
                     qx::CImageBuffer image(240, 200, kWhite);

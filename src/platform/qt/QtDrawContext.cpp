@@ -401,12 +401,11 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
     // extent joined to the next column's first point half way, as a
     // one-pixel line steps across the boundary. The runs stand only if the
     // curve steps at most one column at a time, all the same way (flags,
-    // not branches).
-    // A curve that steps at most one column at a time, all the same way,
-    // has one column more than its ends are apart: fewer than two points a
-    // column are known before the pass.
+    // not branches). Such a curve has one column more than its ends are
+    // apart: fewer than one and a half points a column, where antialiased
+    // segments between the columns would show, are known before the pass.
     const long long span = std::llabs(static_cast<long long>(LPtoDP(points[count - 1]).x) - LPtoDP(points[0]).x);
-    if (count < 2 * (span + 1))
+    if (2LL * count < 3 * (span + 1))
         return false;
     static thread_local std::vector<int> run_top, run_bottom;  // grow only
     if (run_top.size() < static_cast<std::size_t>(count)) {
