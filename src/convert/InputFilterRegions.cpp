@@ -63,38 +63,53 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
 
+    const auto refuse = [this](int code, std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(code);
+    };
+    // "line N" of the line `l` of the text.
+    const auto line_of = [this](std::string_view l) {
+        return "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(l.data() - m_text.data())));
+    };
     std::string_view line;
     double version = 0.0;
     if (!in.Line(line) || qx::Scan(std::string(line).c_str(), ";v%lg", &version) != 1 || version != 2.01)
-        return DropVamas(kNotThisFormat);
+        return refuse(kNotThisFormat, "its first line is not \";v2.01\"");
     exp.AddCommentLine(std::string(line));
     if (!in.Line(line))
-        return DropVamas(kNotConverted);
+        return refuse(kNotConverted, "the file ends before its \"Summary\" line");
     exp.AddCommentLine(std::string(line));
     while (!qx::StartsWith(line, "Summary")) {
         if (!in.Line(line))
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted, "the file ends before its \"Summary\" line");
         exp.AddCommentLine(std::string(line));
     }
+    const std::string summary = line_of(line);
     int channels = 0, regions = 0;
     double excitation = 0.0;
     if (!in.SkipLines(1) || !in.LineInteger(channels) || !in.SkipLines(4) || !in.LineInteger(regions) ||
         !in.SkipLines(2))
-        return DropVamas(kNotConverted);
+        return refuse(kNotConverted, "the number of channels (2 lines after the \"Summary\" of " + summary +
+                                         ") or of regions (7 lines after it) does not read");
     do {
         if (!in.Line(line))
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted, "the file ends before its \"PhiDescr\" line");
         exp.AddCommentLine(std::string(line));
     } while (!qx::StartsWith(line, "PhiDescr"));
     if (!in.SkipLines(6) || !in.LineNumber(excitation) || !in.SkipLines(2))
-        return DropVamas(kNotConverted);
+        return refuse(kNotConverted,
+                      "the excitation energy (7 lines after the \"PhiDescr\" of " + line_of(line) + ") does not read");
 
     const long long blocks = static_cast<long long>(channels) * regions;
     if (channels < 0 || regions < 0 || blocks > kMaxRegionBlocks)
-        return DropVamas(kBadValue);
+        return refuse(kBadValue, "its header gives " + std::to_string(channels) + " channels and " +
+                                     std::to_string(regions) + " regions" +
+                                     (blocks > kMaxRegionBlocks
+                                          ? ", more than the " + std::to_string(kMaxRegionBlocks) + " blocks it converts"
+                                          : std::string()));
     exp.SetExperimentalVariable("Data Set", kUnitsDimensionless);
     if (!m_vamas_file->SetNumberOfBlocks(static_cast<int>(blocks)))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(static_cast<int>(blocks));
 
     CBlockFields fields;
     fields.source_energy = excitation;
@@ -107,21 +122,32 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
         // Every region has its own "RgnInfo" line.
         double dwell = 0.0, first = 0.0, second = 0.0;
         int scans = 0;
-        if (!in.FindLineStarting("RgnInfo", line) || !in.LineInteger(m_num_points) || !in.LineInteger(scans) ||
-            !in.LineNumber(dwell) || !in.SkipLines(1) || !in.LineNumber(fields.pass_energy) || !in.SkipLines(1))
-            return DropVamas(kNotConverted);
+        const std::string region = "region " + std::to_string(r + 1) + " of " + std::to_string(regions);
+        if (!in.FindLineStarting("RgnInfo", line))
+            return refuse(kNotConverted, "the file ends before the \"RgnInfo\" line of " + region);
+        const std::string info = line_of(line);
+        if (!in.LineInteger(m_num_points) || !in.LineInteger(scans) || !in.LineNumber(dwell) || !in.SkipLines(1) ||
+            !in.LineNumber(fields.pass_energy) || !in.SkipLines(1))
+            return refuse(kNotConverted, "the points, scans, dwell time or pass energy after the \"RgnInfo\" of " +
+                                             info + " (" + region + ") do not read");
         if (m_num_points < 1)
-            return DropVamas(kBadValue);
+            return refuse(kBadValue, info + ": " + region + " gives " + std::to_string(m_num_points) + " points");
         if (!Fits(in, m_num_points, channels + 1))
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted, info + ": " + region + " gives " + std::to_string(m_num_points) +
+                                             " points of " + std::to_string(channels) +
+                                             " channels, more than the rest of the file holds");
+        const auto no_energies = [&] {
+            return refuse(kNotConverted, "the " + std::to_string(m_num_points) + " energies after the \"RgnInfo\" of " +
+                                             info + " (" + region + ") do not read");
+        };
         if (!in.LineNumber(first))
-            return DropVamas(kNotConverted);
+            return no_energies();
         if (m_num_points > 1 && (!in.LineNumber(second) || !in.SkipLines(m_num_points - 2)))
-            return DropVamas(kNotConverted);
+            return no_energies();
         if (m_num_points == 1)
             second = first;
         if (!in.SkipLines(1))
-            return DropVamas(kNotConverted);
+            return no_energies();
         dwell /= 1000.0;
         m_abscissa_start = first > second ? excitation - first : first;
         m_abscissa_step = first > second ? first - second : second - first;
@@ -135,7 +161,7 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
             CVamasBlock* block = m_vamas_file->GetBlock(r * channels + c);
             std::vector<double*> array;
             if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, m_num_points, array))
-                return DropVamas(kNoVamas);
+                return NoVamasBlocks(static_cast<int>(blocks));
             fields.Apply(*block);
             arrays.push_back(array[0]);
         }
@@ -143,8 +169,15 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
         for (int p = 0; p < m_num_points; ++p) {
             for (int c = 0; c < channels; ++c) {
                 double v = 0.0;
-                if (!in.Number(v))
-                    return DropVamas(kNotConverted);
+                if (!in.Number(v)) {
+                    const std::size_t bad = m_text.find_first_not_of(" \t\r\n", in.Position());
+                    const std::string what = "point " + std::to_string(p + 1) + " of " + region;
+                    if (bad == std::string::npos)
+                        return refuse(kNotConverted, "the file ends inside the values, at " + what);
+                    return refuse(kNotConverted, "line " + std::to_string(LineNumberAt(bad)) + ": the value of channel " +
+                                                     std::to_string(c + 1) + " at " + what +
+                                                     " does not read as a number");
+                }
                 arrays[static_cast<std::size_t>(c)][p] = v * factor;
             }
             if (InUnendedLastLine(in.Position()) && r + 1 == regions && p + 1 == m_num_points)
@@ -209,7 +242,10 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
         int a = 0, b = 0, c = 0;
         if (!in.Line(third) || qx::Scan(std::string(third).c_str(), "Version=%d.%d.%d", &a, &b, &c) != 3 || a != 1 ||
             b != 2 || c != 2)
+        {
+            m_error_text = "its third line is not \"Version=1.2.2\"";
             return DropVamas(kNotThisFormat);
+        }
         exp.AddCommentLine(std::string(third));
     } else {
         exp.AddCommentLine(std::string(second));
@@ -218,7 +254,7 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
         return refuse(kBadValue, at(second), "\"" + qx::Trim(second) + "\" holds a number out of range");
     exp.SetExperimentalVariable("Data Set", kUnitsDimensionless);
     if (!m_vamas_file->SetNumberOfBlocks(regions))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(regions);
 
     const bool detector = variant != 0, v131 = variant == 2;
     double excitation = 0.0, low = 0.0, step = 1.0, step_time = 1.0, pass = 0.0;
@@ -327,7 +363,7 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
         if (block == nullptr ||
             !SetUpVariables(*block, std::vector<std::string>(static_cast<std::size_t>(variables), m_ordinate_label),
                             points, arrays))
-            return DropVamas(kNoVamas);
+            return NoVamasBlocks(regions);
         CBlockFields fields;
         fields.source_energy = excitation;
         fields.collection_time = step_time;
@@ -397,6 +433,10 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
     fields.set_pass_energy = true;
     std::string comments, date;
     int sweeps = 0, points = 0;
+    const auto refuse = [this](int code, std::string why) {
+        m_error_text = std::move(why);
+        return DropVamas(code);
+    };
     std::string_view line;
     bool data = false;
     while (!data && in.Line(line)) {
@@ -436,18 +476,24 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
             ok = KeyInteger(line, "Number of Data Points=", points);
         }
         if (!ok)
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted,
+                          "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()))) +
+                              ": \"" + qx::Trim(line) + "\" is not its key at the start of the line and a number");
     }
-    if (!data || sweeps < 1 || sweeps > kMaxSweeps)
-        return DropVamas(kNotConverted);
+    if (!data)
+        return refuse(kNotConverted, "no \"[DATA\" line begins its values");
+    if (sweeps < 1 || sweeps > kMaxSweeps)
+        return refuse(kNotConverted, "its \"Number of Sweeps=\" gives " + std::to_string(sweeps) + "; 1 to " +
+                                         std::to_string(kMaxSweeps) + " convert");
     const int blocks = threeColumns ? sweeps : sweeps + 1;
     const int columns = threeColumns ? 3 : 2;
     if (points < 1)
-        return DropVamas(kBadValue);
+        return refuse(kBadValue, "its \"Number of Data Points=\" gives " + std::to_string(points));
     if (!Fits(in, static_cast<long long>(points) * blocks, columns))
-        return DropVamas(kNotConverted);
+        return refuse(kNotConverted, "its " + std::to_string(blocks) + " blocks of " + std::to_string(points) +
+                                         " points are more values than the rest of the file holds");
     if (!m_vamas_file->SetNumberOfBlocks(blocks))
-        return DropVamas(kNoVamas);
+        return NoVamasBlocks(blocks);
     m_ordinate_label = "Intensity";
     m_abscissa_label = fields.abscissa_label;
     m_num_points = points;
@@ -455,11 +501,12 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
     m_abscissa_step = fields.abscissa_step;
     for (int i = 0; i < blocks; ++i) {
         if (i > 0 && !in.FindLineStarting("[DATA", line))
-            return DropVamas(kNotConverted);
+            return refuse(kNotConverted, "the file ends before the \"[DATA\" line of block " + std::to_string(i + 1) +
+                                             " of " + std::to_string(blocks));
         CVamasBlock* block = m_vamas_file->GetBlock(i);
         std::vector<double*> arrays;
         if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, points, arrays))
-            return DropVamas(kNoVamas);
+            return NoVamasBlocks(blocks);
         block->SetNumberOfExperimentalVariables(1);
         block->SetExperimentalVariableValueAt(0, threeColumns ? i + 1 : i);
         fields.scans = threeColumns ? i + 1 : (i == 0 ? sweeps : 1);
@@ -470,8 +517,14 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
             block->AddCommentLine(date);
         for (int p = 0; p < points; ++p) {
             double unused = 0.0;
-            if (!in.Number(unused) || (threeColumns && !in.Number(unused)) || !in.Number(arrays[0][p]))
-                return DropVamas(kNotConverted);
+            if (!in.Number(unused) || (threeColumns && !in.Number(unused)) || !in.Number(arrays[0][p])) {
+                const std::size_t bad = m_text.find_first_not_of(" \t\r\n", in.Position());
+                const std::string what = "point " + std::to_string(p + 1) + " of block " + std::to_string(i + 1);
+                if (bad == std::string::npos)
+                    return refuse(kNotConverted, "the file ends inside the values, at " + what);
+                return refuse(kNotConverted, "line " + std::to_string(LineNumberAt(bad)) + ": " + what + " is not " +
+                                                 std::to_string(columns) + " numbers");
+            }
             if (i + 1 == blocks && p + 1 == points && InUnendedLastLine(in.Position()))
                 m_warning_text = UnendedLastLineWarning();
             in.SkipRest();

@@ -65,19 +65,48 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
         EXPECT_NEAR(oracle[5].columns.at(1).at(0), (2.5 + 200 + 10) * 400, 1e-3);
     }
 
+    // A file refused says why.
+    const std::string good = SummaryFile(1, 2, 3);
+    const auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.rfind(from), from.size(), to);
+        return text;
+    };
     struct Bad {
+        const char* name;
         std::string text;
         int result;
+        const char* why;
     } bad[] = {
-        {SummaryFile(2, 1, 3, "2.00"), CInputFilter::kNotThisFormat},
-        {SummaryFile(1, 3, 3).substr(0, SummaryFile(1, 3, 3).size() - 12), CInputFilter::kNotConverted},
-        {SummaryFile(1000, 1000, 1), CInputFilter::kBadValue},
-        {SummaryFile(1, 1, 0), CInputFilter::kBadValue},
+        {"version 2.00", SummaryFile(2, 1, 3, "2.00"), CInputFilter::kNotThisFormat, "its first line is not \";v2.01\""},
+        {"values cut short", good.substr(0, good.size() - 12), CInputFilter::kNotConverted,
+         "the file ends inside the values, at point 3 of region 2 of 2"},
+        {"a value that is no number", edit("102.500000", "x"), CInputFilter::kNotConverted,
+         "line 50: the value of channel 1 at point 1 of region 2 of 2 does not read as a number"},
+        {"too many blocks", SummaryFile(1000, 1000, 1), CInputFilter::kBadValue,
+         "its header gives 1000 channels and 1000 regions, more than the 200000 blocks it converts"},
+        {"no points", SummaryFile(1, 1, 0), CInputFilter::kBadValue, "line 25: region 1 of 1 gives 0 points"},
+        {"no summary line", ";v2.01\nother\n", CInputFilter::kNotConverted, "the file ends before its \"Summary\" line"},
+        {"a channel count that is no number", edit("1 channels", "one channel"), CInputFilter::kNotConverted,
+         "the number of channels (2 lines after the \"Summary\" of line 4) or of regions (7 lines after it) does not "
+         "read"},
+        {"no PhiDescr line", good.substr(0, good.find("PhiDescr")), CInputFilter::kNotConverted,
+         "the file ends before its \"PhiDescr\" line"},
+        {"an excitation energy that is no number", edit("1486.6 excitation", "Al"), CInputFilter::kNotConverted,
+         "the excitation energy (7 lines after the \"PhiDescr\" of line 15) does not read"},
+        {"a region without its RgnInfo line", good.substr(0, good.rfind("RgnInfo")), CInputFilter::kNotConverted,
+         "the file ends before the \"RgnInfo\" line of region 2 of 2"},
+        {"a dwell that is no number", edit("\n100\n", "\nlong\n"), CInputFilter::kNotConverted,
+         "the points, scans, dwell time or pass energy after the \"RgnInfo\" of line 39 (region 2 of 2) do not read"},
+        {"an energy that is no number", edit("1199\n", "x\n"), CInputFilter::kNotConverted,
+         "the 3 energies after the \"RgnInfo\" of line 39 (region 2 of 2) do not read"},
     };
     for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
         std::string p = dir.Write("bad.txt", b.text);
         CInputFilter f(settings, ShownReporter());
         EXPECT_EQ(f.ConvertScanSummaryFile(p), b.result);
+        EXPECT_EQ(f.m_error_text, b.why);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
     // A last data line without its line end converts, and says the file may
@@ -99,7 +128,10 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
     std::string huge = SummaryFile(1, 1, 2);
     huge.replace(huge.find("RgnInfo\n2\n"), 10, "RgnInfo\n2000000000\n");
     std::string p = dir.Write("huge.txt", huge);
-    EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertScanSummaryFile(p), CInputFilter::kNotConverted);
+    CInputFilter huge_filter(settings, ShownReporter());
+    EXPECT_EQ(huge_filter.ConvertScanSummaryFile(p), CInputFilter::kNotConverted);
+    EXPECT_EQ(huge_filter.m_error_text,
+              "line 25: region 1 of 1 gives 2000000000 points of 1 channels, more than the rest of the file holds");
 }
 
 std::string RegionText(const std::string& lead, const std::string& regions)
@@ -174,23 +206,33 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
     convtest::BlockXY(*file->GetBlock(0), x, y);
     EXPECT_DOUBLE_EQ(x[0], 280);
 
+    // A file refused says why.
     struct Bad {
         const char* name;
         std::string text;
         int result;
+        const char* why;
     } bad[] = {
-        {"version 1.2.3", RegionText("1\nVersion=1.2.3\n", region1), CInputFilter::kNotThisFormat},
-        {"more regions than present", RegionText("3\nVersion=1.2.2\n", region1 + region2), CInputFilter::kNotConverted},
-        {"blank before a key", RegionText("1\nVersion=1.2.2\n", "  Low Energy=280\n" + region1), CInputFilter::kNotConverted},
-        {"step time without number", RegionText("1\nVersion=1.2.2\n", "Step Time=\n" + region1), CInputFilter::kNotConverted},
-        {"region count", RegionText("300000\nVersion=1.2.2\n", region1), CInputFilter::kBadValue},
-        {"no points", RegionText("1\nVersion=1.2.2\n", "[Data 1]\n1 2\n"), CInputFilter::kBadValue},
-        {"short rows", RegionText("1\nVersion=1.2.2\n", region1.substr(0, region1.size() - 8)), CInputFilter::kNotConverted},
+        {"version 1.2.3", RegionText("1\nVersion=1.2.3\n", region1), CInputFilter::kNotThisFormat,
+         "its third line is not \"Version=1.2.2\""},
+        {"more regions than present", RegionText("3\nVersion=1.2.2\n", region1 + region2), CInputFilter::kNotConverted,
+         "line 33: the file ends before the [Data] section of region 3 of the 3 its \"Number of Regions=\" gives"},
+        {"blank before a key", RegionText("1\nVersion=1.2.2\n", "  Low Energy=280\n" + region1),
+         CInputFilter::kNotConverted, "line 4: \"Low Energy=280\" does not begin with \"Low Energy=\""},
+        {"step time without number", RegionText("1\nVersion=1.2.2\n", "Step Time=\n" + region1),
+         CInputFilter::kNotConverted, "line 4: \"Step Time=\" does not hold a number"},
+        {"region count", RegionText("300000\nVersion=1.2.2\n", region1), CInputFilter::kBadValue, "line 2: \"Number of Regions=300000\" holds a number out of range"},
+        {"no points", RegionText("1\nVersion=1.2.2\n", "[Data 1]\n1 2\n"), CInputFilter::kBadValue, "line 5: region 1 gives no points (\"Dimension 1 size=\")"},
+        {"short rows", RegionText("1\nVersion=1.2.2\n", region1.substr(0, region1.size() - 8)),
+         CInputFilter::kNotConverted, "line 25: the file ends in row 3 of the 3 of region 1 (C 1s)"},
     };
     for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
         std::string p = dir.Write("bad.txt", b.text);
-        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertRegionFileV122(p), b.result) << b.name;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
+        CInputFilter f(settings, ShownReporter());
+        EXPECT_EQ(f.ConvertRegionFileV122(p), b.result);
+        EXPECT_EQ(f.m_error_text, b.why);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
 }
 
@@ -353,14 +395,52 @@ TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
         }
         std::filesystem::remove(path + ".vms");
     }
-    // Sweeps out of range, and a point count far beyond the data sections:
-    // not converted in both passes.
-    std::string long_count = SweepFile(4, 5, 2);
-    long_count.replace(long_count.find("Points=3"), 8, "Points=3000");
-    for (const std::string& text : {SweepFile(0, 2, 2), SweepFile(10001, 2, 2), long_count}) {
-        std::string p = dir.Write("bad.txt", text);
-        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertSweepFile(p, 1), CInputFilter::kNotConverted);
-        EXPECT_EQ(CInputFilter(settings, ShownReporter()).ConvertSweepFile(p, 0), CInputFilter::kNotConverted);
+    // A file refused says why, in both layouts.
+    const std::string good = SweepFile(4, 5, 2);
+    const auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        const char* three_columns;
+        const char* two_columns;
+    } bad[] = {
+        {"no sweeps", SweepFile(0, 2, 2), CInputFilter::kNotConverted,
+         "its \"Number of Sweeps=\" gives 0; 1 to 10000 convert", "its \"Number of Sweeps=\" gives 0; 1 to 10000 convert"},
+        {"too many sweeps", SweepFile(10001, 2, 2), CInputFilter::kNotConverted,
+         "its \"Number of Sweeps=\" gives 10001; 1 to 10000 convert",
+         "its \"Number of Sweeps=\" gives 10001; 1 to 10000 convert"},
+        {"a point count beyond the data", edit("Points=3", "Points=3000"), CInputFilter::kNotConverted,
+         "its 4 blocks of 3000 points are more values than the rest of the file holds",
+         "its 5 blocks of 3000 points are more values than the rest of the file holds"},
+        {"a step that is no number", edit("Step (eV)=0.5", "Step (eV)=half"), CInputFilter::kNotConverted,
+         "line 8: \"Energy Step (eV)=half\" is not its key at the start of the line and a number",
+         "line 8: \"Energy Step (eV)=half\" is not its key at the start of the line and a number"},
+        {"no data line", good.substr(0, good.find("[DATA")), CInputFilter::kNotConverted,
+         "no \"[DATA\" line begins its values", "no \"[DATA\" line begins its values"},
+        {"no points", edit("Points=3", "Points=0"), CInputFilter::kBadValue,
+         "its \"Number of Data Points=\" gives 0", "its \"Number of Data Points=\" gives 0"},
+        // Three numbers a point run on across the line ends of a table of two.
+        {"a section missing", SweepFile(4, 3, 2), CInputFilter::kNotConverted,
+         "line 17: point 2 of block 1 is not 3 numbers",
+         "the file ends before the \"[DATA\" line of block 4 of 5"},
+        {"a value that is no number", edit("15.500000 1\n", "15.500000 x\n"), CInputFilter::kNotConverted,
+         "line 17: point 2 of block 1 is not 3 numbers", "line 15: point 2 of block 1 is not 2 numbers"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir.Write("bad.txt", c.text);
+        CInputFilter three(settings, ShownReporter());
+        EXPECT_EQ(three.ConvertSweepFile(p, 1), c.result);
+        EXPECT_EQ(three.m_error_text, c.three_columns);
+        CInputFilter two(settings, ShownReporter());
+        EXPECT_EQ(two.ConvertSweepFile(p, 0), c.result);
+        EXPECT_EQ(two.m_error_text, c.two_columns);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
 }
 
