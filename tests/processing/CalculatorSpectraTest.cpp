@@ -175,6 +175,18 @@ TEST(CalculatorSpectra, SimulationsOfFittedModels)
     std::string transition;
     out->GetBlock(4)->GetTransitionLabel(transition);
     EXPECT_EQ(transition.substr(transition.size() - 3), " B2");
+    // Each copy is labelled by its acquisition time, its source's divided by the factor.
+    for (const double factor : {0.0, 4.0}) {
+        ASSERT_TRUE(CCalculatorSpectra::Simulate(file, {{0}, {1}, {2}}, 3, factor, out));
+        for (int b = 0; b < out->GetNumberOfBlocks(); ++b) {
+            double label = -1.0, dwell = 0.0, source = 0.0;
+            ASSERT_TRUE(out->GetBlockLabelVariableValue(b, &label));
+            ASSERT_TRUE(out->GetBlock(b)->GetTotalDwellTime(dwell));
+            file.GetBlock(0)->GetTotalDwellTime(source);
+            EXPECT_EQ(label, dwell) << "copy " << b << ", factor " << factor;
+            EXPECT_DOUBLE_EQ(dwell, factor > 0.0 ? source / factor : source) << "copy " << b;
+        }
+    }
     EXPECT_FALSE(CCalculatorSpectra::Simulate(file, {{0, 1}}, 3, 0.0, out)) << "a tile of two blocks";
     EXPECT_FALSE(CCalculatorSpectra::Simulate(file, {{1}}, 3, 0.0, out)) << "nothing modelled";
 }
