@@ -412,6 +412,11 @@ TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
     ASSERT_EQ(GetRegionHandleValue(block, r, value, 10.0), 1);
     EXPECT_DOUBLE_EQ(value, -50.0);
     EXPECT_NEAR(VamasBlockRegionsBackground(block)[10], 150.0, 1e-9) << "recomputed with the drag";
+    // A press on the region's last point takes its end handle.
+    ASSERT_EQ(SetRegionHandleValue(block, r, -100.0, 40.0), 1);
+    EXPECT_DOUBLE_EQ(r->GetEndOffset(), 50.0);
+    ASSERT_EQ(GetRegionHandleValue(block, r, value, 40.0), 1);
+    EXPECT_DOUBLE_EQ(value, -100.0);
 }
 
 TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
