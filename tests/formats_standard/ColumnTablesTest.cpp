@@ -166,6 +166,28 @@ TEST_F(ColumnTables, DepthProfileTableEdges)
               messages.end());
 }
 
+TEST_F(ColumnTables, DepthProfileLinesCutAtTextAreTold)
+{
+    // A count that is text ends its line: the counts after it are written as
+    // 0, and the person learns which lines lost values.
+    std::string path = dir.Write("t.dt", "0 1 2 3\n1 4 x 6\n2 7 8 9\nend of data\n");
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDt(path), 1);
+    auto file = Read(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(Values(*file->GetBlock(0), 1), (std::vector<double>{1, 4, 7, 0}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 1), (std::vector<double>{2, 0, 8, 0}));
+    EXPECT_EQ(Values(*file->GetBlock(2), 1), (std::vector<double>{3, 0, 9, 0}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"t.dt: line 2 (and 1 more line): a value is text, not a number, "
+                                                    "so it and the values after it on that line were not read and "
+                                                    "are 0"}));
+    // Short lines and blank lines lose nothing: nothing is said.
+    (*desktop).Clear();
+    path = dir.Write("u.dt", "0 1 2\n1 3\n\n");
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDt(path), 1);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ColumnTables, DepthProfileOutputCutsBeforeTheLastExtension)
 {
     fs::create_directories(dir.Path("run.dt2"));

@@ -49,6 +49,8 @@ bool CASCIIColumnsFile::CFields::Next()
 bool CASCIIColumnsFile::CFields::Take(double& value)
 {
     if (!Read(value)) {
+        m_at_text = !m_ended && std::any_of(m_rest.begin(), m_rest.end(),
+                                            [](char c) { return !column_fields::IsBlank(c); });
         m_ended = true;
         return false;
     }
@@ -119,6 +121,36 @@ bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
 void CASCIIColumnsFile::TellFilesLeftOut(const std::string& selected) const
 {
     standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched, "\".txt\" files");
+}
+
+void CASCIIColumnsFile::NoteCutLine(std::string_view text, const qx::CTextLines& lines)
+{
+    if (m_cut_lines++ == 0)
+        m_first_cut_line = standard_formats::LineNumberAt(text, lines.Position(), m_line_delimiter);
+}
+
+std::string CASCIIColumnsFile::TakeCutLines(const std::string& selected, const std::string& file)
+{
+    if (m_cut_lines == 0)
+        return {};
+    const std::string more =
+        m_cut_lines == 1 ? std::string()
+                         : qx::Format(" (and %d more line%s)", m_cut_lines - 1, m_cut_lines == 2 ? "" : "s");
+    const std::string note = standard_formats::InFile(
+        selected, file,
+        qx::Format("line %d%s: a value is text, not a number, so it and the values after it on that line were not "
+                   "read and are 0",
+                   m_first_cut_line, more.c_str()));
+    m_cut_lines = 0;
+    m_first_cut_line = 0;
+    return note;
+}
+
+void CASCIIColumnsFile::TellNotes(const std::string& selected, const std::vector<std::string>& notes) const
+{
+    for (const std::string& note : notes)
+        if (!note.empty())
+            TellConversionNote(m_reporter, selected, note);
 }
 
 int CASCIIColumnsFile::Refuse(const std::string& why)

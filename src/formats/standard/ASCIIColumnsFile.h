@@ -143,12 +143,25 @@ public:
         bool Take(double& value);
         // Fields that read as numbers from here, at most `limit`.
         int Count(int limit);
+        // Whether reading stopped at a field that holds text but no number
+        // (not at the end of the line).
+        bool StoppedAtText() const { return m_at_text; }
 
     private:
         std::string_view m_rest;
         char m_separator;
         bool m_ended = false;
+        bool m_at_text = false;
     };
+
+    // Lines of the file being read whose values stopped at text that is no
+    // number: the values from there to the end of the line are not read.
+    void NoteCutLine(std::string_view text, const qx::CTextLines& lines);
+    // Which lines of `file` were cut so, named for the conversion of
+    // `selected` (empty when none was); clears the tally.
+    std::string TakeCutLines(const std::string& selected, const std::string& file);
+    // Tells each non-empty note on the conversion of `selected`.
+    void TellNotes(const std::string& selected, const std::vector<std::string>& notes) const;
 
     // ===== Members =====
     std::vector<std::string> m_file_list;
@@ -182,6 +195,9 @@ public:
 
     // Why the last table reader of a folder conversion gave 0.
     std::string m_failure;
+    // Lines cut at text that is no number, and the first of them.
+    int m_cut_lines = 0;
+    int m_first_cut_line = 0;
 
 private:
     // ConvertBbl without telling why: a folder conversion passes over the

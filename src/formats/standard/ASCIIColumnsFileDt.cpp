@@ -103,6 +103,8 @@ int CASCIIColumnsFile::ReadDtProfiles(std::string_view text, const std::string& 
                 counts[i][j] = count;
             }
         }
+        if (fields.StoppedAtText())
+            NoteCutLine(text, lines);
         if (!lines.Next(line))
             return 1;
     }
@@ -141,11 +143,16 @@ int CASCIIColumnsFile::ConvertDt(std::string& conversion)
     header.ResetForProfile(header);
     if (Guarded(m_reporter, [&] { return ReadDtProfiles(text, conversion, header, blocks); }) == 0)
         return 0;
+    const std::string selected = conversion;
+    const std::string cut = TakeCutLines(selected, selected);
     std::string output = conversion;
     const std::size_t at = qx::ToLower(output).rfind(".dt");
     if (at != std::string::npos && at > qx::NameStart(output))
         output.resize(at);
     output += ".vms";
     conversion = output;
-    return CVamasExp::WriteFile(conversion, header, m_column_count, blocks, -1);
+    const int written = CVamasExp::WriteFile(conversion, header, m_column_count, blocks, -1);
+    if (written != 0)
+        TellNotes(selected, {cut});
+    return written;
 }
