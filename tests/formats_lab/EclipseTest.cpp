@@ -4,6 +4,7 @@
 
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "platform/StringUtil.h"
 #include "processing/ReadVamasFile.h"
 #include "support/LongPathFolder.h"
 #include "support/TestPaths.h"
@@ -213,6 +214,23 @@ TEST_F(Eclipse, FolderSelectors)
     ASSERT_EQ(file->GetNumberOfRowLabels(), 2);
     EXPECT_EQ(file->GetRowLabel(1), "b.mle");
 
+    // 2001 data sets: the first 2000 in name order are converted, the rest said.
+    fields.values = {5, 0, 0, 0};
+    const std::string one = DataSet(fields);
+    std::filesystem::create_directories(dir.Path("many"));
+    for (int i = 0; i < 2001; ++i)
+        dir.Write(qx::Format("many/%04d.dts", i), one);
+    desktop->Clear();
+    path = dir.Path("many/x.col");
+    ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 2000);
+    EXPECT_EQ(file->GetBlock(1999)->GetBlockIdentifier(), "1999.dts");
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"x.col: only the first 2000 of the 2001 data sets (.dts) "
+                                                             "found, in name order, were converted: a conversion takes "
+                                                             "at most 2000, 1 left out"});
+
     // No data set in the folder of a ".col" selector: a VAMAS file holds at
     // least one block, so nothing is written and the user is told why.
     path = dir.Path("none.col");
@@ -225,7 +243,8 @@ TEST_F(Eclipse, FolderSelectors)
 }
 
 // A data set that cannot be opened (its full path is longer than the system
-// takes) gives no block; the others are written. Alone, it fails with a message.
+// takes), or holds no points, gives no block; the others are written and the
+// ones left out are said. Alone, it fails with a message.
 TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
 {
     qxtest::CLongPathFolder folder(dir.Path(""));
@@ -236,10 +255,14 @@ TEST_F(Eclipse, DataSetThatCannotBeOpenedIsLeftOut)
         fields.values = {static_cast<float>(name[0] - '0'), 0, 0, 0};
         ASSERT_TRUE(folder.Write(name, DataSet(fields)));
     }
+    fields.values.clear();
+    ASSERT_TRUE(folder.Write("4.dts", DataSet(fields)));
     folder.Made("x.vms");
     std::string path = folder.Path() + "/x.col";
     ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
-    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"x.col: 4.dts holds no points; " + far + " cannot be opened: left out"});
+    desktop->Clear();
     CVamasFile file;
     ASSERT_NE(ReadVamasFile(file, path), 0);
     ASSERT_EQ(file.GetNumberOfBlocks(), 2);

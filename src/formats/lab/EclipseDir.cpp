@@ -1,5 +1,6 @@
 #include "formats/lab/EclipseDir.h"
 
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
 #include "formats/lab/LabFolders.h"
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -330,6 +332,10 @@ int CEclipseDir::Convert(std::string& path)
     exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
     m_data_set_files.clear();
     std::vector<int> numbers;
+    // Data sets found, of which the first kMaxFiles are converted.
+    constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+    constexpr std::size_t kKept = kMaxFiles;
+    std::size_t listed = 0;
     const bool all = extension.rfind(".all", 0) == 0;
     if (extension.rfind(".dts", 0) == 0 || extension.rfind(".dti", 0) == 0) {
         m_data_set_files.push_back(path);
@@ -348,11 +354,14 @@ int CEclipseDir::Convert(std::string& path)
                 return 0;
             std::vector<std::pair<int, std::string>> sets;
             for (const lab::CEntry& sub : folders)
-                for (const lab::CEntry& file : lab::Files(sub.path, ".dts", false, kMaxFiles - sets.size())) {
+                for (const lab::CEntry& file : lab::Files(sub.path, ".dts", false, kAll)) {
                     int n = 0;
                     if (DataSetNumber(file.name, n))
                         sets.emplace_back(n, file.path);
                 }
+            listed = sets.size();
+            if (sets.size() > kKept)
+                sets.resize(kKept);
             std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& set : sets)
                 m_data_set_files.push_back(set.second);
@@ -363,19 +372,23 @@ int CEclipseDir::Convert(std::string& path)
                 return 0;
             for (std::size_t i = 0; i < folders.size(); ++i) {
                 m_folder_names.push_back(folders[i].name);
-                for (const lab::CEntry& file : lab::Files(folders[i].path, ".dts", false, kMaxFiles - m_data_set_files.size())) {
+                for (const lab::CEntry& file : lab::Files(folders[i].path, ".dts", false, kAll)) {
+                    if (++listed > kKept)
+                        continue;
                     m_data_set_files.push_back(file.path);
                     numbers.push_back(static_cast<int>(i) + 1);
                 }
             }
         } else {
-            for (const lab::CEntry& file : lab::Files(folder, ".dts", false, kMaxFiles))
-                m_data_set_files.push_back(file.path);
+            for (const lab::CEntry& file : lab::Files(folder, ".dts", false, kAll))
+                if (++listed <= kKept)
+                    m_data_set_files.push_back(file.path);
         }
     }
     if (m_data_set_files.empty())
         return lab::NothingWritten(m_reporter, "No Eclipse data set (.dts) found in " + qx::FolderPart(path));
     std::vector<CVamasBlock> blocks(m_data_set_files.size());
+    std::vector<std::string> left_out;  // data sets that give no block, with why
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const int number = all ? numbers[k] : 0;
         const bool named = number >= 1 && number <= static_cast<int>(m_folder_names.size());
@@ -385,6 +398,10 @@ int CEclipseDir::Convert(std::string& path)
         }
         if (ReadDataSetFile(m_data_set_files[k], exp, blocks[k]) == 0)
             return lab::TellFailure(m_reporter, path, m_data_set_files[k], m_failure);
+        if (blocks[k].GetPointsPerOrdinate() < 1)
+            left_out.push_back(qx::FileNamePart(m_data_set_files[k]) +
+                               (std::ifstream(m_data_set_files[k], std::ios::binary).is_open() ? " holds no points"
+                                                                                                : " cannot be opened"));
         if (all) {
             blocks[k].SetNumberOfExperimentalVariables(1);
             blocks[k].SetExperimentalVariableValueAt(0, number);
@@ -409,6 +426,17 @@ int CEclipseDir::Convert(std::string& path)
     const std::string output = (dot == std::string::npos || dot < qx::NameStart(path) ? path : path.substr(0, dot)) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
+    if (!left_out.empty()) {
+        std::string told;
+        for (const std::string& why : left_out)
+            told += (told.empty() ? "" : "; ") + why;
+        TellConversionNote(m_reporter, path, told + ": left out");
+    }
+    if (listed > kKept)
+        TellConversionNote(m_reporter, path,
+                           qx::Format("only the first %zu of the %zu data sets (.dts) found, in name order, were "
+                                      "converted: a conversion takes at most %zu, %zu left out",
+                                      kKept, listed, kKept, listed - kKept));
     path = output;
     return 1;
 }
