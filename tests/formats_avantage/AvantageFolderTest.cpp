@@ -103,12 +103,17 @@ TEST_F(AvantageFolders, OneFolderRoundTrip)
     WriteFile(dir.Path("run7/a.avg"), "$FORMAT=4\n$DATAAXES=1\n0 = 0 , 1, 0\n");  // no property sections
     WriteFile(dir.Path("run7/C.AVG"), Spectrum("O1s", 200));
     WriteFile(dir.Path("run7/summary.vms.avg"), Spectrum("N1s", 300));
+    fs::create_symlink(dir.Path("run7/nowhere"), dir.Path("run7/gone.avg"));
     const auto before = Snapshot(dir.Path("run7"));
     CVGAvantage reader(ShownReporter());
     std::string path = good;
     ASSERT_EQ(reader.ConvertFile(path, 0, "", "", 1), 1);
     EXPECT_EQ(path, dir.Path("run7/b.vms"));
     EXPECT_EQ(reader.m_block_files, (std::vector<std::string>{dir.Path("run7/b.avg"), dir.Path("run7/C.AVG")}));
+    // The dumps that do not read are said, once the others are written.
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"b.avg: a.avg, line 2: \"$DATAAXES=\" comes before the \"$PROPERTIES=STD\" and "
+                                       "\"$PROPERTIES=SUM\" sections; gone.avg cannot be opened: passed over"});
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 2);
@@ -137,7 +142,8 @@ TEST_F(AvantageFolders, OneFolderRoundTrip)
 }
 
 // The output name is cut at the last ".avg", not at one in a folder's name;
-// a folder of 2001 dumps converts the first 2000 the listing gives.
+// a folder of 2001 dumps converts the first 2000 the listing gives and says
+// the one left out; so does a merge, of its dumps and of its sub-folders.
 TEST_F(AvantageFolders, OutputNameAndDumpLimit)
 {
     WriteFile(dir.Path("x.avg/run.avg"), Spectrum("C1s", 1));
@@ -150,11 +156,46 @@ TEST_F(AvantageFolders, OutputNameAndDumpLimit)
         WriteFile(dir.Path("many/d" + std::to_string(i) + ".avg"), dump);
     CVGAvantage reader(ShownReporter());
     path = dir.Path("many/d0.avg");
+    desktop->Clear();
     ASSERT_EQ(reader.ConvertFile(path, 0, "", "", 1), 1);
     EXPECT_EQ(reader.m_block_files.size(), 2000u);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetNumberOfBlocks(), 2000);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"d0.avg: only the first 2000 of the 2001 .avg files in " +
+                                                             dir.Path("many") +
+                                                             ", in name order, were converted: a conversion takes "
+                                                             "at most 2000, 1 left out"});
+
+    // 1500 + 501 dumps in two sub-folders, then 2001 sub-folders.
+    for (int i = 0; i < 2001; ++i)
+        WriteFile(dir.Path(std::string(i < 1500 ? "merge/a/d" : "merge/b/d") + std::to_string(i) + ".avg"), dump);
+    WriteFile(dir.Path("wide/f0000/d.avg"), dump);
+    for (int i = 1; i < 2001; ++i)
+        fs::create_directories(dir.Path("wide/f" + std::string(i < 10 ? "000" : i < 100 ? "00" : i < 1000 ? "0" : "") +
+                                        std::to_string(i)));
+    const struct {
+        const char* selector;
+        int blocks;
+        std::string note;
+    } merges[] = {
+        {"merge/x.mvg", 2000,
+         "x.mvg: only the first 2000 .avg files of the sub-folders of " + dir.Path("merge") +
+             ", in name order, were merged: a merge takes at most 2000, 1 left out"},
+        {"wide/x.mvg", 1,
+         "x.mvg: only the first 2000 of the 2001 sub-folders of " + dir.Path("wide") +
+             ", in name order, were merged: a merge takes at most 2000, 1 left out"},
+    };
+    for (const auto& m : merges) {
+        SCOPED_TRACE(m.selector);
+        desktop->Clear();
+        path = dir.Path(m.selector);
+        ASSERT_EQ(CVGAvantage(ShownReporter()).ConvertFolder(path, 0, 1), 1);
+        file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetNumberOfBlocks(), m.blocks);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{m.note});
+    }
 }
 
 TEST_F(AvantageFolders, EmptyOrUnusableFoldersWriteNothing)

@@ -1,5 +1,6 @@
 // One folder of dumps into one VAMAS file; merges of sub-folders; one file
 // per sub-folder.
+#include "convert/ConversionFailure.h"
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabText.h"
@@ -9,6 +10,8 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasVocabulary.h"
+
+#include <fstream>
 
 namespace {
 
@@ -53,30 +56,53 @@ void SetAvantageHeader(CVamasExp& exp, int kind)
 
 }  // namespace
 
-static std::vector<lab::CEntry> ListAvantageDumps(const std::string& path, const std::string& mask)
+// The dumps of the folder, at most kMaxDumps in name order; `left_out`
+// says how many more there were and where.
+static std::vector<lab::CEntry> ListAvantageDumps(const std::string& path, const std::string& mask,
+                                                  std::string* left_out = nullptr)
 {
     std::string folder;
     if (!mask.empty())
         folder = qx::FolderPart(mask);
     else if (!AvantageSelectorFolder(path, folder))
         return {};
-    return lab::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
+    std::vector<lab::CEntry> dumps = lab::Files(folder, ".avg", true, static_cast<std::size_t>(-1));
+    const std::size_t kept = CVGAvantage::kMaxDumps;
+    if (dumps.size() > kept) {
+        if (left_out != nullptr)
+            *left_out = qx::Format("only the first %zu of the %zu .avg files in %s, in name order, were converted: "
+                                   "a conversion takes at most %zu, %zu left out",
+                                   kept, dumps.size(), folder.c_str(), kept, dumps.size() - kept);
+        dumps.resize(kept);
+    }
+    return dumps;
 }
 
 int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& mask, const std::string& /*folder*/,
                              int kind)
 {
-    const std::vector<lab::CEntry> dumps = ListAvantageDumps(path, mask);
+    std::string left_out;
+    const std::vector<lab::CEntry> dumps = ListAvantageDumps(path, mask, &left_out);
     if (dumps.empty())
         return 0;
+    const std::string selected = path;
     int count = 0;
+    // Dumps that do not read are passed over and said once the file is
+    // written; those that read and hold no spectra are passed over quietly.
+    std::string unread;
     for (const lab::CEntry& dump : dumps) {
         const int before = count;
-        PrescanFile(dump.path.c_str(), count, variant, kind);
+        const int usable = PrescanFile(dump.path.c_str(), count, variant, kind);
+        std::string why;
         if (count > before)
             m_block_files.push_back(dump.path);
+        else if (usable == 0)
+            why = dump.name + (m_failure.empty() ? std::string(" does not read") : ", " + m_failure);
+        else if (!std::ifstream(dump.path, std::ios::binary).is_open())
+            why = dump.name + " cannot be opened";
+        if (!why.empty())
+            unread += (unread.empty() ? "" : "; ") + why;
     }
-    // A dump that yields nothing is passed over without a word.
     m_failure.clear();
     if (count > kMaxBlocks) {
         m_failure = TooManyBlocks(count);
@@ -111,6 +137,10 @@ int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& 
     if (written != 0 && !passed_over.empty())
         CConversionOutputs::TellNote(passed_over + (m_passed_over.size() == 1 ? ": it was" : ": they were") +
                                      " passed over");
+    if (written != 0 && !unread.empty())
+        TellConversionNote(m_reporter, selected, unread + ": passed over");
+    if (written != 0 && !left_out.empty())
+        TellConversionNote(m_reporter, selected, left_out);
     return written;
 }
 
@@ -129,18 +159,34 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
     if (!AvantageSelectorFolder(path, folder))
         return 0;
     m_folder_names.clear();
-    for (const lab::CEntry& sub : lab::Folders(folder, kMaxDumps))
-        m_folder_names.push_back(sub.name);
+    const std::vector<lab::CEntry> subs = lab::Folders(folder, static_cast<std::size_t>(-1));
+    for (std::size_t i = 0; i < subs.size() && i < static_cast<std::size_t>(kMaxDumps); ++i)
+        m_folder_names.push_back(subs[i].name);
     std::vector<int> numbers;
     m_block_files.clear();
+    // Sub-folders and dumps beyond the limits are said once the file is written.
+    std::vector<std::string> left_out;
+    if (subs.size() > m_folder_names.size())
+        left_out.push_back(qx::Format("only the first %zu of the %zu sub-folders of %s, in name order, were merged: "
+                                      "a merge takes at most %zu, %zu left out",
+                                      m_folder_names.size(), subs.size(), folder.c_str(), m_folder_names.size(),
+                                      subs.size() - m_folder_names.size()));
+    std::size_t dumps_left_out = 0;
     for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
         const std::string sub = lab::Join(folder, m_folder_names[i]);
-        for (const lab::CEntry& dump :
-             lab::Files(sub, ".avg", false, kMaxDumps - m_block_files.size())) {
+        for (const lab::CEntry& dump : lab::Files(sub, ".avg", false, static_cast<std::size_t>(-1))) {
+            if (m_block_files.size() >= static_cast<std::size_t>(kMaxDumps)) {
+                ++dumps_left_out;
+                continue;
+            }
             m_block_files.push_back(dump.path);
             numbers.push_back(static_cast<int>(i) + 1);
         }
     }
+    if (dumps_left_out > 0)
+        left_out.push_back(qx::Format("only the first %d .avg files of the sub-folders of %s, in name order, were "
+                                      "merged: a merge takes at most %d, %zu left out",
+                                      kMaxDumps, folder.c_str(), kMaxDumps, dumps_left_out));
     if (m_block_files.empty())
         return lab::NothingWritten(m_reporter, "No .avg file in the sub-folders of " + folder);
     CVamasExp exp;
@@ -191,8 +237,13 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
         exp.AddCommentLine(qx::Format("SpatialAreaDesc: %d %s ", static_cast<int>(i) + 1, "n/a"));
     }
     exp.UpdateNumberOfSpectralRegions();
+    const std::string selected = path;
     path = AvantageOutputPath(path, ".mvg");
-    return CVamasExp::WriteFile(path, exp, cursor, blocks, -1);
+    const int written = CVamasExp::WriteFile(path, exp, cursor, blocks, -1);
+    if (written != 0)
+        for (const std::string& note : left_out)
+            TellConversionNote(m_reporter, selected, note);
+    return written;
 }
 
 int CVGAvantage::ConvertFolderFiles(const std::string& path, int variant, int kind)
