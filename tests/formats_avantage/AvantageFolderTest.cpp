@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -293,6 +294,46 @@ TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
     again.ConvertFolderTree(0, dir.Path("lab"), working, 0, 1);
     EXPECT_EQ(again.m_created_count, 0);
     EXPECT_EQ(again.m_existing_count, 3);
+}
+
+// A folder of a walk whose dumps fail to convert is said with its reason;
+// the other folders are written all the same.
+TEST_F(AvantageFolders, FoldersThatFailInAWalkSaySo)
+{
+    DumpText cut;
+    cut.data_axes = {"0 = 0 , 4, 1", "1 = 0 , 999, 1"};
+    cut.space_axes = {"0 = 280 , 0.5 , 5 , ENERGY", "1 = 0 , 1 , 1000 , ETCHTIME"};
+    cut.sections = Section("$DATA=*,0", 5, 1);
+    for (const char* top : {"w", "deep/w"}) {
+        WriteFile(dir.Path(std::string(top) + "/good/a.avg"), Spectrum("C1s", 1));
+        WriteFile(dir.Path(std::string(top) + "/cut/a.avg"), Spectrum("C1s", 1));
+        WriteFile(dir.Path(std::string(top) + "/cut/b.avg"), cut.Text());
+    }
+    const struct {
+        const char* what;
+        std::function<void(CVGAvantage&)> run;
+        const char* top;
+    } walks[] = {
+        {"tree", [&](CVGAvantage& r) { std::string working; r.ConvertFolderTree(0, dir.Path("w"), working, 0, 1); }, "w"},
+        {"one file per sub-folder", [&](CVGAvantage& r) { r.ConvertFolderFiles(dir.Path("w/x.bvg"), 0, 1); }, "w"},
+        {"one file per sub-sub-folder",
+         [&](CVGAvantage& r) { r.ConvertFolderFilesSummary(dir.Path("deep/x.cvg"), 0, 1); }, "deep/w"},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.what);
+        const std::string top = w.top;
+        fs::remove(dir.Path(top + "/good.vms"));
+        desktop->Clear();
+        CVGAvantage reader(ShownReporter());
+        w.run(reader);
+        EXPECT_EQ(reader.m_created_count, 1);
+        EXPECT_TRUE(fs::exists(dir.Path(top + "/good.vms")));
+        EXPECT_FALSE(fs::exists(dir.Path(top + "/cut.vms")));
+        EXPECT_EQ(desktop->Messages(),
+                  std::vector<std::string>{dir.Path(top + "/cut") +
+                                           ": b.avg, line 17: the file ends before the 1000 data sections it "
+                                           "declares, so no VAMAS file was written for it"});
+    }
 }
 
 TEST_F(AvantageFolders, Utf16DumpsAreRewrittenAsEightBitText)

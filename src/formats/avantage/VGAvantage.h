@@ -32,6 +32,9 @@ public:
     // One VAMAS file per sub-folder (or per sub-sub-folder), beside it.
     int ConvertFolderFiles(const std::string& path, int variant, int kind);
     int ConvertFolderFilesSummary(const std::string& path, int variant, int kind);
+    // After ConvertFile gave 0 for a folder of a walk: says why, when a dump
+    // failed or the blocks were too many (an existing file is counted).
+    void TellFolderFailure(const std::string& folder, int existing_before);
 
     // --- Trees (VGAvantageTree.cpp) ---
     // mode 0 converts, 1 opens existing VAMAS files, 2 counts. Always 1.

@@ -246,6 +246,16 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
     return written;
 }
 
+void CVGAvantage::TellFolderFailure(const std::string& folder, int existing_before)
+{
+    if (m_failure.empty() || m_existing_count != existing_before)
+        return;
+    const std::string name = qx::FileNamePart(m_failure_file);
+    TellConversionNote(m_reporter, std::string(),
+                       folder + ": " + (name.empty() ? std::string() : name + ", ") + m_failure +
+                           ", so no VAMAS file was written for it");
+}
+
 int CVGAvantage::ConvertFolderFiles(const std::string& path, int variant, int kind)
 {
     std::string folder;
@@ -254,8 +264,11 @@ int CVGAvantage::ConvertFolderFiles(const std::string& path, int variant, int ki
     for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
         m_block_files.clear();
         std::string target = sub.path;
+        const int existing = m_existing_count;
         if (ConvertFile(target, variant, lab::Join(sub.path, "*.avg"), sub.path, kind) != 0)
             ++m_created_count;
+        else
+            TellFolderFailure(sub.path, existing);
     }
     return 1;
 }
@@ -269,8 +282,11 @@ int CVGAvantage::ConvertFolderFilesSummary(const std::string& path, int variant,
         for (const lab::CEntry& leaf : lab::Folders(sub.path, kMaxFolders)) {
             m_block_files.clear();
             std::string target = leaf.path;
+            const int existing = m_existing_count;
             if (ConvertFile(target, variant, lab::Join(leaf.path, "*.avg"), leaf.path, kind) != 0)
                 ++m_created_count;
+            else
+                TellFolderFailure(leaf.path, existing);
         }
     }
     return 1;

@@ -28,16 +28,21 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
     working = folder;
     const std::string mask = lab::Join(folder, "*.avg");
     switch (mode) {
-    case 0:
-        if (reader.CountFolderBlocks(working, variant, mask, folder, kind) > 0 &&
-            reader.ConvertFile(working, variant, mask, folder, kind) != 0) {
-            ++reader.m_created_count;
-            // Where the file went when one of its name was kept.
-            if (const CConversionOutputs* outputs = CConversionOutputs::Active())
-                working = outputs->Actual(working);
-            OpenAppVamasDocument(working);
+    case 0: {
+        if (reader.CountFolderBlocks(working, variant, mask, folder, kind) < 1)
+            break;
+        const int existing = reader.m_existing_count;
+        if (reader.ConvertFile(working, variant, mask, folder, kind) == 0) {
+            reader.TellFolderFailure(folder, existing);
+            break;
         }
+        ++reader.m_created_count;
+        // Where the file went when one of its name was kept.
+        if (const CConversionOutputs* outputs = CConversionOutputs::Active())
+            working = outputs->Actual(working);
+        OpenAppVamasDocument(working);
         break;
+    }
     case 1:
         working += ".vms";
         if (lab::FileExists(working)) {
