@@ -96,4 +96,26 @@ TEST(MultiPakImages, PhotosAndBadRegionNumbers)
     EXPECT_EQ(ReadImage({"FileType: SEM", "NoSpectralReg: 0"}, {Entry{4, 0, 1, 1, 1, "u1", {9}}}, h2, b2), 0);
 }
 
+// An energy series of no image, or an image set of none, gives no block
+// however large its images: the other entries convert.
+TEST(MultiPakImages, EntriesOfNoImageGiveNoBlock)
+{
+    CScopedSettings settings;
+    const Entry image{4, 1, 2, 2, 1, "u1", {1, 2, 3, 4}};
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"energy series", {"FileType: MAP", "NoSpectralReg: 1", Region("Cu", 2, 2, 900, 902, 1, 20)}},
+        {"image set", {"FileType: SXI", "NoSpectralReg: 0"}},
+    };
+    for (const auto& [name, lines] : cases) {
+        SCOPED_TRACE(name);
+        Entry empty = lines[0] == "FileType: MAP" ? Entry{1, 1, 0, 65536, 65536, "u1", {}}
+                                                  : Entry{4, 1, 65536, 65536, 0, "u1", {}};
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        ASSERT_EQ(ReadImage(lines, {empty, image}, header, blocks), 1);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(Pixel(blocks[0], 1), 3.0);
+    }
+}
+
 }  // namespace

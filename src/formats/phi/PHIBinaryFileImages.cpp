@@ -8,6 +8,7 @@
 #include "vamas/VamasExp.h"
 
 #include <climits>
+#include <string>
 
 int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHeader& state,
                                      const std::vector<CMultiPakEntry>& entries, CVamasExp& header,
@@ -66,8 +67,12 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
                 return Refuse("an energy series of its directory names region " + std::to_string(e.region) +
                               ", outside the " + std::to_string(state.number_of_spectral_regions) +
                               " regions of its header");
+            // A series of no image gives no block and holds no value, whatever its image size.
+            if (e.a == 0)
+                continue;
             if (pixels_b_c > INT_MAX)
-                return 0;
+                return Refuse("an energy series of its directory has images of " + std::to_string(pixels_b_c) +
+                              " pixels, more than a block holds");
             double start = 0.0, increment = 0.0;
             Abscissa(state, r, start, increment);
             std::vector<double*> arrays;
@@ -101,8 +106,11 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
             if (r < 0)
                 return Refuse("an image set of its directory names region " + std::to_string(e.region) +
                               "; regions count from 1");
+            if (e.c == 0)
+                continue;
             if (pixels_a_b > INT_MAX)
-                return 0;
+                return Refuse("an image set of its directory has images of " + std::to_string(pixels_a_b) +
+                              " pixels, more than a block holds");
             for (std::int32_t g = 0; g < e.c; ++g) {
                 if (next_block >= blocks.size())
                     return 0;
