@@ -540,8 +540,81 @@ namespace {
 
 // Householder QR of a panel column by column, each reflector applied to the
 // panel's later columns at once.
+// The panel's columns after a reflector: dots[q] = x . c_q over len values
+// for count (at most 8) columns c_q, each summed exactly as svdrows::Dot
+// sums it.
+using PanelDots = void (*)(const double* x, const double* const* c, int count, int len, double* dots);
+
+void PanelDotsPlain(const double* x, const double* const* c, int count, int len, double* dots)
+{
+    for (int q = 0; q < count; ++q)
+        dots[q] = svdrows::Dot(x, c[q], len);
+}
+
+#ifdef SVDMAT_HAVE_WIDE
+// Lanes 0..3 of a column's sum hold the products of the values 4t + 0..3,
+// as the two 2-lane sums of svdrows::Dot do; the lanes are joined in its
+// order. The columns' sums are independent, so they run side by side.
+__attribute__((target("avx2"))) void PanelDotsWide(const double* x, const double* const* c, int count, int len,
+                                                   double* dots)
+{
+    constexpr int kMost = 8;
+    __m256d acc[kMost];
+    for (int q = 0; q < count; ++q)
+        acc[q] = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m256d xv = _mm256_loadu_pd(x + i);
+        for (int q = 0; q < count; ++q)
+            acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(xv, _mm256_loadu_pd(c[q] + i)));
+    }
+    for (int q = 0; q < count; ++q) {
+        const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc[q]), _mm256_extractf128_pd(acc[q], 1));
+        double s = _mm_cvtsd_f64(h) + _mm_cvtsd_f64(_mm_unpackhi_pd(h, h));
+        for (int t = i; t < len; ++t)
+            s += x[t] * c[q][t];
+        dots[q] = s;
+    }
+}
+#endif
+
+// y += f x as svdrows::AddScaled does it (a product, then a sum).
+using PanelUpdate = void (*)(double* y, const double* x, int n, double f);
+
+#ifdef SVDMAT_HAVE_WIDE
+__attribute__((target("avx2"))) void PanelUpdateWide(double* y, const double* x, int n, double f)
+{
+    const __m256d ff = _mm256_set1_pd(f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(y + i, _mm256_add_pd(_mm256_loadu_pd(y + i), _mm256_mul_pd(ff, _mm256_loadu_pd(x + i))));
+    for (; i < n; ++i)
+        y[i] += f * x[i];
+}
+#endif
+
+PanelUpdate ChoosePanelUpdate()
+{
+#ifdef SVDMAT_HAVE_WIDE
+    if (__builtin_cpu_supports("avx2"))
+        return PanelUpdateWide;
+#endif
+    return svdrows::AddScaled;
+}
+
+PanelDots ChoosePanelDots()
+{
+#ifdef SVDMAT_HAVE_WIDE
+    if (__builtin_cpu_supports("avx2"))
+        return PanelDotsWide;
+#endif
+    return PanelDotsPlain;
+}
+
 void PanelQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau)
 {
+    static const PanelDots dots_of = ChoosePanelDots();
+    static const PanelUpdate update = ChoosePanelUpdate();
     for (int j = 0; j < n; ++j) {
         double* cj = A + j * lda;
         const int len = m - j - 1;
@@ -569,11 +642,21 @@ void PanelQR(int m, int n, double* A, std::ptrdiff_t lda, double* tau)
         tau[j] = (beta - alpha) / beta;
         svdrows::ScaleRow(x, len, 1.0 / (alpha - beta));
         cj[j] = beta;
-        for (int c = j + 1; c < n; ++c) {
-            double* cc = A + c * lda;
-            const double f = -tau[j] * (cc[j] + svdrows::Dot(x, cc + j + 1, len));
-            cc[j] += f;
-            svdrows::AddScaled(cc + j + 1, x, len, f);
+        // Every later column's product first (the products do not depend
+        // on one another's updates), then the updates.
+        const double* later[8];
+        double dots[8];
+        for (int c0 = j + 1; c0 < n; c0 += 8) {
+            const int count = std::min(8, n - c0);
+            for (int q = 0; q < count; ++q)
+                later[q] = A + (c0 + q) * lda + j + 1;
+            dots_of(x, later, count, len, dots);
+            for (int q = 0; q < count; ++q) {
+                double* cc = A + (c0 + q) * lda;
+                const double f = -tau[j] * (cc[j] + dots[q]);
+                cc[j] += f;
+                update(cc + j + 1, x, len, f);
+            }
         }
     }
 }
