@@ -144,6 +144,30 @@ void CVamasTextReader::NoteTrailingText(std::string_view line, std::size_t used)
 
 int CVamasTextReader::ReadInt()
 {
+    // As ReadDouble's: up to nine digits alone on a line the buffer holds
+    // are read in place.
+    constexpr std::size_t kWindow = 64;
+    if (m_end - m_begin > kWindow) {
+        const char* const first = m_buffer.get() + m_begin;
+        const char* const limit = first + kWindow;
+        const bool negative = *first == '-';
+        const char* const digits = first + (negative ? 1 : 0);
+        const char* q = digits;
+        int magnitude = 0;
+        while (q - digits < 9 && static_cast<unsigned>(*q - '0') < 10u)
+            magnitude = magnitude * 10 + (*q++ - '0');
+        if (q > digits && static_cast<unsigned>(*q - '0') >= 10u) {
+            while (q < limit && (*q == ' ' || *q == '\t'))
+                ++q;
+            if (m_delimiter == '\n' && q < limit && *q == '\r')
+                ++q;
+            if (q < limit && *q == m_delimiter) {
+                m_begin += static_cast<std::size_t>(q - first) + 1;
+                ++m_line_number;
+                return negative ? -magnitude : magnitude;
+            }
+        }
+    }
     int value = 0;
     std::size_t used = 0;
     const std::string_view line = NextNumberLine();
@@ -163,10 +187,9 @@ double CVamasTextReader::ReadDouble()
         const char c = *first;
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
             double value = 0.0;
-            std::size_t used = 0;
-            if (qx::ParseDoublePrefix(std::string_view(first, kWindow), value, &used)) {
-                const char* const limit = first + kWindow;
-                const char* q = first + used;
+            const char* const limit = first + kWindow;
+            if (const char* number_end = qx::ParsePlainDecimal(first, limit, value)) {
+                const char* q = number_end;
                 while (q < limit && (*q == ' ' || *q == '\t'))
                     ++q;
                 if (m_delimiter == '\n' && q < limit && *q == '\r')

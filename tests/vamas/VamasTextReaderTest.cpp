@@ -273,3 +273,45 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
             ASSERT_EQ(y[i], i < kPoints - 500 ? w[i] : 0.0) << i;
     }
 }
+
+// An integer line reads the same whether the buffer holds a window of text
+// after it (read in place) or the stream ends soon after (the general way).
+TEST(VamasTextReader, IntegersReadAlikeInPlaceAndAtTheEnd)
+{
+    struct Case {
+        const char* line;
+        int value;       // when read
+        bool trailing;   // text after the number noted
+        bool fails;
+    } cases[] = {
+        {"42", 42, false, false},           {"-7", -7, false, false},
+        {"0005", 5, false, false},          {"-0", 0, false, false},
+        {"123456789", 123456789, false, false}, {"1234567890", 1234567890, false, false},
+        {"2147483647", 2147483647, false, false}, {"-2147483648", -2147483647 - 1, false, false},
+        {"2147483648", 0, false, true},     {"12 \t", 12, false, false},
+        {"12 counts", 12, true, false},     {"12.5", 12, true, false},
+        {"  3", 3, false, false},           {"+5", 5, false, false},
+        {"-", 0, false, true},              {"x", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const char* eol : {"\r\n", "\n"}) {
+            for (const bool window : {true, false}) {
+                SCOPED_TRACE(std::string(c.line) + (window ? " in place" : " at the end"));
+                std::string text = std::string(c.line) + eol;
+                if (window)
+                    text += std::string(100, ' ') + eol + "9" + eol;
+                std::istringstream in(text);
+                CVamasTextReader reader(in, '\n');
+                if (c.fails) {
+                    EXPECT_THROW(reader.ReadInt(), CVamasStreamError);
+                    continue;
+                }
+                EXPECT_EQ(reader.ReadInt(), c.value);
+                EXPECT_EQ(reader.GetLineNumber(), 1);
+                EXPECT_EQ(reader.GetTrailingTextLine(), c.trailing ? 1 : 0);
+                if (window)
+                    EXPECT_EQ(reader.ReadInt(), 9) << "the blank line skipped";
+            }
+        }
+    }
+}
