@@ -389,6 +389,26 @@ TEST_F(ColumnTables, ArxKeywordsAndRowsAtTheEdges)
     EXPECT_EQ(Written(second), (std::vector<double>{2, 0, 0}));
 }
 
+TEST_F(ColumnTables, ArxRowsCutAtTextAreToldPerTable)
+{
+    // A value that is text ends its row: the columns after it keep 0 and
+    // the person learns which table and line lost values.
+    fs::create_directories(dir.Path("c"));
+    dir.Write("c/a.txt", "10\t20\t30\n1\t1\t2\t3\n2\t4\tn/a\t6\n3\t7\t8\t9\n");
+    dir.Write("c/b.txt", "10\t20\t30\n1\t1\t2\t3\n2\t4\t5\n");
+    std::string path = dir.Path("c/x.arx");
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertArx(path), 1);
+    auto file = Read(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 6);
+    EXPECT_EQ(Written(*file->GetBlock(0)), (std::vector<double>{1, 4, 7}));
+    EXPECT_EQ(Written(*file->GetBlock(1)), (std::vector<double>{2, 0, 8}));
+    EXPECT_EQ(Written(*file->GetBlock(2)), (std::vector<double>{3, 0, 9}));
+    // b.txt's short row loses nothing the file holds: nothing said of it.
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"x.arx: a.txt, line 3: a value is text, not a number, so it and "
+                                                    "the values after it on that line were not read and are 0"}));
+}
+
 TEST_F(ColumnTables, TblFolderGivesOneBlockPerRow)
 {
     const std::string folder = Copy("tbl");

@@ -123,19 +123,23 @@ int CASCIIColumnsFile::ConvertTable(std::string& conversion, bool tbl)
     const std::string selected = qx::TrimRight(conversion.substr(0, m_path_end));
     std::vector<CVamasBlock> blocks;
     int filled = 0;
+    std::vector<std::string> notes;
     for (int index = 0; index < static_cast<int>(m_file_list.size()); ++index) {
         m_failure.clear();
         const int result = tbl ? ReadTblFile(header, blocks, index, filled) : ReadArxFile(header, blocks, index, filled);
         if (result == 0)
             return TellTableFailure(selected, index);
+        notes.push_back(TakeCutLines(selected, m_file_list[static_cast<std::size_t>(index)]));
     }
     // Nothing read: no empty file over an earlier output.
     if (filled == 0)
         return TellTableFailure(selected, -1);
     conversion = CNistSTDFiles::OutputName(conversion, tbl ? ".tbl" : ".arx", m_path_end);
     const int written = CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
-    if (written != 0)
+    if (written != 0) {
         TellFilesLeftOut(selected);
+        TellNotes(selected, notes);
+    }
     return written;
 }
 
@@ -331,6 +335,8 @@ int CASCIIColumnsFile::ReadArxColumns(std::string_view text, int index, CVamasEx
         double value = 0.0;
         for (std::size_t i = 0; i < static_cast<std::size_t>(n) && fields.Take(value); ++i)
             values[i][j] = value;
+        if (fields.StoppedAtText())
+            NoteCutLine(text, lines);
         if (!lines.Next(line))
             break;
     }
