@@ -655,6 +655,30 @@ TEST_F(ColumnTables, NdpFailuresWriteNothing)
     }
 }
 
+TEST_F(ColumnTables, NdpRowsCutAtTextAreToldPerTable)
+{
+    // Text where a count stands ends the row, and a row without an etch time
+    // stores nothing: the person learns which table and lines lost values.
+    fs::create_directories(dir.Path("n"));
+    const std::string head = "sample\nsecond\nthird\nSi\tO\nheadings\n";
+    dir.Write("n/a.txt", head + "0\t1\t2\n1\t-\t4\n2\t5\t6\n");
+    dir.Write("n/b.txt", head + "0\t1\t2\n1\t3\n#\t5\t6\n");
+    std::string path = dir.Path("n/x.ndp");
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertNdp(path), 1);
+    auto file = Read(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    EXPECT_EQ(Values(*file->GetBlock(0), 1), (std::vector<double>{1, 0, 5}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 1), (std::vector<double>{2, 0, 6}));
+    EXPECT_EQ(Values(*file->GetBlock(3), 1), (std::vector<double>{2, 0, 0}));
+    // b.txt's short row 1 loses nothing the file holds; its row 2 has no etch time.
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "x.ndp: a.txt, line 7: a value is text, not a number, so it and the values after it on "
+                              "that line were not read and are 0",
+                              "x.ndp: b.txt, line 8: a value is text, not a number, so it and the values after it on "
+                              "that line were not read and are 0"}));
+}
+
 TEST(ColumnTableLines, DelimiterProbeAndFields)
 {
     EXPECT_EQ(CASCIIColumnsFile::ProbeDelimiter("a\r\nb\r\n", 100), '\n');

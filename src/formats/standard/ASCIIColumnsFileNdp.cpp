@@ -139,6 +139,8 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
     for (int j = 0; j < r; ++j) {
         double time = 0.0;
         std::size_t pos = 0;
+        // Text where a number stands: that value and the rest of the row are not read.
+        bool at_text = false;
         if (qx::ScanNumber(line, pos, time)) {
             std::string_view rest = line;
             for (std::size_t m = 0; m < static_cast<std::size_t>(n); ++m) {
@@ -152,12 +154,18 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
                 rest.remove_prefix(tab + 1);
                 double value = 0.0;
                 std::size_t used = 0;
-                if (!qx::ScanNumber(rest, used, value))
+                if (!qx::ScanNumber(rest, used, value)) {
+                    at_text = !qx::TrimView(rest).empty();
                     break;
+                }
                 counts[m][j] = value;
                 etch[m][j] = time;
             }
+        } else {
+            at_text = !qx::TrimView(line).empty();
         }
+        if (at_text)
+            NoteCutLine(text, lines);
         if (!lines.Next(line))
             break;
     }
@@ -185,11 +193,13 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
     std::vector<CVamasBlock> blocks;
     int filled = 0;
     std::string species_left_out;  // each table naming more species than are read
+    std::vector<std::string> notes;  // each table's rows cut at text
     for (int index = 0; index < static_cast<int>(m_file_list.size()); ++index) {
         m_failure.clear();
         m_species_listed = 0;
         if (ReadNdpFile(header, blocks, index, filled) == 0)
             return TellTableFailure(conversion, index);
+        notes.push_back(TakeCutLines(conversion, m_file_list[static_cast<std::size_t>(index)]));
         if (m_species_listed > static_cast<std::size_t>(ndp_table::kMaxSpecies))
             species_left_out += qx::Format("%s%s names %zu species, only the first %d were converted, %zu left out",
                                            species_left_out.empty() ? "" : "; ",
@@ -211,6 +221,7 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
         TellFilesLeftOut(selected);
         if (!species_left_out.empty())
             TellConversionNote(m_reporter, selected, species_left_out);
+        TellNotes(selected, notes);
     }
     return written;
 }
