@@ -570,6 +570,21 @@ TEST_F(ColumnTables, DitEdges)
     }
 }
 
+TEST_F(ColumnTables, DitRowsCutAtTextAreTold)
+{
+    // Text where a value stands ends the row: the species after it keep 0
+    // for that cycle, and the person learns the first such line.
+    std::string path = dir.Write("c.dit", "Si\tO\n28\t16\nSputter Time\tSi\tO\n0\t1\t2\n1\tsat\t4\n2\t5\t6\n");
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertDit(path), 1);
+    auto plots = Read(dir.Path("c_plots.vms"));
+    ASSERT_TRUE(plots);
+    ASSERT_EQ(plots->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(Values(*plots->GetBlock(0), 1), (std::vector<double>{1, 0, 5}));
+    EXPECT_EQ(Values(*plots->GetBlock(1), 1), (std::vector<double>{2, 0, 6}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"c.dit: line 5: a value is text, not a number, so it and the "
+                                                    "values after it on that line were not read and are 0"}));
+}
+
 TEST_F(ColumnTables, DitOutputsAreNamedFromTheLastExtension)
 {
     fs::create_directories(dir.Path("x.dit.old"));

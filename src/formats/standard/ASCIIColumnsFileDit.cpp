@@ -39,9 +39,10 @@ std::vector<std::string> SplitFields(std::string_view line)
 }
 
 // Numbers of a row read field by field up to `limit`, stopping at the first
-// field that is missing or no number.
-std::vector<double> RowNumbers(std::string_view line, int limit)
+// field that is missing or no number (`at_text` says which).
+std::vector<double> RowNumbers(std::string_view line, int limit, bool& at_text)
 {
+    at_text = false;
     std::string text(line);
     text += '\t';
     std::vector<double> values;
@@ -54,8 +55,10 @@ std::vector<double> RowNumbers(std::string_view line, int limit)
             break;
         std::size_t used = 0;
         double value = 0.0;
-        if (!qx::ScanNumber(std::string_view(text).substr(pos, tab - pos), used, value))
+        if (!qx::ScanNumber(std::string_view(text).substr(pos, tab - pos), used, value)) {
+            at_text = !qx::TrimView(std::string_view(text).substr(pos)).empty();
             break;
+        }
         values.push_back(value);
         pos = tab + 1;
     }
@@ -222,7 +225,10 @@ int CASCIIColumnsFile::ReadDitFile(std::string_view text, CVamasExp& header, std
         }
     }
     for (int j = 0; j < n; ++j) {
-        const std::vector<double> row = dit_file::RowNumbers(line, a + s);
+        bool at_text = false;
+        const std::vector<double> row = dit_file::RowNumbers(line, a + s, at_text);
+        if (at_text)
+            NoteCutLine(text, lines);
         for (int i = 0; i + a < static_cast<int>(row.size()); ++i) {
             auto& variables = arrays[static_cast<std::size_t>(i)];
             for (int k = 0; k < a; ++k)
@@ -306,6 +312,11 @@ int CASCIIColumnsFile::ConvertDit(std::string& conversion)
     if (!MakeDitProfileBlocks(m_column_count, plots, profile_header, profiles) ||
         !CVamasExp::WriteFile(base + "_dsims.vms", profile_header, m_column_count, profiles, -1))
         return 0;
+    const std::string selected = conversion;
+    const std::string cut = TakeCutLines(selected, selected);
     conversion = base + "_dsims.vms";
-    return CVamasExp::WriteFile(base + "_plots.vms", header, m_column_count, plots, -1);
+    const int written = CVamasExp::WriteFile(base + "_plots.vms", header, m_column_count, plots, -1);
+    if (written != 0)
+        TellNotes(selected, {cut});
+    return written;
 }
