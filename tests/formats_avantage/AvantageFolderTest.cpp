@@ -336,6 +336,36 @@ TEST_F(AvantageFolders, FoldersThatFailInAWalkSaySo)
     }
 }
 
+// A walk takes the first 5000 sub-folders of a folder and says the rest.
+TEST_F(AvantageFolders, WalksSaySubFoldersPastTheLimit)
+{
+    WriteFile(dir.Path("w/s0000/a.avg"), Spectrum("C1s", 1));
+    for (int i = 1; i <= 5000; ++i)
+        fs::create_directories(dir.Path("w/" + std::string(i < 10 ? "s000" : i < 100 ? "s00" : i < 1000 ? "s0" : "s") +
+                                        std::to_string(i)));
+    WriteFile(dir.Path("w/s5000/a.avg"), Spectrum("C1s", 1));
+    const std::string note = dir.Path("w") + ": only the first 5000 of its 5001 sub-folders, in name order, were "
+                                             "taken: a conversion takes at most 5000, 1 left out";
+    const struct {
+        const char* what;
+        std::function<void(CVGAvantage&)> run;
+    } walks[] = {
+        {"tree", [&](CVGAvantage& r) { std::string working; r.ConvertFolderTree(0, dir.Path("w"), working, 0, 1); }},
+        {"one file per sub-folder", [&](CVGAvantage& r) { r.ConvertFolderFiles(dir.Path("w/x.bvg"), 0, 1); }},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.what);
+        fs::remove(dir.Path("w/s0000.vms"));
+        desktop->Clear();
+        CVGAvantage reader(ShownReporter());
+        w.run(reader);
+        EXPECT_EQ(reader.m_created_count, 1);
+        EXPECT_TRUE(fs::exists(dir.Path("w/s0000.vms")));
+        EXPECT_FALSE(fs::exists(dir.Path("w/s5000.vms")));
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{note});
+    }
+}
+
 TEST_F(AvantageFolders, Utf16DumpsAreRewrittenAsEightBitText)
 {
     const std::string text = Spectrum("C1s caf\xe9", 7);

@@ -231,6 +231,38 @@ TEST_F(Eclipse, FolderSelectors)
                                                              "found, in name order, were converted: a conversion takes "
                                                              "at most 2000, 1 left out"});
 
+    // ".all" takes the first 2000 sub-folders and says the rest; ".mle" finds
+    // its ".mle" sub-folders among any number of others.
+    const std::string one_set = DataSet(fields);
+    std::filesystem::create_directories(dir.Path("wide/f0000"));
+    dir.Write("wide/f0000/1.dts", one_set);
+    for (int i = 1; i <= 2000; ++i)
+        std::filesystem::create_directories(dir.Path(qx::Format("wide/f%04d", i)));
+    dir.Write("wide/f2000/2.dts", one_set);
+    std::filesystem::create_directories(dir.Path("wide/g.mle"));
+    dir.Write("wide/g.mle/3.dts", one_set);
+    const struct {
+        const char* selector;
+        const char* block;
+        std::vector<std::string> messages;
+    } wide[] = {
+        {"wide/x.all", "1.dts",
+         {"x.all: only the first 2000 of the 2002 sub-folders of " + dir.Path("wide") +
+          ", in name order, were converted: a conversion takes at most 2000, 2 left out"}},
+        {"wide/x.mle", "3.dts", {}},
+    };
+    for (const auto& w : wide) {
+        SCOPED_TRACE(w.selector);
+        desktop->Clear();
+        path = dir.Path(w.selector);
+        ASSERT_EQ(CEclipseDir(ShownReporter()).Convert(path), 1);
+        file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), w.block);
+        EXPECT_EQ(desktop->Messages(), w.messages);
+    }
+
     // No data set in the folder of a ".col" selector: a VAMAS file holds at
     // least one block, so nothing is written and the user is told why.
     path = dir.Path("none.col");

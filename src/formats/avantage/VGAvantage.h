@@ -35,6 +35,9 @@ public:
     // After ConvertFile gave 0 for a folder of a walk: says why, when a dump
     // failed or the blocks were too many (an existing file is counted).
     void TellFolderFailure(const std::string& folder, int existing_before);
+    // The sub-folders of `folder`, at most `limit` in name order; those past
+    // the limit are said.
+    std::vector<std::string> SubFolders(const std::string& folder, int limit);
 
     // --- Trees (VGAvantageTree.cpp) ---
     // mode 0 converts, 1 opens existing VAMAS files, 2 counts. Always 1.

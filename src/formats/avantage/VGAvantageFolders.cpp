@@ -256,19 +256,35 @@ void CVGAvantage::TellFolderFailure(const std::string& folder, int existing_befo
                            ", so no VAMAS file was written for it");
 }
 
+std::vector<std::string> CVGAvantage::SubFolders(const std::string& folder, int limit)
+{
+    std::vector<std::string> paths;
+    for (const lab::CEntry& sub : lab::Folders(folder, static_cast<std::size_t>(-1)))
+        paths.push_back(sub.path);
+    const std::size_t kept = static_cast<std::size_t>(limit);
+    if (paths.size() > kept) {
+        TellConversionNote(m_reporter, std::string(),
+                           qx::Format("%s: only the first %zu of its %zu sub-folders, in name order, were taken: a "
+                                      "conversion takes at most %zu, %zu left out",
+                                      folder.c_str(), kept, paths.size(), kept, paths.size() - kept));
+        paths.resize(kept);
+    }
+    return paths;
+}
+
 int CVGAvantage::ConvertFolderFiles(const std::string& path, int variant, int kind)
 {
     std::string folder;
     if (!AvantageSelectorFolder(path, folder))
         return 0;
-    for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
+    for (const std::string& sub : SubFolders(folder, kMaxFolders)) {
         m_block_files.clear();
-        std::string target = sub.path;
+        std::string target = sub;
         const int existing = m_existing_count;
-        if (ConvertFile(target, variant, lab::Join(sub.path, "*.avg"), sub.path, kind) != 0)
+        if (ConvertFile(target, variant, lab::Join(sub, "*.avg"), sub, kind) != 0)
             ++m_created_count;
         else
-            TellFolderFailure(sub.path, existing);
+            TellFolderFailure(sub, existing);
     }
     return 1;
 }
@@ -278,15 +294,15 @@ int CVGAvantage::ConvertFolderFilesSummary(const std::string& path, int variant,
     std::string folder;
     if (!AvantageSelectorFolder(path, folder))
         return 0;
-    for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
-        for (const lab::CEntry& leaf : lab::Folders(sub.path, kMaxFolders)) {
+    for (const std::string& sub : SubFolders(folder, kMaxFolders)) {
+        for (const std::string& leaf : SubFolders(sub, kMaxFolders)) {
             m_block_files.clear();
-            std::string target = leaf.path;
+            std::string target = leaf;
             const int existing = m_existing_count;
-            if (ConvertFile(target, variant, lab::Join(leaf.path, "*.avg"), leaf.path, kind) != 0)
+            if (ConvertFile(target, variant, lab::Join(leaf, "*.avg"), leaf, kind) != 0)
                 ++m_created_count;
             else
-                TellFolderFailure(leaf.path, existing);
+                TellFolderFailure(leaf, existing);
         }
     }
     return 1;

@@ -20,8 +20,15 @@ namespace {
 int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, std::string& working, int variant,
                      int kind)
 {
-    for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
-        WalkAvantageTree(reader, mode, sub.path, working, variant, kind);
+    // The runs that convert or open say the sub-folders past the limit; the
+    // counting run, which comes before one of them, does not.
+    if (mode != 2) {
+        for (const std::string& sub : reader.SubFolders(folder, CVGAvantage::kMaxFolders))
+            WalkAvantageTree(reader, mode, sub, working, variant, kind);
+    } else {
+        for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
+            WalkAvantageTree(reader, mode, sub.path, working, variant, kind);
+    }
     if (lab::Files(folder, ".avg", false, 1).empty())
         return 1;
     reader.m_block_files.clear();

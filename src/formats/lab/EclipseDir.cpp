@@ -336,6 +336,7 @@ int CEclipseDir::Convert(std::string& path)
     constexpr std::size_t kAll = static_cast<std::size_t>(-1);
     constexpr std::size_t kKept = kMaxFiles;
     std::size_t listed = 0;
+    std::string folders_left_out;  // ".all": sub-folders past kMaxFiles
     const bool all = extension.rfind(".all", 0) == 0;
     if (extension.rfind(".dts", 0) == 0 || extension.rfind(".dti", 0) == 0) {
         m_data_set_files.push_back(path);
@@ -344,12 +345,14 @@ int CEclipseDir::Convert(std::string& path)
         if (!qx::GetFolderSearchMask(path, mask, folder))
             return 0;
         if (extension.rfind(".mle", 0) == 0) {
+            // Every ".mle" sub-folder, or every sub-folder; the data sets are limited.
+            const std::vector<lab::CEntry> subs = lab::Folders(folder, kAll);
             std::vector<lab::CEntry> folders;
-            for (const lab::CEntry& sub : lab::Folders(folder, kMaxFiles))
+            for (const lab::CEntry& sub : subs)
                 if (qx::EndsWithNoCase(sub.name, ".mle"))
                     folders.push_back(sub);
             if (folders.empty())
-                folders = lab::Folders(folder, kMaxFiles);
+                folders = subs;
             if (folders.empty())
                 return 0;
             std::vector<std::pair<int, std::string>> sets;
@@ -367,9 +370,15 @@ int CEclipseDir::Convert(std::string& path)
                 m_data_set_files.push_back(set.second);
         } else if (all) {
             m_folder_names.clear();
-            const std::vector<lab::CEntry> folders = lab::Folders(folder, kMaxFiles);
+            std::vector<lab::CEntry> folders = lab::Folders(folder, kAll);
             if (folders.empty())
                 return 0;
+            if (folders.size() > kKept) {
+                folders_left_out = qx::Format("only the first %zu of the %zu sub-folders of %s, in name order, were "
+                                              "converted: a conversion takes at most %zu, %zu left out",
+                                              kKept, folders.size(), folder.c_str(), kKept, folders.size() - kKept);
+                folders.resize(kKept);
+            }
             for (std::size_t i = 0; i < folders.size(); ++i) {
                 m_folder_names.push_back(folders[i].name);
                 for (const lab::CEntry& file : lab::Files(folders[i].path, ".dts", false, kAll)) {
@@ -432,6 +441,8 @@ int CEclipseDir::Convert(std::string& path)
             told += (told.empty() ? "" : "; ") + why;
         TellConversionNote(m_reporter, path, told + ": left out");
     }
+    if (!folders_left_out.empty())
+        TellConversionNote(m_reporter, path, folders_left_out);
     if (listed > kKept)
         TellConversionNote(m_reporter, path,
                            qx::Format("only the first %zu of the %zu data sets (.dts) found, in name order, were "
