@@ -267,6 +267,36 @@ TEST(MultiPakSpectra, RefusedFilesTellTheConversionWhy)
     }
 }
 
+// A region whose spectra have no point gives no block; the other regions
+// convert and the conversion is told.
+TEST(MultiPakSpectra, RegionWithoutPointsGivesNoBlock)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const std::string input = dir.Write(
+        "e.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20), Region("O1s", 2, -1, 535, 534, 1, 20)}),
+                       {Entry{1, 1, 0, 3, 1, "f8", {}}, Entry{1, 2, 2, 1, 1, "f8", {5, 6}}}));
+    std::string path = input;
+    CConversionOutputs conversion(input);
+    CPHIBinaryFile converter(ShownReporter());
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    EXPECT_EQ(conversion.Notes(),
+              std::vector<std::string>{"e.spe: the spectra of region C1s hold no point: the region gives no block"});
+    CVamasFile file;
+    ASSERT_TRUE(ReadVamasFile(file, path));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file.GetBlock(0)->GetBlockIdentifier(), "O1s 1");
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(*file.GetBlock(0), 0, 1), 6.0);
+    // With no spectrum holding a point there is no block: refused.
+    const std::string none = dir.Write("n.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}),
+                                                      {Entry{1, 1, 0, 3, 1, "f8", {}}}));
+    std::string p = none;
+    CConversionOutputs refused(none);
+    EXPECT_EQ(converter.ConvertMultiPak(p), 0);
+    EXPECT_EQ(refused.GetReason(), "its directory gives no block");
+}
+
 // A file cut short inside its values converts: the values it holds are
 // read, the others are 0, and the conversion is told where the file ends.
 TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)

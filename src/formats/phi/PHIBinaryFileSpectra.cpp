@@ -301,10 +301,13 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
         return ReadImageEntries(data, state, entries, header, blocks);
 
     // The cycles of an entry that give blocks: all, or those the file holds
-    // values of when it declares far more than it holds.
+    // values of when it declares far more than it holds; none when its
+    // spectra have no point (a block without values is no VAMAS block).
     const bool held_only = data.held_only;
     const auto cycles = [held_only](const CMultiPakEntry& e) -> std::int64_t {
-        if (!held_only || e.a == 0)
+        if (e.a == 0)
+            return 0;
+        if (!held_only)
             return e.b;
         return std::min<std::int64_t>(e.b, (e.held + e.a - 1) / e.a);
     };
@@ -336,6 +339,9 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
                 return Refuse("its directory holds more spectrum entries than the " +
                               std::to_string(state.number_of_spectral_regions) + " regions of its header");
             const std::size_t r = static_cast<std::size_t>(region);
+            if (e.a == 0 && e.b > 0)
+                CConversionOutputs::TellNote("the spectra of region " + state.region_names[r] +
+                                             " hold no point: the region gives no block");
             double start = 0.0, increment = 0.0;
             Abscissa(state, region, start, increment);
             const double pass_energy = state.region_pass_energy[r];
