@@ -297,6 +297,30 @@ TEST(MultiPakSpectra, RegionWithoutPointsGivesNoBlock)
     EXPECT_EQ(refused.GetReason(), "its directory gives no block");
 }
 
+// A later entry of a value type none of the four is read as bytes, as the
+// format has it, and the conversion is told.
+TEST(MultiPakSpectra, LaterEntryOfAnUnknownTypeIsReadAsBytesAndNoted)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const std::string input = dir.Write(
+        "t.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20), Region("O1s", 2, -1, 535, 534, 1, 20)}),
+                       {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "i2", {7, 8}}}));
+    std::string path = input;
+    CConversionOutputs conversion(input);
+    CPHIBinaryFile converter(ShownReporter());
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    EXPECT_EQ(conversion.Notes(),
+              std::vector<std::string>{"t.spe: entry 2 of the directory (byte 361) has the value "
+                                       "type \"i2\", none of f8, f4, u4 and u1: its values are read as single bytes"});
+    CVamasFile file;
+    ASSERT_TRUE(ReadVamasFile(file, path));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2);
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(*file.GetBlock(1), 0, 0), 7.0);
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(*file.GetBlock(1), 0, 1), 8.0);
+}
+
 // A file cut short inside its values converts: the values it holds are
 // read, the others are 0, and the conversion is told where the file ends.
 TEST(MultiPakSpectra, FilesCutShortInsideTheirValuesKeepWhatTheyHold)

@@ -28,6 +28,7 @@ struct CMultiPakFileData {
     std::size_t data_start = 0;    // first byte after the directory and trailer
     std::string error;             // why the directory was refused, and where
     std::string cut;               // where the file ends inside its values, when it does
+    std::string retyped;           // the first later entry of an unknown value type, read as bytes
     // A spectrum file whose directory declares far more values than it holds
     // is not padded: its entries' `held` counts say what each may read.
     bool held_only = false;

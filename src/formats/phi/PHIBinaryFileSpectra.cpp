@@ -101,6 +101,12 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
                              "\", none of f8, f4, u4 and u1";
                 return false;
             }
+            if (data.retyped.empty())
+                data.retyped = "entry " + std::to_string(i + 1) + " of the directory (byte " +
+                               std::to_string(start + static_cast<std::size_t>(i) * kRecordSize) +
+                               ") has the value type \"" +
+                               std::string(e.type, 2) + "\", none of f8, f4, u4 and u1: its values are read as " +
+                               "single bytes";
             e.type[0] = 'u';
             e.type[1] = '1';
             e.width = 1;
@@ -269,6 +275,8 @@ int CPHIBinaryFile::Refuse(const std::string& why)
 
 int CPHIBinaryFile::ReadToTheEnd(const CMultiPakFileData& data)
 {
+    if (!data.retyped.empty())
+        CConversionOutputs::TellNote(data.retyped);
     if (!data.cut.empty())
         CConversionOutputs::TellNote(data.cut);
     return 1;
