@@ -180,6 +180,22 @@ TEST_F(ScanFiles, BeamlineScanEdges)
     }
 }
 
+TEST_F(ScanFiles, BeamlineScanBeyondItsRecordLimitSaysWhatWasLeftOut)
+{
+    // 100,001 records: the first 100,000 are converted and the person learns
+    // from which line the rest was left out.
+    std::string text = "t\nx\nRing current (mA): 150\n" + std::string(27, '_') + "\nh1\nh2\n";
+    for (int k = 0; k <= 100000; ++k)
+        text += qx::Format("0 %d 1 2 3 0\n", k);
+    std::string path = dir.Write("big.bbl", text);
+    ASSERT_EQ(CASCIIColumnsFile(ShownReporter()).ConvertBbl(path), 1);
+    auto file = Read(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetBlock(0)->GetPointsPerOrdinate(), 100000);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"big.bbl: only its first 100000 records were converted: the "
+                                                    "records from line 100007 on were left out"}));
+}
+
 TEST_F(ScanFiles, FolderOfScansGivesOneFileEach)
 {
     Copy("dbb");

@@ -195,6 +195,8 @@ public:
 
     // Why the last table reader of a folder conversion gave 0.
     std::string m_failure;
+    // What the last scan converted left out (empty when nothing).
+    std::string m_scan_note;
     // Lines cut at text that is no number, and the first of them.
     int m_cut_lines = 0;
     int m_first_cut_line = 0;

@@ -114,6 +114,11 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
     }
     if (xs.size() < 3)
         return refuse("it holds fewer than 3 records of six numbers after its header");
+    double further = 0.0;
+    if (static_cast<int>(xs.size()) == bbl_scan::kMaxRecords && qx::ScanNumber(text, pos, further))
+        m_scan_note = qx::Format("only its first %d records were converted: the records from line %d on were left "
+                                 "out",
+                                 bbl_scan::kMaxRecords, standard_formats::LineNumberAt(text, pos, '\n'));
 
     double step = 1e200;
     for (std::size_t k = 1; k < xs.size(); ++k)
@@ -206,12 +211,15 @@ int CASCIIColumnsFile::ConvertBbl(std::string& conversion)
     const int result = ConvertOneBbl(conversion);
     if (result == 0 && !m_failure.empty())
         return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
+    if (result != 0 && !m_scan_note.empty())
+        TellConversionNote(m_reporter, selected, m_scan_note);
     return result;
 }
 
 int CASCIIColumnsFile::ConvertOneBbl(std::string& conversion)
 {
     m_failure.clear();
+    m_scan_note.clear();
     m_source_label = "Al";
     m_source_energy = 1486.6;
     m_abscissa_label = "Binding Energy";
@@ -229,11 +237,14 @@ int CASCIIColumnsFile::ConvertDbb(std::string& conversion)
     const std::string selected = conversion;
     int converted = 0;
     std::string failed;  // each scan not converted, with its reason
+    std::string cut;     // each scan converted only in part
     for (const std::string& path : m_file_list) {
         std::string copy = path;
         if (ConvertOneBbl(copy) != 0) {
             ++converted;
             conversion = copy;
+            if (!m_scan_note.empty())
+                cut += (cut.empty() ? "" : "; ") + qx::FileNamePart(path) + ": " + m_scan_note;
         } else {
             failed += (failed.empty() ? "" : "; ") + qx::FileNamePart(path) +
                       (m_failure.empty() ? " cannot be read" : " was not converted: " + m_failure);
@@ -248,6 +259,8 @@ int CASCIIColumnsFile::ConvertDbb(std::string& conversion)
     }
     if (!failed.empty())
         TellConversionNote(m_reporter, selected, failed);
+    if (!cut.empty())
+        TellConversionNote(m_reporter, selected, cut);
     TellFilesLeftOut(selected);
     return 1;
 }
