@@ -581,6 +581,26 @@ TEST_F(ColumnFiles, DynamicSimsEdges)
     }
 }
 
+TEST_F(ColumnFiles, DynamicSimsRunsThatStopShortOfTheEndAreTold)
+{
+    // A run whose first points are not two numbers separated by white space
+    // ends the file: the runs before it are written and the person learns
+    // from which line the rest was not converted.
+    fs::create_directories(dir.Path("s"));
+    dir.Write("s/a.dat", "0 1\n10 2\n20 3\n\n0,4\n10,5\n20,6\n");
+    dir.Write("s/b.dat", "0 7\n10 8\n");
+    output = dir.Path("s/a.dat") + " -dsims";
+    ASSERT_EQ(CNistSTDFiles(ShownReporter()).ConvertColumnFile(output, 0), 1);
+    auto file = ReadOutput();
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(Values(*file->GetBlock(0), 2), (std::vector<double>{0, 10, 20}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 2), (std::vector<double>{0, 10}));
+    EXPECT_EQ((*desktop).Messages(), (std::vector<std::string>{"a.dat: line 5: a run does not begin with an etch time and a "
+                                                    "count separated by white space, so the rest of the file was "
+                                                    "not converted"}));
+}
+
 TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
 {
     CConvertDispatcher dispatcher;

@@ -26,6 +26,9 @@ public:
     void Seek(std::size_t pos) { m_lines.Seek(pos); }
     // The number, counted from 1, of the line last read (0 before any).
     int LineNumber() const;
+    // The number of the line that holds the next character that is not
+    // white space; 0 when only white space is left.
+    int NextTextLine() const;
 
 private:
     std::string_view m_text;

@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CVamasExp;
@@ -249,6 +250,10 @@ private:
     double m_carried_time = 0.0;
     double m_carried_count = 0.0;
     bool m_carried_pending = false;
+    // The line at which a "-dsims" file's runs stopped short of its end (0: none),
+    // and per file what that left out.
+    int m_dsims_stop_line = 0;
+    std::vector<std::pair<std::string, std::string>> m_dsims_notes;  // path, note
 
     qx::IReporter& m_reporter;  // tells and asks the person
 };

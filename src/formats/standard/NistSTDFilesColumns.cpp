@@ -95,6 +95,8 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
     const int written = CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
     if (written == 0)
         return 0;
+    for (const auto& [path, note] : m_dsims_notes)
+        TellConversionNote(m_reporter, selected, standard_formats::InFile(selected, path, note));
     if (!single)
         standard_formats::TellLeftOut(m_reporter, selected, m_file_list.size(), m_files_matched,
                                       "\"" + listed_as + "\" files");
@@ -139,6 +141,7 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
     const std::string name = qx::FileNamePart(path);
     int result = kFileEnded;
     m_failure.clear();
+    m_dsims_stop_line = 0;
     try {
         m_line_delimiter = ChooseLineDelimiter(text);
         CColumnStream in(text, m_line_delimiter, kMaxLine);
@@ -187,6 +190,11 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
         } while (result == kMoreBlocks);
         if (m_dsims && result != kFailed)
             SetDsimsCycleTimes(header, blocks, first_slot, last);
+        if (m_dsims && m_dsims_stop_line > 0)
+            m_dsims_notes.emplace_back(path, qx::Format("line %d: a run does not begin with an etch time and a "
+                                                        "count separated by white space, so the rest of the "
+                                                        "file was not converted",
+                                                        m_dsims_stop_line));
     } catch (const std::exception&) {
         m_reporter.Warn("System : Standard library error");
         m_failure = "it could not be read";

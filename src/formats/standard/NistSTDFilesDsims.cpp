@@ -38,10 +38,13 @@ int CNistSTDFiles::ReadDsimsProfileBlock(CColumnStream& in, CVamasExp& header, C
             c0 = m_carried_count;
             m_carried_pending = false;
         } else if (!dsims_run::ReadFirstPoint(in, t0, c0)) {
+            m_dsims_stop_line = in.NextTextLine();
             return kNoBlock;
         }
-        if (!dsims_run::ReadFirstPoint(in, t1, c1))
+        if (!dsims_run::ReadFirstPoint(in, t1, c1)) {
+            m_dsims_stop_line = in.NextTextLine();
             return kNoBlock;
+        }
         increment = t1 - t0;
     } while (std::fabs(increment) <= 1e-20);
 
