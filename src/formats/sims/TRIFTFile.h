@@ -135,16 +135,15 @@ public:
     // paths relative to it; `folder` becomes the directory's absolute path
     // (empty without depth folders). `highest` gets the largest image number.
     int FindSaiListFiles(std::vector<std::string>& list, std::string& folder, int& highest, int& depths);
-    // Adds the events of one ".xtspc" file to the accumulation buffer; 1 when
-    // done or when it cannot be opened, 0 for a bad pixel count or a short file.
-    int SumXtspcFile(const std::string& path, int& pixels);
+    // Adds the events of one ".xtspc" file to the accumulation buffer.
+    void SumXtspcFile(const std::string& path, int& pixels);
     int WriteSaiSumSpectrum(const std::vector<std::string>& list, const std::string& output, const std::string& folder,
                             int highest, int depths);
-    // Every event of one ".xtspc" file: pixel entry, time bin, count. 1 when
-    // read or when it cannot be opened; 0 for a bad pixel count or a read
-    // error (telling "File : Input format error"), after the events before it.
+    // Every event of one ".xtspc" file: pixel entry, time bin, count. A file
+    // that cannot be opened or has a bad pixel count gives none; a read error
+    // tells "File : Input format error" after the events before it.
     using XtspcEventSink = std::function<void(std::size_t pixel, std::int32_t bin, double count)>;
-    static int ReadXtspcEvents(qx::IReporter& reporter, const std::string& path, int& pixels,
+    static void ReadXtspcEvents(qx::IReporter& reporter, const std::string& path, int& pixels,
                                const XtspcEventSink& add);
     // The list operations on the directory `folder` (the text after the
     // tag): region images, LUT spectra, profiles and layer spectra. The

@@ -86,17 +86,17 @@ int CTRIFTFile::FindSaiListFiles(std::vector<std::string>& list, std::string& fo
     return 1;
 }
 
-int CTRIFTFile::ReadXtspcEvents(qx::IReporter& reporter, const std::string& path, int& pixels,
-                                const XtspcEventSink& add)
+void CTRIFTFile::ReadXtspcEvents(qx::IReporter& reporter, const std::string& path, int& pixels,
+                                 const XtspcEventSink& add)
 {
     pixels = 0;
     CEventStream in;
     if (!in.Open(path))
-        return 1;
+        return;
     CSAI_PAT_Info info;
     const CSAI_PAT_Info::Result header = info.Read(in);
     if (header == CSAI_PAT_Info::Result::kBadCount)
-        return 0;
+        return;
     bool complete = header == CSAI_PAT_Info::Result::kRead;
     if (complete) {
         pixels = info.m_pixel_count;
@@ -127,15 +127,13 @@ int CTRIFTFile::ReadXtspcEvents(qx::IReporter& reporter, const std::string& path
             }
         }
     }
-    if (complete)
-        return 1;
-    reporter.Warn("File : Input format error");
-    return 0;
+    if (!complete)
+        reporter.Warn("File : Input format error");
 }
 
-int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
+void CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
 {
-    return ReadXtspcEvents(m_reporter, path, pixels, [this](std::size_t, std::int32_t bin, double count) {
+    ReadXtspcEvents(m_reporter, path, pixels, [this](std::size_t, std::int32_t bin, double count) {
         if (bin >= 0 && bin < kTimeBins)
             AddCount(static_cast<std::size_t>(bin), count);
     });
