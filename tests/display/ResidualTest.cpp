@@ -331,6 +331,7 @@ TEST_F(ResidualDrawing, ParameterMarkersAndHighlight)
     EXPECT_EQ(fills[3].brush.colour, qx::RGB(50, 0, 0));
     EXPECT_EQ(fills[4].brush.colour, qx::RGB(50, 0, 0));
     EXPECT_EQ(dc.CallsOf("LineTo").size(), 3u) << "one position line per component";
+    const std::size_t marker_fills = fills.size();
 
     // Width bars at 1/2, 1/5 and 1/12 of the height, labelled with their widths.
     dc.ClearCalls();
@@ -341,6 +342,7 @@ TEST_F(ResidualDrawing, ParameterMarkersAndHighlight)
     for (const char* t : {"n=2(1.5eV)", "n=2(1.2eV)", "n=2(1eV)"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
     EXPECT_EQ(texts.size(), 9u);
+    EXPECT_EQ(dc.CallsOf("FillPath").size(), marker_fills + 2 * 9) << "a symbol at both ends of every bar";
 
     dc.ClearCalls();
     s.display.DrawComponentHighlight(&s.file, &dc, 0, &comps[0], 0, 0);
