@@ -216,6 +216,19 @@ TEST(ProcessingModel, ScalingByRegionArea)
     const std::vector<double> got = Values(block);
     EXPECT_NEAR(got[3], 5.0 * 2.0 / raw, 1e-12);
     EXPECT_NEAR(got[0], 0.0, 1e-12);
+
+    // With the peak model: its areas scale as the data do; without, they stay.
+    for (const bool model : {true, false}) {
+        CVamasBlock fitted;
+        MakeBlock(fitted, {10, 15, 15, 15, 15, 15, 10}, 0.0, 1.0);
+        fitted.SetSignalCollectionTime(2.0);
+        fitted.AddRegion(Linear(0, 6));
+        fitted.m_components = {Component(3.0, 1.0, 40.0, -1)};
+        CalculateBackground(fitted, 0);
+        CalculateRegionAreas(fitted);
+        ProcessingModelApply(fitted, model ? "calc areascale 1.0 0.0 Scale Peak Model" : "calc areascale 1.0 0.0");
+        EXPECT_NEAR(fitted.GetComponent(0)->GetArea(), model ? 40.0 * 2.0 / raw : 40.0, 1e-9) << model;
+    }
 }
 
 TEST(ProcessingModel, NormaliseCanScaleThePeakModel)
