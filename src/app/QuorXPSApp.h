@@ -268,14 +268,15 @@ public:
                                 std::vector<std::string>& file_labels, std::vector<std::string>& block_labels);
 
     // --- All-windows operations (QuorXPSAppAllWindows.cpp) ------------------
-    // Asks for a tile-format file ("Load Tile Format File for ALL files") and
-    // lays out every spectrum view with it; 0 when no file was chosen. The
-    // file browser's page-layout mode (`browse` 1) is a dialog of the windows:
-    // the main frame's LoadPageLayoutAllWindows; here it gives 0.
-    int LoadTileFormatAllFiles(int browse);
-    // After "Close ALL UNMODIFIED and MODIFIED (No Save) files?" closes
-    // every open document without saving.
-    void CloseAllFiles();
+    // Lays out every spectrum view with the tile-format file `path` (chosen
+    // by the "Load Tile Format File for ALL files" command); 0 for an empty
+    // path or without the VAMAS template.
+    int LoadTileFormatAllFiles(const std::string& path);
+    // After "Close ALL UNMODIFIED and MODIFIED (No Save) files?", asked
+    // through `reporter`, closes every open document without saving.
+    void CloseAllFiles(qx::IReporter& reporter);
+    // Whether the all-files operations have open windows to act on.
+    bool HasAllFilesTarget() const;
     // The region areas of every block of every open file; 0 without the
     // VAMAS template.
     int RecalculateRegionAreasAllFiles();

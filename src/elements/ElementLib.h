@@ -115,7 +115,6 @@ public:
     int LoadLibraryCached(const std::string& path);
     // The saves: 1 when written; a failure is told in a message box.
     [[nodiscard]] int SaveLibrary(const std::string& path);
-    void SaveLibraryAs();
     [[nodiscard]] int SaveWithAngularCorrection(const std::string& path, double angle, int mode);
     [[nodiscard]] int SaveRemovingAngularCorrection(const std::string& path, double angle, int mode);
     void RemoveAll();

@@ -5,7 +5,6 @@
 #include "elements/LibTableFrame.h"
 #include "elements/LibraryCache.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "platform/UnwatchedReporter.h"
 
@@ -140,20 +139,6 @@ qx::IReporter& CElementLib::GetReporter() const
 int CElementLib::SaveLibrary(const std::string& path)
 {
     return WriteLibraryFile(path, false, 0.0, 0);
-}
-
-void CElementLib::SaveLibraryAs()
-{
-    if (!m_modified)
-        return;
-    qx::FileDialogSpec spec;
-    spec.title = "Save Library File";
-    spec.filter = "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||";
-    spec.default_name = "quorXPS.lib";
-    spec.default_ext = "lib";
-    // A failure is told by the save itself.
-    if (const auto path = qx::Desktop().ChooseSaveFile(spec))
-        static_cast<void>(SaveLibrary(*path));
 }
 
 int CElementLib::SaveWithAngularCorrection(const std::string& path, double angle, int mode)

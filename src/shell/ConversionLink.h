@@ -2,7 +2,7 @@
 // VAMAS documents, several files merge into one new document.
 #pragma once
 
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 
 class CQuorXPSShell;
 

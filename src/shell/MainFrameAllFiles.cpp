@@ -4,6 +4,7 @@
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 
@@ -21,12 +22,19 @@ void CMainFrame::AddAllFilesCommands()
             app->NextExpVarAllFiles();
     });
     AddCommand(cmd::kLoadTileFormatAllFiles, [] {
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->LoadTileFormatAllFiles(0);
+        CQuorXPSApp* app = GetQuorXPSApp();
+        if (app == nullptr || !app->HasAllFilesTarget())
+            return;
+        qx::FileDialogSpec spec;
+        spec.title = "Load Tile Format File for ALL files";
+        spec.filter = "All Files (*.*)|*.*||";
+        const std::optional<std::vector<std::string>> chosen = qx::Desktop().ChooseOpenFiles(spec);
+        if (chosen && !chosen->empty())
+            app->LoadTileFormatAllFiles(chosen->front());
     });
     AddCommand(cmd::kCloseAllFiles, [] {
         if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->CloseAllFiles();
+            app->CloseAllFiles(qx::DesktopReporter());
     });
     AddCommand(cmd::kReloadDisplayAllFiles, [this] {
         CQuorXPSApp* app = GetQuorXPSApp();

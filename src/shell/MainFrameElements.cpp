@@ -4,6 +4,7 @@
 #include "commands/CommandIds.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "platform/DesktopServices.h"
 #include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
@@ -18,7 +19,7 @@ void CMainFrame::AddElementCommands()
 bool CMainFrame::SaveAllModified()
 {
     if (CElementLib* library = GetAppElementLibrary())
-        library->SaveLibraryAs();
+        elpages::SaveLibraryAs(*library);
     return qx::CMainWindow::SaveAllModified();
 }
 

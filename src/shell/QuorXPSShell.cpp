@@ -8,7 +8,7 @@
 #include "shell/DisplayDefaultsLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/DesktopServices.h"
 #include "platform/Document.h"

@@ -10,7 +10,7 @@
 #include "shell/QuorXPSDoc.h"
 #include "shell/SpectrumPane.h"
 #include "convert/ConversionReporter.h"
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"

@@ -10,7 +10,7 @@
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
 #include "convert/InputFilter.h"
 #include "platform/DesktopReporter.h"

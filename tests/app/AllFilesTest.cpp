@@ -3,6 +3,7 @@
 // key states, the label variable, copying properties, expressions and the
 // number pairs of source labels.
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopReporter.h"
 #include "fit/Component.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
@@ -523,21 +524,19 @@ TEST_F(AllFiles, AllWindowsLayoutsAndClosing)
     open.AddBrowser(1);
     open.browsers[1].has_view = false;
 
-    desktop->QueueOpenFiles({});  // cancelled
-    EXPECT_EQ(app.LoadTileFormatAllFiles(0), 0);
-    desktop->QueueOpenFiles({"/tmp/page.tff"});
-    EXPECT_EQ(app.LoadTileFormatAllFiles(0), 1);
+    EXPECT_EQ(app.LoadTileFormatAllFiles(""), 0);  // none chosen
+    EXPECT_EQ(app.LoadTileFormatAllFiles("/tmp/page.tff"), 1);
     EXPECT_EQ(open.browsers[0].layout, "/tmp/page.tff");
     EXPECT_EQ(open.browsers[1].layout, "");
 
     EXPECT_EQ(app.RecalculateRegionAreasAllFiles(), 1);
 
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    app.CloseAllFiles();
+    app.CloseAllFiles(qx::DesktopReporter());
     EXPECT_EQ(open.DocumentCount(), 2);
     open.documents[a].modified = true;
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
-    app.CloseAllFiles();
+    app.CloseAllFiles(qx::DesktopReporter());
     EXPECT_EQ(open.DocumentCount(), 0);
     EXPECT_EQ(desktop->Messages().back(), "Close ALL UNMODIFIED and MODIFIED (No Save) files?");
 

@@ -2,7 +2,7 @@
 // (a reader's exception, a file of no known format, a file that ends
 // early, a write that fails), the outputs named from the input's own file
 // name in its folder, and an unrelated file of the output's name kept.
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 #include "support/TestEnvironment.h"
 #include "convert/ConvertDispatcher.h"
 

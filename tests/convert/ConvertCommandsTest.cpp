@@ -1,6 +1,6 @@
 // The convert and merge commands, run headless: file dialogs answered by
 // the test, the application shell replaced by a recording host.
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 #include "support/TestEnvironment.h"
 
 #include "ConvertFixtures.h"

@@ -194,31 +194,6 @@ TEST(LibraryFiles, FailedSaveKeepsTheModifiedFlagAndTheTarget)
     EXPECT_EQ(lib.m_modified, 1);
 }
 
-TEST(LibraryFiles, SaveDialogOnlyForAChangedLibrary)
-{
-    TempDir dir;
-    qx::CHeadlessDesktopScope desktop;
-    CElementLib lib;
-    lib.SetReporter(qx::DesktopReporter());
-    lib.m_entries.emplace_back();
-    lib.SaveLibraryAs();
-    EXPECT_TRUE(desktop->Calls().empty());
-
-    lib.SetModified();
-    desktop->QueueCancel();
-    lib.SaveLibraryAs();
-    ASSERT_EQ(desktop->Calls().size(), 1u);
-    EXPECT_EQ(desktop->Calls()[0].kind, "SaveFile");
-    EXPECT_EQ(desktop->Calls()[0].text, "Save Library File");
-    EXPECT_EQ(desktop->Calls()[0].caption, "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||");
-    EXPECT_EQ(lib.m_modified, 1) << "cancel keeps the flag";
-
-    desktop->QueueSaveFile(dir.Path("chosen.lib"));
-    lib.SaveLibraryAs();
-    EXPECT_EQ(lib.m_modified, 0);
-    EXPECT_EQ(Load(dir.Path("chosen.lib")).m_entries.size(), 1u);
-}
-
 class CorrectedSaveTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -6,9 +6,11 @@
 #include "app/QuorXPSApp.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "elements/ElementLib.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPrSh.h"
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
+#include "platform/DesktopReporter.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,33 @@ TEST(LibInput, LibraryChosenInTheFileBrowserBecomesTheFileName)
         EXPECT_EQ(f.Names(), (std::vector<std::string>{"Fe 2p"}));
     });
     EXPECT_EQ(CFileInfoBrowserDlg::FileBrowserMode(), CLibInput::kLibraryBrowserMode);
+}
+
+TEST(LibraryFilesPage, SaveDialogOnlyForAChangedLibrary)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    CElementLib lib;
+    lib.SetReporter(qx::DesktopReporter());
+    lib.m_entries.emplace_back();
+    elpages::SaveLibraryAs(lib);
+    EXPECT_TRUE(desktop->Calls().empty());
+
+    lib.SetModified();
+    desktop->QueueCancel();
+    elpages::SaveLibraryAs(lib);
+    ASSERT_EQ(desktop->Calls().size(), 1u);
+    EXPECT_EQ(desktop->Calls()[0].kind, "SaveFile");
+    EXPECT_EQ(desktop->Calls()[0].text, "Save Library File");
+    EXPECT_EQ(desktop->Calls()[0].caption, "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||");
+    EXPECT_EQ(lib.m_modified, 1) << "cancel keeps the flag";
+
+    desktop->QueueSaveFile(dir.Path("chosen.lib"));
+    elpages::SaveLibraryAs(lib);
+    EXPECT_EQ(lib.m_modified, 0);
+    CElementLib saved;
+    ASSERT_EQ(saved.LoadLibrary(dir.Path("chosen.lib")), 1);
+    EXPECT_EQ(saved.m_entries.size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
@@ -249,7 +250,7 @@ void CElListCtrl::OnRButtonDown(int row)
         }
     } else if (result == CElEntryPopupDlg::kLineshapeButton) {
         library->SetAllLineShapes(dialog.m_line_shape);
-        library->SaveLibraryAs();
+        elpages::SaveLibraryAs(*library);
         changed = true;
     }
     if (!changed)

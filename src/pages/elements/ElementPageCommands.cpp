@@ -1,6 +1,7 @@
 #include "pages/elements/ElementPageCommands.h"
 
 #include "app/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/DesktopServices.h"
@@ -82,6 +83,19 @@ std::optional<std::string> ChooseOneFile(const qx::FileDialogSpec& spec)
     if (!paths || paths->empty() || paths->front().empty())
         return std::nullopt;
     return paths->front();
+}
+
+void SaveLibraryAs(CElementLib& library)
+{
+    if (!library.IsModified())
+        return;
+    qx::FileDialogSpec spec;
+    spec.title = "Save Library File";
+    spec.filter = "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||";
+    spec.default_name = "quorXPS.lib";
+    spec.default_ext = "lib";
+    if (const auto path = qx::Desktop().ChooseSaveFile(spec))
+        static_cast<void>(library.SaveLibrary(*path));
 }
 
 }  // namespace elpages

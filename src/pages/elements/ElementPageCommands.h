@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+class CElementLib;
 class CVamasBlock;
 
 namespace qx {
@@ -26,5 +27,9 @@ void CreateRegionsFromMarkers(int mode, bool basic_table);
 void FindPeaksAndElements();
 // One file from an open-file dialog; nothing when cancelled or when the dialog fails.
 std::optional<std::string> ChooseOneFile(const qx::FileDialogSpec& spec);
+// A changed library saved under the name chosen in "Save Library File";
+// nothing for an unchanged one or when the dialog is cancelled (a failed
+// save is told by the save itself).
+void SaveLibraryAs(CElementLib& library);
 
 }  // namespace elpages

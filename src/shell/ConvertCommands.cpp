@@ -1,5 +1,5 @@
 // The convert and merge commands.
-#include "convert/ConvertCommands.h"
+#include "shell/ConvertCommands.h"
 
 #include "app/ApplicationLinks.h"
 #include "convert/ConvertDispatcher.h"
