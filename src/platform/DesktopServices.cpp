@@ -39,18 +39,8 @@ IDesktopServices* InstalledDesktop()
     return g_desktop.load(std::memory_order_acquire);
 }
 
-namespace {
-std::atomic<unsigned long> g_messages_shown{0};
-}  // namespace
-
-unsigned long MessagesShown()
-{
-    return g_messages_shown.load(std::memory_order_relaxed);
-}
-
 MsgAnswer IDesktopServices::Message(const std::string& text, MsgButtons buttons, MsgIcon icon)
 {
-    g_messages_shown.fetch_add(1, std::memory_order_relaxed);
     return MessageBox(text, kProgramName, buttons, icon);
 }
 
@@ -61,7 +51,6 @@ std::optional<CImageBuffer> IDesktopServices::LoadImage(const std::string& path)
 
 bool IDesktopServices::Ask(const std::string& text)
 {
-    g_messages_shown.fetch_add(1, std::memory_order_relaxed);
     return MessageBox(text, kProgramName, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 

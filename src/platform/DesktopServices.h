@@ -138,10 +138,6 @@ void SetDesktop(IDesktopServices* desktop);
 // The desktop installed by SetDesktop, or null.
 IDesktopServices* InstalledDesktop();
 
-// How many message boxes and questions Message and Ask have shown in this
-// process; a caller compares two counts to learn whether the user was told.
-unsigned long MessagesShown();
-
 // Shows the wait cursor for its lifetime.
 class WaitCursor {
 public:

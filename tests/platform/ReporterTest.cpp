@@ -31,11 +31,9 @@ TEST(Reporter, DesktopReporterShowsTheSameTextAsAMessageBox)
     qx::CHeadlessDesktopScope desktop;
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     qx::CDesktopReporter reporter;
-    const unsigned long shown = qx::MessagesShown();
     reporter.Warn("The file ends early.", qx::MsgIcon::Warning);
     EXPECT_TRUE(reporter.Confirm("Replace it?"));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"The file ends early.", "Replace it?"}));
-    EXPECT_EQ(qx::MessagesShown(), shown + 2);
     EXPECT_NE(reporter.Progress({}), nullptr);
     {
         qx::BusyScope busy(reporter);
