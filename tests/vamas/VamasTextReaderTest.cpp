@@ -309,8 +309,9 @@ TEST(VamasTextReader, IntegersReadAlikeInPlaceAndAtTheEnd)
                 EXPECT_EQ(reader.ReadInt(), c.value);
                 EXPECT_EQ(reader.GetLineNumber(), 1);
                 EXPECT_EQ(reader.GetTrailingTextLine(), c.trailing ? 1 : 0);
-                if (window)
+                if (window) {
                     EXPECT_EQ(reader.ReadInt(), 9) << "the blank line skipped";
+                }
             }
         }
     }
