@@ -109,6 +109,25 @@ TEST(QtStandardDialogs, SaveDialogAddsTheDefaultExtensionAndFiltersParse)
     EXPECT_EQ(*path, QDir(dir.path()).filePath("spectra.vms").toStdString());
 }
 
+TEST(QtStandardDialogs, OpenDialogGivesTheFileChosen)
+{
+    test::CQtTestDesktopScope desktop;
+    QTemporaryDir dir;
+    QFile file(QDir(dir.path()).filePath(QStringLiteral("a.vms")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    OnModal<QFileDialog>([&](QFileDialog* dlg) {
+        auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("a.vms");
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    qx::FileDialogSpec spec{"Open", "VAMAS Files (*.vms)|*.vms||", "", "", dir.path().toStdString(), false};
+    const auto paths = qx::Desktop().ChooseOpenFiles(spec);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(*paths, std::vector<std::string>{QDir(dir.path()).filePath("a.vms").toStdString()});
+}
+
 // The names a file dialog lists once its folder has been read (at least
 // `expected` of them arrive together).
 QStringList ListedNames(QFileDialog* dlg, int expected)
