@@ -6,6 +6,7 @@
 #include "browser/BrowserGridView.h"
 #include "browser/BrowserView.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 #include "calculator/ops/CalcData.h"
 #include "calculator/ops/CalcFileSource.h"
 #include "calculator/Calculator.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 // that adds the same 10,000 arrays into one: bytes of ordinate data per second.
 #include "dataops/BlockGrid.h"
 #include "dataops/SpectrumSums.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 // every run; and the files of rows of regions the program benchmarks open.
 #pragma once
 
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 

@@ -4,6 +4,7 @@
 #include "fit/LineShape.h"
 #include "processing/BlockReplay.h"
 #include "processing/ReadVamasFile.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,7 @@
 #include "formats/sims/VelkFile.h"
 #include "formats/vendor/VendorText.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "FuzzReporter.h"

@@ -8,6 +8,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "settings/ImportSettings.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 namespace {

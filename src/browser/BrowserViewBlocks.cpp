@@ -1,6 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "platform/DesktopServices.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "browser/BrowserView.h"
+#include "vamas/VamasBlock.h"
 
 #include "vamas/VamasFile.h"
 

@@ -5,6 +5,7 @@
 #include "app/ApplicationLinks.h"
 #include "convert/ConvertPaths.h"
 #include "platform/MemoryAdvice.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

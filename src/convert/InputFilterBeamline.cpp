@@ -7,6 +7,7 @@
 #include "convert/TextCursor.h"
 #include "convert/TextLines.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include "convert/TextLines.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 

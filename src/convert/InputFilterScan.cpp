@@ -5,6 +5,7 @@
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

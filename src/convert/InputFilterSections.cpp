@@ -8,6 +8,7 @@
 #include "convert/TextLines.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

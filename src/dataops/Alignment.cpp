@@ -7,6 +7,7 @@
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

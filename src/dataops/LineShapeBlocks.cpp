@@ -1,6 +1,7 @@
 #include "dataops/LineShapeBlocks.h"
 
 #include "processing/Processing.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 namespace dataops {

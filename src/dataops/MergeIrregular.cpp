@@ -7,6 +7,7 @@
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "quant/blocks/BlockTransmission.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

@@ -5,6 +5,7 @@
 #include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

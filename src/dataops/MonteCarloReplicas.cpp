@@ -5,6 +5,7 @@
 #include "multivariate/Random.h"
 #include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

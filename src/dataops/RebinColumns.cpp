@@ -4,6 +4,7 @@
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

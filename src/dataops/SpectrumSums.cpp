@@ -3,6 +3,7 @@
 #include "dataops/BlockGrid.h"
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

@@ -3,6 +3,7 @@
 #include "factor/FactorAnalysis.h"
 #include "factor/FactorCommands.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 
 namespace images {

@@ -1,6 +1,7 @@
 #include "images/ImageArithmetic.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 

@@ -4,6 +4,7 @@
 #include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <array>

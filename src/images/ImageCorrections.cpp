@@ -1,6 +1,7 @@
 #include "images/ImageCorrections.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "quant/QuantRegion.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "images/ImageFrame.h"
 
 #include "processing/BlockPropagation.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasVocabulary.h"
 
 #include <chrono>

@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 #include "vamas/ImageLines.h"
+#include "vamas/VamasBlock.h"
 
 namespace images {
 

@@ -1,6 +1,7 @@
 #include "images/ImageNoiseReduction.h"
 
 #include "multivariate/SVDecom.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <array>

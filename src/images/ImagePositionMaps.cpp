@@ -3,6 +3,7 @@
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 

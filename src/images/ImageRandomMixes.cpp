@@ -2,6 +2,7 @@
 
 #include "multivariate/Random.h"
 #include "processing/BlockPropagation.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 

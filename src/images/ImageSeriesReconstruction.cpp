@@ -1,5 +1,7 @@
 #include "images/ImageSeriesReconstruction.h"
 
+#include "vamas/VamasBlock.h"
+
 #include <algorithm>
 #include <cmath>
 

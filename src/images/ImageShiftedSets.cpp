@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 #include "svd/BallOptimisation.h"
+#include "vamas/VamasBlock.h"
 
 #include <array>
 

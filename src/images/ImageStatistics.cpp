@@ -3,6 +3,7 @@
 #include "images/ImageZoneMap.h"
 #include "platform/StringUtil.h"
 #include "vamas/ImageLines.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <array>

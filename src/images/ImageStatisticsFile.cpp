@@ -2,6 +2,7 @@
 
 #include "images/ImageStatistics.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 namespace images {
 

@@ -3,6 +3,7 @@
 #include "images/ImageRandomMixes.h"
 #include "platform/StringUtil.h"
 #include "svd/BallOptimisation.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "multivariate/Random.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 #include <mutex>

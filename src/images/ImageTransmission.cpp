@@ -1,6 +1,7 @@
 #include "images/ImageTransmission.h"
 
 #include "numerics/Interpolate.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "images/ImageViewCommon.h"
 
+#include "vamas/VamasBlock.h"
+
 namespace images {
 
 bool OneGridImages(const CVamasFile& file, const std::vector<int>& blocks, int& width, int& height)

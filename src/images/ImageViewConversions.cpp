@@ -3,6 +3,7 @@
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 
 #include <utility>
 

@@ -2,6 +2,7 @@
 
 #include "images/ImageViewCommon.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "images/ImageViewCommon.h"
 #include "processing/Processing.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 

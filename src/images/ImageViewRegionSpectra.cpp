@@ -1,6 +1,7 @@
 #include "images/ImageViewRegionSpectra.h"
 
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "images/ImageViewSpectraImages.h"
 
 #include "images/ImageViewCommon.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>

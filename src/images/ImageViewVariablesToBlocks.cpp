@@ -1,6 +1,7 @@
 #include "images/ImageViewVariablesToBlocks.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 namespace images {
 

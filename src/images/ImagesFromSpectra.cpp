@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "vamas/VamasBlock.h"
 
 #include <functional>
 

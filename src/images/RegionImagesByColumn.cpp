@@ -5,6 +5,7 @@
 #include "platform/StringUtil.h"
 #include "processing/BlockPropagation.h"
 #include "processing/Processing.h"
+#include "vamas/VamasBlock.h"
 
 namespace images {
 

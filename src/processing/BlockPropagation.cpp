@@ -18,6 +18,7 @@
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
 #include "settings/FitSettings.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "processing/Processing.h"
+#include "vamas/VamasBlock.h"
 
 #include "vamas/VamasFile.h"
 

@@ -5,6 +5,7 @@
 #include "processing/BlockReplay.h"
 #include "quant/blocks/BlockTransmission.h"
 #include "settings/Settings.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasLineShapeFile.h"

@@ -5,6 +5,7 @@
 #include "rpt/RptEvaluator.h"
 #include "quant/QuantRegion.h"
 #include "vamas/AcquisitionTexts.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 

@@ -13,6 +13,7 @@
 #include "quant/blocks/BlockQuantification.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

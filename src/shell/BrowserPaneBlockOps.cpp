@@ -13,6 +13,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "sims/MassSpectraFromTimeBins.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 

@@ -6,6 +6,7 @@
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
 #include "settings/ImportSettings.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 
@@ -20,6 +21,13 @@ CVamasFile::CVamasFile()
     if (const CImportSettings* settings = GetImportSettings())
         m_row_label_mode = settings->m_row_label_mode ? 1 : 0;
     m_experiment.SetLabelVariableIndex(0);
+}
+
+CVamasFile::~CVamasFile() = default;
+
+void CVamasFile::MakeValidFileName(std::string& text)
+{
+    CVamasBlock::MakeValidFileName(text);
 }
 
 const CElementLibraries& CVamasFile::GetLibraries() const
@@ -72,6 +80,11 @@ int CVamasFile::SetNumberOfBlocks(int count)
         return 0;
     m_blocks.resize(static_cast<std::size_t>(count));
     return 1;
+}
+
+int CVamasFile::GetNumberOfBlocks() const
+{
+    return static_cast<int>(m_blocks.size());
 }
 
 CVamasBlock* CVamasFile::GetBlock(int index)

@@ -3,10 +3,10 @@
 // (report specification, description, spatial areas, row labels, angle).
 // Definitions: VamasFile.cpp (record), VamasFileRead.cpp and
 // VamasFileWrite.cpp (VAMAS text), VamasFileQueries.cpp (block queries),
-// VamasFileData.cpp (data access), VamasFileR.cpp (R export).
+// VamasFileData.cpp (data access). The blocks' type is only declared here:
+// sources that use a block include vamas/VamasBlock.h.
 #pragma once
 
-#include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
 namespace qx {
@@ -14,6 +14,7 @@ class IProgress;
 class IReporter;
 }
 class CDefaultAngleQuestion;
+class CVamasBlock;
 struct CElementLibraries;
 
 #include <iosfwd>
@@ -46,12 +47,12 @@ public:
     // Takes the application's row-label setting (0 without one); the
     // application's current-file path is left as it is.
     CVamasFile();
-    virtual ~CVamasFile() = default;
+    virtual ~CVamasFile();
     CVamasFile(const CVamasFile&) = delete;
     CVamasFile& operator=(const CVamasFile&) = delete;
 
     // Blocks. Pointers from GetBlock stay valid until the block count changes.
-    int GetNumberOfBlocks() const { return static_cast<int>(m_blocks.size()); }
+    int GetNumberOfBlocks() const;
     int SetNumberOfBlocks(int count);
     CVamasBlock* GetBlock(int index);
     const CVamasBlock* GetBlock(int index) const;
@@ -111,7 +112,7 @@ public:
     void SetReporter(qx::IReporter& reporter, CDefaultAngleQuestion* angle = nullptr);
     qx::IReporter& GetReporter() const;
     CDefaultAngleQuestion* GetAngleQuestion() const { return m_angle_question; }
-    static void MakeValidFileName(std::string& text) { CVamasBlock::MakeValidFileName(text); }
+    static void MakeValidFileName(std::string& text);
     void EnsureExperimentalVariable();
 
     // --- Reading and writing VAMAS text -------------------------

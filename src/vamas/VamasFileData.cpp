@@ -4,6 +4,7 @@
 
 #include "geometry/DataPoint.h"
 #include "svd/BallOptimisation.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "vamas/VamasFile.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <string_view>

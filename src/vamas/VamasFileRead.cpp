@@ -8,6 +8,7 @@
 #include "platform/MemoryAdvice.h"
 #include "settings/Settings.h"
 #include "vamas/OrdinateArena.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 

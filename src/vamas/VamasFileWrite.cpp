@@ -3,6 +3,7 @@
 
 #include "platform/UserMessages.h"
 
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasSave.h"
 #include "vamas/VamasTextStream.h"

@@ -11,6 +11,7 @@
 #include "images/ImageViewLineScans.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
+#include "vamas/VamasBlock.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 

@@ -5,6 +5,7 @@
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "browser/BrowserView.h"
 #include "platform/ImageBuffer.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include "BrowserTestFiles.h"

@@ -3,6 +3,7 @@
 #include "browser/BrowserCalcResolver.h"
 #include "browser/BrowserView.h"
 #include "calculator/ops/CalcFileSource.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include "BrowserTestFiles.h"

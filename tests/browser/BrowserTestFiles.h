@@ -2,6 +2,7 @@
 #pragma once
 
 #include "browser/BrowserDocument.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <string>

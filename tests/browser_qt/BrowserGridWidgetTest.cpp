@@ -4,6 +4,7 @@
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserGridView.h"
 #include "platform/qt/QtGridWidget.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include "platform_qt/QtHostedView.h"

@@ -7,6 +7,7 @@
 #include "calculator/ops/CalcFileSource.h"
 #include "calculator/CalcImage.h"
 #include "calculator/CalcTestSupport.h"
+#include "vamas/VamasBlock.h"
 
 #include "processing/ReadVamasFile.h"
 #include "quant/QuantRegion.h"

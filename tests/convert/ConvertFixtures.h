@@ -9,6 +9,7 @@
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 #include "support/ShownReporter.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -7,6 +7,7 @@
 
 #include "support/TestPaths.h"
 #include "support/ShownReporter.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "support/ShownReporter.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "ConvertFixtures.h"
 #include "settings/Settings.h"
 #include "support/ShownReporter.h"
+#include "vamas/VamasBlock.h"
 
 #include <filesystem>
 

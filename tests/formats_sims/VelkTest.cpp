@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "settings/Settings.h"
 #include "support/ShownReporter.h"
+#include "vamas/VamasBlock.h"
 
 #include <filesystem>
 

@@ -5,6 +5,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/ReadVamasFile.h"
 #include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "support/ShownReporter.h"
 

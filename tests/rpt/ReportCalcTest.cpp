@@ -4,6 +4,7 @@
 #include "processing/ReadVamasFile.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptEvaluator.h"
+#include "vamas/VamasBlock.h"
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"

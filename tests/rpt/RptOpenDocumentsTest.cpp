@@ -4,6 +4,7 @@
 
 #include "dataops/OpenBrowsers.h"
 #include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

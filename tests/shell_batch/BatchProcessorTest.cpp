@@ -12,6 +12,7 @@
 #include "shell/BatchProcessor.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/DefaultAngleQuestion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"

@@ -19,6 +19,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/DefaultAngleQuestion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "support/ShownReporter.h"

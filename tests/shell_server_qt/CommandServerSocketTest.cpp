@@ -10,6 +10,7 @@
 #include "shell_server/FakeServerHost.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
 #include "shell/CommandServer.h"

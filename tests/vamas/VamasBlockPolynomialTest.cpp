@@ -2,6 +2,7 @@
 // over a file's blocks.
 #include "fit/blocks/BlockPolynomial.h"
 #include "settings/Settings.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

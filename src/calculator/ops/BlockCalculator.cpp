@@ -8,6 +8,7 @@
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/BlockPropagation.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

@@ -14,6 +14,7 @@
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

@@ -3,6 +3,7 @@
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
 #include "processing/BlockNoise.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

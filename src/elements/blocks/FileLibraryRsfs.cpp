@@ -6,6 +6,7 @@
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 int UpdateRSFsFromElementLibrary(CVamasFile& file, const CElementLib* library)

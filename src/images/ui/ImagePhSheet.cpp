@@ -11,6 +11,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileDisplay.h"
+#include "vamas/VamasBlock.h"
 
 #include <vector>
 

@@ -23,6 +23,7 @@
 #include "platform/DesktopReporter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

@@ -18,6 +18,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "reports/ReportClipBoardSelection.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <ctime>

@@ -10,6 +10,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <vector>

@@ -10,6 +10,7 @@
 #include "platform/StringUtil.h"
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>

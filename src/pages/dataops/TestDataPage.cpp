@@ -21,6 +21,7 @@
 #include "quant/blocks/BlockBackgrounds.h"
 #include "quant/blocks/BlockConcentrations.h"
 #include "quant/blocks/BlockQuantification.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>
