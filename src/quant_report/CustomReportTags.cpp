@@ -8,6 +8,7 @@
 #include "fit/blocks/BlockComponentLinks.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant_report/BlockNameLists.h"
 #include "quant_report/QuantRowCollector.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -30,7 +31,7 @@ std::string CCustomReport::UnitsText(const CQuantRowCollector& rows, int mode)
     std::vector<std::string> tags;
     for (const CVamasBlock* block : rows.SelectedBlocks()) {
         std::vector<std::string> own;
-        block->CollectTags(own);
+        CollectBlockTags(*block, own);
         for (const std::string& tag : own)
             if (!Listed(tags, tag))
                 tags.push_back(tag);
@@ -58,9 +59,9 @@ bool CCustomReport::BuildTagSumFormulas(const CQuantRowCollector& rows, int kind
             if (block == nullptr)
                 continue;
             if (kind != 2)
-                block->CollectRegionTagGroups(table.names, table.formulas);
+                CollectRegionTagGroups(*block, table.names, table.formulas);
             if (kind != 1)
-                block->CollectComponentTagGroups(table.names, table.formulas);
+                CollectComponentTagGroups(*block, table.names, table.formulas);
         }
         return true;
     }

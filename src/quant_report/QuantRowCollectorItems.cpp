@@ -5,6 +5,7 @@
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant_report/BlockNameLists.h"
 #include "quant_report/QuantReportFormat.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -68,16 +69,16 @@ int CQuantRowCollector::GetQuantItemNames(int kind, std::vector<std::string>& na
     const std::vector<CVamasBlock*> blocks = SelectedBlocks();
     for (const CVamasBlock* block : blocks) {
         if (kind == 2) {
-            block->CollectComponentNames(names);
+            CollectComponentNames(*block, names);
         } else {
-            block->CollectRegionNames(names);
+            CollectRegionNames(*block, names);
             if (kind == 5)
-                block->CollectComponentNames(names);
+                CollectComponentNames(*block, names);
         }
     }
     if (warning != nullptr && kind != 5) {
         for (const CVamasBlock* block : blocks) {
-            const bool shared = kind == 2 ? !block->RegionNamesAreNew(names) : !block->ComponentNamesAreNew(names);
+            const bool shared = kind == 2 ? !RegionNamesAreNew(*block, names) : !ComponentNamesAreNew(*block, names);
             if (shared) {
                 *warning = "Warning: Regions and Components have been assigned the same names.";
                 break;
@@ -86,7 +87,7 @@ int CQuantRowCollector::GetQuantItemNames(int kind, std::vector<std::string>& na
     }
     if (kind == 0)
         for (const CVamasBlock* block : blocks)
-            block->CollectComponentNames(names);
+            CollectComponentNames(*block, names);
     std::sort(names.begin(), names.end());
     if (kind == 5) {
         const std::size_t count = names.size();

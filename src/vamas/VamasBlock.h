@@ -27,7 +27,9 @@
 //   VamasBlockRegionBlocks.cpp      regions written as blocks
 // Topics that only read the record keep their own files: the image lines of
 // the history (vamas/ImageLines.h), the acquisition texts
-// (vamas/AcquisitionTexts.h) and the R export (exports/RExport.h).
+// (vamas/AcquisitionTexts.h), the R export (exports/RExport.h), the region
+// order (quant/blocks/BlockRegionOrder.h) and the name and tag lists of the
+// quantification reports (quant_report/BlockNameLists.h).
 #pragma once
 
 #include "quant/PeakModelEntry.h"
@@ -315,10 +317,6 @@ public:
     int InsertRegionSlot(int index);
     int RemoveRegion(int index);
     int GetRegionOrder(std::vector<int>& order) const;
-    void OrderRegionsByMass();
-    void OrderRegionsByPosition();
-    void OrderRegionsByConcentration();
-    void OrderRegionsByName();
 
     void StorePeakModel();
     void RecallPeakModel();
@@ -387,13 +385,6 @@ public:
     int GetDataBracketIrregular(double x, double& left_x, double& right_x, double& left_value, double& right_value,
                                 double& middle_value) const;
     double GetDataAtNearestChannel(double x) const;
-    int CollectRegionNames(std::vector<std::string>& names) const;
-    int CollectComponentNames(std::vector<std::string>& names) const;
-    int RegionNamesAreNew(const std::vector<std::string>& names) const;
-    int ComponentNamesAreNew(const std::vector<std::string>& names) const;
-    int CollectTags(std::vector<std::string>& tags) const;
-    int CollectComponentTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
-    int CollectRegionTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
     int AddElementMarker(const std::string& symbol);
     int HasElementMarker(const std::string& symbol) const;
     int RemoveElementMarker(const std::string& symbol);
@@ -626,8 +617,6 @@ private:
     int GetRegionChannels(int region, int& first, int& last) const;
     int AddMonteCarloVariable(const char* label);
     int FindVariableByLabel(const char* label) const;
-    template <typename Key>
-    void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }
     void CopyFromImpl(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                       int unprocessed, int copy_values, bool with_ordinates);

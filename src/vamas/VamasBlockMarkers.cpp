@@ -1,8 +1,5 @@
-// Block look-ups for hit tests and read-outs, the name and tag lists that the
-// browser gathers over blocks, the element markers, and the factor-analysis
-// record.
-#include "fit/Component.h"
-#include "quant/QuantRegion.h"
+// Block look-ups for hit tests and read-outs, the element markers, and the
+// factor-analysis record.
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -19,35 +16,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& text)
 std::size_t CoveredCount(const OrdinateArray& values, int points)
 {
     return std::min(values.size(), static_cast<std::size_t>(std::max(points, 0)));
-}
-
-void AppendNew(std::vector<std::string>& list, const std::string& text)
-{
-    if (!Contains(list, text))
-        list.push_back(text);
-}
-
-// Appends each new tag (not "NoTag") with an empty member text, then adds
-// to every tag's member text the names that carry it, " + " between them.
-template <class Item>
-void CollectTagGroups(const std::vector<Item>& items, std::vector<std::string>& tags, std::vector<std::string>& members)
-{
-    for (const Item& item : items) {
-        if (item.GetTag() != "NoTag" && !Contains(tags, item.GetTag())) {
-            tags.push_back(item.GetTag());
-            members.emplace_back();
-        }
-    }
-    members.resize(tags.size());
-    for (std::size_t k = 0; k < tags.size(); ++k) {
-        std::string text = members[k];
-        for (const Item& item : items) {
-            if (item.GetTag() != tags[k])
-                continue;
-            text = text.empty() ? item.GetName() : text + " + " + item.GetName();
-        }
-        members[k] = text;
-    }
 }
 
 }  // namespace
@@ -137,59 +105,6 @@ double CVamasBlock::GetDataAtNearestChannel(double x) const
     const int i = AbscissaToIndex(x);
     const int n = static_cast<int>(CoveredCount(*array, m_points_per_ordinate));
     return (i >= 0 && i < n) ? (*array)[static_cast<std::size_t>(i)] : 0.0;
-}
-
-int CVamasBlock::CollectRegionNames(std::vector<std::string>& names) const
-{
-    for (const CQuantRegion& region : m_regions)
-        AppendNew(names, region.GetName());
-    return 1;
-}
-
-int CVamasBlock::CollectComponentNames(std::vector<std::string>& names) const
-{
-    for (const CComponent& component : m_components)
-        AppendNew(names, component.GetName());
-    return 1;
-}
-
-int CVamasBlock::RegionNamesAreNew(const std::vector<std::string>& names) const
-{
-    for (const CQuantRegion& region : m_regions) {
-        if (Contains(names, region.GetName()))
-            return 0;
-    }
-    return 1;
-}
-
-int CVamasBlock::ComponentNamesAreNew(const std::vector<std::string>& names) const
-{
-    for (const CComponent& component : m_components) {
-        if (Contains(names, component.GetName()))
-            return 0;
-    }
-    return 1;
-}
-
-int CVamasBlock::CollectTags(std::vector<std::string>& tags) const
-{
-    for (const CQuantRegion& region : m_regions)
-        AppendNew(tags, region.GetTag());
-    for (const CComponent& component : m_components)
-        AppendNew(tags, component.GetTag());
-    return 1;
-}
-
-int CVamasBlock::CollectComponentTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const
-{
-    CollectTagGroups(m_components, tags, members);
-    return 1;
-}
-
-int CVamasBlock::CollectRegionTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const
-{
-    CollectTagGroups(m_regions, tags, members);
-    return 1;
 }
 
 int CVamasBlock::AddElementMarker(const std::string& symbol)

@@ -1,7 +1,6 @@
 // The block's list of regions and its stored peak models.
 #include "vamas/VamasBlock.h"
 
-#include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "settings/QuantSettings.h"
 #include "vamas/VamasBlockListEdit.h"
@@ -54,41 +53,6 @@ int CVamasBlock::GetRegionOrder(std::vector<int>& order) const
     return 1;
 }
 
-template <typename Key>
-void CVamasBlock::OrderRegionsBy(Key key)
-{
-    if (m_regions.empty())
-        return;
-    std::stable_sort(m_regions.begin(), m_regions.end(),
-                     [&key](const CQuantRegion& a, const CQuantRegion& b) { return key(a) < key(b); });
-}
-
-void CVamasBlock::OrderRegionsByMass()
-{
-    OrderRegionsBy([](const CQuantRegion& r) { return r.GetMass(); });
-}
-
-void CVamasBlock::OrderRegionsByPosition()
-{
-    OrderRegionsBy([](const CQuantRegion& r) { return r.GetPosition(); });
-}
-
-void CVamasBlock::OrderRegionsByConcentration()
-{
-    OrderRegionsBy([](const CQuantRegion& r) { return r.GetConcentration(); });
-}
-
-void CVamasBlock::OrderRegionsByName()
-{
-    OrderRegionsBy([](const CQuantRegion& r) {
-        std::string key;
-        for (char c : qx::ToLower(r.GetName())) {
-            if (c != ' ')
-                key.push_back(c);
-        }
-        return key;
-    });
-}
 // --- Stored peak models ------------------------------------------------------------
 
 void CVamasBlock::StorePeakModel()

@@ -1,5 +1,6 @@
 #include "annotations/Annotate.h"
 #include "quant/QuantRegion.h"
+#include "quant/blocks/BlockRegionOrder.h"
 #include "settings/Settings.h"
 #include "vamas/ImageLines.h"
 #include "vamas/VamasBlock.h"
@@ -299,15 +300,15 @@ TEST(VamasBlockLists, RegionSlotsOrdersAndPeakModels)
         b.GetRegionOrder(order);
         EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
     }
-    b.OrderRegionsByName();
+    OrderRegionsByName(b);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "C 1s");
     EXPECT_EQ(b.GetRegion(1)->GetName(), "c1s");
     EXPECT_EQ(b.GetRegion(2)->GetName(), "O 1s");
-    b.OrderRegionsByMass();
+    OrderRegionsByMass(b);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "c1s");
-    b.OrderRegionsByPosition();
+    OrderRegionsByPosition(b);
     EXPECT_EQ(b.GetRegion(2)->GetName(), "O 1s");
-    b.OrderRegionsByConcentration();
+    OrderRegionsByConcentration(b);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "O 1s");
 
     EXPECT_EQ(b.InsertRegionSlot(1), 1);

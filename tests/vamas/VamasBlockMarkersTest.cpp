@@ -83,47 +83,6 @@ TEST(VamasBlockLookUps, BracketsAndNearestChannel)
     EXPECT_EQ(irregular.GetDataBracketIrregular(8.0, left, right, lv, rv, mid), 0) << "last channel";
 }
 
-TEST(VamasBlockLookUps, NamesTagsAndTagGroups)
-{
-    CVamasBlock b;
-    CQuantRegion r;
-    r.SetName("C 1s");
-    b.AddRegion(r);
-    r.SetName("O 1s");
-    r.SetTag("oxide");
-    b.AddRegion(r);
-    b.SetNumberOfComponents(3);
-    const char* const names[] = {"B", "C", "B"};
-    const char* const tags[] = {"metal", "NoTag", "oxide"};
-    for (int i = 0; i < 3; ++i) {
-        b.GetComponent(i)->SetName(names[i]);
-        b.GetComponent(i)->SetTag(tags[i]);
-    }
-
-    std::vector<std::string> list{"O 1s"};
-    EXPECT_EQ(b.CollectRegionNames(list), 1);
-    EXPECT_EQ(list, (std::vector<std::string>{"O 1s", "C 1s"}));
-    EXPECT_EQ(b.RegionNamesAreNew(list), 0);
-    EXPECT_EQ(b.RegionNamesAreNew({"Si 2p"}), 1);
-    EXPECT_EQ(b.ComponentNamesAreNew({"Si 2p"}), 1);
-    EXPECT_EQ(CVamasBlock().ComponentNamesAreNew({"B"}), 1);
-    list.clear();
-    b.CollectComponentNames(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"B", "C"}));
-
-    list.clear();
-    b.CollectTags(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"NoTag", "oxide", "metal"})) << "regions first, NoTag included";
-
-    std::vector<std::string> groups{"oxide"};
-    std::vector<std::string> members{"A"};
-    b.CollectComponentTagGroups(groups, members);
-    EXPECT_EQ(groups, (std::vector<std::string>{"oxide", "metal"}));
-    EXPECT_EQ(members, (std::vector<std::string>{"A + B", "B"}));
-    b.CollectRegionTagGroups(groups, members);
-    EXPECT_EQ(members, (std::vector<std::string>{"A + B + O 1s", "B"}));
-}
-
 TEST(VamasBlockMarkers, AddRemoveAndLineCount)
 {
     CVamasBlock b;

@@ -1,6 +1,7 @@
 #include "pages/sims/OrderRegions.h"
 
 #include "platform/DataExchange.h"
+#include "quant/blocks/BlockRegionOrder.h"
 #include "vamas/VamasBlock.h"
 
 COrderRegions::COrderRegions() : CDialog(kIdd, "Order Quantification Regions", qx::CSize(180, 80))
@@ -27,10 +28,10 @@ int& COrderRegions::RememberedOrder()
 bool COrderRegions::Apply(CVamasBlock& block, int order)
 {
     switch (order) {
-    case 0: block.OrderRegionsByMass(); return true;
-    case 1: block.OrderRegionsByPosition(); return true;
-    case 2: block.OrderRegionsByConcentration(); return true;
-    case 3: block.OrderRegionsByName(); return true;
+    case 0: OrderRegionsByMass(block); return true;
+    case 1: OrderRegionsByPosition(block); return true;
+    case 2: OrderRegionsByConcentration(block); return true;
+    case 3: OrderRegionsByName(block); return true;
     default: return false;
     }
 }
