@@ -2,6 +2,7 @@
 // hold one image row per section; three hold either a stack by energy (one
 // section per pixel, a value per image) or a stack by position (one
 // section per row of each image).
+#include "convert/ConvertPaths.h"
 #include "formats/avantage/AvantageDump.h"
 #include "formats/avantage/VGAvantage.h"
 #include "formats/lab/LabStream.h"
