@@ -46,9 +46,7 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     // A file refused says why.
     const std::string good = Header("a", "3") + "1 2\n2 3\n3 4\n";
     const auto edit = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
+        return convtest::Replaced(good, from, to);
     };
     const struct {
         const char* name;

@@ -44,9 +44,8 @@ TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
     EXPECT_EQ(comments[1], "12/03/2020: 10:15");
 
     // A file refused says why.
-    const auto edit = [](std::string text, const std::string& from, const std::string& to) {
-        text.replace(text.find(from), from.size(), to);
-        return text;
+    const auto edit = [](const std::string& text, const std::string& from, const std::string& to) {
+        return convtest::Replaced(text, from, to);
     };
     const struct {
         const char* name;
@@ -262,9 +261,7 @@ TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
     // A file refused says why.
     const std::string good = MdaFile({"index", "pos", "d1"}, 3);
     const auto edit = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
+        return convtest::Replaced(good, from, to);
     };
     const struct {
         const char* name;

@@ -46,6 +46,15 @@ inline bool BuiltReader(const std::string& name)
     return std::any_of(RuleReaders().begin(), RuleReaders().end(), built);
 }
 
+// `text` with the first (or, with `last`, the last) occurrence of `from`
+// replaced by `to`: a damaged variant of a good file.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to, bool last = false)
+{
+    const std::size_t at = last ? text.rfind(from) : text.find(from);
+    text.replace(at, from.size(), to);
+    return text;
+}
+
 // Reads a VAMAS file with our reader; null when it does not read.
 inline std::unique_ptr<CVamasFile> ReadVamas(const std::string& path)
 {

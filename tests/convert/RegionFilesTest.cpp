@@ -69,9 +69,7 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
     // A file refused says why.
     const std::string good = SummaryFile(1, 2, 3);
     const auto edit = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.rfind(from), from.size(), to);
-        return text;
+        return convtest::Replaced(good, from, to, true);
     };
     struct Bad {
         const char* name;
@@ -399,9 +397,7 @@ TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
     // A file refused says why, in both layouts.
     const std::string good = SweepFile(4, 5, 2);
     const auto edit = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
+        return convtest::Replaced(good, from, to);
     };
     const struct {
         const char* name;

@@ -99,9 +99,7 @@ TEST(SectionedSpectra, HeaderLinesAreNoValuesAndRefusalsSayWhy)
 
     const std::string good = SectionFile("Survey", "");
     const auto edit = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
+        return convtest::Replaced(good, from, to);
     };
     const struct {
         const char* name;
@@ -205,9 +203,7 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     // A file refused says why.
     const std::string good = EasyViewFile(true);
     const auto edit = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.rfind(from), from.size(), to);
-        return text;
+        return convtest::Replaced(good, from, to, true);
     };
     const struct {
         const char* name;

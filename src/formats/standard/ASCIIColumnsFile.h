@@ -215,6 +215,9 @@ private:
     // Reads the selected file (or its ".txt" twin) and runs `read_file` on
     // it; an escaping failure gives 0 without a message.
     int OpenFileOrTxtTwin(std::string& conversion, int (CASCIIColumnsFile::*read_file)(std::string_view, std::string&));
+    // Runs `open` on the conversion string; a failure with a reason in
+    // m_failure is told after the selected file's name.
+    int OpenTellingWhy(std::string& conversion, int (CASCIIColumnsFile::*open)(std::string&));
     // The conversion string cut before its last '.' (past the first
     // character; else right-trimmed), with ".vms" appended.
     static std::string DotOutputName(const std::string& conversion);

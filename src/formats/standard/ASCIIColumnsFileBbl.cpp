@@ -205,6 +205,16 @@ int CASCIIColumnsFile::OpenFileOrTxtTwin(std::string& conversion,
     }
 }
 
+int CASCIIColumnsFile::OpenTellingWhy(std::string& conversion, int (CASCIIColumnsFile::*open)(std::string&))
+{
+    m_failure.clear();
+    const std::string selected = conversion;
+    const int result = (this->*open)(conversion);
+    if (result == 0 && !m_failure.empty())
+        return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
+    return result;
+}
+
 int CASCIIColumnsFile::ConvertBbl(std::string& conversion)
 {
     const std::string selected = conversion;

@@ -247,10 +247,5 @@ int CASCIIColumnsFile::ConvertCea(std::string& conversion)
 {
     m_variable_label = "Data Set";
     m_variable_units = kUnitsDimensionless;
-    m_failure.clear();
-    const std::string selected = conversion;
-    const int result = OpenCeaFile(conversion);
-    if (result == 0 && !m_failure.empty())
-        return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
-    return result;
+    return OpenTellingWhy(conversion, &CASCIIColumnsFile::OpenCeaFile);
 }

@@ -242,10 +242,5 @@ int CASCIIColumnsFile::ConvertSfb(std::string& conversion)
     // Not given by every file: a start of 0 and a step of 1 eV.
     m_abscissa_start = 0.0;
     m_abscissa_increment = 1.0;
-    m_failure.clear();
-    const std::string selected = conversion;
-    const int result = OpenSfbFile(conversion);
-    if (result == 0 && !m_failure.empty())
-        return standard_formats::TellFailure(m_reporter, selected, m_failure + ", so no VAMAS file was written");
-    return result;
+    return OpenTellingWhy(conversion, &CASCIIColumnsFile::OpenSfbFile);
 }
