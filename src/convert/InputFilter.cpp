@@ -136,6 +136,12 @@ int CInputFilter::DropVamas(int code)
     return code;
 }
 
+int CInputFilter::Refuse(int code, std::string why)
+{
+    m_error_text = std::move(why);
+    return DropVamas(code);
+}
+
 long long CInputFilter::LineNumberAt(std::size_t offset) const
 {
     const std::size_t end = std::min(offset, m_text.size());

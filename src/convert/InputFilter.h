@@ -170,6 +170,9 @@ private:
     int WriteMemberFile(std::string& path, std::string output = {});
     // Drops m_vamas_file and returns `code`.
     int DropVamas(int code);
+    // Refuses the file: `why` becomes the reason, m_vamas_file is dropped
+    // and `code` returned.
+    int Refuse(int code, std::string why);
     // The number of the line of m_text that holds `offset` (1 for the first).
     long long LineNumberAt(std::size_t offset) const;
     // True when m_text has a last line without its line end, which a cut

@@ -75,10 +75,7 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
             qx::Scan(After(line, "Pass Energy").c_str(), "PE%lg ", &pass_energy);
         }
     }
-    const auto refuse = [this](std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(kNotConverted);
-    };
+    const auto refuse = [this](std::string why) { return Refuse(kNotConverted, std::move(why)); };
     if (!have_steps)
         return refuse("its header has no \"No. Steps\" line that reads");
     if (!have_slices)

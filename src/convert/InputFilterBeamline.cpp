@@ -70,10 +70,7 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
     m_abscissa_start = 0.0;
     m_abscissa_step = 0.0;
     bool data = false, header = false;
-    const auto refuse = [this](int code, std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(code);
-    };
+    const auto refuse = [this](int code, std::string why) { return Refuse(code, std::move(why)); };
     for (int number = 1; !data && in.Line(line); ++number) {
         if (qx::StartsWith(line, "#HDR")) {
             const long long hdr = LineNumberAt(static_cast<std::size_t>(line.data() - m_text.data()));

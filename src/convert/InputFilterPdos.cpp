@@ -25,10 +25,7 @@ int CInputFilter::ConvertProjectedDos(std::string& path)
         return read;
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
-    const auto refuse = [this](int code, std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(code);
-    };
+    const auto refuse = [this](int code, std::string why) { return Refuse(code, std::move(why)); };
     int points = 0, projections = 0, spins = 0;
     if (!lines.Next(line) ||
         qx::Scan(std::string(line).c_str(), " # NEPTS %d NPROJ %d NSPIN %d ", &points, &projections, &spins) != 3)

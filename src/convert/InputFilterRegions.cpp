@@ -64,10 +64,7 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasExp& exp = m_vamas_file->GetExperiment();
 
-    const auto refuse = [this](int code, std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(code);
-    };
+    const auto refuse = [this](int code, std::string why) { return Refuse(code, std::move(why)); };
     // "line N" of the line `l` of the text.
     const auto line_of = [this](std::string_view l) {
         return "line " + std::to_string(LineNumberAt(static_cast<std::size_t>(l.data() - m_text.data())));
@@ -434,10 +431,7 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
     fields.set_pass_energy = true;
     std::string comments, date;
     int sweeps = 0, points = 0;
-    const auto refuse = [this](int code, std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(code);
-    };
+    const auto refuse = [this](int code, std::string why) { return Refuse(code, std::move(why)); };
     std::string_view line;
     bool data = false;
     while (!data && in.Line(line)) {

@@ -123,10 +123,7 @@ int CInputFilter::ConvertSectionFile(std::string& path)
         }
     }
     const std::size_t r = static_cast<std::size_t>(regions);
-    const auto refuse = [this](std::string why) {
-        m_error_text = std::move(why);
-        return kNotConverted;
-    };
+    const auto refuse = [this](std::string why) { return Refuse(kNotConverted, std::move(why)); };
     if (regions < 1)
         return refuse("no \"SECTION, SpectralRegion Scalars\" line names a region");
     if (regions > kMaxSectionRegions)
@@ -301,10 +298,7 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
             labels.push_back(qx::Trim(label));
         }
     }
-    const auto refuse = [this](std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(kNotConverted);
-    };
+    const auto refuse = [this](std::string why) { return Refuse(kNotConverted, std::move(why)); };
     if (!scan_data)
         return refuse("no \"[Scan Data\" line ends its header");
     if (!have_channels)
@@ -409,10 +403,7 @@ int CInputFilter::ConvertEclipseTextFile(std::string& path)
         return read;
     qx::CTextCursor in(m_text, m_line_end);
     std::string_view line;
-    const auto refuse = [this](std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(kNotConverted);
-    };
+    const auto refuse = [this](std::string why) { return Refuse(kNotConverted, std::move(why)); };
     if (!in.SkipLines(1) || !in.Line(line))
         return refuse("the file ends before its second line, which names the number of data sets");
     const std::size_t q1 = line.find('\'');

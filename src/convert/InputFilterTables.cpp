@@ -52,10 +52,7 @@ int CInputFilter::ConvertEnergyColumns(std::string& path, bool dataset)
         return read;
     qx::CTextCursor in(m_text, m_line_end);
     m_block_id = m_sample_id = qx::FileNamePart(path);
-    const auto refuse = [this](int code, std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(code);
-    };
+    const auto refuse = [this](int code, std::string why) { return Refuse(code, std::move(why)); };
     std::string_view line;
     if (dataset) {
         if (in.Line(line) && Has(line, "Dataset")) {
@@ -175,10 +172,7 @@ int CInputFilter::ConvertRegionTable(std::string& path)
     }
     if (current > 0)
         lengths.push_back(current);
-    const auto refuse = [this](int code, std::string why) {
-        m_error_text = std::move(why);
-        return DropVamas(code);
-    };
+    const auto refuse = [this](int code, std::string why) { return Refuse(code, std::move(why)); };
     if (regions < 1)
         return refuse(kNotConverted, "no line names its columns (\"Region\", \"CAE\" and \"CRR\")");
     if (regions > kMaxRegions)
